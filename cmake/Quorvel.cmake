@@ -1,0 +1,75 @@
+# Shared build settings and the helpers every folder uses.
+
+set(QUORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+if(QUORVEL_SANITIZE)
+  add_compile_options(${QUORVEL_SANITIZER_FLAGS})
+  add_link_options(${QUORVEL_SANITIZER_FLAGS})
+endif()
+if(QUORVEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# quorvel_library(NAME [OBJECT] DEPS ...): one library from every .cpp in the
+# calling folder except program entries (*_main.cpp). Include paths start at
+# the repository root ("base/GString.h").
+function(quorvel_library name)
+  cmake_parse_arguments(ARG "OBJECT" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quorvel_test_suite(NAME DEPS ...): one GoogleTest program from every .cpp in
+# the calling folder, each test discovered by CTest and run headless.
+function(quorvel_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quorvel_test_main)
+  target_compile_definitions(${name} PRIVATE
+    QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUORVEL_HEADLESS=1")
+endfunction()
+
+# quorvel_fuzz_target(NAME SOURCE DEPS ...): a libFuzzer target when QUORVEL_FUZZ
+# is on; otherwise a program that replays fuzz/corpus/NAME and every input in
+# fuzz/crashes/NAME, run by CTest under the sanitizers.
+function(quorvel_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${source})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(fuzz_${name} PRIVATE ${QUORVEL_WARNINGS})
+  if(QUORVEL_FUZZ)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE quorvel_fuzz_replay)
+    set(dirs)
+    foreach(kind corpus crashes)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${kind}/${name})
+        list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${kind}/${name})
+      endif()
+    endforeach()
+    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${dirs})
+  endif()
+endfunction()
