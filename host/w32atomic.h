@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file replacement for the files written for the player (the profiles
+// file, record files): either the previous file or the complete new one is on
+// disk afterwards, also when the program or the machine stops half-way.
+
+#include <cstddef>
+
+namespace host {
+
+// Replaces the file at `path` with the `size` bytes of `data`. The bytes go to
+// a new file in the same folder, which is flushed to disk and renamed over the
+// old one; then the folder is flushed. A new file takes the old one's
+// permission bits. False when any step fails: the old file is then as it was
+// and no temporary file is left behind.
+bool WriteFileAtomic(const char* path, const void* data, size_t size);
+
+}  // namespace host
