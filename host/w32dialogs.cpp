@@ -23,7 +23,8 @@ extern char** environ;
 namespace {
 
 constexpr intptr_t kShellSuccess = 42;
-constexpr DWORD kSupportedFileDialogFlags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+constexpr DWORD kSupportedFileDialogFlags =
+    OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER;
 
 struct DialogState {
   std::mutex mutex;  // guards the members below
@@ -174,8 +175,10 @@ bool RunAndRead(const std::vector<std::string>& args, std::string* output) {
   char chunk[4096];
   ssize_t got = 0;
   while (spawned == 0 && (got = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
-    if (got > 0) output->append(chunk, static_cast<size_t>(got));
-    else if (errno != EINTR) break;
+    if (got > 0)
+      output->append(chunk, static_cast<size_t>(got));
+    else if (errno != EINTR)
+      break;
   }
   ::close(pipe_fds[0]);
   int status = 0;
@@ -194,7 +197,8 @@ w32test::FileDialogAnswer AskPerson(const OPENFILENAMEA& request, bool save) {
 
 BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
   t_dialog_error = 0;
-  if (request == nullptr || request->lStructSize != sizeof(OPENFILENAMEA)) return DialogError(CDERR_STRUCTSIZE);
+  if (request == nullptr || request->lStructSize != sizeof(OPENFILENAMEA))
+    return DialogError(CDERR_STRUCTSIZE);
   if ((request->Flags & ~kSupportedFileDialogFlags) != 0) {
     HostUnsupported(save ? "GetSaveFileNameA" : "GetOpenFileNameA", "flags");
     return DialogError(CDERR_INITIALIZATION);
@@ -246,7 +250,9 @@ w32test::FileDialogAnswer w32test::ChooseFile(const std::string& path) {
   return {FileDialogAnswer::Kind::kChoose, path, 0};
 }
 w32test::FileDialogAnswer w32test::CancelDialog() { return {FileDialogAnswer::Kind::kCancel, "", 0}; }
-w32test::FileDialogAnswer w32test::FailDialog(DWORD error) { return {FileDialogAnswer::Kind::kFail, "", error}; }
+w32test::FileDialogAnswer w32test::FailDialog(DWORD error) {
+  return {FileDialogAnswer::Kind::kFail, "", error};
+}
 
 void w32test::SetFileDialogResponder(FileDialogResponder responder) {
   std::lock_guard<std::mutex> lock(State().mutex);

@@ -225,8 +225,8 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   }
   const std::string executable = ExecutablePath();
   const std::string folder = host::GameFolder();
-  const std::string path = host::ToWindowsPath(folder == "/" ? "/" + NameOf(executable)
-                                                             : folder + "/" + NameOf(executable));
+  const std::string path =
+      host::ToWindowsPath(folder == "/" ? "/" + NameOf(executable) : folder + "/" + NameOf(executable));
   if (path.size() < size) {
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());

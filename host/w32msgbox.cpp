@@ -125,9 +125,8 @@ SDL_Window* ParentOf(HWND owner) {
 int ShowToPerson(const w32test::MessageBoxRecord& box) {
   const SDL_MessageBoxButtonData ok{
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-  const SDL_MessageBoxData data{SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(),
-                                box.text.c_str(),   1,                   &ok,
-                                nullptr};
+  const SDL_MessageBoxData data{
+      SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   std::lock_guard<std::mutex> lock(State().showing);
   int pressed = IDOK;
   if (SDL_ShowMessageBox(&data, &pressed) != 0)

@@ -23,12 +23,12 @@ struct GameKey {
 // The keypad digits are laid out around 9 like the directions they stand
 // for, and the cursor, page and space keys share their codes.
 constexpr GameKey kGameKeys[] = {
-    {VK_NUMPAD7, 1}, {VK_UP, 2},      {VK_NUMPAD8, 2},  {VK_PRIOR, 3},   {VK_NUMPAD9, 3},  {VK_LEFT, 4},
-    {VK_NUMPAD4, 4}, {VK_RIGHT, 5},   {VK_NUMPAD6, 5},  {VK_NUMPAD1, 6}, {VK_DOWN, 7},     {VK_NUMPAD2, 7},
-    {VK_NEXT, 8},    {VK_NUMPAD3, 8}, {VK_CLEAR, 9},    {VK_SPACE, 9},   {VK_NUMPAD5, 9},  {VK_RETURN, 10},
-    {VK_ESCAPE, 11}, {VK_BACK, 12},   {VK_DELETE, 13},  {'W', 14},       {'A', 15},        {'D', 16},
-    {'S', 17},       {'X', 18},       {'C', 19},        {'B', 20},       {'O', 21},        {'P', 22},
-    {VK_CONTROL, 23}, {VK_HOME, 24},  {VK_END, 25},     {0x8000, 26},    {0x8001, 27},     {0x8002, 28},
+    {VK_NUMPAD7, 1},  {VK_UP, 2},      {VK_NUMPAD8, 2}, {VK_PRIOR, 3},   {VK_NUMPAD9, 3}, {VK_LEFT, 4},
+    {VK_NUMPAD4, 4},  {VK_RIGHT, 5},   {VK_NUMPAD6, 5}, {VK_NUMPAD1, 6}, {VK_DOWN, 7},    {VK_NUMPAD2, 7},
+    {VK_NEXT, 8},     {VK_NUMPAD3, 8}, {VK_CLEAR, 9},   {VK_SPACE, 9},   {VK_NUMPAD5, 9}, {VK_RETURN, 10},
+    {VK_ESCAPE, 11},  {VK_BACK, 12},   {VK_DELETE, 13}, {'W', 14},       {'A', 15},       {'D', 16},
+    {'S', 17},        {'X', 18},       {'C', 19},       {'B', 20},       {'O', 21},       {'P', 22},
+    {VK_CONTROL, 23}, {VK_HOME, 24},   {VK_END, 25},    {0x8000, 26},    {0x8001, 27},    {0x8002, 28},
     {VK_TAB, 29},
 };
 
@@ -69,7 +69,9 @@ int AlertBox(const char* text) {
   return result;
 }
 
-int ReadFileBlock(FILE* file, void* buffer, size_t size) { return std::fread(buffer, size, 1, file) == 1 ? 1 : 0; }
+int ReadFileBlock(FILE* file, void* buffer, size_t size) {
+  return std::fread(buffer, size, 1, file) == 1 ? 1 : 0;
+}
 
 char* ReadWholeFile(const char* name, int32_t* length) {
   char path[kBaseFolderSize];

@@ -53,7 +53,8 @@ TEST_F(DialogsTest, AChosenFileComesBackAsFullPathNameAndOffsets) {
       {"/tmp/noext", "\\tmp\\noext", "noext", 0},
   };
   for (const Case& c : cases) {
-    w32test::SetFileDialogResponder([&](const OPENFILENAMEA&, bool) { return w32test::ChooseFile(c.chosen); });
+    w32test::SetFileDialogResponder(
+        [&](const OPENFILENAMEA&, bool) { return w32test::ChooseFile(c.chosen); });
     OPENFILENAMEA request = Request();
     ASSERT_TRUE(GetOpenFileNameA(&request)) << c.chosen;
     EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -162,8 +163,8 @@ TEST_F(InteractiveDialogsTest, ZenityClosedOrMissingIsACancel) {
 }
 
 TEST_F(InteractiveDialogsTest, OpeningAMissingFileFailsWithoutLaunchingAnything) {
-  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "no\\such.html", nullptr, nullptr,
-                                                     SW_SHOWMAXIMIZED)),
+  EXPECT_EQ(reinterpret_cast<intptr_t>(
+                ShellExecuteA(nullptr, "open", "no\\such.html", nullptr, nullptr, SW_SHOWMAXIMIZED)),
             SE_ERR_FNF);
   EXPECT_TRUE(w32test::ShellExecutions().empty());
 }

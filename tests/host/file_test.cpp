@@ -31,10 +31,14 @@ TEST_F(FileTest, ReadingFindsFilesWhateverTheSeparatorsAndCase) {
     const char* path;
     const char* expected;
   } const cases[] = {
-      {"800X600/interface/Skin1/a.xml", "skin"},   {"800x600\\Interface\\skin1\\A.XML", "skin"},
-      {"800x600/Interface\\SKIN1/a.xml", "skin"},  {"sfx\\1.ogg", "sound"},
-      {"./Sfx/1.OGG", "sound"},                    {"800x600/Interface/Skin2/a.xml", "<cannot open>"},
-      {"SFX/1.ogg/more", "<cannot open>"},         {"", "<cannot open>"},
+      {"800X600/interface/Skin1/a.xml", "skin"},
+      {"800x600\\Interface\\skin1\\A.XML", "skin"},
+      {"800x600/Interface\\SKIN1/a.xml", "skin"},
+      {"sfx\\1.ogg", "sound"},
+      {"./Sfx/1.OGG", "sound"},
+      {"800x600/Interface/Skin2/a.xml", "<cannot open>"},
+      {"SFX/1.ogg/more", "<cannot open>"},
+      {"", "<cannot open>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadThrough(c.path), c.expected) << c.path;
   const std::string absolute = host::ToWindowsPath((folder_.path() / "sfx/1.ogg").string());

@@ -1,5 +1,3 @@
-#include "platform/PlatformUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "host/w32msgbox.h"
 #include "host/w32queue.h"
 #include "host/w32test.h"
+#include "platform/PlatformUtils.h"
 #include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +66,8 @@ TEST_F(PlatformUtilsTest, ReadWholeFileGivesTheContentsWithATerminator) {
   };
   for (const Case& c : cases) {
     int32_t length = 0;
-    EXPECT_EQ(ReadWhole(c.name, &length), std::string(c.expected, c.length > 0 ? c.length : std::strlen(c.expected)))
+    EXPECT_EQ(ReadWhole(c.name, &length),
+              std::string(c.expected, c.length > 0 ? c.length : std::strlen(c.expected)))
         << c.name;
     EXPECT_EQ(length, c.length) << c.name;
   }
@@ -207,14 +207,14 @@ TEST_F(PlatformUtilsTest, MapGameKeyCoversEveryGameKeyAndNothingElse) {
     int key;
     int game_key;
   } const cases[] = {
-      {VK_NUMPAD7, 1},  {VK_UP, 2},       {VK_NUMPAD8, 2},  {VK_PRIOR, 3},    {VK_NUMPAD9, 3},  {VK_LEFT, 4},
-      {VK_NUMPAD4, 4},  {VK_RIGHT, 5},    {VK_NUMPAD6, 5},  {VK_NUMPAD1, 6},  {VK_DOWN, 7},     {VK_NUMPAD2, 7},
-      {VK_NEXT, 8},     {VK_NUMPAD3, 8},  {VK_CLEAR, 9},    {VK_SPACE, 9},    {VK_NUMPAD5, 9},  {VK_RETURN, 10},
-      {VK_ESCAPE, 11},  {VK_BACK, 12},    {VK_DELETE, 13},  {0x57, 14},       {0x41, 15},       {0x44, 16},
-      {0x53, 17},       {0x58, 18},       {0x43, 19},       {0x42, 20},       {0x4F, 21},       {0x50, 22},
-      {VK_CONTROL, 23}, {VK_HOME, 24},    {VK_END, 25},     {0x8000, 26},     {0x8001, 27},     {0x8002, 28},
-      {VK_TAB, 29},     {VK_NUMPAD0, 0},  {'E', 0},         {'w', 0},         {0, 0},           {VK_SHIFT, 0},
-      {VK_INSERT, 0},   {0x8003, 0},      {-1, 0},          {0x10057, 0},
+      {VK_NUMPAD7, 1},  {VK_UP, 2},      {VK_NUMPAD8, 2}, {VK_PRIOR, 3},   {VK_NUMPAD9, 3}, {VK_LEFT, 4},
+      {VK_NUMPAD4, 4},  {VK_RIGHT, 5},   {VK_NUMPAD6, 5}, {VK_NUMPAD1, 6}, {VK_DOWN, 7},    {VK_NUMPAD2, 7},
+      {VK_NEXT, 8},     {VK_NUMPAD3, 8}, {VK_CLEAR, 9},   {VK_SPACE, 9},   {VK_NUMPAD5, 9}, {VK_RETURN, 10},
+      {VK_ESCAPE, 11},  {VK_BACK, 12},   {VK_DELETE, 13}, {0x57, 14},      {0x41, 15},      {0x44, 16},
+      {0x53, 17},       {0x58, 18},      {0x43, 19},      {0x42, 20},      {0x4F, 21},      {0x50, 22},
+      {VK_CONTROL, 23}, {VK_HOME, 24},   {VK_END, 25},    {0x8000, 26},    {0x8001, 27},    {0x8002, 28},
+      {VK_TAB, 29},     {VK_NUMPAD0, 0}, {'E', 0},        {'w', 0},        {0, 0},          {VK_SHIFT, 0},
+      {VK_INSERT, 0},   {0x8003, 0},     {-1, 0},         {0x10057, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(MapGameKey(c.key), c.game_key) << "key " << c.key;
 }
