@@ -3,3 +3,5 @@
 // headless and deterministically. Only tests and test tools include this.
 
 #include "host/w32test_clock.h"
+#include "host/w32test_dialogs.h"
+#include "host/w32test_msgbox.h"
