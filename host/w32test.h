@@ -4,4 +4,5 @@
 
 #include "host/w32test_clock.h"
 #include "host/w32test_dialogs.h"
+#include "host/w32test_gdi.h"
 #include "host/w32test_msgbox.h"
