@@ -4,3 +4,6 @@
 
 #include "host/w32test_atomic.h"
 #include "host/w32test_clock.h"
+#include "host/w32test_dialogs.h"
+#include "host/w32test_gdi.h"
+#include "host/w32test_msgbox.h"
