@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/w32file.h"
 #include "host/w32test_atomic.h"
 
 namespace {
@@ -84,7 +85,7 @@ namespace host {
 
 bool WriteFileAtomic(const char* path, const void* data, size_t size) {
   if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) return false;
-  const std::string target(path);
+  const std::string target = ResolvePath(path);
   std::string temporary;
   const int fd = CreateTemporary(target, temporary);
   if (fd < 0) return false;

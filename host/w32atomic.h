@@ -7,11 +7,12 @@
 
 namespace host {
 
-// Replaces the file at `path` with the `size` bytes of `data`. The bytes go to
-// a new file in the same folder, which is flushed to disk and renamed over the
-// old one; then the folder is flushed. A new file takes the old one's
-// permission bits. False when any step fails: the old file is then as it was
-// and no temporary file is left behind.
+// Replaces the file at `path` with the `size` bytes of `data`. The path may
+// use either separator, and its folders are matched as FOpen matches them.
+// The bytes go to a new file in the same folder, which is flushed to disk and
+// renamed over the old one; then the folder is flushed. The replacement keeps
+// the old file's permission bits. False when any step fails: the old file is
+// then as it was and no temporary file is left behind.
 bool WriteFileAtomic(const char* path, const void* data, size_t size);
 
 }  // namespace host

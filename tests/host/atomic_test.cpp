@@ -58,6 +58,12 @@ TEST_F(AtomicWrite, ReplacesTheWholeFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"profiles.xml"});
 }
 
+TEST_F(AtomicWrite, TakesWindowsStylePaths) {
+  fs::create_directory(PathOf("Pict"));
+  ASSERT_TRUE(Write(folder_.string() + "\\pict\\00000007.bin", "picture"));
+  EXPECT_EQ(Read(PathOf("Pict/00000007.bin")), "picture");
+}
+
 TEST_F(AtomicWrite, KeepsThePermissionBitsOfTheOldFile) {
   const std::string path = PathOf("record.bin");
   ASSERT_TRUE(Write(path, "old"));
