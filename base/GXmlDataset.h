@@ -12,6 +12,7 @@
 // the ANSI code page, which is UTF-8 here as well.
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "base/GArray.h"
@@ -83,7 +84,7 @@ class GXmlDataset : public GDataset {
  private:
   GXmlDataset(GXmlDataset* tree, TiXmlElement* element, TiXmlAttribute* attribute);
 
-  int ParseText(const char* text);
+  int ParseText(std::string text);
   void DropDocument();
   GXmlDataset* HandleFor(TiXmlElement* element);
   GXmlDataset* HandleFor(TiXmlAttribute* attribute);

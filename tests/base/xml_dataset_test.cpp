@@ -101,6 +101,31 @@ TEST_F(XmlDataset, AFailedLoadLeavesNothingToFind) {
   }
 }
 
+std::string Nested(int depth, const std::string& inside = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<a x='>'>";
+  text += inside;
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  return text;
+}
+
+TEST_F(XmlDataset, RefusesNestingDeeperThanTheParserCanTake) {
+  std::string siblings = "<r>";
+  for (int i = 0; i < 2000; ++i) siblings += "<row a=\"/>\" /><!-- <a> --><![CDATA[<b>]]>";
+  siblings += "</r>";
+  struct Case {
+    std::string text;
+    int loads;
+  } cases[] = {
+      {Nested(200), 1},    {Nested(100, "<?pi <a> ?>" + Nested(100)), 1}, {siblings, 1}, {Nested(300), 0},
+      {Nested(100000), 0},
+  };
+  for (const auto& c : cases) {
+    GXmlDataset data;
+    EXPECT_EQ(data.LoadFromText(c.text.c_str()), c.loads) << c.text.substr(0, 60);
+  }
+}
+
 TEST_F(XmlDataset, RootHandleReadsTheTopLevelElementItFound) {
   GXmlDataset data;
   ASSERT_EQ(data.LoadFromText("<Levels Count=\"3\"><Seeds /></Levels>"), 1);
