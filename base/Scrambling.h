@@ -2,8 +2,10 @@
 // The rolling XOR that the game's XML files and the JPEG part of its JPM
 // pictures are stored under: byte i is XORed with (key + i) mod 256, so the
 // key byte starts at `key` and wraps from 255 to 0. The operation is its own
-// inverse; key 0 still changes every byte after the first. Record files use
-// the same rule with the low byte of the record number as key.
+// inverse. Key 0 still changes every byte after the first: the XML files'
+// readers and writers take key 0 to mean a plain file and skip the routine,
+// while record files use it as it is, with the low byte of the record number
+// as key.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,8 @@
 //
 //   qscramble [--key N] INPUT OUTPUT
 //
-// N is the start value, 0 to 255; the game's XML files use 219, the default.
+// N is the start value, 1 to 255; the game's XML files use 219, the default.
+// As for the game's reader, 0 stands for a plain file: the output is a copy.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,8 @@ namespace {
 constexpr int kXmlKey = 219;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qscramble [--key N] INPUT OUTPUT   (N from 0 to 255, default %d)\n", kXmlKey);
+  std::fprintf(stderr, "usage: qscramble [--key N] INPUT OUTPUT   (N from 0 to 255, default %d; 0 copies)\n",
+               kXmlKey);
   return 2;
 }
 
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qscramble: cannot read %s\n", input);
     return 1;
   }
-  UnscrambleBytes(bytes.data(), nullptr, bytes.size(), static_cast<uint8_t>(key));
+  if (key != 0) UnscrambleBytes(bytes.data(), nullptr, bytes.size(), static_cast<uint8_t>(key));
   if (!WriteFile(output, bytes)) {
     std::fprintf(stderr, "qscramble: cannot write %s\n", output);
     return 1;

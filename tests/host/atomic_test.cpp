@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/w32atomic.h"
 #include "host/w32test.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -15,27 +14,15 @@ namespace fs = std::filesystem;
 
 class AtomicWrite : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("host_atomic_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
 
-  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+  std::string PathOf(const char* name) const { return (folder_.path() / name).string(); }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Read(const std::string& path) { return quorvel_test::TempFolder::Read(path); }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_))
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
       names.push_back(entry.path().filename().string());
     return names;
   }
@@ -44,7 +31,7 @@ class AtomicWrite : public testing::Test {
     return host::WriteFileAtomic(path.c_str(), bytes.data(), bytes.size());
   }
 
-  fs::path folder_;
+  quorvel_test::TempFolder folder_;
 };
 
 TEST_F(AtomicWrite, ReplacesTheWholeFile) {
@@ -60,7 +47,7 @@ TEST_F(AtomicWrite, ReplacesTheWholeFile) {
 
 TEST_F(AtomicWrite, TakesWindowsStylePaths) {
   fs::create_directory(PathOf("Pict"));
-  ASSERT_TRUE(Write(folder_.string() + "\\pict\\00000007.bin", "picture"));
+  ASSERT_TRUE(Write(folder_.path().string() + "\\pict\\00000007.bin", "picture"));
   EXPECT_EQ(Read(PathOf("Pict/00000007.bin")), "picture");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -62,15 +63,23 @@ TEST_F(RecordFiles, NamesTheFileByItsNumber) {
 
 TEST_F(RecordFiles, ScramblesWithAKeyRunningFromTheNumber) {
   const Bytes record = Record(300);
+  for (int32_t number : {7, 0, 263}) {                                 // 263 starts from key 7 as well
+    ASSERT_EQ(WriteRecordFile(number, record.data(), 300, "top"), 0);  // no such folder yet
+    fs::create_directories("top");
+    ASSERT_EQ(WriteRecordFile(number, record.data(), 300, "top"), 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "top/%08d.bin", number);
+    const Bytes stored = FileBytes(name);
+    ASSERT_EQ(stored.size(), 300u);
+    for (size_t i : {size_t{0}, size_t{1}, size_t{248}, size_t{249}, size_t{256}, size_t{299}})
+      EXPECT_EQ(stored[i] ^ record[i], static_cast<uint8_t>(number + static_cast<int32_t>(i)))
+          << number << " " << i;
+    EXPECT_EQ(stored[256] ^ record[256], stored[0] ^ record[0]);
+    fs::remove_all("top");
+  }
   ASSERT_EQ(WriteRecordFile(7, record.data(), 300, nullptr), 1);
-  const Bytes stored = FileBytes("00000007.bin");
-  ASSERT_EQ(stored.size(), 300u);
-  for (size_t i : {size_t{0}, size_t{1}, size_t{248}, size_t{249}, size_t{256}, size_t{299}})
-    EXPECT_EQ(stored[i] ^ record[i], static_cast<uint8_t>(7 + i)) << i;
-  EXPECT_EQ(stored[256] ^ record[256], stored[0] ^ record[0]);
-
   ASSERT_EQ(WriteRecordFile(8, record.data(), 300, nullptr), 1);
-  EXPECT_NE(FileBytes("00000008.bin"), stored);  // the same record under another number
+  EXPECT_NE(FileBytes("00000008.bin"), FileBytes("00000007.bin"));  // the same record under another number
 }
 
 TEST_F(RecordFiles, ReadsBackWhatWasWritten) {

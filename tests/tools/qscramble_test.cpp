@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -14,15 +14,7 @@ namespace fs = std::filesystem;
 
 class QScramble : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("qscramble_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+  std::string PathOf(const char* name) const { return (folder_.path() / name).string(); }
 
   static int Run(const std::string& arguments) {
     const std::string command =
@@ -30,22 +22,15 @@ class QScramble : public testing::Test {
     return std::system(command.c_str());
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Read(const std::string& path) { return quorvel_test::TempFolder::Read(path); }
 
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  fs::path folder_;
+  quorvel_test::TempFolder folder_;
 };
 
 TEST_F(QScramble, WritesWhatTheReaderUnscramblesAndRoundTrips) {
   std::string plain = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Dictionary>";
-  plain += std::string(300, 'x') + std::string("\0\xFF", 2) + "</Dictionary>\n";
-  Write(PathOf("plain.xml"), plain);
+  plain += "<Row Key=\"" + std::string(300, 'x') + "\" Value=\"\xC3\x9C\" /></Dictionary>\n";
+  folder_.Write("plain.xml", plain);
   struct Case {
     const char* arguments;
     uint8_t key;
@@ -54,16 +39,22 @@ TEST_F(QScramble, WritesWhatTheReaderUnscramblesAndRoundTrips) {
     ASSERT_EQ(Run(c.arguments + PathOf("plain.xml") + " " + PathOf("scrambled.xml")), 0) << c.arguments;
     const std::string scrambled = Read(PathOf("scrambled.xml"));
     ASSERT_EQ(scrambled.size(), plain.size());
-    std::string unscrambled(scrambled.size(), '\0');
-    UnscrambleCopy(scrambled.data(), unscrambled.data(), scrambled.size(), c.key);
+    std::string unscrambled = scrambled;
+    if (c.key != 0) UnscrambleCopy(scrambled.data(), unscrambled.data(), scrambled.size(), c.key);
     EXPECT_EQ(unscrambled, plain) << c.arguments;
+    EXPECT_EQ(scrambled == plain, c.key == 0) << c.arguments;
+    GXmlDataset loaded;
+    ASSERT_EQ(loaded.Load(PathOf("scrambled.xml").c_str(), c.key), 1) << c.arguments;
+    ASSERT_NE(loaded.Child("Dictionary"), nullptr);
+    EXPECT_EQ(loaded.Child("Dictionary")->Child("Row")->GetAttributeString("Value", ""),
+              GWideString(u"\u00DC"));
     ASSERT_EQ(Run(c.arguments + PathOf("scrambled.xml") + " " + PathOf("back.xml")), 0);
     EXPECT_EQ(Read(PathOf("back.xml")), plain) << c.arguments;
   }
 }
 
 TEST_F(QScramble, RefusesBadArguments) {
-  Write(PathOf("in"), "abc");
+  folder_.Write("in", "abc");
   const std::string files = PathOf("in") + " " + PathOf("out");
   for (const std::string& arguments :
        {std::string(""), PathOf("in"), "--key 256 " + files, "--key -1 " + files, "--key x " + files,
