@@ -1,0 +1,52 @@
+#include "base/MathRoutines.h"
+
+#include <cmath>
+
+#include "base/GVector2f.h"
+#include "base/SineTables.h"
+
+namespace {
+int Degrees(int angle) {
+  int d = angle % 360;
+  return d < 0 ? d + 360 : d;
+}
+}  // namespace
+
+float SinDeg(int angle) { return FloatSineTable[Degrees(angle)]; }
+
+float CosDeg(int angle) { return FloatSineTable[Degrees(Degrees(angle) + 90)]; }
+
+int32_t Sin16(int angle) { return SineTable[Degrees(angle)]; }
+
+int32_t Cos16(int angle) { return SineTable[Degrees(Degrees(angle) + 90)]; }
+
+float SqrtF(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
+
+uint32_t ISqrt(uint32_t a) {
+  if (a == 0) return 0;
+  // Normalise a into the top bits, counting the shifts, so that the first
+  // guess a >> 15 is close.
+  uint32_t shift = 1;
+  if (a < (1u << 15)) {
+    a <<= 16;
+    shift += 8;
+  }
+  if (a < (1u << 23)) {
+    a <<= 8;
+    shift += 4;
+  }
+  if (a < (1u << 27)) {
+    a <<= 4;
+    shift += 2;
+  }
+  if (a < (1u << 29)) {
+    a <<= 2;
+    shift += 1;
+  }
+  uint32_t g = a >> 15;
+  g = (g + a / g) >> 1;
+  g = (g + a / g) >> 1;
+  return (g + a / g) >> shift;
+}
+
+float GVector2f::Length() const { return SqrtF(x * x + y * y); }
