@@ -58,68 +58,50 @@ std::unique_ptr<GImage> RandomImage(uint8_t type, int extra, PlaneKind planeKind
   return image;
 }
 
-void Finish(benchmark::State& state) {
+// Runs `draw` once per iteration; each draws one frame's worth of bytes.
+template <class Draw>
+void Frames(benchmark::State& state, Draw draw) {
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFrameBytes));
 }
 
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(kFrameBytes, 1), to(kFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { std::memcpy(to.data(), from.data(), kFrameBytes); });
 }
 
 void BM_Opaque(benchmark::State& state) {
   Screen screen;
   const auto image = RandomImage(0, 0);
-  for (auto _ : state) {
-    BlitOpaque(screen.surface, image.get(), 0, 0, nullptr);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { BlitOpaque(screen.surface, image.get(), 0, 0, nullptr); });
 }
 
 // Argument 0: a plane of random bytes; 1: a plane of discs.
 void BM_PlaneBlend(benchmark::State& state) {
   Screen screen;
   const auto image = RandomImage(2, 0, state.range(0) == 0 ? PlaneKind::Noise : PlaneKind::Discs);
-  for (auto _ : state) {
-    BlitPlane(screen.surface, image.get(), 0, 0, nullptr);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { BlitPlane(screen.surface, image.get(), 0, 0, nullptr); });
 }
 
 void BM_AlphaBlend(benchmark::State& state) {
   Screen screen;
   const auto image = RandomImage(7, 0);
-  for (auto _ : state) {
-    BlitAlpha(screen.surface, image.get(), 0, 0, 128, nullptr);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { BlitAlpha(screen.surface, image.get(), 0, 0, 128, nullptr); });
 }
 
 void BM_PlaneSubPixel(benchmark::State& state) {
   Screen screen;
   const auto image = RandomImage(2, 1, state.range(0) == 0 ? PlaneKind::Noise : PlaneKind::Discs);
-  for (auto _ : state) {
-    BlitPlaneSubPixel(screen.surface, image.get(), 0, 0, 100, 60, nullptr);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { BlitPlaneSubPixel(screen.surface, image.get(), 0, 0, 100, 60, nullptr); });
 }
 
 void BM_FillRect(benchmark::State& state) {
   Screen screen;
   const GRect all(0, 0, kWidth - 1, kHeight - 1);
-  for (auto _ : state) {
-    FillRect24(screen.surface, 0x336699, &all);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  Frames(state, [&] { FillRect24(screen.surface, 0x336699, &all); });
 }
 
 BENCHMARK(BM_Memcpy);
