@@ -14,6 +14,8 @@ namespace {
 
 using blit::Area;
 
+// The mode's own arguments. Passed by value throughout, so that the compiler
+// knows that stores into the target cannot change them.
 struct Params {
   uint8_t alpha;
   const uint32_t* table;
@@ -168,7 +170,8 @@ inline void Combine(uint8_t* d, const Bgr& c, int p, Params params) {
 }
 
 // The frame: clip, then walk the area row by row; a mirror only changes
-// where each source row starts and which way it is read.
+// where each source row starts and which way it is read. Always inlined, so
+// that each entry point's processor-specific copy holds its own loop.
 template <class Source, class Op, int kMirror>
 __attribute__((always_inline)) inline void Blit(GImage* target, const GImage* source, int16_t x, int16_t y,
                                                 const GRect* clip, Params params) {
