@@ -3,3 +3,4 @@
 // headless and deterministically. Only tests and test tools include this.
 
 #include "host/w32test_clock.h"
+#include "host/w32test_system.h"
