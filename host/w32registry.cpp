@@ -219,7 +219,8 @@ LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options, REGSAM access, H
   if (LSTATUS status = Resolve(root, sub_key, hive, path); status != ERROR_SUCCESS) return status;
   if (IsSystemKey(hive, path)) {
     if (WantsWrite(access)) return ERROR_ACCESS_DENIED;
-    const host::RegKey* key = host::SystemHive().Find(path);
+    const host::RegHive system = host::SystemHive();
+    const host::RegKey* key = system.Find(path);
     if (key == nullptr) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(hive, path, false, *key);
     return ERROR_SUCCESS;

@@ -3,29 +3,25 @@
 #include <SDL2/SDL.h>
 
 namespace {
-// The screen context is one token; the display is opened while any is out.
-struct ScreenDc {
-} g_screen;
-HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen); }
+
+// The desktop's mode, opening the display for the question when nobody has.
+bool DesktopMode(SDL_DisplayMode& mode) {
+  bool opened_here = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (opened_here && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+  if (opened_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
 }  // namespace
 
-HDC GetDC(HWND window) {
-  if (window != nullptr) {
-    HostUnsupported("GetDC", "window context");
-    return nullptr;
-  }
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? ScreenHandle() : nullptr;
-}
-
-int ReleaseDC(HWND window, HDC dc) {
-  if (window != nullptr || dc != ScreenHandle()) return 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return 1;
-}
-
 int GetDeviceCaps(HDC dc, int index) {
+  if (dc == nullptr || dc != GetDC(nullptr)) {
+    HostUnsupported("GetDeviceCaps", "window device context");
+    return 0;
+  }
   SDL_DisplayMode mode{};
-  if (dc != ScreenHandle() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  if (!DesktopMode(mode)) return 0;
   switch (index) {
     case HORZRES:
       return mode.w;

@@ -8,24 +8,20 @@
 #include <cstring>
 #include <string>
 
+#include "host/w32file.h"
+
 namespace {
-
-std::string ToPosix(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
-std::string ToWindows(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  while (path.size() > 1 && path.back() == '\\') path.pop_back();
-  return path;
-}
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// A Linux folder in the form handed to the game: '\' separators, no final one.
+std::string HandedOut(const std::string& folder) {
+  std::string path = host::ToWindowsPath(folder);
+  while (path.size() > 1 && path.back() == '\\') path.pop_back();
+  return path;
 }
 
 std::string CommonAppDataFolder() {
@@ -35,17 +31,9 @@ std::string CommonAppDataFolder() {
   return dir;
 }
 
-std::string ProgramFolder() {
-  char link[4096];
-  ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
-  if (n <= 0) return ".";
-  std::string path(link, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
-
 std::string WindowsFolder() {
   std::string dir = Environment("QUORVEL_WINDOWS_DIR");
-  return dir.empty() ? ProgramFolder() + "/windows" : dir;
+  return HandedOut(dir.empty() ? host::GameFolder() + "/windows" : dir);
 }
 
 // The copy-or-ask-for-size rule of the folder queries.
@@ -67,11 +55,11 @@ HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPST
     HostUnsupported("SHGetFolderPathA", "folder, token or flags");
     return E_INVALIDARG;
   }
-  std::string dir = ToWindows(CommonAppDataFolder());
+  std::string dir = HandedOut(CommonAppDataFolder());
   if (dir.size() >= static_cast<size_t>(MAX_PATH)) return E_FAIL;
   if (!PathIsDirectoryA(dir.c_str())) {
     if ((folder & CSIDL_FLAG_CREATE) == 0) return E_FAIL;
-    if (SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr) != ERROR_SUCCESS) return E_FAIL;
+    if (SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr) != static_cast<int>(ERROR_SUCCESS)) return E_FAIL;
   }
   std::memcpy(path, dir.c_str(), dir.size() + 1);
   return S_OK;
@@ -87,33 +75,24 @@ BOOL PathAppendA(LPSTR path, LPCSTR more) {
   return TRUE;
 }
 
-BOOL PathFileExistsA(LPCSTR path) { return access(ToPosix(path).c_str(), F_OK) == 0; }
+BOOL PathFileExistsA(LPCSTR path) { return access(host::ResolvePath(path).c_str(), F_OK) == 0; }
 
-BOOL PathIsDirectoryA(LPCSTR path) { return IsFolder(ToPosix(path)); }
+BOOL PathIsDirectoryA(LPCSTR path) { return IsFolder(host::ResolvePath(path)); }
 
 int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security) {
   if (security != nullptr) HostUnsupported("SHCreateDirectoryExA", "security attributes");
-  std::string target = ToPosix(path);
+  std::string target = host::ResolvePath(path);
   if (IsFolder(target)) return static_cast<int>(ERROR_ALREADY_EXISTS);
-  if (PathFileExistsA(path)) return static_cast<int>(ERROR_FILE_EXISTS);
+  if (access(target.c_str(), F_OK) == 0) return static_cast<int>(ERROR_FILE_EXISTS);
   for (size_t end = target.find('/', 1);; end = target.find('/', end + 1)) {
     std::string level = target.substr(0, end);
-    if (!level.empty() && mkdir(level.c_str(), 0755) != 0 && errno != EEXIST)
+    if (mkdir(level.c_str(), 0755) != 0 && errno != EEXIST)
       return static_cast<int>(errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
     if (end == std::string::npos) break;
   }
   return static_cast<int>(IsFolder(target) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND);
 }
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(ToWindows(WindowsFolder()), buffer, size); }
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(WindowsFolder(), buffer, size); }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-  return CopyFolder(ToWindows(WindowsFolder()) + "\\system32", buffer, size);
-}
-
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-  char* cwd = getcwd(nullptr, 0);
-  std::string folder = cwd != nullptr ? ToWindows(cwd) : std::string();
-  std::free(cwd);
-  return CopyFolder(folder, buffer, size);
-}
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(WindowsFolder() + "\\system32", buffer, size); }

@@ -2,12 +2,13 @@
 // Special folders and the shell's path helpers.
 //
 // Paths handed out use '\' between levels ("\home\ann\.local\share"), as the
-// game builds on them with either separator; paths taken accept both.
+// game builds on them with either separator; paths taken accept both and are
+// found whatever their case, as by FOpen (host::ResolvePath).
 //
 //   common application data  $QUORVEL_DATA_DIR, else $XDG_DATA_HOME,
 //                             else ~/.local/share
 //   Windows folder           $QUORVEL_WINDOWS_DIR, else "windows" in the
-//                             folder of the running program
+//                             game's folder (host::GameFolder)
 //   system folder            "system32" in the Windows folder
 
 #include "host/w32base.h"
@@ -39,4 +40,3 @@ int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security);
 // small return the size needed (terminator included) and copy nothing.
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);

@@ -124,10 +124,10 @@ void GHtmlLog::WriteSystemInfo() {
   ReportSystem();
   ReportProcessors();
   ReportVideoCard();
-  if (screen != nullptr) ReportScreen(screen);
+  ReportScreen(screen);
   ReportMemory();
   ReportPaths();
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  ReleaseDC(nullptr, screen);
 }
 
 void GHtmlLog::ReportSystem() {
@@ -222,9 +222,12 @@ void GHtmlLog::ReportVideoCard() {
   Message("\n");
 }
 
+// Left out when no display can be reached at all.
 void GHtmlLog::ReportScreen(HDC screen) {
+  int width = GetDeviceCaps(screen, HORZRES);
+  if (width == 0) return;
   Banner("Screen resolution");
-  Message("   Screen resolution = (%d,%d)", GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));
+  Message("   Screen resolution = (%d,%d)", width, GetDeviceCaps(screen, VERTRES));
   Message("   Screen %d bits per pixel ", GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES));
   Message("\n");
 }

@@ -39,7 +39,7 @@ TEST(Format, NarrowConversionsMatchTheWindowsRules) {
 TEST(Format, CapitalSReadsUtf16AndWritesUtf8) {
   char out[1024];
   const char16_t wide[] = u"Chip \u00e9\u20ac \U0001F600";
-  EXPECT_EQ(wsprintfA(out, "<%S>", wide), 16);
+  EXPECT_EQ(wsprintfA(out, "<%S>", wide), 17);
   EXPECT_STREQ(out, "<Chip \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80>");
 }
 

@@ -135,7 +135,9 @@ TEST_F(Registry, OpeningFollowsTheSystemRules) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, c.path, 0, KEY_READ, &key), c.expected) << c.path;
-    if (key != nullptr) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    if (key != nullptr) {
+      EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    }
   }
   // The user hive holds the desktop key from the start; the machine hive not.
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
