@@ -74,10 +74,11 @@ class Registry : public testing::Test {
     unsetenv("QUORVEL_REGISTRY_HELPER");
   }
 
-  // Runs this test program as a helper in the same registry folder.
+  // Runs this test program as a helper in the same registry folder. The filter names
+  // one quick test, because the helper only starts when some test would run.
   static std::string Helper(const std::string& role) {
     return "QUORVEL_REGISTRY_HELPER='" + role + "' " + fs::read_symlink("/proc/self/exe").string() +
-           " --gtest_filter=- >/dev/null 2>&1";
+           " --gtest_filter=RegistryHive.ABrokenLineCostsOnlyThatLine >/dev/null 2>&1";
   }
 
   fs::path HiveFile(const char* name) const { return folder_.path() / "config" / name; }
