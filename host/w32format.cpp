@@ -13,7 +13,8 @@ std::string ToNarrow(const char16_t* text, size_t count) {
   std::string out;
   int needed = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(count), nullptr, 0, nullptr, nullptr);
   out.resize(static_cast<size_t>(needed));
-  if (needed > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(count), out.data(), needed, nullptr, nullptr);
+  if (needed > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(count), out.data(), needed, nullptr, nullptr);
   return out;
 }
 
@@ -52,10 +53,14 @@ struct Spec {
 template <typename F>
 const F* ParseSpec(const F* p, Spec& spec) {
   for (;; ++p) {
-    if (*p == '-') spec.left = true;
-    else if (*p == '0') spec.zero = true;
-    else if (*p == '#') spec.alternate = true;
-    else break;
+    if (*p == '-')
+      spec.left = true;
+    else if (*p == '0')
+      spec.zero = true;
+    else if (*p == '#')
+      spec.alternate = true;
+    else
+      break;
   }
   while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
   if (*p == '.') {
@@ -78,15 +83,18 @@ std::string FormatNumber(const Spec& spec, uint32_t magnitude, bool negative) {
   } while (magnitude != 0);
   if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
     body.insert(0, static_cast<size_t>(spec.precision) - body.size(), '0');
-  std::string prefix = negative ? "-" : (base == 16 && spec.alternate ? (spec.type == 'X' ? "0X" : "0x") : "");
-  if (spec.zero && !spec.left && spec.precision < 0 && body.size() + prefix.size() < static_cast<size_t>(spec.width))
+  std::string prefix =
+      negative ? "-" : (base == 16 && spec.alternate ? (spec.type == 'X' ? "0X" : "0x") : "");
+  if (spec.zero && !spec.left && spec.precision < 0 &&
+      body.size() + prefix.size() < static_cast<size_t>(spec.width))
     body.insert(0, static_cast<size_t>(spec.width) - body.size() - prefix.size(), '0');
   return prefix + body;
 }
 
 template <typename Out>
 void AppendPadded(std::basic_string<Out>& out, const std::basic_string<Out>& field, const Spec& spec) {
-  size_t pad = field.size() < static_cast<size_t>(spec.width) ? static_cast<size_t>(spec.width) - field.size() : 0;
+  size_t pad =
+      field.size() < static_cast<size_t>(spec.width) ? static_cast<size_t>(spec.width) - field.size() : 0;
   if (!spec.left) out.append(pad, Out(' '));
   out += field;
   if (spec.left) out.append(pad, Out(' '));
@@ -102,7 +110,8 @@ std::basic_string<Out> Convert(const Spec& spec, bool narrow_s, va_list& args) {
     case 'i': {
       int32_t v = va_arg(args, int32_t);
       uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-      std::string text = FormatNumber(spec, spec.size == 'h' ? static_cast<uint16_t>(magnitude) : magnitude, v < 0);
+      std::string text =
+          FormatNumber(spec, spec.size == 'h' ? static_cast<uint16_t>(magnitude) : magnitude, v < 0);
       AppendText(field, text.data(), text.size());
       break;
     }

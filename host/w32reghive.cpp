@@ -46,7 +46,8 @@ void AppendValue(std::string& out, const RegValue& value) {
     AppendQuoted(out, value.data);
   } else if (value.type == kRegDword && value.data.size() == 4) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(i)]);
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08x", v);
     out += "dword:";
@@ -147,7 +148,8 @@ bool ParseTypedData(std::string_view s, DWORD& type, std::string& data) {
 }
 
 bool ParseValueLine(std::string_view line, RegValue& value) {
-  return TakeQuoted(line, value.name) && TakePrefix(line, "=") && ParseTypedData(line, value.type, value.data);
+  return TakeQuoted(line, value.name) && TakePrefix(line, "=") &&
+         ParseTypedData(line, value.type, value.data);
 }
 
 // A key path from a file: levels separated by '\', none of them empty.

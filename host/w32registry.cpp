@@ -66,8 +66,9 @@ bool ReadAll(int fd, std::string& out) {
 }
 
 bool SameFile(const CachedHive& cache, const std::string& file, const struct stat& st) {
-  return cache.file == file && cache.device == st.st_dev && cache.inode == st.st_ino && cache.size == st.st_size &&
-         cache.modified.tv_sec == st.st_mtim.tv_sec && cache.modified.tv_nsec == st.st_mtim.tv_nsec;
+  return cache.file == file && cache.device == st.st_dev && cache.inode == st.st_ino &&
+         cache.size == st.st_size && cache.modified.tv_sec == st.st_mtim.tv_sec &&
+         cache.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 // The hive as it is on disk now; a missing or unreadable file is an empty
@@ -200,7 +201,9 @@ HKEY NewHandle(Hive hive, const std::string& path, bool writable, std::optional<
 
 bool WantsWrite(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
 
-bool IsSystemKey(Hive hive, const std::string& path) { return hive == kMachine && host::IsSystemKeyPath(path); }
+bool IsSystemKey(Hive hive, const std::string& path) {
+  return hive == kMachine && host::IsSystemKeyPath(path);
+}
 
 // The key a handle stands for, as it is now; null when it has gone.
 const host::RegKey* CurrentKey(const KeyHandle& handle) {
@@ -234,8 +237,8 @@ LSTATUS RegOpenKeyA(HKEY root, LPCSTR sub_key, HKEY* result) {
   return RegOpenKeyExA(root, sub_key, 0, KEY_ALL_ACCESS, result);
 }
 
-LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options, REGSAM access,
-                        void* security, HKEY* result, DWORD* disposition) {
+LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                        REGSAM access, void* security, HKEY* result, DWORD* disposition) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
@@ -279,7 +282,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BY
   KeyHandle* handle = Lookup(key);
   if (handle == nullptr) return IsRoot(key) ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
   const host::RegKey* current = CurrentKey(*handle);
-  const host::RegValue* value = current != nullptr ? current->FindValue(name != nullptr ? name : "") : nullptr;
+  const host::RegValue* value =
+      current != nullptr ? current->FindValue(name != nullptr ? name : "") : nullptr;
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
   if (type != nullptr) *type = value->type;
   if (size == nullptr) return ERROR_SUCCESS;

@@ -4,13 +4,13 @@
 
 namespace {
 
-// The desktop's mode, opening the display for the question when nobody has.
+// The desktop's mode. When nothing has opened the display yet (a report
+// written before any window), it is opened here and kept open: opening and
+// closing it for each question would make a display server that resets with
+// its last client drop the next one.
 bool DesktopMode(SDL_DisplayMode& mode) {
-  bool opened_here = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-  if (opened_here && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
-  if (opened_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return ok;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0;
 }
 
 }  // namespace

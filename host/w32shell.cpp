@@ -95,4 +95,6 @@ int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security) {
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(WindowsFolder(), buffer, size); }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(WindowsFolder() + "\\system32", buffer, size); }
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  return CopyFolder(WindowsFolder() + "\\system32", buffer, size);
+}

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/w32file.h"
 #include "host/w32sysprobe.h"
 #include "host/w32test_system.h"
 
@@ -59,9 +60,7 @@ std::string RealCommandLine() {
   for (size_t end = raw.find('\0'); end != std::string::npos; start = end + 1, end = raw.find('\0', start)) {
     std::string arg = raw.substr(start, end - start);
     if (start == 0) {
-      for (char& c : arg)
-        if (c == '/') c = '\\';
-      line = "\"" + arg + "\"";
+      line = "\"" + host::ToWindowsPath(arg) + "\"";
     } else {
       line += " " + QuoteArgument(arg);
     }

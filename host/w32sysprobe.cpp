@@ -44,12 +44,18 @@ int ParseInt(const std::string& text) {
 
 // Applies one "name : value" line of the kernel's processor list.
 void ApplyProcessorField(ProcessorInfo& cpu, const std::string& name, const std::string& value) {
-  if (name == "vendor_id") cpu.vendor = value;
-  else if (name == "model name") cpu.model_name = value;
-  else if (name == "cpu family") cpu.family = ParseInt(value);
-  else if (name == "model") cpu.model = ParseInt(value);
-  else if (name == "stepping") cpu.stepping = ParseInt(value);
-  else if (name == "cpu MHz") std::sscanf(value.c_str(), "%lf", &cpu.mhz);
+  if (name == "vendor_id")
+    cpu.vendor = value;
+  else if (name == "model name")
+    cpu.model_name = value;
+  else if (name == "cpu family")
+    cpu.family = ParseInt(value);
+  else if (name == "model")
+    cpu.model = ParseInt(value);
+  else if (name == "stepping")
+    cpu.stepping = ParseInt(value);
+  else if (name == "cpu MHz")
+    std::sscanf(value.c_str(), "%lf", &cpu.mhz);
 }
 
 uint32_t FeatureBits() {
@@ -113,7 +119,8 @@ void AddDisplayKeys(RegHive& hive) {
   hive.Create(kVideoMapKey)
       .SetValue("\\Device\\Video0", 1, std::string("\\Registry\\Machine\\") + kVideoDeviceKey);
   RegKey& device = hive.Create(kVideoDeviceKey);
-  device.SetValue("Device Description", 1, PciIds("PCI display controller", adapter->vendor, adapter->device));
+  device.SetValue("Device Description", 1,
+                  PciIds("PCI display controller", adapter->vendor, adapter->device));
   device.SetValue("ReleaseVersion", 1, "revision " + std::to_string(adapter->revision));
   device.SetValue("HardwareInformation.ChipType", 3,
                   Utf16Bytes(PciIds("subsystem", adapter->subsystem_vendor, adapter->subsystem_device)));
@@ -199,7 +206,8 @@ bool IsSystemKeyPath(const std::string& path) {
   static const std::string kRoots[] = {"hardware", FoldCase(kVideoRootKey), FoldCase(kDisplayClassKey)};
   std::string folded = FoldCase(path);
   for (const std::string& root : kRoots) {
-    if (folded.compare(0, root.size(), root) == 0 && (folded.size() == root.size() || folded[root.size()] == '\\'))
+    if (folded.compare(0, root.size(), root) == 0 &&
+        (folded.size() == root.size() || folded[root.size()] == '\\'))
       return true;
   }
   return false;

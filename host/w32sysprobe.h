@@ -30,9 +30,9 @@ std::vector<ProcessorInfo> ReadProcessors();
 
 struct DisplayAdapter {
   unsigned vendor = 0, device = 0, subsystem_vendor = 0, subsystem_device = 0, revision = 0;
-  std::string driver;         // kernel driver, empty when none is bound
+  std::string driver;          // kernel driver, empty when none is bound
   std::string driver_version;  // the module's version or the kernel release
-  uint64_t memory = 0;        // video memory in bytes, 0 when the driver does not say
+  uint64_t memory = 0;         // video memory in bytes, 0 when the driver does not say
 };
 
 // The first PCI display controller, if the machine has one.

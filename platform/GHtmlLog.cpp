@@ -28,8 +28,8 @@ int ClockValue() { return static_cast<int>(std::clock() / (CLOCKS_PER_SEC / 1000
 void WriteTime(FILE* file, const char* label) {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  std::fprintf(file, "%s: %d/%02d/%02d - %02d:%02d:%02d </FONT></B>\n\n", label, t.wYear, t.wMonth, t.wDay, t.wHour,
-               t.wMinute, t.wSecond);
+  std::fprintf(file, "%s: %d/%02d/%02d - %02d:%02d:%02d </FONT></B>\n\n", label, t.wYear, t.wMonth, t.wDay,
+               t.wHour, t.wMinute, t.wSecond);
 }
 
 // Shows a text value when the registry reports any bytes of it.
@@ -140,8 +140,8 @@ void GHtmlLog::ReportSystem() {
                                                "   Windows NT detected"};
   if (version.dwPlatformId <= VER_PLATFORM_WIN32_NT) Message("%s", kPlatforms[version.dwPlatformId]);
   Message("   Version %d.%d.%d %s; Platform ID:%d;", static_cast<int>(version.dwMajorVersion),
-          static_cast<int>(version.dwMinorVersion), static_cast<int>(version.dwBuildNumber), version.szCSDVersion,
-          static_cast<int>(version.dwPlatformId));
+          static_cast<int>(version.dwMinorVersion), static_cast<int>(version.dwBuildNumber),
+          version.szCSDVersion, static_cast<int>(version.dwPlatformId));
   Message("\n");
 }
 
@@ -165,7 +165,8 @@ void GHtmlLog::ReportProcessors() {
     ReportText(*this, key, "Identifier", "        ID: %s ");
     ReportText(*this, key, "VendorIdentifier", "        Vendor: %s ");
     int features = 0;
-    if (key.ReadDword("FeatureSet", features) > 0) Message("        Features: 0x%X", static_cast<unsigned>(features));
+    if (key.ReadDword("FeatureSet", features) > 0)
+      Message("        Features: 0x%X", static_cast<unsigned>(features));
     int mhz = 0;
     if (key.ReadDword("~MHz", mhz) > 0) Message("        Speed: %d MHz", mhz);
   }
@@ -196,7 +197,8 @@ void GHtmlLog::ReportVideoCard() {
     map.Open(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO", false, true);
     if (map.failed || map.ReadString("\\Device\\Video0", device_path, sizeof device_path) <= 0) return;
   }
-  for (char* c = device_path; *c != 0; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  for (char* c = device_path; *c != 0; ++c)
+    *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   const char* sub_key = std::strstr(device_path, "system\\");
   if (sub_key == nullptr) return;
   GRegistryKey device;
@@ -209,7 +211,8 @@ void GHtmlLog::ReportVideoCard() {
   ReportWideText(*this, device, "HardwareInformation.ChipType", "   Device chip: %s");
   ReportWideText(*this, device, "HardwareInformation.DacType", "   Device DAC: %s");
   int memory = 0;
-  if (device.ReadDword("HardwareInformation.MemorySize", memory) > 0) Message("   Device memory: %d MB", memory >> 20);
+  if (device.ReadDword("HardwareInformation.MemorySize", memory) > 0)
+    Message("   Device memory: %d MB", memory >> 20);
   GRegistryKey driver;
   driver.Open(HKEY_LOCAL_MACHINE, kDisplayDriverKey, false, true);
   if (!driver.failed) {

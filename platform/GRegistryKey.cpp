@@ -36,8 +36,9 @@ void GRegistryKey::DeleteValue(const char* name) {
 
 int GRegistryKey::Query(const char* name, void* buffer, int size) {
   DWORD length = size > 0 ? static_cast<DWORD>(size) : 0;
-  LSTATUS status = key != nullptr ? RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &length)
-                                  : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
+  LSTATUS status = key != nullptr
+                       ? RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &length)
+                       : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
   failed = status != ERROR_SUCCESS && status != static_cast<LSTATUS>(ERROR_MORE_DATA);
   return failed ? 0 : static_cast<int>(length);
 }
@@ -56,9 +57,10 @@ int GRegistryKey::ReadString(const char* name, char* buffer, int size) {
 int GRegistryKey::ReadBinary(const char* name, void* buffer, int size) { return Query(name, buffer, size); }
 
 void GRegistryKey::Write(const char* name, DWORD type, const void* data, int size) {
-  LSTATUS status = key != nullptr && size >= 0
-                       ? RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size))
-                       : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
+  LSTATUS status =
+      key != nullptr && size >= 0
+          ? RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size))
+          : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
   failed = status != ERROR_SUCCESS;
 }
 
@@ -66,4 +68,6 @@ void GRegistryKey::WriteString(const char* name, const char* text) {
   Write(name, REG_SZ, text, static_cast<int>(std::strlen(text)));
 }
 
-void GRegistryKey::WriteBinary(const char* name, const void* data, int size) { Write(name, REG_BINARY, data, size); }
+void GRegistryKey::WriteBinary(const char* name, const void* data, int size) {
+  Write(name, REG_BINARY, data, size);
+}

@@ -18,7 +18,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: quorvel-reg create HKLM|HKCU KEY\n       quorvel-reg get HKLM|HKCU KEY NAME\n");
+  std::fprintf(stderr,
+               "usage: quorvel-reg create HKLM|HKCU KEY\n       quorvel-reg get HKLM|HKCU KEY NAME\n");
   return 2;
 }
 

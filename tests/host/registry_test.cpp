@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/w32registry.h"
 #include "host/w32reghive.h"
+#include "host/w32registry.h"
 #include "host/w32test.h"
 #include "tests/TempFolder.h"
 
@@ -56,7 +56,8 @@ class HelperRole : public testing::Environment {
     std::string verb = role.substr(0, first);
     std::string name = role.substr(first + 1, second - first - 1);
     std::string arg = role.substr(second + 1);
-    if (verb == "set") return SetText(HKEY_LOCAL_MACHINE, kGameKey, name.c_str(), arg) == ERROR_SUCCESS ? 0 : 1;
+    if (verb == "set")
+      return SetText(HKEY_LOCAL_MACHINE, kGameKey, name.c_str(), arg) == ERROR_SUCCESS ? 0 : 1;
     if (verb == "expect") return GetText(HKEY_LOCAL_MACHINE, kGameKey, name.c_str()) == arg ? 0 : 1;
     for (int i = 0; i < std::atoi(arg.c_str()); ++i) {
       std::string value_name = name + std::to_string(i);
@@ -102,7 +103,8 @@ TEST_F(Registry, AnOpenKeySeesChangesMadeByAnotherProcess) {
   ASSERT_EQ(std::system(Helper("set:app_path:new").c_str()), 0);
   char data[16];
   DWORD size = sizeof data;
-  ASSERT_EQ(RegQueryValueExA(key, "app_path", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(key, "app_path", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(std::string(data, size), "new");
   RegCloseKey(key);
 }
@@ -141,13 +143,16 @@ TEST_F(Registry, OpeningFollowsTheSystemRules) {
     }
   }
   // The user hive holds the desktop key from the start; the machine hive not.
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
   RegCloseKey(key);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Control Panel\\Desktop", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Control Panel\\Desktop", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, QueriesReportSizesAndNeverOverrun) {
-  ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "0123456789"), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "0123456789"),
+            ERROR_SUCCESS);
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD type = 0, size = 0;
@@ -183,7 +188,8 @@ TEST_F(Registry, AFailedWriteKeepsTheOldHiveAndReportsIt) {
   ASSERT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "old"), ERROR_SUCCESS);
   std::string before = TempFolder::Read(HiveFile("HKLM.reg"));
   fs::create_directories(HiveFile("HKLM.reg.tmp"));  // the temporary file cannot be made
-  EXPECT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "new"), static_cast<LSTATUS>(ERROR_WRITE_FAULT));
+  EXPECT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "new"),
+            static_cast<LSTATUS>(ERROR_WRITE_FAULT));
   EXPECT_EQ(TempFolder::Read(HiveFile("HKLM.reg")), before);
   EXPECT_EQ(GetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path"), "old");
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/w32file.h"
 #include "host/w32format.h"
 #include "host/w32priority.h"
 #include "host/w32registry.h"
@@ -21,9 +22,11 @@ namespace fs = std::filesystem;
 using quorvel_test::TempFolder;
 
 constexpr const char* kCpuInfo =
-    "processor\t: 0\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ 3.00GHz\n"
+    "processor\t: 0\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ "
+    "3.00GHz\n"
     "stepping\t: 7\ncpu MHz\t\t: 2999.6\n\n"
-    "processor\t: 1\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ 3.00GHz\n"
+    "processor\t: 1\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ "
+    "3.00GHz\n"
     "stepping\t: 7\ncpu MHz\t\t: 1200.0\n\n";
 
 constexpr const char* kMemInfo =
@@ -47,13 +50,18 @@ class FakeSystem : public testing::Test {
   void AddDisplayAdapter() {
     const std::string dir = "root/sys/bus/pci/devices/0000:00:02.0/";
     const std::pair<const char*, const char*> files[] = {
-        {"class", "0x030000\n"},           {"vendor", "0x1002\n"},   {"device", "0x73bf\n"},
-        {"subsystem_vendor", "0x1da2\n"},  {"subsystem_device", "0xe437\n"}, {"revision", "0xc1\n"},
+        {"class", "0x030000\n"},
+        {"vendor", "0x1002\n"},
+        {"device", "0x73bf\n"},
+        {"subsystem_vendor", "0x1da2\n"},
+        {"subsystem_device", "0xe437\n"},
+        {"revision", "0xc1\n"},
         {"mem_info_vram_total", "268435456\n"},
     };
     for (const auto& [name, text] : files) folder_.Write(dir + name, text);
     folder_.Write("root/sys/bus/drivers/amdgpu/bind", "");
-    fs::create_directory_symlink(folder_.path() / "root/sys/bus/drivers/amdgpu", folder_.path() / dir / "driver");
+    fs::create_directory_symlink(folder_.path() / "root/sys/bus/drivers/amdgpu",
+                                 folder_.path() / dir / "driver");
   }
 
   TempFolder folder_;
@@ -69,23 +77,26 @@ std::string ReadText(HKEY key, const char* name) {
 
 TEST_F(FakeSystem, ProcessorKeysDescribeEachProcessorTheKernelLists) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\1", 0, KEY_READ, &key),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\1", 0,
+                          KEY_READ, &key),
             ERROR_SUCCESS);
   EXPECT_EQ(ReadText(key, "ProcessorNameString"), "Test CPU @ 3.00GHz");
   EXPECT_EQ(ReadText(key, "VendorIdentifier"), "GenuineTest");
   EXPECT_EQ(ReadText(key, "Identifier"), "x86 Family 6 Model 85 Stepping 7");
   DWORD mhz = 0, size = sizeof mhz;
-  EXPECT_EQ(RegQueryValueExA(key, "~MHz", nullptr, nullptr, reinterpret_cast<BYTE*>(&mhz), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, "~MHz", nullptr, nullptr, reinterpret_cast<BYTE*>(&mhz), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(mhz, 1200u);
   RegCloseKey(key);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\2", 0, KEY_READ, &key),
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\2", 0,
+                          KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);
   // These keys describe the machine; nobody writes them.
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_ALL_ACCESS,
-                          &key),
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                          KEY_ALL_ACCESS, &key),
             ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
             ERROR_ACCESS_DENIED);
 
   SYSTEM_INFO info;
@@ -98,27 +109,32 @@ TEST_F(FakeSystem, ProcessorKeysDescribeEachProcessorTheKernelLists) {
 
 TEST_F(FakeSystem, VideoKeysExistOnlyWithADisplayAdapter) {
   HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
   AddDisplayAdapter();
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   std::string device_path = ReadText(key, "\\Device\\Video0");
   RegCloseKey(key);
   size_t at = device_path.find("SYSTEM\\");
   ASSERT_NE(at, std::string::npos) << device_path;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, device_path.substr(at).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, device_path.substr(at).c_str(), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   EXPECT_EQ(ReadText(key, "Device Description"), "PCI display controller 1002:73bf");
   char chip[64];
   std::string wide = ReadText(key, "HardwareInformation.ChipType");
   wsprintfA(chip, "%S", reinterpret_cast<const char16_t*>(wide.data()));
   EXPECT_STREQ(chip, "subsystem 1da2:e437");
   DWORD memory = 0, size = sizeof memory;
-  RegQueryValueExA(key, "HardwareInformation.MemorySize", nullptr, nullptr, reinterpret_cast<BYTE*>(&memory), &size);
+  RegQueryValueExA(key, "HardwareInformation.MemorySize", nullptr, nullptr, reinterpret_cast<BYTE*>(&memory),
+                   &size);
   EXPECT_EQ(memory, 256u << 20);
   RegCloseKey(key);
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                          "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000", 0,
-                          KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000",
+                    0, KEY_READ, &key),
+      ERROR_SUCCESS);
   EXPECT_EQ(ReadText(key, "DriverDesc"), "amdgpu");
   EXPECT_EQ(ReadText(key, "DriverVersion"), "6.1.0-test");
   RegCloseKey(key);
@@ -160,27 +176,24 @@ class Folders : public testing::Test {
     setenv("QUORVEL_DATA_DIR", (folder_.path() / "data" / "share").c_str(), 1);
     setenv("QUORVEL_WINDOWS_DIR", (folder_.path() / "win").c_str(), 1);
   }
-  static std::string Windows(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-      if (c == '/') c = '\\';
-    return text;
-  }
+  static std::string Windows(const fs::path& path) { return host::ToWindowsPath(path.string()); }
   TempFolder folder_;
 };
 
 TEST_F(Folders, CommonDataFolderIsMadeOnlyWhenAsked) {
   char path[MAX_PATH];
   EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
-  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
-            S_OK);
+  ASSERT_EQ(
+      SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+      S_OK);
   EXPECT_EQ(std::string(path), Windows(folder_.path() / "data" / "share"));
   EXPECT_TRUE(fs::is_directory(folder_.path() / "data" / "share"));
 
   setenv("QUORVEL_DATA_DIR", "", 1);
   setenv("XDG_DATA_HOME", (folder_.path() / "xdg").c_str(), 1);
-  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
-            S_OK);
+  ASSERT_EQ(
+      SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+      S_OK);
   EXPECT_EQ(std::string(path), Windows(folder_.path() / "xdg"));
 }
 
@@ -224,7 +237,8 @@ TEST_F(Folders, ShellHelpersJoinCheckAndMakeFolders) {
   EXPECT_TRUE(PathFileExistsA(file.c_str()));
   EXPECT_FALSE(PathIsDirectoryA(file.c_str()));
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, file.c_str(), nullptr), static_cast<int>(ERROR_FILE_EXISTS));
-  EXPECT_EQ(SHCreateDirectoryExA(nullptr, (file + "\\below").c_str(), nullptr), static_cast<int>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, (file + "\\below").c_str(), nullptr),
+            static_cast<int>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(Priorities, AreReportedBackAsSet) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/w32base.h"
+#include "host/w32file.h"
 #include "host/w32test.h"
 #include "platform/DataFolder.h"
 #include "tests/TempFolder.h"
@@ -18,12 +19,7 @@ class DataFolder : public testing::Test {
   void SetUp() override { setenv("QUORVEL_DATA_DIR", (folder_.path() / "share").c_str(), 1); }
   void TearDown() override { w32test::UseRealVersion(); }
 
-  static std::string Windows(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-      if (c == '/') c = '\\';
-    return text;
-  }
+  static std::string Windows(const fs::path& path) { return host::ToWindowsPath(path.string()); }
 
   quorvel_test::TempFolder folder_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "host/w32file.h"
 #include "platform/GHtmlLog.h"
 #include "tests/TempFolder.h"
 
@@ -64,9 +65,7 @@ TEST_F(HtmlLogOnThisMachine, ReportFillsProcessorMemoryDisplayAndFolders) {
   EXPECT_NE(Find(log, R"(Screen (\d+) bits per pixel)"), "");
   EXPECT_NE(Find(log, R"(Windows folder (\S+))"), "");
   EXPECT_NE(Find(log, R"(System  folder (\S+))"), "");
-  std::string cwd = folder_.path().string();
-  for (char& c : cwd)
-    if (c == '/') c = '\\';
+  const std::string cwd = host::ToWindowsPath(folder_.path().string());
   EXPECT_EQ(Find(log, R"(Current folder ([^\n]*))"), cwd);
 }
 
@@ -74,8 +73,11 @@ TEST_F(HtmlLogOnThisMachine, ScreenSectionShowsTheDisplaysSizeAndDepth) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   // The X11 video driver leaves a D-Bus allocation behind at exit, which is
   // not ours to free; leak checking is off for the helper alone.
-  std::string command = "QUORVEL_LOG_HELPER=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1152x864x16' " +
-                        fs::read_symlink("/proc/self/exe").string() + " --gtest_filter=HtmlLog.ADeletedFileIsMadeAnewByTheNextLine >/dev/null 2>&1";
+  std::string command =
+      "QUORVEL_LOG_HELPER=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+      "1152x864x16' " +
+      fs::read_symlink("/proc/self/exe").string() +
+      " --gtest_filter=HtmlLog.ADeletedFileIsMadeAnewByTheNextLine >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string log = ReadFile(folder_.path() / "Zembra.html");
   EXPECT_NE(log.find("   Screen resolution = (1152,864)\n"), std::string::npos) << log;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/w32file.h"
 #include "host/w32test.h"
 #include "platform/GHtmlLog.h"
 #include "tests/TempFolder.h"
@@ -35,7 +36,8 @@ std::vector<std::string> Messages(const std::string& file) {
 std::string Banner(const std::string& name) { return name + std::string(50 - name.size(), '*'); }
 
 // True when `expected` occur in `texts` in this order (others may lie between).
-testing::AssertionResult InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected) {
+testing::AssertionResult InOrder(const std::vector<std::string>& texts,
+                                 const std::vector<std::string>& expected) {
   size_t at = 0;
   for (const std::string& text : texts)
     if (at < expected.size() && text == expected[at]) ++at;
@@ -74,11 +76,10 @@ TEST_F(HtmlLog, EmptyLogHoldsHeadReportAndClosingLines) {
   UseFakeSystem("processor : 0\nmodel name : Test CPU\n");
   { GHtmlLog log("Zembra.html"); }
   const std::string text = LogText();
-  EXPECT_EQ(text.rfind(
-                "<HTML>\n<HEAD>  <TITLE> Quorvel Log file  </TITLE>  </HEAD>\n<BODY>\n"
-                "<FONT  STYLE='FONT-SIZE: 10pt'>\n<PRE>\n"
-                "<B><FONT color= '0000ff'>Log file opened: 2024/03/05 - 07:08:09 </FONT></B>\n\n",
-                0),
+  EXPECT_EQ(text.rfind("<HTML>\n<HEAD>  <TITLE> Quorvel Log file  </TITLE>  </HEAD>\n<BODY>\n"
+                       "<FONT  STYLE='FONT-SIZE: 10pt'>\n<PRE>\n"
+                       "<B><FONT color= '0000ff'>Log file opened: 2024/03/05 - 07:08:09 </FONT></B>\n\n",
+                       0),
             0u)
       << text;
   const std::string closing =
@@ -103,9 +104,9 @@ TEST_F(HtmlLog, ErrorsAreCountedAndLinesKeepTheirText) {
   const std::string text = LogText();
   EXPECT_NE(text.find("Total Errors = 3\n"), std::string::npos);
   std::vector<std::string> texts = Messages(text);
-  EXPECT_TRUE(InOrder(texts, {"<B><FONT color= 'ff0000'>Error:</FONT></B> Control class with id:GButton: not registered",
-                              "plain 1", "<B><FONT color= 'ff0000'>Error:</FONT></B> second",
-                              "100% sure, %d %s stay"}));
+  EXPECT_TRUE(InOrder(
+      texts, {"<B><FONT color= 'ff0000'>Error:</FONT></B> Control class with id:GButton: not registered",
+              "plain 1", "<B><FONT color= 'ff0000'>Error:</FONT></B> second", "100% sure, %d %s stay"}));
   const std::string cut = "<B><FONT color= 'ff0000'>Error:</FONT></B> " + std::string(16383, 'x');
   EXPECT_EQ(texts.back(), cut);
 }
@@ -120,7 +121,8 @@ TEST_F(HtmlLog, ADeletedFileIsMadeAnewByTheNextLine) {
   }
   const std::string text = LogText();
   EXPECT_EQ(text.find("<HTML>"), std::string::npos);
-  EXPECT_EQ(Messages(text), (std::vector<std::string>{"after", "<B><FONT color= 'ff0000'>Error:</FONT></B> later"}));
+  EXPECT_EQ(Messages(text),
+            (std::vector<std::string>{"after", "<B><FONT color= 'ff0000'>Error:</FONT></B> later"}));
   EXPECT_NE(text.find("Total Errors = 1\n"), std::string::npos);
 }
 
@@ -139,16 +141,15 @@ TEST_F(HtmlLog, LinesThatCannotBeWrittenAreLostAndNotCounted) {
 
 TEST_F(HtmlLog, ReportDescribesTheMachine) {
   UseFakeSystem(
-      "processor\t: 0\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ 3.00GHz\n"
+      "processor\t: 0\nvendor_id\t: GenuineTest\ncpu family\t: 6\nmodel\t\t: 85\nmodel name\t: Test CPU @ "
+      "3.00GHz\n"
       "stepping\t: 7\ncpu MHz\t\t: 2999.6\n");
   const std::string dir = "root/sys/bus/pci/devices/0000:00:02.0/";
   folder_.Write(dir + "class", "0x030000\n");
   folder_.Write(dir + "vendor", "0x1234\n");
   folder_.Write(dir + "device", "0x1111\n");
   { GHtmlLog log("Zembra.html"); }
-  std::string cwd = fs::current_path().string();
-  for (char& c : cwd)
-    if (c == '/') c = '\\';
+  const std::string cwd = host::ToWindowsPath(fs::current_path().string());
   EXPECT_TRUE(InOrder(Messages(LogText()), {
                                                Banner("System"),
                                                "   Windows NT detected",
@@ -183,9 +184,9 @@ TEST_F(HtmlLog, ReportFallsBackToTheProcessorTypeWithoutProcessorKeys) {
   { GHtmlLog log("Zembra.html"); }
   w32test::UseRealVersion();
   std::vector<std::string> texts = Messages(LogText());
-  EXPECT_TRUE(InOrder(texts, {"   Windows NT 3.X detected", "   Windows NT detected",
-                              "   Version 3.51.1057 Service Pack 5; Platform ID:2;",
-                              "   ProcessorType: NOT DETECTED = 0"}));
+  EXPECT_TRUE(InOrder(
+      texts, {"   Windows NT 3.X detected", "   Windows NT detected",
+              "   Version 3.51.1057 Service Pack 5; Platform ID:2;", "   ProcessorType: NOT DETECTED = 0"}));
   for (const std::string& text : texts) EXPECT_EQ(text.find("Processor#"), std::string::npos) << text;
 }
 

@@ -14,9 +14,11 @@ class RegistryKey : public testing::Test {
  protected:
   void SetUp() override { setenv("QUORVEL_REGISTRY_DIR", (folder_.path() / "config").c_str(), 1); }
 
-  void CreateGameKey() {
-    GRegistryKey key;
+  // Creates the game's key (the installation's job) and opens it.
+  static void OpenGameKey(GRegistryKey& key, bool read_only) {
     key.Open(HKEY_LOCAL_MACHINE, kGameKey, true, false);
+    ASSERT_EQ(key.failed, 0);
+    key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, read_only);
     ASSERT_EQ(key.failed, 0);
   }
 
@@ -42,14 +44,14 @@ TEST_F(RegistryKey, MissingKeyFailsToOpenAndEveryReadFails) {
 }
 
 TEST_F(RegistryKey, LeadingSeparatorsOpenTheSameKey) {
-  CreateGameKey();
   {
     GRegistryKey key;
-    key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, false);
+    OpenGameKey(key, false);
     key.WriteString("app_path", "\\opt\\quorvel\\");
   }
-  for (const char* path : {"\\SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\", "/SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\",
-                           "\\/\\SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\"}) {
+  for (const char* path :
+       {"\\SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\", "/SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\",
+        "\\/\\SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\"}) {
     GRegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, path, false, true);
     ASSERT_EQ(key.failed, 0) << path;
@@ -61,9 +63,8 @@ TEST_F(RegistryKey, LeadingSeparatorsOpenTheSameKey) {
 }
 
 TEST_F(RegistryKey, WriteStringStoresTheTextWithoutItsTerminator) {
-  CreateGameKey();
   GRegistryKey key;
-  key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, false);
+  OpenGameKey(key, false);
   key.WriteString("ScreenSaverIsAble", "True");
   EXPECT_EQ(key.failed, 0);
   char data[32];
@@ -75,15 +76,14 @@ TEST_F(RegistryKey, WriteStringStoresTheTextWithoutItsTerminator) {
 }
 
 TEST_F(RegistryKey, ReadStringIntoASmallBufferReportsTheNeededSize) {
-  CreateGameKey();
   GRegistryKey key;
-  key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, false);
+  OpenGameKey(key, false);
   key.WriteString("app_path", "0123456789");
 
-  char small[6] = "xxxxx";
+  char small[7] = "xxxxxx";
   EXPECT_EQ(key.ReadString("app_path", small, 5), 10);
   EXPECT_EQ(small[4], '\0');
-  EXPECT_EQ(small[5], '\0');  // the array's own terminator, untouched
+  EXPECT_EQ(small[5], 'x');  // nothing past the size given
   EXPECT_EQ(key.failed, 0);
 
   char exact[11];
@@ -94,9 +94,8 @@ TEST_F(RegistryKey, ReadStringIntoASmallBufferReportsTheNeededSize) {
 }
 
 TEST_F(RegistryKey, ReadOnlyKeyRefusesChangesAndCloseClearsEverything) {
-  CreateGameKey();
   GRegistryKey key;
-  key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, true);
+  OpenGameKey(key, true);
   key.WriteString("app_path", "x");
   EXPECT_EQ(key.failed, 1);
   key.DeleteValue("app_path");
@@ -112,9 +111,8 @@ TEST_F(RegistryKey, ReadOnlyKeyRefusesChangesAndCloseClearsEverything) {
 }
 
 TEST_F(RegistryKey, DwordsRoundTripAndDeletedValuesAreGone) {
-  CreateGameKey();
   GRegistryKey key;
-  key.Open(HKEY_LOCAL_MACHINE, kGameKey, false, false);
+  OpenGameKey(key, false);
   int stored = -123456;
   key.WriteBinary("Count", &stored, sizeof stored);
   int value = 0;

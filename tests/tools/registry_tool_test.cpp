@@ -16,7 +16,8 @@ class RegistryTool : public testing::Test {
 
   // Runs the tool with `args`; its output lands in "out.txt".
   static int Run(const std::string& args) {
-    std::string command = std::string(QUORVEL_BINARY_DIR) + "/tools/quorvel-reg " + args + " >out.txt 2>/dev/null";
+    std::string command =
+        std::string(QUORVEL_BINARY_DIR) + "/tools/quorvel-reg " + args + " >out.txt 2>/dev/null";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -33,7 +34,8 @@ TEST_F(RegistryTool, CreatesTheKeyTheGameOnlyOpens) {
 
   const BYTE able[] = {'T', 'r', 'u', 'e', 0};
   ASSERT_EQ(RegSetValueExA(key, "ScreenSaverIsAble", 0, REG_BINARY, able, sizeof able), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, "app_path", 0, REG_SZ, reinterpret_cast<const BYTE*>("\\opt\\q\\"), 7), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "app_path", 0, REG_SZ, reinterpret_cast<const BYTE*>("\\opt\\q\\"), 7),
+            ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(Run("create HKLM 'SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver'"), 0);  // again: nothing changes
   EXPECT_EQ(Run("get HKLM 'SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver' app_path"), 0);
