@@ -91,7 +91,6 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 
 void GetSystemInfo(SYSTEM_INFO* info) {
   *info = SYSTEM_INFO{};
-  info->dwPageSize = static_cast<DWORD>(sysconf(_SC_PAGESIZE));
   std::vector<host::ProcessorInfo> cpus = host::ReadProcessors();
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   info->dwNumberOfProcessors = !cpus.empty() ? static_cast<DWORD>(cpus.size()) : static_cast<DWORD>(online);

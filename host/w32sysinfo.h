@@ -25,7 +25,6 @@ constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 struct SYSTEM_INFO {
-  DWORD dwPageSize;
   DWORD dwNumberOfProcessors;
   DWORD dwProcessorType;
   WORD wProcessorLevel;
