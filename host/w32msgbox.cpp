@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <mutex>
 
@@ -22,7 +21,7 @@ constexpr UINT kSupportedFlags = kIconMask | MB_SYSTEMMODAL | MB_TASKMODAL | MB_
 struct BoxState {
   std::mutex mutex;  // guards the members below
   std::vector<w32test::MessageBoxRecord> records;
-  std::deque<int> answers;
+  w32test::MessageBoxResponder responder;
   SDL_Window* (*parent_lookup)(HWND) = nullptr;
   std::mutex showing;  // held while a real box is open, one at a time
 };
@@ -93,13 +92,13 @@ void AppendToLog(const w32test::MessageBoxRecord& box) {
 }
 
 int AnswerFromScript(const w32test::MessageBoxRecord& box) {
-  BoxState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.records.push_back(box);
-  if (state.answers.empty()) return IDOK;
-  const int answer = state.answers.front();
-  state.answers.pop_front();
-  return answer;
+  w32test::MessageBoxResponder responder;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().records.push_back(box);
+    responder = State().responder;
+  }
+  return responder ? responder(box) : IDOK;
 }
 
 Uint32 SdlIcon(UINT flags) {
@@ -126,9 +125,8 @@ SDL_Window* ParentOf(HWND owner) {
 int ShowToPerson(const w32test::MessageBoxRecord& box) {
   const SDL_MessageBoxButtonData ok{
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-  const SDL_MessageBoxData data{SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(),
-                                box.text.c_str(),   1,                   &ok,
-                                nullptr};
+  const SDL_MessageBoxData data{
+      SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   std::lock_guard<std::mutex> lock(State().showing);
   int pressed = IDOK;
   if (SDL_ShowMessageBox(&data, &pressed) != 0)
@@ -165,15 +163,15 @@ std::vector<w32test::MessageBoxRecord> w32test::MessageBoxes() {
   return State().records;
 }
 
-void w32test::QueueMessageBoxAnswer(int button) {
+void w32test::SetMessageBoxResponder(MessageBoxResponder responder) {
   std::lock_guard<std::mutex> lock(State().mutex);
-  State().answers.push_back(button);
+  State().responder = std::move(responder);
 }
 
 void w32test::ResetMessageBoxes() {
   std::lock_guard<std::mutex> lock(State().mutex);
   State().records.clear();
-  State().answers.clear();
+  State().responder = nullptr;
 }
 
 std::vector<w32test::MessageBoxRecord> w32test::ReadMessageBoxLog(const std::string& path) {

@@ -2,6 +2,7 @@
 // Test controls for message boxes: what was shown, and the buttons the
 // scripted user presses.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,11 @@ struct MessageBoxRecord {
 
 // Every box recorded since the last reset, oldest first.
 std::vector<MessageBoxRecord> MessageBoxes();
-// The next box is answered with `button`; answers queue up in order, and a
-// box with no queued answer gets IDOK.
-void QueueMessageBoxAnswer(int button);
-// Forgets the records and the queued answers.
+// Called for each box with its record (on the thread that opened the box);
+// its result is the button pressed. Without one every box gets IDOK.
+using MessageBoxResponder = std::function<int(const MessageBoxRecord& box)>;
+void SetMessageBoxResponder(MessageBoxResponder responder);
+// Forgets the records and the responder.
 void ResetMessageBoxes();
 // Reads the file that QUORVEL_MSGBOX_LOG names, as a child process wrote it.
 std::vector<MessageBoxRecord> ReadMessageBoxLog(const std::string& path);
