@@ -36,7 +36,8 @@ struct DcObj {
 std::atomic<bool> g_fail_sections{false};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
-std::unordered_set<Brush*> g_brushes;
+// Brushes live as long as the process (a window class keeps its brush).
+std::unordered_set<Brush*>& g_brushes = *new std::unordered_set<Brush*>;
 std::unordered_set<DcObj*> g_dcs;
 char g_stock_bitmap;  // the 1x1 bitmap a new memory context holds
 

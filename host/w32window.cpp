@@ -532,6 +532,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (w->sdl != nullptr) {
         if (w->minimized) SDL_RestoreWindow(w->sdl);
         SDL_ShowWindow(w->sdl);
+        SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
       }
       w->minimized = false;
       if (w->parent == nullptr) host::Activate(hwnd);
