@@ -50,7 +50,11 @@ int MapShortcut(int key, bool ctrl, bool shift) {
 
 GAppWindow::GAppWindow(GBackBufferFactory factory) : makeBackBuffer(factory) {}
 
-GAppWindow::~GAppWindow() { delete backBuffer; }
+// A window ended in full screen gives the display back as it goes.
+GAppWindow::~GAppWindow() {
+  ReleaseDirectDraw();
+  delete backBuffer;
+}
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* window = reinterpret_cast<GAppWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));

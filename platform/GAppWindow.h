@@ -154,6 +154,7 @@ class GAppWindow {
   void OnPaintMessage();
   void RunFrame(int elapsed);
   void RestoreWindowed();
+  void ReleaseDirectDraw();
 
   GBackBufferFactory makeBackBuffer;
 };

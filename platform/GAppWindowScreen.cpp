@@ -93,15 +93,18 @@ bool GAppWindow::ClearSurface(IDirectDrawSurface7* surface) {
   return true;
 }
 
+void GAppWindow::ReleaseDirectDraw() {
+  if (directDraw == nullptr) return;
+  if (primarySurface != nullptr) primarySurface->Release();
+  primarySurface = backSurface = nullptr;
+  directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+  directDraw->Release();
+  directDraw = nullptr;
+}
+
 bool GAppWindow::LeaveFullScreen() {
   fullScreen = 0;
-  if (directDraw != nullptr) {
-    if (primarySurface != nullptr) primarySurface->Release();
-    primarySurface = backSurface = nullptr;
-    directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
-    directDraw->Release();
-    directDraw = nullptr;
-  }
+  ReleaseDirectDraw();
   // Centred, sized so that the client area stays width x height whatever
   // frame the window has now.
   int16_t sw = 0, sh = 0;
