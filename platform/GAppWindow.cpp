@@ -265,7 +265,8 @@ GRect& GAppWindow::GetClientRect(GRect& rect) const {
 }
 
 LRESULT GAppWindow::SetTitle(const char* text) {
-  return SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 100, nullptr);
+  return SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 100,
+                             nullptr);
 }
 
 void GAppWindow::GetScreenSize(int16_t& screenWidth, int16_t& screenHeight) const {
@@ -311,8 +312,8 @@ char16_t GAppWindow::TranslateKey(int virtualKey, int scanCode) const {
   BYTE state[256];
   WORD out[2] = {0, 0};
   GetKeyboardState(state);
-  if (ToAsciiEx(static_cast<UINT>(virtualKey), static_cast<UINT>(scanCode), state, out, 0, GetKeyboardLayout(0)) !=
-      1)
+  if (ToAsciiEx(static_cast<UINT>(virtualKey), static_cast<UINT>(scanCode), state, out, 0,
+                GetKeyboardLayout(0)) != 1)
     return 0;
   // The keyboard gives UTF-16 units here; only a single byte needs the code
   // page to become one.
@@ -323,7 +324,9 @@ char16_t GAppWindow::TranslateKey(int virtualKey, int scanCode) const {
   return wide[0];
 }
 
-char16_t GAppWindow::GetLastKeyChar() const { return TranslateKey(lastKey, HIWORD(static_cast<uint32_t>(lastKeyData))); }
+char16_t GAppWindow::GetLastKeyChar() const {
+  return TranslateKey(lastKey, HIWORD(static_cast<uint32_t>(lastKeyData)));
+}
 
 uint16_t GAppWindow::GetClipboardText(char* destination, uint16_t capacity) const {
   if (destination == nullptr || capacity < 1 || !OpenClipboard(hwnd)) return 0;

@@ -16,7 +16,8 @@ constexpr double kStatsWindowMs = 500;
 WPARAM GAppWindow::RunMainLoop() {
   TIMECAPS caps{};
   UINT period = 0;
-  if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
+  if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR &&
+      timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
     period = caps.wPeriodMin;
   lastFrameTime = timeGetTime();
   MSG msg{};

@@ -10,7 +10,8 @@
 namespace {
 constexpr DWORD kWindowedStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kFullScreenStyle = WS_POPUP | WS_MINIMIZEBOX;
-constexpr DWORD kExclusiveLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_EXCLUSIVE;
+constexpr DWORD kExclusiveLevel =
+    DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_EXCLUSIVE;
 constexpr DWORD kDepths[] = {32, 24, 16};
 constexpr WORD kFirstCursorResource = 102;
 }  // namespace
@@ -58,7 +59,8 @@ bool GAppWindow::EnterFullScreen() {
   if (directDraw == nullptr) return false;
   if (FAILED(directDraw->SetCooperativeLevel(hwnd, kExclusiveLevel))) return false;
   const bool modeSet = std::any_of(std::begin(kDepths), std::end(kDepths), [this](DWORD bits) {
-    return SUCCEEDED(directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), bits, 0, 0));
+    return SUCCEEDED(
+        directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), bits, 0, 0));
   });
   if (!modeSet) {
     LeaveFullScreen();
@@ -110,11 +112,12 @@ bool GAppWindow::LeaveFullScreen() {
   int16_t sw = 0, sh = 0;
   GetScreenSize(sw, sh);
   RECT outer{0, 0, width, height};
-  AdjustWindowRect(&outer, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & ~(WS_VISIBLE | WS_MINIMIZE), FALSE);
+  AdjustWindowRect(&outer, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & ~(WS_VISIBLE | WS_MINIMIZE),
+                   FALSE);
   const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
   const int16_t keepWidth = width, keepHeight = height;
-  SetWindowRect(static_cast<int16_t>((sw - ow) / 2), static_cast<int16_t>((sh - oh) / 2), static_cast<int16_t>(ow),
-                static_cast<int16_t>(oh));
+  SetWindowRect(static_cast<int16_t>((sw - ow) / 2), static_cast<int16_t>((sh - oh) / 2),
+                static_cast<int16_t>(ow), static_cast<int16_t>(oh));
   width = keepWidth;
   height = keepHeight;
   ShowWindow(hwnd, SW_SHOW);

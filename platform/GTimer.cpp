@@ -13,8 +13,8 @@ int g_references = 0;
 void TakeReference() {
   if (g_caps == nullptr) {
     g_caps = new (std::nothrow) TIMECAPS{};
-    if (g_caps != nullptr &&
-        (timeGetDevCaps(g_caps, sizeof(TIMECAPS)) != TIMERR_NOERROR || timeBeginPeriod(g_caps->wPeriodMin) != TIMERR_NOERROR))
+    if (g_caps != nullptr && (timeGetDevCaps(g_caps, sizeof(TIMECAPS)) != TIMERR_NOERROR ||
+                              timeBeginPeriod(g_caps->wPeriodMin) != TIMERR_NOERROR))
       g_caps->wPeriodMin = 0;
   }
   g_references += 1;
