@@ -21,7 +21,7 @@ boxes() { cut -f3,4 "$1" 2>/dev/null | tr '\t' '|' | paste -sd '#' -; }
 log="$work/normal.log"
 rm -f "$log"
 QUORVEL_MSGBOX_LOG="$log" "$demo" & pid=$!
-sleep 1
+sleep 2
 kill -TERM $pid
 wait $pid
 check "exit code after a close" 0 $?

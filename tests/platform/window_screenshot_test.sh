@@ -24,8 +24,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     xwd -name Quorvel -silent > "$WORK/window.xwd" 2>/dev/null && break
     sleep 0.1
   done
-  sleep 1
-  xwd -root -silent > "$WORK/screen.xwd"
+  # Wait until the first frame is on the screen (slow under the sanitizers).
+  for i in $(seq 1 40); do
+    xwd -root -silent > "$WORK/screen.xwd"
+    [ "$(convert "$WORK/screen.xwd" -format "%[hex:p{112,95}]" info:)" = 0000FF ] && break
+    sleep 0.25
+  done
   kill -TERM $pid
   wait $pid
   echo $? > "$WORK/exit_code"
