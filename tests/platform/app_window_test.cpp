@@ -453,3 +453,32 @@ TEST_F(AppWindowTest, ClipboardCopiesWithinCapacityAndLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames whose work takes a fixed time, ended after a number of frames.
+int g_workMs = 0;
+int g_stopAfter = 0;
+
+TEST_F(AppWindowTest, FrameAverageCoversElevenFramesOrHalfASecondOfWork) {
+  struct Case {
+    int workMs, frames;
+    double average;
+  };
+  for (Case c : {Case{60, 8, 0}, Case{60, 9, 60}, Case{2, 10, 0}, Case{2, 11, 2}}) {
+    w32test::ResetWindows();
+    host::ResetQueues();
+    RecordingWindow w;
+    ASSERT_TRUE(w.Create("Quorvel", "Quorvel", 800, 600));
+    g_workMs = c.workMs;
+    g_stopAfter = c.frames;
+    w.onUpdate = [](RecordingWindow& self) {
+      w32test::Advance(static_cast<uint32_t>(g_workMs));
+      if (self.updates == g_stopAfter) PostQuitMessage(0);
+    };
+    w.RunMainLoop();
+    EXPECT_DOUBLE_EQ(w.GetAverageFrameMs(), c.average) << c.workMs << " ms x " << c.frames;
+  }
+}
+
+}  // namespace
