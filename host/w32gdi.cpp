@@ -33,6 +33,10 @@ struct DcObj {
   DibSection* selected = nullptr;  // null: the stock bitmap
 };
 
+struct ScreenDc {};
+ScreenDc g_screen_dc;
+HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
+
 std::atomic<bool> g_fail_sections{false};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
@@ -214,20 +218,18 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint != nullptr ? FreeDc(paint->hdc) : FALSE; }
 
-namespace host {
-
-HDC GetWindowDc(HWND hwnd) {
+HDC GetDC(HWND window) {
+  if (window == nullptr) return ScreenHandle();
   RECT client;
-  if (!GetClientRect(hwnd, &client)) return nullptr;
-  return NewDc(DcObj{DcObj::kWindow, hwnd, client});
+  if (!GetClientRect(window, &client)) return nullptr;
+  return NewDc(DcObj{DcObj::kWindow, window, client});
 }
 
-int ReleaseWindowDc(HWND hwnd, HDC dc) {
+int ReleaseDC(HWND window, HDC dc) {
+  if (window == nullptr) return dc == ScreenHandle() ? 1 : 0;
   DcObj* obj = FindDc(dc);
-  return obj != nullptr && obj->kind == DcObj::kWindow && obj->hwnd == hwnd ? FreeDc(dc) : 0;
+  return obj != nullptr && obj->kind == DcObj::kWindow && obj->hwnd == window ? FreeDc(dc) : 0;
 }
-
-}  // namespace host
 
 namespace w32test {
 

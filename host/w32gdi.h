@@ -5,7 +5,6 @@
 // memory here. Only the subset the program calls is declared.
 
 #include "host/w32base.h"
-#include "host/w32screen.h"
 
 struct BITMAPINFOHEADER {
   DWORD biSize;
@@ -35,6 +34,12 @@ struct BITMAPINFO {
 
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
+
+// The screen's context when `window` is null (the DIB section's reference
+// context, and what the display's size is asked of), or a context drawing
+// into the window's client area. Give each back with ReleaseDC.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
 
 // A DIB section of 24 or 32 bits per pixel, BI_RGB, in zeroed memory whose
 // rows are the width's bytes rounded up to 4. Returns the bitmap and sets
@@ -82,9 +87,3 @@ struct PAINTSTRUCT {
 // a context clipped to it; EndPaint gives the context back.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-
-namespace host {
-// Window contexts behind GetDC and ReleaseDC of a window.
-HDC GetWindowDc(HWND hwnd);
-int ReleaseWindowDc(HWND hwnd, HDC dc);
-}  // namespace host

@@ -1,32 +1,27 @@
 #include "host/w32screen.h"
 
-#include <SDL.h>
-
-#include "host/w32gdi.h"
-#include "host/w32wndinternal.h"
+#include <SDL2/SDL.h>
 
 namespace {
-// The screen context is one token; the display is opened while any is out.
-struct ScreenDc {
-} g_screen;
-HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen); }
+
+// The desktop's mode. When nothing has opened the display yet (a report
+// written before any window), it is opened here and kept open: opening and
+// closing it for each question would make a display server that resets with
+// its last client drop the next one.
+bool DesktopMode(SDL_DisplayMode& mode) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0;
+}
+
 }  // namespace
 
-HDC GetDC(HWND window) {
-  if (window != nullptr) return host::GetWindowDc(window);
-  return host::EnsureVideo() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? ScreenHandle() : nullptr;
-}
-
-int ReleaseDC(HWND window, HDC dc) {
-  if (window != nullptr) return host::ReleaseWindowDc(window, dc);
-  if (dc != ScreenHandle()) return 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return 1;
-}
-
 int GetDeviceCaps(HDC dc, int index) {
+  if (dc == nullptr || dc != GetDC(nullptr)) {
+    HostUnsupported("GetDeviceCaps", "window device context");
+    return 0;
+  }
   SDL_DisplayMode mode{};
-  if (dc != ScreenHandle() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  if (!DesktopMode(mode)) return 0;
   switch (index) {
     case HORZRES:
       return mode.w;

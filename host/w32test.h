@@ -7,4 +7,5 @@
 #include "host/w32test_display.h"
 #include "host/w32test_gdi.h"
 #include "host/w32test_msgbox.h"
+#include "host/w32test_system.h"
 #include "host/w32test_window.h"

@@ -11,6 +11,7 @@
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
+#include "host/w32screen.h"
 
 namespace {
 constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;

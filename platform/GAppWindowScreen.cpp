@@ -5,6 +5,7 @@
 #include "graphics/GRect.h"
 #include "host/w32cursor.h"
 #include "host/w32gdi.h"
+#include "host/w32sysinfo.h"
 #include "platform/GAppWindow.h"
 
 namespace {
@@ -50,6 +51,11 @@ void GAppWindow::RestoreWindowed() {
 
 bool GAppWindow::EnterFullScreen() {
   if (directDraw != nullptr) return true;
+  // Windows 95 and NT 4.0 are refused; 98 (4.10) and later pass.
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  if (version.dwMajorVersion <= 4 && version.dwMinorVersion < 10) return false;
   fullScreen = 0;
   primarySurface = backSurface = nullptr;
   IDirectDraw* first = nullptr;

@@ -414,7 +414,12 @@ TEST_F(AppWindowTest, FailedSwitchLeavesTheWindowCaptionedAndSwitchable) {
   GetWindowRect(window.GetHwnd(), &outer);
   EXPECT_EQ(std::memcmp(&outer, &windowed, sizeof outer), 0);
   w32test::SetAcceptedDepths(w32test::kDepth32);
-  window.SetFullScreen(true);  // nothing is left over to block a second try
+  w32test::SetVersion(4, 0, 950, 1, "");  // an old system is refused too
+  window.SetFullScreen(true);
+  EXPECT_FALSE(window.IsFullScreen());
+  EXPECT_EQ(GetWindowLongA(window.GetHwnd(), GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  w32test::UseRealVersion();
+  window.SetFullScreen(true);  // nothing is left over to block a later try
   EXPECT_TRUE(window.IsFullScreen());
 }
 
