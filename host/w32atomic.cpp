@@ -28,11 +28,11 @@ std::string FolderOf(const std::string& path) {
 }
 
 // A new file beside `path`, open for writing, whose name no other writer uses.
-int CreateTemporary(const std::string& path, std::string& temporary) {
+int CreateTemporary(const std::string& path, unsigned mode, std::string& temporary) {
   if (Injected(AtomicWriteStep::kCreate)) return -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_sequence++);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -83,11 +83,11 @@ void FailAtomicWriteAt(AtomicWriteStep step) { g_fail_at = step; }
 
 namespace host {
 
-bool WriteFileAtomic(const char* path, const void* data, size_t size) {
+bool WriteFileAtomic(const char* path, const void* data, size_t size, unsigned new_file_mode) {
   if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) return false;
   const std::string target = ResolvePath(path);
   std::string temporary;
-  const int fd = CreateTemporary(target, temporary);
+  const int fd = CreateTemporary(target, new_file_mode, temporary);
   if (fd < 0) return false;
   KeepMode(fd, target);
   const bool written = WriteAll(fd, data, size);

@@ -51,13 +51,17 @@ TEST_F(AtomicWrite, TakesWindowsStylePaths) {
   EXPECT_EQ(Read(PathOf("Pict/00000007.bin")), "picture");
 }
 
-TEST_F(AtomicWrite, KeepsThePermissionBitsOfTheOldFile) {
+TEST_F(AtomicWrite, KeepsThePermissionBitsOfTheOldFileOrTakesTheGivenOnes) {
   const std::string path = PathOf("record.bin");
   ASSERT_TRUE(Write(path, "old"));
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(Write(path, "new"));
   EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const std::string made = PathOf("private.reg");  // a new file takes the mode asked for
+  ASSERT_TRUE(host::WriteFileAtomic(made.c_str(), "x", 1, 0600));
+  EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AtomicWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
