@@ -167,16 +167,27 @@ uint8_t JpegDecoder::EntropyByte() {
   return 0xFF;
 }
 
+// Tops the bit buffer up to at least 57 bits. Eight bytes at a time while
+// none of them is FF; byte by byte through the stuffing and marker rules
+// otherwise.
 void JpegDecoder::FillBits() {
-  while (nbits_ <= 56) {
-    uint8_t byte;
-    if (left_ > 0 && *pos_ != 0xFF && !markerReached_) {
-      byte = *pos_++;
-      --left_;
-    } else {
-      byte = EntropyByte();
+  if (!markerReached_ && left_ >= 8) {
+    uint64_t word;
+    std::memcpy(&word, pos_, 8);
+    word = __builtin_bswap64(word);  // the stream is big-endian
+    uint64_t inverted = ~word;
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    if (((inverted - kLow) & ~inverted & kHigh) == 0) {
+      int take = (64 - nbits_) >> 3;
+      bits_ |= (word >> nbits_) & (~0ull << (64 - nbits_ - 8 * take));
+      nbits_ += 8 * take;
+      pos_ += take;
+      left_ -= take;
+      return;
     }
-    bits_ |= static_cast<uint64_t>(byte) << (56 - nbits_);
+  }
+  while (nbits_ <= 56) {
+    bits_ |= static_cast<uint64_t>(EntropyByte()) << (56 - nbits_);
     nbits_ += 8;
   }
 }
@@ -437,8 +448,8 @@ bool JpegDecoder::BuildHuffmanTables() {
 
 // ---------------------------------------------------------------- entropy-coded data
 
+// The caller has made sure that 16 bits are buffered.
 inline int JpegDecoder::DecodeSymbol(const HuffmanTable& table) {
-  if (nbits_ < 16) FillBits();
   int32_t entry = table.fast[bits_ >> 56];
   if (entry > 0) {
     int length = entry >> 8;
@@ -493,18 +504,15 @@ void JpegDecoder::DecodeMcuRow() {
   }
 }
 
-// Decodes one block into `block` (natural order, dequantised). Only the
-// coefficients that the block's previous use wrote are cleared: *end is the
-// coding position just past the last one.
+// Decodes one block into `block` (natural order, dequantised), which holds
+// zeros on entry; *end becomes the coding position just past the last
+// coefficient written, so that the row transform clears only those.
 bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
   const Component& c = components_[component];
   const int16_t* q = quantTables_[c.quant];
   const HuffmanTable& ac = *huffmanTables_[c.acSlot];
-  int oldEnd = *end;
-  auto clearStale = [&](int from, int count) {
-    for (int j = from, last = std::min(from + count, oldEnd); j < last; ++j) block[kZigzag[j]] = 0;
-  };
 
+  if (nbits_ < 32) FillBits();
   int s = DecodeSymbol(*huffmanTables_[c.dcSlot]);
   if (s > kMaxDcCategory) {
     Fail(kJpegBadDcCategory);
@@ -513,33 +521,31 @@ bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
   // The predictor and its product wrap rather than overflow on damaged data;
   // coefficients keep the low 16 bits.
   uint32_t predictor = static_cast<uint32_t>(predictors_[component]);
-  if (s) predictor += static_cast<uint32_t>(Extend(GetBits(s), s));
+  if (s) predictor += static_cast<uint32_t>(Extend(TakeBits(s), s));
   predictors_[component] = static_cast<int32_t>(predictor);
   block[0] = static_cast<int16_t>(predictor * static_cast<uint32_t>(q[0]));
 
   int k = 1;
   while (k < 64) {
+    if (nbits_ < 32) FillBits();
     int rs = DecodeSymbol(ac);
     int run = rs >> 4;
     s = rs & 15;
     if (s == 0 && run != 15) break;  // end of block
-    if (s == 0) {
-      run = 15;  // sixteen zeros: fifteen skipped, one written below
-      clearStale(k, 16);
-    } else {
-      clearStale(k, run);
-    }
     if (k + run > 63) {
       Fail(kJpegBadRun);
       return false;
     }
-    k += run;
-    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(GetBits(s), s) * q[k]);
+    k += run;  // a run of 16 zeros is coded as 15 and a zero
+    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(TakeBits(s), s) * q[k]);
     ++k;
   }
-  clearStale(k, 64);
   *end = static_cast<uint8_t>(k);
   return true;
+}
+
+void JpegDecoder::ClearBlock(int16_t* block, int end) {
+  for (int j = 0; j < end; ++j) block[kZigzag[j]] = 0;
 }
 
 // After the last MCU row: skip to the marker that follows the scan, reading

@@ -108,8 +108,8 @@ class JpegDecoder {
   uint8_t EntropyByte();
   void FillBits();
   void ResetBits();
-  uint32_t GetBits(int count) {
-    if (nbits_ < count) FillBits();
+  // The caller has made sure that `count` bits are buffered.
+  uint32_t TakeBits(int count) {
     uint32_t value = static_cast<uint32_t>(bits_ >> (64 - count));
     bits_ <<= count;
     nbits_ -= count;
@@ -133,6 +133,7 @@ class JpegDecoder {
   bool ProcessRestart();
   void DecodeMcuRow();
   bool DecodeBlock(int component, int16_t* block, uint8_t* end);
+  static void ClearBlock(int16_t* block, int end);
   void ReadToEndOfImage();
 
   // Pixels (JpegIdct.cpp).
@@ -168,7 +169,7 @@ class JpegDecoder {
   int32_t bytesPerPixel_ = 0;
 
   int16_t* coefficients_ = nullptr;  // 64 per block of an MCU row, natural order
-  uint8_t* blockEnds_ = nullptr;     // per block: coding position past its last write
+  uint8_t* blockEnds_ = nullptr;     // per block: coding position past its last coefficient
   uint8_t* samples_ = nullptr;       // 64 per block of an MCU row
   uint8_t* lines_[2] = {};
 

@@ -34,45 +34,51 @@ constexpr ColourTables MakeColourTables() {
 
 constexpr ColourTables kColour = MakeColourTables();
 
-// Converts `count` pixels; chroma sample i serves pixels i << shift and on.
-// Each output pixel is red, green, blue and an untouched fourth byte.
-void ConvertRun(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, int shift, uint8_t* out) {
-  for (int x = 0; x < count; ++x, out += 4) {
-    int32_t luma = y[x];
-    int b = cb[x >> shift], r = cr[x >> shift];
-    out[0] = Clamp(luma + kColour.crToRed[r]);
-    out[1] = Clamp(luma + ((kColour.crToGreen[r] + kColour.cbToGreen[b]) >> 16));
-    out[2] = Clamp(luma + kColour.cbToBlue[b]);
+// Converts 8 pixels; each chroma sample serves 1 << kShift of them. Each
+// output pixel is red, green, blue and an untouched fourth byte.
+template <int kShift>
+void ConvertRun(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
+  for (int i = 0; i < (8 >> kShift); ++i) {
+    int32_t red = kColour.crToRed[cr[i]];
+    int32_t green = (kColour.crToGreen[cr[i]] + kColour.cbToGreen[cb[i]]) >> 16;
+    int32_t blue = kColour.cbToBlue[cb[i]];
+    for (int p = 0; p < (1 << kShift); ++p, ++y, out += 4) {
+      out[0] = Clamp(*y + red);
+      out[1] = Clamp(*y + green);
+      out[2] = Clamp(*y + blue);
+    }
   }
 }
 
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT with
-// 13-bit constants, on s[0], s[stride], ... Wide intermediates keep damaged
-// coefficients from overflowing.
+// 13-bit constants, on s[0], s[stride], ... The arithmetic is 32-bit and
+// unsigned, so damaged coefficients wrap instead of overflowing; valid ones
+// stay far from the limits and give the signed results.
 template <typename T>
-void Idct8(const T* s, int stride, int64_t o[8]) {
-  int64_t s0 = s[0], s1 = s[stride], s2 = s[2 * stride], s3 = s[3 * stride];
-  int64_t s4 = s[4 * stride], s5 = s[5 * stride], s6 = s[6 * stride], s7 = s[7 * stride];
+void Idct8(const T* s, int stride, uint32_t o[8]) {
+  auto in = [s, stride](int i) { return static_cast<uint32_t>(static_cast<int32_t>(s[i * stride])); };
+  auto k = [](int32_t constant) { return static_cast<uint32_t>(constant); };
+  uint32_t s0 = in(0), s1 = in(1), s2 = in(2), s3 = in(3), s4 = in(4), s5 = in(5), s6 = in(6), s7 = in(7);
 
-  int64_t z1 = (s2 + s6) * 4433;
-  int64_t t2 = z1 - s6 * 15137;
-  int64_t t3 = z1 + s2 * 6270;
-  int64_t t0 = (s0 + s4) * 8192;
-  int64_t t1 = (s0 - s4) * 8192;
-  int64_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+  uint32_t z1 = (s2 + s6) * k(4433);
+  uint32_t t2 = z1 - s6 * k(15137);
+  uint32_t t3 = z1 + s2 * k(6270);
+  uint32_t t0 = (s0 + s4) << 13;
+  uint32_t t1 = (s0 - s4) << 13;
+  uint32_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
 
-  int64_t a0 = s7, a1 = s5, a2 = s3, a3 = s1;
+  uint32_t a0 = s7, a1 = s5, a2 = s3, a3 = s1;
   z1 = a0 + a3;
-  int64_t z2 = a1 + a2, z3 = a0 + a2, z4 = a1 + a3;
-  int64_t z5 = (z3 + z4) * 9633;
-  a0 *= 2446;
-  a1 *= 16819;
-  a2 *= 25172;
-  a3 *= 12299;
-  z1 *= -7373;
-  z2 *= -20995;
-  z3 = z3 * -16069 + z5;
-  z4 = z4 * -3196 + z5;
+  uint32_t z2 = a1 + a2, z3 = a0 + a2, z4 = a1 + a3;
+  uint32_t z5 = (z3 + z4) * k(9633);
+  a0 *= k(2446);
+  a1 *= k(16819);
+  a2 *= k(25172);
+  a3 *= k(12299);
+  z1 *= k(-7373);
+  z2 *= k(-20995);
+  z3 = z3 * k(-16069) + z5;
+  z4 = z4 * k(-3196) + z5;
   a0 += z1 + z3;
   a1 += z2 + z4;
   a2 += z2 + z3;
@@ -80,6 +86,11 @@ void Idct8(const T* s, int stride, int64_t o[8]) {
 
   o[0] = e10 + a3, o[7] = e10 - a3, o[1] = e11 + a2, o[6] = e11 - a2;
   o[2] = e12 + a1, o[5] = e12 - a1, o[3] = e13 + a0, o[4] = e13 - a0;
+}
+
+// (value + 2^(shift-1)) >> shift on the wrapped value, arithmetic.
+inline int32_t Descale(uint32_t value, int shift) {
+  return static_cast<int32_t>(value + (1u << (shift - 1))) >> shift;
 }
 
 template <typename T>
@@ -94,7 +105,7 @@ bool AcZero(const T* s, int stride) {
 // level-shifted and clamped to 0..255.
 void InverseDct(const int16_t* coefficients, uint8_t* samples) {
   int16_t work[64];
-  int64_t o[8];
+  uint32_t o[8];
   for (int col = 0; col < 8; ++col) {
     if (AcZero(coefficients + col, 8)) {
       int16_t value = Wrap16(coefficients[col] * 4);
@@ -102,7 +113,7 @@ void InverseDct(const int16_t* coefficients, uint8_t* samples) {
       continue;
     }
     Idct8(coefficients + col, 8, o);
-    for (int i = 0; i < 8; ++i) work[i * 8 + col] = Wrap16((o[i] + 1024) >> 11);
+    for (int i = 0; i < 8; ++i) work[i * 8 + col] = Wrap16(Descale(o[i], 11));
   }
   for (int row = 0; row < 64; row += 8) {
     if (AcZero(work + row, 1)) {
@@ -110,7 +121,7 @@ void InverseDct(const int16_t* coefficients, uint8_t* samples) {
       continue;
     }
     Idct8(work + row, 1, o);
-    for (int i = 0; i < 8; ++i) samples[row + i] = Clamp(Wrap16(((o[i] + 131072) >> 18) + 128));
+    for (int i = 0; i < 8; ++i) samples[row + i] = Clamp(Wrap16(Descale(o[i], 18) + 128));
   }
 }
 
@@ -164,21 +175,23 @@ void JpegDecoder::SetUpFrame() {
   samples_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_) * 64));
   blockEnds_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_)));
   if (error_) return;
-  std::memset(blockEnds_, 64, static_cast<size_t>(blocksPerRow_));
   linesLeft_ = height_;
   rowLinesLeft_ = 0;
 }
 
+// Every block is transformed into its samples, then cleared for the next
+// row: only the coefficients it was given.
 void JpegDecoder::TransformRow() {
   for (int b = 0; b < blocksPerRow_; ++b) {
     uint8_t* samples = samples_ + b * 64;
-    const int16_t* block = coefficients_ + b * 64;
+    int16_t* block = coefficients_ + b * 64;
     if (blockEnds_[b] <= 1) {
       // Only a DC term: the block is flat.
       std::memset(samples, Clamp(Wrap16(((Wrap16(block[0] * 4) + 16) >> 5) + 128)), 64);
     } else {
       InverseDct(block, samples);
     }
+    ClearBlock(block, blockEnds_[b]);
   }
 }
 
@@ -201,24 +214,24 @@ const uint8_t* JpegDecoder::ProduceLine() {
         std::memcpy(out0 + m * 8, mcu + lumaRow, 8);
         break;
       case 1:
-        ConvertRun(mcu + lumaRow, cb, cr, 8, 0, out0 + m * 32);
+        ConvertRun<0>(mcu + lumaRow, cb, cr, out0 + m * 32);
         break;
       case 2:
-        ConvertRun(mcu + lumaRow, cb, cr, 8, 1, out0 + m * 64);
-        ConvertRun(mcu + 64 + lumaRow, cb + 4, cr + 4, 8, 1, out0 + m * 64 + 32);
+        ConvertRun<1>(mcu + lumaRow, cb, cr, out0 + m * 64);
+        ConvertRun<1>(mcu + 64 + lumaRow, cb + 4, cr + 4, out0 + m * 64 + 32);
         break;
       case 3: {
         const uint8_t* y = mcu + (r < 8 ? 0 : 64) + lumaRow;
-        ConvertRun(y, cb, cr, 8, 0, out0 + m * 32);
-        ConvertRun(y + 8, cb, cr, 8, 0, out1 + m * 32);
+        ConvertRun<0>(y, cb, cr, out0 + m * 32);
+        ConvertRun<0>(y + 8, cb, cr, out1 + m * 32);
         break;
       }
       case 4: {
         const uint8_t* y = mcu + (r < 8 ? 0 : 128) + lumaRow;
-        ConvertRun(y, cb, cr, 8, 1, out0 + m * 64);
-        ConvertRun(y + 64, cb + 4, cr + 4, 8, 1, out0 + m * 64 + 32);
-        ConvertRun(y + 8, cb, cr, 8, 1, out1 + m * 64);
-        ConvertRun(y + 72, cb + 4, cr + 4, 8, 1, out1 + m * 64 + 32);
+        ConvertRun<1>(y, cb, cr, out0 + m * 64);
+        ConvertRun<1>(y + 64, cb + 4, cr + 4, out0 + m * 64 + 32);
+        ConvertRun<1>(y + 8, cb, cr, out1 + m * 64);
+        ConvertRun<1>(y + 72, cb + 4, cr + 4, out1 + m * 64 + 32);
         break;
       }
     }

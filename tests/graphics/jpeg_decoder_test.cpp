@@ -254,11 +254,11 @@ struct Crafted {
       out.insert(out.end(), {0xFF, code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
       out.insert(out.end(), body.begin(), body.end());
     };
-    auto huffman = [](uint8_t selector, std::vector<uint8_t> counts, const std::vector<uint8_t>& symbols) {
-      counts.resize(16);
-      Bytes body{selector};
-      body.insert(body.end(), counts.begin(), counts.end());
-      body.insert(body.end(), symbols.begin(), symbols.end());
+    auto huffman = [](uint8_t selector, const std::vector<uint8_t>& counts, const std::vector<uint8_t>& symbols) {
+      Bytes body(17 + symbols.size(), 0);
+      body[0] = selector;
+      std::copy(counts.begin(), counts.end(), body.begin() + 1);
+      std::copy(symbols.begin(), symbols.end(), body.begin() + 17);
       return body;
     };
     Bytes quant{0x00};
