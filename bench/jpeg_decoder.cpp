@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.times.count("Ours") && reporter.times.count("Reference"))
-    std::printf("ours / reference decoding time: %.2f\n", reporter.times["Ours"] / reporter.times["Reference"]);
+    std::printf("ours / reference decoding time: %.2f\n",
+                reporter.times["Ours"] / reporter.times["Reference"]);
   benchmark::Shutdown();
   return 0;
 }

@@ -9,10 +9,10 @@
 namespace {
 
 // Coding (zigzag) position -> natural row-major position in the 8x8 block.
-constexpr uint8_t kZigzag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // A value coded in `count` bits: the lower half of the range is negative.
 inline int32_t Extend(uint32_t value, int count) {
@@ -279,8 +279,10 @@ int JpegDecoder::NextMarker() {
       Fail(kJpegUnexpectedMarker);
     } else {
       int32_t length = Plain16();
-      if (length < 2) Fail(kJpegBadSegmentLength);
-      else SkipBytes(length - 2);
+      if (length < 2)
+        Fail(kJpegBadSegmentLength);
+      else
+        SkipBytes(length - 2);
     }
   }
   return -1;
@@ -362,8 +364,10 @@ void JpegDecoder::SetUpScan() {
   ReadScanHeader();
   for (int i = 0; i < componentCount_ && !error_; ++i) {
     const Component& c = components_[i];
-    if (!quantTables_[c.quant]) Fail(kJpegMissingQuantTable);
-    else if (!huffmanSpecs_[c.dcSlot] || !huffmanSpecs_[c.acSlot]) Fail(kJpegMissingHuffmanTable);
+    if (!quantTables_[c.quant])
+      Fail(kJpegMissingQuantTable);
+    else if (!huffmanSpecs_[c.dcSlot] || !huffmanSpecs_[c.acSlot])
+      Fail(kJpegMissingHuffmanTable);
   }
   if (error_ || !BuildHuffmanTables()) return;
   std::fill(std::begin(predictors_), std::end(predictors_), 0);
@@ -400,7 +404,8 @@ namespace {
 // consecutive; the code doubles at each new length). Refuses code sets whose
 // codes outgrow their length and those whose long codes need more tree nodes
 // than the tree holds.
-bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], int32_t fast[256], int32_t tree[kTreeSize]) {
+bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], int32_t fast[256],
+                int32_t tree[kTreeSize]) {
   int32_t nextNode = -1;
   auto newNode = [&nextNode](int32_t* slot) {
     if (-nextNode >= kTreeSize) return false;

@@ -7,39 +7,39 @@
 // Why a decoding failed; GetError returns one of these after Begin or
 // NextScanline returned -1 (0 when the picture was only progressive).
 enum JpegError : int32_t {
-  kJpegTooManyCodes = -200,        // a Huffman table declares more than 255 codes
-  kJpegBadHuffmanSlot = -201,      // a Huffman table names a slot of 8 or more
-  kJpegBadHuffmanSegment = -202,   // a Huffman segment is too short or a table runs past it
-  kJpegBadQuantSegment = -203,     // a quantisation segment is shorter than its length field
-  kJpegBadQuantNumber = -204,      // a quantisation table number above 3
-  kJpegBadPrecision = -205,        // samples are not 8-bit
-  kJpegBadHeight = -206,           // frame height 0 or above 8192
-  kJpegBadWidth = -207,            // frame width 0 or above 8192
-  kJpegTooManyComponents = -208,   // more than 4 frame components
-  kJpegBadFrameLength = -209,      // frame header length does not match its components
-  kJpegBadSegmentLength = -210,    // a skipped segment is shorter than its length field
-  kJpegBadRestartSegment = -211,   // a restart-interval segment whose length is not 4
-  kJpegBadScanHeader = -212,       // scan header length or component count is wrong
-  kJpegUnknownComponent = -213,    // a scan names a component the frame lacks
-  kJpegBadHuffmanTable = -214,     // Huffman codes that do not fit their lengths or the table
-  kJpegArithmetic = -215,          // arithmetic coding
-  kJpegUnexpectedMarker = -216,    // a marker out of place, or no scan before the end
-  kJpegNoStart = -217,             // no start marker within the first 512 bytes
-  kJpegBadFrameType = -218,        // the first frame is not a supported kind
-  kJpegBadQuantTable = -219,       // a quantisation table runs past its segment
-  kJpegBadDcCategory = -220,       // a DC difference longer than 11 bits
-  kJpegTooManyAllocations = -221,  // the block pool is full
-  kJpegMissingQuantTable = -222,   // a scan component's quantisation table is undefined
-  kJpegMissingHuffmanTable = -223, // a scan component's Huffman table is undefined
-  kJpegBadComponent = -224,        // a sampling factor outside 1..4 or a table number above 3
-  kJpegBadComponentCount = -225,   // neither one nor three components
-  kJpegBadSampling = -226,         // a colour layout other than the four supported ones
-  kJpegBadRun = -227,              // a run of zeros passes the last coefficient
-  kJpegBadRestart = -228,          // the expected restart marker is missing
-  kJpegRowTooLarge = -229,         // an MCU row of more than 6144 blocks
-  kJpegBadScan = -230,             // a scan that is not every frame component once, in order
-  kJpegReadFailed = -232,          // the stream failed
-  kJpegOutOfMemory = -233,         // the heap is exhausted
+  kJpegTooManyCodes = -200,         // a Huffman table declares more than 255 codes
+  kJpegBadHuffmanSlot = -201,       // a Huffman table names a slot of 8 or more
+  kJpegBadHuffmanSegment = -202,    // a Huffman segment is too short or a table runs past it
+  kJpegBadQuantSegment = -203,      // a quantisation segment is shorter than its length field
+  kJpegBadQuantNumber = -204,       // a quantisation table number above 3
+  kJpegBadPrecision = -205,         // samples are not 8-bit
+  kJpegBadHeight = -206,            // frame height 0 or above 8192
+  kJpegBadWidth = -207,             // frame width 0 or above 8192
+  kJpegTooManyComponents = -208,    // more than 4 frame components
+  kJpegBadFrameLength = -209,       // frame header length does not match its components
+  kJpegBadSegmentLength = -210,     // a skipped segment is shorter than its length field
+  kJpegBadRestartSegment = -211,    // a restart-interval segment whose length is not 4
+  kJpegBadScanHeader = -212,        // scan header length or component count is wrong
+  kJpegUnknownComponent = -213,     // a scan names a component the frame lacks
+  kJpegBadHuffmanTable = -214,      // Huffman codes that do not fit their lengths or the table
+  kJpegArithmetic = -215,           // arithmetic coding
+  kJpegUnexpectedMarker = -216,     // a marker out of place, or no scan before the end
+  kJpegNoStart = -217,              // no start marker within the first 512 bytes
+  kJpegBadFrameType = -218,         // the first frame is not a supported kind
+  kJpegBadQuantTable = -219,        // a quantisation table runs past its segment
+  kJpegBadDcCategory = -220,        // a DC difference longer than 11 bits
+  kJpegTooManyAllocations = -221,   // the block pool is full
+  kJpegMissingQuantTable = -222,    // a scan component's quantisation table is undefined
+  kJpegMissingHuffmanTable = -223,  // a scan component's Huffman table is undefined
+  kJpegBadComponent = -224,         // a sampling factor outside 1..4 or a table number above 3
+  kJpegBadComponentCount = -225,    // neither one nor three components
+  kJpegBadSampling = -226,          // a colour layout other than the four supported ones
+  kJpegBadRun = -227,               // a run of zeros passes the last coefficient
+  kJpegBadRestart = -228,           // the expected restart marker is missing
+  kJpegRowTooLarge = -229,          // an MCU row of more than 6144 blocks
+  kJpegBadScan = -230,              // a scan that is not every frame component once, in order
+  kJpegReadFailed = -232,           // the stream failed
+  kJpegOutOfMemory = -233,          // the heap is exhausted
 };
 
 // Decodes baseline (sequential, Huffman-coded, 8-bit) JPEG pictures, grey or

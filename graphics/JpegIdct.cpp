@@ -12,7 +12,9 @@ constexpr int kMaxBlocksPerRow = 6144;
 
 inline int16_t Wrap16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
 
-inline uint8_t Clamp(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+inline uint8_t Clamp(int32_t value) {
+  return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
 
 // Chroma contributions, indexed by the chroma sample. The green ones are
 // 16.16 values that are summed before one shift.
@@ -147,8 +149,9 @@ void JpegDecoder::SetUpFrame() {
   } else if (componentCount_ == 3) {
     const Component* c = components_;
     if (c[1].h != 1 || c[1].v != 1 || c[2].h != 1 || c[2].v != 1) return Fail(kJpegBadSampling);
-    const ColourLayout* layout = std::find_if(std::begin(kColourLayouts), std::end(kColourLayouts),
-                                              [c](const ColourLayout& l) { return l.h == c[0].h && l.v == c[0].v; });
+    const ColourLayout* layout =
+        std::find_if(std::begin(kColourLayouts), std::end(kColourLayouts),
+                     [c](const ColourLayout& l) { return l.h == c[0].h && l.v == c[0].v; });
     if (layout == std::end(kColourLayouts)) return Fail(kJpegBadSampling);
     scanType_ = layout->scanType;
     blocksPerMcu_ = layout->blocks;

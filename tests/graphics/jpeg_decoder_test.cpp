@@ -98,8 +98,8 @@ struct MatchCase {
   const char* name;
   int width, height, components;
   EncodeOptions options;
-  size_t junk;                           // bytes of other data before the start marker
-  bool (*fixtureHas)(const Bytes&);      // what the encoded picture must show, if anything
+  size_t junk;                       // bytes of other data before the start marker
+  bool (*fixtureHas)(const Bytes&);  // what the encoded picture must show, if anything
 };
 
 EncodeOptions Sampling(int h, int v) {
@@ -254,7 +254,8 @@ struct Crafted {
       out.insert(out.end(), {0xFF, code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
       out.insert(out.end(), body.begin(), body.end());
     };
-    auto huffman = [](uint8_t selector, const std::vector<uint8_t>& counts, const std::vector<uint8_t>& symbols) {
+    auto huffman = [](uint8_t selector, const std::vector<uint8_t>& counts,
+                      const std::vector<uint8_t>& symbols) {
       Bytes body(17 + symbols.size(), 0);
       body[0] = selector;
       std::copy(counts.begin(), counts.end(), body.begin() + 1);
@@ -265,7 +266,8 @@ struct Crafted {
     quant.resize(65, 1);
     segment(0xDB, quant);
     Bytes frame{8, 0, 8, 0, 8, components};
-    for (uint8_t i = 0; i < components; ++i) frame.insert(frame.end(), {uint8_t(i + 1), sampling, quantNumber});
+    for (uint8_t i = 0; i < components; ++i)
+      frame.insert(frame.end(), {uint8_t(i + 1), sampling, quantNumber});
     segment(0xC0, frame);
     segment(0xC4, huffman(0x00, dcCounts, dcSymbols));
     segment(0xC4, huffman(acSelector, acCounts, acSymbols));
@@ -302,7 +304,9 @@ const CraftedCase kCraftedCases[] = {
     {"valid", {}, 0, 0},
     // Three codes of length 1 cannot exist; the third would fill past the
     // end of the 8-bit look-up table.
-    {"codes_outgrow_their_length", CraftedWith([](Crafted& c) { c.dcCounts = {3}, c.dcSymbols = {0, 1, 2}; }),
+    {"codes_outgrow_their_length", CraftedWith([](Crafted& c) {
+       c.dcCounts = {3}, c.dcSymbols = {0, 1, 2};
+     }),
      -1, -214},
     // Legal codes whose tree needs more nodes than the table holds.
     {"codes_overflow_the_tree", CraftedWith([](Crafted& c) {
@@ -449,7 +453,8 @@ TEST(GMemoryStream, DeliversItsBufferInPiecesAndFlagsTheEnd) {
     int32_t maximum, count, end;
     uint8_t first;
   };
-  for (Step s : {Step{4, 4, 0, 10}, Step{0, 0, 0, 0}, Step{4, 4, 0, 14}, Step{16, 2, 1, 18}, Step{16, 0, 1, 0}}) {
+  for (Step s :
+       {Step{4, 4, 0, 10}, Step{0, 0, 0, 0}, Step{4, 4, 0, 14}, Step{16, 2, 1, 18}, Step{16, 0, 1, 0}}) {
     buffer[0] = 0;
     EXPECT_EQ(stream.Read(buffer, s.maximum, &end), s.count);
     EXPECT_EQ(end, s.end);

@@ -29,7 +29,9 @@ Picture MakePicture(int width, int height, int components, uint32_t seed) {
       for (int c = 0; c < components; ++c) {
         state = state * 1103515245u + 12345u;
         int noise = static_cast<int>((state >> 16) & 31) - 16;
-        int gradient = (x * 255 / (width > 1 ? width - 1 : 1) * (c + 1) + y * 255 / (height > 1 ? height - 1 : 1) * (3 - c % 3)) / 4;
+        int gradient = (x * 255 / (width > 1 ? width - 1 : 1) * (c + 1) +
+                        y * 255 / (height > 1 ? height - 1 : 1) * (3 - c % 3)) /
+                       4;
         int value = gradient + noise;
         picture.samples[i++] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
       }
@@ -51,7 +53,9 @@ std::vector<uint8_t> Encode(const Picture& picture, const EncodeOptions& options
   info.image_width = static_cast<JDIMENSION>(picture.width);
   info.image_height = static_cast<JDIMENSION>(picture.height);
   info.input_components = picture.components;
-  info.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : picture.components == 3 ? JCS_RGB : JCS_CMYK;
+  info.in_color_space = picture.components == 1   ? JCS_GRAYSCALE
+                        : picture.components == 3 ? JCS_RGB
+                                                  : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, options.quality, options.forceBaseline ? TRUE : FALSE);
   if (picture.components == 3) {
@@ -91,8 +95,8 @@ Picture Decode(const std::vector<uint8_t>& jpeg) {
   if (info.num_components == 3) info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
 
-  Picture picture{static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                  info.output_components, {}};
+  Picture picture{
+      static_cast<int>(info.output_width), static_cast<int>(info.output_height), info.output_components, {}};
   const size_t stride = static_cast<size_t>(picture.width) * picture.components;
   picture.samples.resize(stride * picture.height);
   while (info.output_scanline < info.output_height) {
