@@ -106,7 +106,8 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int count, LPSTR ou
   converted.reserve(length);
   for (size_t i = 0; i < length; ++i) {
     char32_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       AppendUtf8(converted, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       AppendUtf8(converted, kReplacement);

@@ -3,3 +3,6 @@
 // headless and deterministically. Only tests and test tools include this.
 
 #include "host/w32test_clock.h"
+#include "host/w32test_dialogs.h"
+#include "host/w32test_gdi.h"
+#include "host/w32test_msgbox.h"

@@ -40,9 +40,9 @@ TEST(CodePage, AnsiIsUtf8AndRoundTrips) {
 }
 
 TEST(CodePage, MalformedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(ToWide("\xC3"), u"\uFFFD");           // cut sequence
+  EXPECT_EQ(ToWide("\xC3"), u"\uFFFD");            // cut sequence
   EXPECT_EQ(ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
-  EXPECT_EQ(ToWide("\xED\xA0\x80"), u"\uFFFD");  // encoded surrogate
+  EXPECT_EQ(ToWide("\xED\xA0\x80"), u"\uFFFD");    // encoded surrogate
   EXPECT_EQ(ToNarrow(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 

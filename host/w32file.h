@@ -1,0 +1,68 @@
+#pragma once
+// Files and folders. The game builds its paths in Windows style, mixing `\`
+// and `/`, and its data names do not always match the case of the files on
+// disk. Every function here accepts both separators and, where the exact path
+// does not exist, matches each component case-insensitively (see
+// host::ResolvePath). Paths handed back to the game use `\` as separator, as
+// the game cuts them at its last backslash.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/w32base.h"
+
+// Creates one folder; the security attributes must be null. FALSE with
+// ERROR_ALREADY_EXISTS for an existing folder or file, ERROR_PATH_NOT_FOUND
+// when the parent folder is missing.
+BOOL CreateDirectoryA(LPCSTR path, void* security_attributes);
+
+// Deletes a file; FALSE with ERROR_FILE_NOT_FOUND when there is none.
+BOOL DeleteFileA(LPCSTR path);
+
+// The working folder in backslash form. Returns its length without the
+// terminator, or, when `size` is too small, the size needed including it (the
+// buffer is then left alone).
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+
+// The program's full path in backslash form (module must be null). A path
+// that does not fit is cut to size - 1 bytes and terminated; the result is
+// then `size` with ERROR_INSUFFICIENT_BUFFER, otherwise the length copied.
+// With QUORVEL_GAME_DIR set, the program is reported as lying in that folder.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+
+namespace host {
+
+// The stand-in for the runtime's fopen that all game code opens files with.
+// Read modes ("r...") find an existing file whatever the case of its path;
+// write and append modes ("w...", "a...") resolve the folders the same way and
+// create a missing file under the name as given. The "b" and "t" letters make
+// no difference here.
+FILE* FOpen(const char* path, const char* mode);
+
+// The file's length from its descriptor, or -1.
+int64_t FileLength(FILE* file);
+
+// `\` becomes `/`; nothing else changes.
+std::string NormalizePath(const char* path);
+
+// The real path of a Windows-style path: normalised, and where a component
+// does not exist exactly, the first case-insensitive match in its folder is
+// taken (ASCII letters only; the first by byte order when several match).
+// From the first component that has no match on, the rest is kept as given,
+// so the result also names a file or folder still to be made. For other host
+// files (registry, fonts) that must reach the same files as FOpen.
+std::string ResolvePath(const char* path);
+
+// A Linux path made absolute against the working folder.
+std::string AbsolutePath(const std::string& path);
+
+// A Linux path in the backslash form handed to the game.
+std::string ToWindowsPath(const std::string& path);
+
+// The game's folder as a Linux path without a final separator: the folder of
+// the executable, or QUORVEL_GAME_DIR when that is set.
+std::string GameFolder();
+
+}  // namespace host

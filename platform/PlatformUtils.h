@@ -1,0 +1,64 @@
+#pragma once
+// Files, messages to the user, keys, shell links and file dialogs, as free
+// functions over the host layer. Several of them open files under the base
+// folder, a process-wide path prefix: empty in the game, so its data paths are
+// relative to the working folder, and the game's folder in the screensaver.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "host/w32base.h"
+
+// Size of the base folder and of every path built on it, terminator included.
+constexpr size_t kBaseFolderSize = 1024;
+
+// The base folder: one process-wide zero-terminated buffer of kBaseFolderSize
+// bytes, written once at start-up before anything reads it. It is glued in
+// front of names as it stands, so it must end in a separator to name a folder.
+char* BaseFolder();
+
+// Writes base folder + name into `out` (kBaseFolderSize bytes). False when the
+// two do not fit; callers treat that like a file that cannot be opened.
+bool JoinBaseFolder(const char* name, char* out);
+
+// Shows `text` in the task-modal information box captioned "Alert" over the
+// active window and returns the box's result once it is closed. A quit
+// request pending when it opens is held back and posted again afterwards, so
+// the program still ends; the caller goes on with its own failure result.
+int AlertBox(const char* text);
+
+// Reads `size` bytes as one block; 1 when all were read, else 0 (also for 0).
+int ReadFileBlock(FILE* file, void* buffer, size_t size);
+
+// The whole file base folder + name in a new buffer (free with delete[]) with
+// a zero byte after its contents, or null when it cannot be opened or read; an
+// empty file gives null. `length` (may be null) receives the file's size
+// whenever the file opened, -1 for a file too large to hold.
+char* ReadWholeFile(const char* name, int32_t* length);
+
+// The game's code (1-29) for a virtual-key code or clipboard pseudo-key
+// (0x8000 copy, 0x8001 paste, 0x8002 cut), 0 for a key the game ignores.
+int MapGameKey(int key);
+
+// Opens a link or document with the desktop's handler, maximised; a result
+// above 32 means it opened.
+HINSTANCE ShellOpen(const char* target);
+
+// The length of the file `name`, opened as given (without the base folder),
+// cut to its low 32 bits; -1 when it cannot be opened.
+int32_t GetFileLength(const char* name);
+
+// Creates the folder base folder + name; false when it exists already or
+// cannot be made.
+bool MakeDirectory(const char* name);
+
+// Lets the user pick a file to open (or, with `save`, to save). `filter` is
+// pairs of zero-terminated description and ";"-separated patterns ended by an
+// empty description. On a choice, the full path goes to `path` and the name
+// to `name` (each MAX_PATH bytes, each may be null) and the result is true.
+// A cancel gives false; a failure of the dialog also shows "Error: <code>"
+// in the Alert box. The working folder is the same afterwards whatever the
+// user browsed.
+bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,
+                    char* name, bool save);

@@ -1,0 +1,206 @@
+// The per-pixel arithmetic of every draw mode, one source pixel over one
+// target pixel, against the values the rules give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "tests/graphics/BlitMembers.h"
+#include "tests/graphics/TestImages.h"
+
+namespace {
+
+using testimg::ImagePtr;
+
+constexpr uint32_t Grey(int v) { return static_cast<uint32_t>(v) * 0x010101u; }
+constexpr uint32_t kNoKey = 0xFF000000u;  // bits above 23 set: never matches
+constexpr uint8_t kValue = 7;             // the table value or palette index the source pixel holds
+
+void PutColour(uint8_t* at, uint32_t colour) {
+  at[0] = colour & 0xFF;
+  at[1] = (colour >> 8) & 0xFF;
+  at[2] = (colour >> 16) & 0xFF;
+}
+
+uint32_t GetColour(const uint8_t* at) { return at[0] | (at[1] << 8) | (at[2] << 16); }
+
+// A 1x1 source for `mode` whose pixel shows `colour`: directly, through
+// table entry kValue (whose unused top byte is set) or palette entry kValue.
+ImagePtr OnePixel(int mode, uint32_t colour, uint8_t plane, uint32_t key, uint32_t* table) {
+  ImagePtr image = testimg::MakeSource(mode, 1, 1);
+  image->colourKey = key;
+  if (uint8_t* p = image->GetPlane()) p[0] = plane;
+  switch (testimg::KindOfMode(mode)) {
+    case testimg::Kind::Direct:
+      PutColour(image->GetPixels(), colour);
+      break;
+    case testimg::Kind::Table:
+      image->GetPixels()[0] = kValue;
+      table[kValue] = colour | 0xAB000000u;
+      break;
+    case testimg::Kind::Indexed:
+      image->GetPixels()[GImage::kIndexedHeaderSize] = kValue;
+      PutColour(image->GetPixels() + 2 + 3 * kValue, colour);
+      break;
+    case testimg::Kind::PlaneOnly:
+      break;
+  }
+  return image;
+}
+
+struct Rule {
+  int mode;
+  uint32_t source;
+  uint8_t plane;
+  uint8_t alpha;
+  uint32_t key;
+  uint32_t target;
+  uint32_t expected;
+};
+
+// source, plane, alpha, key, target before, target after
+constexpr Rule kRules[] = {
+    {0, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},  // bytes keep their order
+    {1, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
+    {1, 0x123456, 0, 0, 0x563412, Grey(9), 0x123456},  // key bytes in another order
+    {1, 0x123456, 0, 0, 0x01123456, Grey(9), 0x123456},
+    {2, Grey(77), 0, 0, kNoKey, Grey(200), Grey(77)},
+    {2, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {2, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
+    {2, Grey(255), 1, 0, kNoKey, Grey(0), Grey(254)},  // negative product floors
+    {2, Grey(100), 128, 0, kNoKey, Grey(200), Grey(150)},
+    {3, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {3, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {3, Grey(255), 0, 0, kNoKey, Grey(40), Grey(40)},
+    {3, Grey(255), 255, 255, kNoKey, Grey(40), Grey(40)},
+    {7, Grey(200), 0, 0, kNoKey, Grey(50), Grey(50)},
+    {7, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
+    {7, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
+    {7, Grey(0), 0, 1, kNoKey, Grey(255), Grey(254)},
+    {8, 0x102030, 0, 255, 0x102030, Grey(9), Grey(9)},
+    {8, Grey(255), 0, 255, 0x102030, Grey(0), Grey(254)},
+    {8, Grey(255), 0, 255, 0x80FFFFFF, Grey(0), Grey(254)},
+    {10, Grey(255), 0, 0, kNoKey, Grey(60), Grey(60)},
+    {10, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {10, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {10, Grey(255), 255, 255, kNoKey, Grey(60), Grey(60)},
+    {12, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {12, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {12, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
+    {13, Grey(0), 255, 0, kNoKey, Grey(0), Grey(254)},
+    {13, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
+    {13, Grey(0), 0, 0, kNoKey, Grey(100), Grey(100)},
+    {13, Grey(0), 128, 0, kNoKey, 0x00FF40, 0x7FFF9F},
+    {14, Grey(0), 0, 0, kNoKey, Grey(200), Grey(0)},
+    {14, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {14, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
+    {16, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {17, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
+    {17, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
+    {17, Grey(0), 0, 0, kNoKey, Grey(255), Grey(255)},
+    {18, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
+    {18, 0x123456, 0, 0, 0x123457, Grey(9), 0x123456},
+    {19, 0x123456, 0, 255, 0x123456, Grey(9), Grey(9)},
+    {19, Grey(200), 0, 128, 0x123456, Grey(100), Grey(150)},
+    {20, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {20, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {20, Grey(0), 255, 0, kNoKey, Grey(9), Grey(9)},
+    {21, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {21, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {21, Grey(0), 128, 0, kNoKey, Grey(255), Grey(255)},
+};
+
+TEST(BlitterRules, EachModeCombinesOnePixelAsItsRuleSays) {
+  for (const Rule& rule : kRules) {
+    for (int mirror = 0; mirror < 4; ++mirror) {
+      char trace[96];
+      std::snprintf(trace, sizeof trace, "mode %d source %06x plane %d alpha %d target %06x mirror %d",
+                    rule.mode, rule.source, rule.plane, rule.alpha, rule.target, mirror);
+      SCOPED_TRACE(trace);
+      uint32_t table[256] = {};
+      const ImagePtr source = OnePixel(rule.mode, rule.source, rule.plane, rule.key, table);
+      const ImagePtr target(GImage::Create(1, 1, 0, 0, nullptr, nullptr));
+      PutColour(target->GetPixels(), rule.target);
+      testimg::Extra extra;
+      extra.alpha = rule.alpha;
+      extra.table = table;
+      testimg::FindMember(rule.mode, mirror).draw(target.get(), source.get(), 0, 0, extra, nullptr);
+      EXPECT_EQ(GetColour(target->GetPixels()), rule.expected);
+    }
+  }
+}
+
+// The palette colour is compared with the key, not the index: two entries of
+// the same colour are both transparent.
+TEST(BlitterRules, IndexedColourKeyMatchesEveryEntryOfTheKeyColour) {
+  // The middle pixel is drawn: copied, or blended at alpha 255.
+  const struct {
+    int mode;
+    uint32_t drawn;
+  } cases[] = {{18, 0x0000FF}, {19, 0x0000FE}};
+  for (const auto [mode, drawn] : cases) {
+    const ImagePtr source = testimg::MakeSource(mode, 3, 1);
+    uint8_t* block = source->GetPixels();
+    PutColour(block + 2 + 3 * 4, 0x00FF00);
+    PutColour(block + 2 + 3 * 9, 0x00FF00);
+    PutColour(block + 2 + 3 * 5, 0x0000FF);
+    const uint8_t indexes[] = {4, 5, 9};
+    std::copy(indexes, indexes + 3, block + GImage::kIndexedHeaderSize);
+    source->colourKey = 0x00FF00;
+    const ImagePtr target(GImage::Create(3, 1, 0, 0, nullptr, nullptr));
+    for (int x = 0; x < 3; ++x) PutColour(target->GetPixels() + 3 * x, Grey(7));
+    testimg::Extra extra;
+    testimg::FindMember(mode, 0).draw(target.get(), source.get(), 0, 0, extra, nullptr);
+    EXPECT_EQ(GetColour(target->GetPixels()), Grey(7)) << "mode " << mode;
+    EXPECT_EQ(GetColour(target->GetPixels() + 3), drawn) << "mode " << mode;
+    EXPECT_EQ(GetColour(target->GetPixels() + 6), Grey(7)) << "mode " << mode;
+  }
+}
+
+// The indexes start where the block's own header length says, whatever it
+// is; the palette always starts at byte 2.
+TEST(BlitterRules, IndexedReadsTheHeaderLengthFromTheBlock) {
+  for (uint16_t headerLength : {uint16_t{770}, uint16_t{14}}) {
+    const int width = 2, height = 2;
+    GMemBlock* block = GMemBlock::Create(headerLength + width * (height + 1) + 1, nullptr);
+    uint8_t* bytes = block->GetData();
+    bytes[0] = headerLength & 0xFF;
+    bytes[1] = headerLength >> 8;
+    for (int entry = 0; entry < 4; ++entry) PutColour(bytes + 2 + 3 * entry, 0x111111u * (entry + 1));
+    const uint8_t indexes[] = {3, 0, 1, 2};
+    std::copy(indexes, indexes + 4, bytes + headerLength);
+    const ImagePtr source(GImage::Create(width, height, 0, 16, block, nullptr));
+    const ImagePtr target(GImage::Create(width, height, 0, 0, nullptr, nullptr));
+    BlitIndexed(target.get(), source.get(), 0, 0, nullptr);
+    const uint32_t expected[] = {0x444444, 0x111111, 0x222222, 0x333333};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(GetColour(target->GetPixels() + 3 * i), expected[i])
+          << "header " << headerLength << " pixel " << i;
+    }
+  }
+}
+
+// A member draws nothing from a source that lacks what its mode reads, and
+// nothing into a target without pixels (an unlocked surface).
+TEST(BlitterRules, MissingPixelsPlaneOrTableDrawNothing) {
+  std::mt19937 rng(5);
+  const ImagePtr bare(GImage::Create(4, 4, 0, 14, nullptr, nullptr));  // a plane, no pixels
+  const ImagePtr noPlane(GImage::Create(4, 4, 0, 0, nullptr, nullptr));
+  const ImagePtr tableImage = testimg::MakeSource(12, 4, 4);
+  for (const testimg::Member& member : testimg::AllMembers()) {
+    const bool readsColour = testimg::KindOfMode(member.mode) != testimg::Kind::PlaneOnly;
+    const GImage* source = readsColour ? bare.get() : noPlane.get();
+    testimg::Extra extra;
+    testimg::Target target(6, 6, rng);
+    const auto before = target.Bytes();
+    member.draw(target.get(), source, 0, 0, extra, nullptr);
+    if (testimg::KindOfMode(member.mode) == testimg::Kind::Table) {
+      member.draw(target.get(), tableImage.get(), 0, 0, extra, nullptr);  // no table
+    }
+    target.surface->Unlock();
+    member.draw(target.get(), tableImage.get(), 0, 0, extra, nullptr);
+    EXPECT_EQ(before, target.Bytes()) << member.name;
+  }
+}
+
+}  // namespace

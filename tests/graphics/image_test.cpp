@@ -1,0 +1,147 @@
+// Memory blocks, images and the back-buffer surface.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/GBlitter.h"
+#include "graphics/GDibSurface.h"
+#include "graphics/GImage.h"
+#include "host/w32test.h"
+
+namespace {
+
+TEST(MemBlock, TheLastImageOverABlockFreesIt) {
+  GImage* first = GImage::Create(4, 3, 0, 0, nullptr, nullptr);
+  GMemBlock* shared = first->GetPixelBlock();
+  GImage* second = GImage::Create(4, 3, 0, 0, shared, nullptr);
+  EXPECT_EQ(shared->Count(), 2);
+  delete first;
+  EXPECT_EQ(shared->Count(), 1);
+  EXPECT_EQ(second->GetPixels(), shared->GetData());
+  delete second;  // frees the block: LeakSanitizer reports it otherwise
+}
+
+TEST(MemBlock, ABorrowedBufferIsNeverFreed) {
+  std::vector<uint8_t> buffer(4 * 4 * 3 + 3, 0x5A);
+  GMemBlock* block = GMemBlock::Create(buffer.size(), buffer.data());
+  EXPECT_FALSE(block->IsOwned());
+  GImage* image = GImage::Create(4, 3, 0, 0, block, nullptr);
+  EXPECT_EQ(image->GetPixels(), buffer.data());
+  EXPECT_EQ(image->GetPixels()[0], 0x5A);  // taken over unchanged, not cleared
+  delete image;                            // the block goes, the buffer stays (freeing it would fault)
+  buffer[0] = 1;
+  EXPECT_EQ(buffer[1], 0x5A);
+}
+
+TEST(MemBlock, ReleaseOfAnUnheldBlockStillSaysDelete) {
+  GMemBlock* block = GMemBlock::Create(8, nullptr);
+  EXPECT_TRUE(block->Release());
+  block->Destroy();
+}
+
+// Pixel block, plane and their sizes and layout for each type.
+TEST(Image, EachTypeGetsTheBlocksItNeedsCleared) {
+  struct Case {
+    uint8_t type;
+    size_t pixelBytes;  // 0: no pixel block
+    bool plane;
+    int pitch, bytesPerPixel;
+  } cases[] = {
+      {0, 5 * 4 * 3 + 3, false, 15, 3},
+      {1, 5 * 4 * 3 + 3, false, 15, 3},
+      {2, 5 * 4 * 3 + 3, true, 15, 3},
+      {3, 5 * 4 * 3 + 3, true, 15, 3},
+      {7, 5 * 4 * 3 + 3, false, 15, 3},
+      {12, 5 * 4 * 3 + 3, false, 15, 3},
+      {14, 0, true, 15, 3},
+      {16, 771 + 5 * 4, false, 5, 1},
+      {18, 771 + 5 * 4, false, 5, 1},
+      {20, 771 + 5 * 4, true, 5, 1},
+      {21, 771 + 5 * 4, true, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    GImage* image = GImage::Create(5, 3, 0x123456, c.type, nullptr, nullptr);
+    EXPECT_EQ(image->GetPitch(), c.pitch);
+    EXPECT_EQ(image->GetBytesPerPixel(), c.bytesPerPixel);
+    EXPECT_STREQ(image->name, "");
+    ASSERT_EQ(image->GetPixels() != nullptr, c.pixelBytes != 0);
+    if (c.pixelBytes != 0) {
+      std::vector<uint8_t> expected(c.pixelBytes, 0);
+      if (c.type >= 16) expected[0] = 770 & 0xFF, expected[1] = 770 >> 8;
+      EXPECT_EQ(std::memcmp(image->GetPixels(), expected.data(), c.pixelBytes), 0);
+      EXPECT_EQ(image->GetPixelBlock()->Count(), 1);
+    }
+    ASSERT_EQ(image->GetPlane() != nullptr, c.plane);
+    if (c.plane) {
+      const std::vector<uint8_t> transparent(5 * 4 + 1, 255);
+      EXPECT_EQ(std::memcmp(image->GetPlane(), transparent.data(), transparent.size()), 0);
+    }
+    delete image;
+  }
+}
+
+TEST(Image, ANameKeepsAtMost19Characters) {
+  GImage* image = GImage::Create(1, 1, 0, 0, nullptr, nullptr);
+  const struct {
+    std::string given, kept;
+  } cases[] = {{"bubble", "bubble"},
+               {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"},
+               {"abcdefghijklmnopqrst", "abcdefghijklmnopqrs"},
+               {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrs"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    std::memset(image->name, 'x', sizeof image->name);
+    image->SetName(c.given.c_str());
+    EXPECT_EQ(std::string(image->name), c.kept);
+  }
+  delete image;
+}
+
+TEST(DibSurface, PitchRoundsRowsUpToFourBytes) {
+  const struct {
+    int width, bits, pitch;
+  } cases[] = {{800, 24, 2400}, {801, 24, 2404}, {1, 24, 4}, {13, 24, 40}, {3, 32, 12}};
+  for (const auto& c : cases) {
+    GDibSurface* surface = GDibSurface::Create(static_cast<int16_t>(c.width), 6, c.bits);
+    EXPECT_EQ(surface->GetPitch(), c.pitch) << c.width;
+    EXPECT_EQ(surface->type, 0);
+    EXPECT_EQ(surface->GetPlane(), nullptr);
+    delete surface;
+  }
+}
+
+TEST(DibSurface, PixelsAreReachableOnlyWhileLocked) {
+  GDibSurface* surface = GDibSurface::Create(800, 600, 24);
+  ASSERT_NE(surface->GetBits(), nullptr);
+  ASSERT_NE(surface->GetBitmap(), nullptr);
+  EXPECT_EQ(surface->GetPixels(), nullptr);
+  surface->Lock();
+  EXPECT_EQ(surface->GetPixels(), surface->GetBits());
+  // Every row of the section, the spare one included, is writable.
+  std::memset(surface->GetPixels(), 0x7F, 2400 * 601);
+  surface->Unlock();
+  EXPECT_EQ(surface->GetPixels(), nullptr);
+  delete surface;
+}
+
+TEST(DibSurface, WithoutASectionTheSurfaceExistsAndNothingDrawsIntoIt) {
+  w32test::SetDibSectionsFail(true);
+  GDibSurface* surface = GDibSurface::Create(64, 48, 24);
+  w32test::SetDibSectionsFail(false);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->GetBits(), nullptr);
+  EXPECT_EQ(surface->GetBitmap(), nullptr);
+  surface->Lock();
+  EXPECT_EQ(surface->GetPixels(), nullptr);
+  GImage* image = GImage::Create(8, 8, 0, 0, nullptr, nullptr);
+  BlitOpaque(surface, image, 0, 0, nullptr);
+  const GRect all(0, 0, 63, 47);
+  FillRect24(surface, 0xFFFFFF, &all);
+  delete image;
+  delete surface;
+}
+
+}  // namespace
