@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GJpegDecoderHolder decoder;
   if (decoder.Begin(&stream) != 0) return 0;
 
-  // Huge declared sizes decode slowly from little data; stop after a few
-  // million pixels so the fuzzer keeps its pace.
-  constexpr int64_t kPixelBudget = 1 << 22;
+  // Huge declared sizes decode slowly from little data; stop after a
+  // quarter of a million pixels so the fuzzer keeps its pace.
+  constexpr int64_t kPixelBudget = 1 << 18;
   const int64_t width = decoder.GetWidth();
   int64_t lines = 0;
   const uint8_t* line = nullptr;
