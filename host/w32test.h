@@ -6,3 +6,4 @@
 #include "host/w32test_dialogs.h"
 #include "host/w32test_gdi.h"
 #include "host/w32test_msgbox.h"
+#include "host/w32test_system.h"
