@@ -20,6 +20,7 @@ struct ScreenDc {};
 ScreenDc g_screen_dc;
 
 std::atomic<bool> g_fail_sections{false};
+std::atomic<long> g_flushes{0};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
 
@@ -62,7 +63,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   return reinterpret_cast<HBITMAP>(dib);
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+  ++g_flushes;
+  return TRUE;
+}
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* dib = reinterpret_cast<DibSection*>(object);
@@ -77,4 +81,5 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 namespace w32test {
 void SetDibSectionsFail(bool fail) { g_fail_sections = fail; }
+long GdiFlushCount() { return g_flushes; }
 }  // namespace w32test
