@@ -73,15 +73,17 @@ class GArray {
   // up without a buffer.
   void AssignItems(const T* items, int n) {
     if (n < 0) n = 0;
-    if (capacity_ < n) {
-      T* fresh = Build(n);
-      Free();
-      if (fresh == nullptr) return;
-      data_ = fresh;
-      capacity_ = n;
+    if (capacity_ >= n) {
+      std::copy(items, items + n, data_);
+      count_ = n;
+      return;
     }
-    std::copy(items, items + n, data_);
-    count_ = n;
+    T* fresh = Build(n);
+    if (fresh != nullptr) std::copy(items, items + n, fresh);
+    Free();
+    if (fresh == nullptr) return;
+    data_ = fresh;
+    count_ = capacity_ = n;
   }
 
   // Count 0; the buffer and its slots stay.

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Units with more than one upper-case partner range: {first, last, delta,
-// every other unit only}.
+// Lower-case letters and the distance to their capitals: {first, last,
+// delta, only every other unit (the alternating Latin and Cyrillic pairs)}.
 struct CaseRange {
   char16_t first;
   char16_t last;
@@ -34,7 +34,7 @@ int DigitValue(char16_t unit) {
 }
 
 // Writes the digits of the magnitude in the radix, most significant first.
-char16_t* WriteDigits(char16_t* out, uint32_t magnitude, uint32_t radix) {
+void WriteDigits(char16_t* out, uint32_t magnitude, uint32_t radix) {
   char16_t reversed[33];
   int n = 0;
   do {
@@ -44,7 +44,6 @@ char16_t* WriteDigits(char16_t* out, uint32_t magnitude, uint32_t radix) {
   } while (magnitude != 0);
   while (n > 0) *out++ = reversed[--n];
   *out = 0;
-  return out;
 }
 
 // The number of UTF-8 bytes of one code unit.
