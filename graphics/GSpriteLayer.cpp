@@ -184,6 +184,42 @@ M FindMember(const ModeMembers<M> (&table)[n], uint8_t mode, uint8_t mirror) {
   return nullptr;
 }
 
+// Whether the image holds what the mode reads. Drawing an image of another
+// kind (palette indexes as 24-bit colours, colour-table values as indexes)
+// would read past its blocks, so such a sprite draws nothing.
+bool ImageSuitsMode(const GImage& image, uint8_t mode) {
+  const bool indexed = image.type >= dmIndexed;
+  const bool tableValues = image.type == dmTablePlaneAlpha || image.type == dmTablePlane;
+  const bool pixels = image.GetPixels() != nullptr, plane = image.GetPlane() != nullptr;
+  const bool colours = pixels && !indexed && !tableValues;
+  switch (mode) {
+    case dmOpaque:
+    case dmColourKey:
+    case dmAlpha:
+    case dmColourKeyAlpha:
+      return colours;
+    case dmPlane:
+    case dmPlaneAlpha:
+      return colours && plane;
+    case dmTablePlaneAlpha:
+    case dmTablePlane:
+      return pixels && plane;
+    case dmLighten:
+    case dmDarken:
+      return plane;
+    case dmIndexed:
+    case dmIndexedAlpha:
+    case dmIndexedColourKey:
+    case dmIndexedColourKeyAlpha:
+      return indexed && pixels;
+    case dmIndexedPlane:
+    case dmIndexedPlaneAlpha:
+      return indexed && pixels && plane;
+    default:
+      return false;
+  }
+}
+
 // Modes a sub-pixel sprite draws at a whole position: those with sub-pixel
 // members, and the colour-table modes, whose images carry the same ring.
 bool DrawsAtWholeSubPixel(uint8_t mode) {
@@ -324,6 +360,7 @@ void GSpriteLayer::DrawSprite(GSprite& s) {
 // its rectangle, so that the image's ring falls outside it.
 void GSpriteLayer::Blit(const GSprite& s, const GImage& image, const GRect* clip) {
   const uint8_t mode = s.drawMode == dmImageType ? image.type : s.drawMode;
+  if (!ImageSuitsMode(image, mode)) return;
   const int16_t left = s.screenRect.left, top = s.screenRect.top;
   if (!s.subPixel) {
     if (Member member = FindMember(kWholePixel, mode, s.mirror)) member(target, &image, left, top, s, clip);

@@ -109,7 +109,6 @@ class SceneScript {
   }
   int Width() const { return width; }
   int Height() const { return height; }
-  int Frames() const { return frames; }
 
  private:
   using Words = std::vector<std::string>;
@@ -191,18 +190,25 @@ class SceneScript {
 
   // --- images ---
 
+  // Exact on every machine: the square root of an integer is correctly
+  // rounded, so pictures and their checksums do not depend on the maths
+  // library.
+  static double DistanceFromCentre(int x, int y, int w, int h) {
+    const long dx = 2 * x - (w - 1), dy = 2 * y - (h - 1);
+    return std::sqrt(static_cast<double>(dx * dx + dy * dy)) / 2;
+  }
+
   static int Intensity(const std::string& shape, int x, int y, int w, int h) {
     const auto steps = [&](const char* prefix) {
       return std::max(1, std::atoi(shape.c_str() + strlen(prefix)));
     };
-    const double dx = x - (w - 1) / 2.0, dy = y - (h - 1) / 2.0;
+    const double d = DistanceFromCentre(x, y, w, h);
     const double radius = std::max(1.0, std::min(w, h) / 2.0);
     if (shape == "hgrad") return w > 1 ? x * 255 / (w - 1) : 0;
     if (shape == "vgrad") return h > 1 ? y * 255 / (h - 1) : 0;
-    if (shape == "radial") return std::min(255, static_cast<int>(std::hypot(dx, dy) * 255 / radius));
+    if (shape == "radial") return std::min(255, static_cast<int>(d * 255 / radius));
     if (shape.rfind("checker", 0) == 0) return ((x / steps("checker") + y / steps("checker")) & 1) * 255;
-    if (shape.rfind("rings", 0) == 0)
-      return (static_cast<int>(std::hypot(dx, dy)) / steps("rings") & 1) * 255;
+    if (shape.rfind("rings", 0) == 0) return (static_cast<int>(d) / steps("rings") & 1) * 255;
     return 0;
   }
 
@@ -220,9 +226,8 @@ class SceneScript {
 
   // 0 opaque .. 255 transparent.
   static int PlaneByte(const std::string& plane, int x, int y, int w, int h) {
-    const double dx = x - (w - 1) / 2.0, dy = y - (h - 1) / 2.0;
+    const double d = DistanceFromCentre(x, y, w, h);
     const double radius = std::max(1.0, std::min(w, h) / 2.0 - 1);
-    const double d = std::hypot(dx, dy);
     if (plane == "disc") return static_cast<int>(std::clamp((d - radius + 1) * 128, 0.0, 255.0));
     if (plane == "glow") return 255 - static_cast<int>(std::clamp(d / radius, 0.0, 1.0) * 255);
     if (plane == "hramp") return w > 1 ? x * 255 / (w - 1) : 0;
@@ -407,7 +412,6 @@ class SceneScript {
     }
     GRect rect;
     layer->Render(rect, 0, 0);
-    ++frames;
     return true;
   }
 
@@ -431,7 +435,6 @@ class SceneScript {
   int height = kDefaultHeight;
   uint32_t fillColour = 0;
   bool fillOn = false;
-  int frames = 0;
   GBitmapStore* store;
   GDibSurface* surface = nullptr;
   GSpriteList* spriteList = nullptr;

@@ -85,7 +85,11 @@ class LayerTest : public ::testing::Test {
     const int slot =
         store->PutImage(static_cast<int16_t>(w), static_cast<int16_t>(h), 0, type, pixels, plane, -1);
     GImage* image = store->GetSlots()->GetImage(slot);
-    if (uint8_t* p = image->GetPixels()) std::memset(p, shade, oneByte ? w * h : w * h * 3);
+    // An indexed image gets a grey palette and every index `shade`.
+    const bool indexed = type >= 16;
+    if (uint8_t* p = image->GetPixels()) {
+      std::memset(p + (indexed ? 2 : 0), shade, indexed ? 768 + w * h : oneByte ? w * h : w * h * 3);
+    }
     if (uint8_t* p = image->GetPlane()) {
       for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -395,6 +399,28 @@ TEST_F(LayerTest, SpritesWithoutImageAreSkipped) {
     EXPECT_FALSE(Render());
     layer.RemoveSprite(&s);
     layer.RemoveSprite(&never);
+  }
+}
+
+// A mode that reads another kind of pixels than the image holds draws
+// nothing, rather than reading past the image's blocks.
+TEST_F(LayerTest, ModeThatDoesNotSuitTheImageDrawsNothing) {
+  struct Case {
+    uint8_t type;
+    uint8_t mode;
+  };
+  const Case cases[] = {{16, 0}, {18, 2}, {20, 7}, {10, 21}, {12, 16},
+                        {14, 0}, {0, 12}, {1, 13}, {2, 20},  {0, 9}};
+  static const uint32_t table[256] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " mode " << int(c.mode));
+    GSprite& s = AddSprite(AddImage(c.type, 40, 40, 0x99), 10, 10, c.mode);
+    s.colourTable = table;
+    s.alpha = 255;
+    ASSERT_TRUE(Render());
+    EXPECT_EQ(PixelAt(*surface, 30, 30), kFillColour);
+    s.visible = 0;
+    Render();
   }
 }
 
