@@ -9,6 +9,15 @@
 #include "graphics/GImage.h"
 #include "graphics/GRect.h"
 
+// Members whose loops the compiler vectorises only with byte shuffles are
+// built twice on x86-64, for the baseline processor and for SSSE3, and the
+// program loader picks the one the processor runs.
+#if defined(__x86_64__)
+#define QUORVEL_BLIT_CLONES __attribute__((target_clones("default", "ssse3")))
+#else
+#define QUORVEL_BLIT_CLONES
+#endif
+
 namespace blit {
 
 struct Area {

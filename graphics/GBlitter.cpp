@@ -14,6 +14,8 @@ namespace {
 
 using blit::Area;
 
+// The mode's own arguments. Passed by value throughout, so that the compiler
+// knows that stores into the target cannot change them.
 struct Params {
   uint8_t alpha;
   const uint32_t* table;
@@ -30,7 +32,7 @@ struct Bgr {
 
 struct DirectSource {
   static constexpr int kStep = 3;
-  bool Bind(const GImage& image, const Params&) {
+  bool Bind(const GImage& image, Params) {
     pixels = image.GetPixels();
     stride = image.GetPitch();
     return pixels != nullptr;
@@ -45,7 +47,7 @@ struct DirectSource {
 // 8-bit values in rows of `width` bytes, looked up in the caller's table.
 struct TableSource {
   static constexpr int kStep = 1;
-  bool Bind(const GImage& image, const Params& params) {
+  bool Bind(const GImage& image, Params params) {
     pixels = image.GetPixels();
     stride = image.width;
     table = params.table;
@@ -67,7 +69,7 @@ struct TableSource {
 // whose palette of three-byte colours starts at byte 2.
 struct PaletteSource {
   static constexpr int kStep = 1;
-  bool Bind(const GImage& image, const Params&) {
+  bool Bind(const GImage& image, Params) {
     const uint8_t* block = image.GetPixels();
     if (block == nullptr) return false;
     palette = block + 2;
@@ -89,97 +91,90 @@ struct PaletteSource {
 // The lighten and darken modes read the plane alone.
 struct PlaneOnlySource {
   static constexpr int kStep = 0;
-  bool Bind(const GImage&, const Params&) { return true; }
+  bool Bind(const GImage&, Params) { return true; }
   const uint8_t* Row(int) const { return nullptr; }
   Bgr Colour(const uint8_t*) const { return {}; }
 };
 
-// Combining rules: d is the target pixel, c the source colour, p the plane
-// byte (when kPlane), per channel.
-
-inline void Store(uint8_t* d, const Bgr& c) {
-  d[0] = static_cast<uint8_t>(c.b);
-  d[1] = static_cast<uint8_t>(c.g);
-  d[2] = static_cast<uint8_t>(c.r);
-}
+// Combining rules, per channel: d is the target value, c the source value, p
+// the plane byte (when kPlane). Skip says when the pixel is left as it is;
+// the rules are written without branches so that the compiler may blend
+// several pixels at once.
 
 inline bool IsKey(const Bgr& c, uint32_t key) {
   return key == static_cast<uint32_t>(c.b + 256 * c.g + 65536 * c.r);
 }
 
-inline void AlphaBlend(uint8_t* d, const Bgr& c, int a) {
-  d[0] = static_cast<uint8_t>(d[0] + (((c.b - d[0]) * a) >> 8));
-  d[1] = static_cast<uint8_t>(d[1] + (((c.g - d[1]) * a) >> 8));
-  d[2] = static_cast<uint8_t>(d[2] + (((c.r - d[2]) * a) >> 8));
-}
-
 struct OpCopy {
   static constexpr bool kPlane = false;
-  static void Apply(uint8_t* d, const Bgr& c, int, const Params&) { Store(d, c); }
+  static bool Skip(const Bgr&, int, Params) { return false; }
+  static int Blend(int, int c, int, Params) { return c; }
 };
 
 struct OpKey {
   static constexpr bool kPlane = false;
-  static void Apply(uint8_t* d, const Bgr& c, int, const Params& params) {
-    if (!IsKey(c, params.key)) Store(d, c);
-  }
+  static bool Skip(const Bgr& c, int, Params params) { return IsKey(c, params.key); }
+  static int Blend(int, int c, int, Params) { return c; }
 };
 
 struct OpAlpha {
   static constexpr bool kPlane = false;
-  static void Apply(uint8_t* d, const Bgr& c, int, const Params& params) { AlphaBlend(d, c, params.alpha); }
+  static bool Skip(const Bgr&, int, Params) { return false; }
+  static int Blend(int d, int c, int, Params params) { return d + (((c - d) * params.alpha) >> 8); }
 };
 
 struct OpKeyAlpha {
   static constexpr bool kPlane = false;
-  static void Apply(uint8_t* d, const Bgr& c, int, const Params& params) {
-    if (!IsKey(c, params.key)) AlphaBlend(d, c, params.alpha);
-  }
+  static bool Skip(const Bgr& c, int, Params params) { return IsKey(c, params.key); }
+  static int Blend(int d, int c, int p, Params params) { return OpAlpha::Blend(d, c, p, params); }
 };
 
+// A plane byte of 0 gives c exactly.
 struct OpPlane {
   static constexpr bool kPlane = true;
-  static void Apply(uint8_t* d, const Bgr& c, int p, const Params&) {
-    if (p == 255) return;
-    if (p == 0) return Store(d, c);
-    d[0] = static_cast<uint8_t>(c.b + (((d[0] - c.b) * p) >> 8));
-    d[1] = static_cast<uint8_t>(c.g + (((d[1] - c.g) * p) >> 8));
-    d[2] = static_cast<uint8_t>(c.r + (((d[2] - c.r) * p) >> 8));
-  }
+  static bool Skip(const Bgr&, int p, Params) { return p == 255; }
+  static int Blend(int d, int c, int p, Params) { return c + (((d - c) * p) >> 8); }
 };
 
+// A plane byte of 255 gives e = 0 and so d: no skip test needed.
 struct OpPlaneAlpha {
   static constexpr bool kPlane = true;
-  static void Apply(uint8_t* d, const Bgr& c, int p, const Params& params) {
-    if (p == 255) return;
-    const int e = (255 - p) * params.alpha;
-    d[0] = static_cast<uint8_t>(d[0] + ((e * (c.b - d[0])) >> 16));
-    d[1] = static_cast<uint8_t>(d[1] + ((e * (c.g - d[1])) >> 16));
-    d[2] = static_cast<uint8_t>(d[2] + ((e * (c.r - d[2])) >> 16));
+  static bool Skip(const Bgr&, int, Params) { return false; }
+  static int Blend(int d, int c, int p, Params params) {
+    return d + ((((255 - p) * params.alpha) * (c - d)) >> 16);
   }
 };
 
+// A plane byte of 0 gives d: no skip test needed.
 struct OpLighten {
   static constexpr bool kPlane = true;
-  static void Apply(uint8_t* d, const Bgr&, int p, const Params&) {
-    if (p == 0) return;
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(d[k] + (((255 - d[k]) * p) >> 8));
-  }
+  static bool Skip(const Bgr&, int, Params) { return false; }
+  static int Blend(int d, int, int p, Params) { return d + (((255 - d) * p) >> 8); }
 };
 
 struct OpDarken {
   static constexpr bool kPlane = true;
-  static void Apply(uint8_t* d, const Bgr&, int p, const Params&) {
-    if (p == 255) return;
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((d[k] * p) >> 8);
-  }
+  static bool Skip(const Bgr&, int p, Params) { return p == 255; }
+  static int Blend(int d, int, int p, Params) { return (d * p) >> 8; }
 };
 
+template <class Op>
+inline void Combine(uint8_t* d, const Bgr& c, int p, Params params) {
+  const bool skip = Op::Skip(c, p, params);
+  const int b = Op::Blend(d[0], c.b, p, params);
+  const int g = Op::Blend(d[1], c.g, p, params);
+  const int r = Op::Blend(d[2], c.r, p, params);
+  d[0] = static_cast<uint8_t>(skip ? d[0] : b);
+  d[1] = static_cast<uint8_t>(skip ? d[1] : g);
+  d[2] = static_cast<uint8_t>(skip ? d[2] : r);
+}
+
 // The frame: clip, then walk the area row by row; a mirror only changes
-// where each source row starts and which way it is read.
+// where each source row starts and which way it is read. Always inlined, so
+// that each entry point's processor-specific copy holds its own loop.
 template <class Source, class Op, int kMirror>
-void Blit(GImage* target, const GImage* source, int16_t x, int16_t y, const GRect* clip,
-          const Params& params) {
+__attribute__((always_inline)) inline void Blit(GImage* target, const GImage* source, int16_t x, int16_t y,
+                                                const GRect* clip, Params params) {
   constexpr bool kMirrorX = (kMirror & 1) != 0;
   constexpr bool kMirrorY = (kMirror & 2) != 0;
   constexpr int kDir = kMirrorX ? -1 : 1;
@@ -201,8 +196,8 @@ void Blit(GImage* target, const GImage* source, int16_t x, int16_t y, const GRec
     } else {
       const uint8_t* p = Op::kPlane ? plane + static_cast<ptrdiff_t>(r) * source->width + col : nullptr;
       for (int i = 0; i < area.width; ++i) {
-        Op::Apply(row + 3 * i, reader.Colour(s + kDir * Source::kStep * i), Op::kPlane ? p[kDir * i] : 0,
-                  params);
+        Combine<Op>(row + 3 * i, reader.Colour(s + kDir * Source::kStep * i), Op::kPlane ? p[kDir * i] : 0,
+                    params);
       }
     }
   }
@@ -212,9 +207,10 @@ void Blit(GImage* target, const GImage* source, int16_t x, int16_t y, const GRec
 
 // The named entry points: four mirrors per mode. The variable arguments are
 // the mode's own parameters, each followed by a comma.
-#define QUORVEL_BLIT_MEMBER(name, mirror, Source, Op, params, ...)                                       \
-  void name(GImage* target, const GImage* source, int16_t x, int16_t y, __VA_ARGS__ const GRect* clip) { \
-    Blit<Source, Op, mirror>(target, source, x, y, clip, params);                                        \
+#define QUORVEL_BLIT_MEMBER(name, mirror, Source, Op, params, ...)                          \
+  QUORVEL_BLIT_CLONES void name(GImage* target, const GImage* source, int16_t x, int16_t y, \
+                                __VA_ARGS__ const GRect* clip) {                            \
+    Blit<Source, Op, mirror>(target, source, x, y, clip, params);                           \
   }
 #define QUORVEL_BLIT_MODE(name, Source, Op, params, ...)                       \
   QUORVEL_BLIT_MEMBER(Blit##name, 0, Source, Op, params, __VA_ARGS__)          \

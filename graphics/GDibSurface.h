@@ -8,8 +8,9 @@
 
 #include "graphics/GImage.h"
 #include "host/w32gdi.h"
+#include "platform/GBackBuffer.h"
 
-class GDibSurface : public GImage {
+class GDibSurface : public GImage, public GBackBuffer {
  public:
   // Always returns a surface (null only when the object itself cannot be
   // allocated); when the DIB section could not be made its bits are null and
@@ -22,9 +23,16 @@ class GDibSurface : public GImage {
   int GetPitch() const override { return pitch; }
   int GetBytesPerPixel() const override { return 3; }
 
-  void Lock();
-  void Unlock() { lockedPixels = nullptr; }
-  HBITMAP GetBitmap() const { return bitmap; }
+  // The application window's back buffer (a GBackBufferFactory).
+  static GBackBuffer* CreateBackBuffer(int16_t width, int16_t height, int bitsPerPixel) {
+    return Create(width, height, bitsPerPixel);
+  }
+  // The window's back buffer as the surface it is.
+  static GDibSurface* From(GBackBuffer* buffer) { return static_cast<GDibSurface*>(buffer); }
+
+  void Lock() override;
+  void Unlock() override { lockedPixels = nullptr; }
+  HBITMAP GetBitmap() const override { return bitmap; }
   // The section's bits whether locked or not; null when it was not made.
   uint8_t* GetBits() const { return bits; }
 

@@ -7,9 +7,9 @@
 // without one.
 
 #include "host/w32base.h"
+#include "host/w32window.h"
 
-// Show commands passed to ShellExecuteA.
-constexpr int SW_SHOWNORMAL = 1;
+// Show commands passed to ShellExecuteA (SW_SHOWNORMAL is the windows' own).
 constexpr int SW_SHOWMAXIMIZED = 3;
 
 // Success of ShellExecuteA is a result above 32; these are its failures.

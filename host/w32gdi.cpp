@@ -1,13 +1,17 @@
 #include "host/w32gdi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "host/w32test_gdi.h"
+#include "host/w32test_window.h"
+#include "host/w32wndinternal.h"
 
 namespace {
 
@@ -16,27 +20,112 @@ struct DibSection {
   void* bits;
 };
 
+struct Brush {
+  COLORREF color;
+};
+
+// A device context: a window's (clipped to its client area, or to the paint
+// rectangle for BeginPaint's) or a memory context holding a bitmap.
+struct DcObj {
+  enum Kind { kWindow, kMemory } kind;
+  HWND hwnd = nullptr;
+  RECT clip{};
+  DibSection* selected = nullptr;  // null: the stock bitmap
+};
+
 struct ScreenDc {};
 ScreenDc g_screen_dc;
+HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
 
 std::atomic<bool> g_fail_sections{false};
 std::atomic<long> g_flushes{0};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
+// Brushes live as long as the process (a window class keeps its brush).
+std::unordered_set<Brush*>& g_brushes = *new std::unordered_set<Brush*>;
+std::unordered_set<DcObj*> g_dcs;
+char g_stock_bitmap;  // the 1x1 bitmap a new memory context holds
 
-HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
+HGDIOBJ StockBitmap() { return reinterpret_cast<HGDIOBJ>(&g_stock_bitmap); }
 
-}  // namespace
-
-HDC GetDC(HWND window) {
-  if (window != nullptr) {
-    HostUnsupported("GetDC", "window device context");
-    return nullptr;
-  }
-  return ScreenHandle();
+DcObj* FindDc(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto* obj = reinterpret_cast<DcObj*>(dc);
+  return g_dcs.count(obj) != 0 ? obj : nullptr;
 }
 
-int ReleaseDC(HWND window, HDC dc) { return window == nullptr && dc == ScreenHandle() ? 1 : 0; }
+HDC NewDc(DcObj obj) {
+  auto* dc = new DcObj(obj);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+BOOL FreeDc(HDC dc) {
+  auto* obj = reinterpret_cast<DcObj*>(dc);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_dcs.erase(obj) == 0) return FALSE;
+  }
+  delete obj;
+  return TRUE;
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+// Copies the source rows of a DIB section into the window surface at the
+// target's client origin; the rectangles are already clipped.
+void CopyRows(const DibSection& dib, int sx, int sy, SDL_Surface* surface, int dx, int dy, int w, int h) {
+  const BITMAPINFOHEADER& hd = dib.header;
+  const int pitch = ((hd.biWidth * hd.biBitCount + 31) / 32) * 4;
+  const int rows = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
+  const Uint32 format = hd.biBitCount == 24 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_BGRA32;
+  const int bytes = hd.biBitCount / 8;
+  const int out_bytes = surface->format->BytesPerPixel;
+  for (int r = 0; r < h; ++r) {
+    const int row = hd.biHeight < 0 ? sy + r : rows - 1 - (sy + r);
+    const auto* src = static_cast<const uint8_t*>(dib.bits) + static_cast<size_t>(row) * pitch + sx * bytes;
+    auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(dy + r) * surface->pitch +
+                dx * out_bytes;
+    SDL_ConvertPixels(w, 1, format, src, pitch, surface->format->format, dst, surface->pitch);
+  }
+}
+
+BOOL BlitToWindow(const DcObj& dest, int x, int y, int w, int h, const DibSection& dib, int sx, int sy) {
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(dest.hwnd, &target)) return FALSE;
+  const int rows = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
+  // Clip to the destination, then to the source bitmap, moving both corners
+  // together.
+  RECT d = Intersect(RECT{x, y, x + w, y + h}, Intersect(dest.clip, RECT{0, 0, target.width, target.height}));
+  RECT s{d.left - x + sx, d.top - y + sy, d.right - x + sx, d.bottom - y + sy};
+  RECT sc = Intersect(s, RECT{0, 0, dib.header.biWidth, rows});
+  d = RECT{d.left + (sc.left - s.left), d.top + (sc.top - s.top), d.right + (sc.right - s.right),
+           d.bottom + (sc.bottom - s.bottom)};
+  if (d.right <= d.left || d.bottom <= d.top) return TRUE;
+  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
+  if (surface == nullptr) return FALSE;
+  // Keep inside the surface too (a window smaller than its client size).
+  RECT on_surface = Intersect(RECT{d.left + target.origin_x, d.top + target.origin_y,
+                                   d.right + target.origin_x, d.bottom + target.origin_y},
+                              RECT{0, 0, surface->w, surface->h});
+  if (on_surface.right <= on_surface.left || on_surface.bottom <= on_surface.top) return TRUE;
+  const int src_x = sc.left + (on_surface.left - target.origin_x - d.left);
+  const int src_y = sc.top + (on_surface.top - target.origin_y - d.top);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  CopyRows(dib, src_x, src_y, surface, on_surface.left, on_surface.top, on_surface.right - on_surface.left,
+           on_surface.bottom - on_surface.top);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Rect r{on_surface.left, on_surface.top, on_surface.right - on_surface.left,
+             on_surface.bottom - on_surface.top};
+  SDL_UpdateWindowSurfaceRects(target.sdl, &r, 1);
+  return TRUE;
+}
+
+}  // namespace
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset) {
@@ -70,16 +159,102 @@ BOOL GdiFlush() {
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* dib = reinterpret_cast<DibSection*>(object);
+  auto* brush = reinterpret_cast<Brush*>(object);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_brushes.erase(brush) != 0) {
+      delete brush;
+      return TRUE;
+    }
     if (g_sections.erase(dib) == 0) return FALSE;
+    for (DcObj* dc : g_dcs)
+      if (dc->selected == dib) dc->selected = nullptr;
   }
   std::free(dib->bits);
   delete dib;
   return TRUE;
 }
 
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto* brush = new Brush{color};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_brushes.insert(brush);
+  return reinterpret_cast<HBRUSH>(brush);
+}
+
+HDC CreateCompatibleDC(HDC) { return NewDc(DcObj{DcObj::kMemory}); }
+
+BOOL DeleteDC(HDC dc) {
+  DcObj* obj = FindDc(dc);
+  return obj != nullptr && obj->kind == DcObj::kMemory ? FreeDc(dc) : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  DcObj* obj = FindDc(dc);
+  if (obj == nullptr || obj->kind != DcObj::kMemory) return nullptr;
+  auto* dib = reinterpret_cast<DibSection*>(object);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (object != StockBitmap() && g_sections.count(dib) == 0) return nullptr;
+  HGDIOBJ previous = obj->selected != nullptr ? reinterpret_cast<HGDIOBJ>(obj->selected) : StockBitmap();
+  obj->selected = object == StockBitmap() ? nullptr : dib;
+  return previous;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, DWORD rop) {
+  DcObj* d = FindDc(dest);
+  DcObj* s = FindDc(source);
+  if (rop != SRCCOPY || d == nullptr || s == nullptr || d->kind != DcObj::kWindow ||
+      s->kind != DcObj::kMemory) {
+    HostUnsupported("BitBlt", "anything but SRCCOPY from a memory context into a window");
+    return FALSE;
+  }
+  if (s->selected == nullptr || w <= 0 || h <= 0) return s->selected != nullptr;
+  return BlitToWindow(*d, x, y, w, h, *s->selected, sx, sy);
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  if (paint == nullptr || !IsWindow(hwnd)) return nullptr;
+  *paint = PAINTSTRUCT{};
+  host::TakeUpdateRect(hwnd, &paint->rcPaint);
+  paint->hdc = NewDc(DcObj{DcObj::kWindow, hwnd, paint->rcPaint});
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint != nullptr ? FreeDc(paint->hdc) : FALSE; }
+
+HDC GetDC(HWND window) {
+  if (window == nullptr) return ScreenHandle();
+  RECT client;
+  if (!GetClientRect(window, &client)) return nullptr;
+  return NewDc(DcObj{DcObj::kWindow, window, client});
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  if (window == nullptr) return dc == ScreenHandle() ? 1 : 0;
+  DcObj* obj = FindDc(dc);
+  return obj != nullptr && obj->kind == DcObj::kWindow && obj->hwnd == window ? FreeDc(dc) : 0;
+}
+
 namespace w32test {
+
 void SetDibSectionsFail(bool fail) { g_fail_sections = fail; }
 long GdiFlushCount() { return g_flushes; }
+
+std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
+  if (surface == nullptr) return {};
+  std::vector<uint8_t> pixels(static_cast<size_t>(target.width) * target.height * 3);
+  const int w = std::min(target.width, surface->w - target.origin_x);
+  const int h = std::min(target.height, surface->h - target.origin_y);
+  if (w <= 0 || h <= 0) return pixels;
+  const auto* src = static_cast<const uint8_t*>(surface->pixels) +
+                    static_cast<size_t>(target.origin_y) * surface->pitch +
+                    target.origin_x * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(w, h, surface->format->format, src, surface->pitch, SDL_PIXELFORMAT_BGR24, pixels.data(),
+                    target.width * 3);
+  return pixels;
+}
+
 }  // namespace w32test

@@ -1,8 +1,8 @@
 #pragma once
-// GDI: the screen device context and device-independent bitmaps (DIB
-// sections). A DIB section is plain memory here; the window's present copies
-// from it. Only the subset the engine calls so far is declared: the back
-// buffer's creation, its flush before drawing and its deletion.
+// GDI: device-independent bitmaps (DIB sections), memory and window device
+// contexts, and the one copy the program makes: BitBlt of a DIB section into
+// a window, which puts the pixels on the screen at once. A DIB section is plain
+// memory here. Only the subset the program calls is declared.
 
 #include "host/w32base.h"
 
@@ -35,8 +35,9 @@ struct BITMAPINFO {
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
 
-// The screen's device context when `window` is null (the DIB section's
-// reference context of the back buffer). Window contexts are not here yet.
+// The screen's context when `window` is null (the DIB section's reference
+// context, and what the display's size is asked of), or a context drawing
+// into the window's client area. Give each back with ReleaseDC.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
@@ -49,6 +50,40 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // Nothing is batched, so there is never anything to wait for.
 BOOL GdiFlush();
 
-// Frees a DIB section; FALSE for a handle that is not a live bitmap.
+// Frees a DIB section or a brush; FALSE for a handle that is not one.
 BOOL DeleteObject(HGDIOBJ object);
 inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap)); }
+
+// A brush of one colour; the window class's background, never painted with
+// here (the windows paint their whole client area themselves).
+HBRUSH CreateSolidBrush(COLORREF color);
+
+// A memory context, holding a 1x1 stock bitmap until one is selected.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+// Selects a DIB section into a memory context and returns the one it held;
+// null when either handle is not a live one.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+inline HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap) {
+  return SelectObject(dc, reinterpret_cast<HGDIOBJ>(bitmap));
+}
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+// Copies w x h pixels from a memory context at (sx, sy) to a window context at
+// (x, y), clipped to the client area (and to the paint rectangle of a
+// BeginPaint context) and to the source bitmap; the screen shows the result
+// when the call returns. Only SRCCOPY from a DIB section into a window.
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, DWORD rop);
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;  // right and bottom exclusive
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+// Takes the window's update rectangle (validating it) into rcPaint and gives
+// a context clipped to it; EndPaint gives the context back.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);

@@ -1,0 +1,71 @@
+#pragma once
+// Shared between the host's window manager, input translation, drawing and
+// full-screen files; Part code never includes it.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "host/w32window.h"
+
+namespace host {
+
+// What the drawing code needs of a window: the SDL window that shows it (that
+// of its top-level ancestor), where its client area starts in that window's
+// pixels, and its client size.
+struct DrawTarget {
+  SDL_Window* sdl = nullptr;
+  int origin_x = 0;
+  int origin_y = 0;
+  int width = 0;
+  int height = 0;
+};
+bool GetDrawTarget(HWND hwnd, DrawTarget* target);
+
+// The update rectangle of a window in client coordinates (exclusive edges),
+// emptied by BeginPaint.
+bool TakeUpdateRect(HWND hwnd, RECT* rect);
+
+// The window an SDL window stands for (null when none of ours).
+HWND WindowFromSdl(Uint32 window_id);
+// The offset of the client area inside the SDL window: nonzero in desktop
+// full screen, where the picture is centred 1:1 on black.
+void ClientOffset(HWND hwnd, int* dx, int* dy);
+
+// Switches a top-level window into or out of desktop full screen; a change
+// blackens the border and invalidates the window.
+bool SetDesktopFullScreen(HWND hwnd, bool on);
+
+// Activation: sends WM_ACTIVATEAPP and WM_ACTIVATE when the active window
+// really changes. Null deactivates.
+void Activate(HWND hwnd);
+
+// Posts the messages for one SDL event (main thread).
+void TranslateEvent(const SDL_Event& event);
+// Brings SDL's video up (once) with the hints the program relies on.
+bool EnsureVideo();
+
+// The style of a window's class (0 for an unknown window).
+UINT ClassStyle(HWND hwnd);
+// After the system changed or uncovered the SDL window: blackens the border
+// around a full-screen picture and invalidates the whole client area.
+void RefreshSurface(HWND hwnd);
+
+// Records the pointer at a client position of a window.
+void NotePointer(HWND hwnd, int x, int y);
+// The last pointer position seen, in screen coordinates.
+POINT PointerPosition();
+// Input state put back by the tests' reset.
+void ResetInput();
+void ResetCursor();
+void ResetClipboard();
+void ResetDisplay();
+
+// Asks every top-level window to close (WM_CLOSE is posted by the next pump);
+// safe from a signal handler.
+void RequestCloseAll();
+
+// Sends WM_SETCURSOR for the pointer over a window.
+void SendSetCursor(HWND hwnd, UINT mouse_message);
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#include "platform/CpuSpeed.h"
+
+#include "host/w32priority.h"
+#include "host/w32time.h"
+#include "host/w32tsc.h"
+
+uint64_t EstimateCpuMhz() {
+  DWORD priority_class = GetPriorityClass(GetCurrentProcess());
+  int thread_priority = GetThreadPriority(GetCurrentThread());
+  SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+
+  Sleep(10);
+  uint64_t start = ReadTimeStampCounter();
+  Sleep(500);
+  uint64_t end = ReadTimeStampCounter();
+
+  SetThreadPriority(GetCurrentThread(), thread_priority);
+  SetPriorityClass(GetCurrentProcess(), priority_class);
+
+  // The whole 64-bit difference: its low 32 bits alone wrap above 8590 MHz.
+  // A counter that went backwards (a move to an unsynchronised core) gives 0.
+  uint64_t cycles = end > start ? end - start : 0;
+  return static_cast<uint64_t>(static_cast<double>(cycles) / (500 * 1000.0));
+}

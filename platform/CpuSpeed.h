@@ -1,0 +1,10 @@
+#pragma once
+// The processor-speed estimate by which the game decides how many effects to
+// show.
+
+#include <cstdint>
+
+// Counts processor cycles over a 500 ms sleep with the process and thread
+// raised to their highest priorities (restored afterwards) and returns the
+// clock in MHz. Blocks the calling thread for about 510 ms.
+uint64_t EstimateCpuMhz();

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/w32active.h"
+#include "host/w32gdi.h"
+#include "host/w32keyboard.h"
+#include "host/w32keys.h"
+#include "host/w32test.h"
+#include "host/w32window.h"
+
+namespace {
+
+std::vector<MSG> g_received;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  g_received.push_back(MSG{hwnd, message, wparam, lparam, 0, POINT{0, 0}});
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+// A plain window whose procedure records every message, to check what the
+// input translation and the window functions send.
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w32test::ResetWindows();
+    host::ResetQueues();
+    g_received.clear();
+  }
+  void TearDown() override {
+    w32test::ResetWindows();
+    host::ResetQueues();
+  }
+
+  HWND Make(UINT class_style, DWORD style = WS_POPUP | WS_CAPTION) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = class_style;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Test";
+    EXPECT_NE(RegisterClassExA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "Test", "T", style, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    Drain();
+    g_received.clear();
+    return hwnd;
+  }
+  // Dispatches what is queued; returns the messages of the given kinds.
+  std::vector<MSG> Drain(std::vector<UINT> kinds = {}) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    std::vector<MSG> out;
+    for (const MSG& m : g_received)
+      for (UINT k : kinds)
+        if (m.message == k) out.push_back(m);
+    return out;
+  }
+};
+
+TEST_F(WindowTest, DoubleClicksNeedTheClassStyle) {
+  for (UINT style : {CS_DBLCLKS, 0u}) {
+    SetUp();
+    HWND hwnd = Make(style);
+    w32test::InjectButton(hwnd, 1, true, 1, 5, 6);
+    w32test::InjectButton(hwnd, 1, false, 1, 5, 6);
+    w32test::InjectButton(hwnd, 1, true, 2, 5, 6);
+    auto got = Drain({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].message, style != 0 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+    EXPECT_EQ(got[2].lParam, MAKELPARAM(5, 6));
+  }
+}
+
+TEST_F(WindowTest, WheelCarriesScreenCoordinatesAndSignedNotches) {
+  HWND hwnd = Make(0);
+  w32test::InjectWheel(hwnd, -1, 10, 20);
+  auto got = Drain({WM_MOUSEWHEEL});
+  ASSERT_EQ(got.size(), 1u);
+  POINT client{10, 20};
+  ClientToScreen(hwnd, &client);
+  EXPECT_EQ(HIWORD(got[0].wParam), 65536 - WHEEL_DELTA);
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+  EXPECT_EQ(client.x, 100 + 3 + 10);  // window, left border of its frame, point
+}
+
+TEST_F(WindowTest, KeysBecomeKeyOrSystemKeyMessages) {
+  HWND hwnd = Make(0);
+  struct Case {
+    int usage;
+    w32test::Modifiers mods;
+    UINT message;
+    WPARAM vk;
+  };
+  w32test::Modifiers alt, none, num;
+  alt.alt = true;
+  num.num_lock = true;
+  const Case cases[] = {
+      {4, none, WM_KEYDOWN, 'A'},        {4, alt, WM_SYSKEYDOWN, 'A'},
+      {67, none, WM_SYSKEYDOWN, VK_F10}, {226, none, WM_SYSKEYDOWN, VK_MENU},
+      {89, num, WM_KEYDOWN, VK_NUMPAD1}, {89, none, WM_KEYDOWN, VK_END},
+      {98, none, WM_KEYDOWN, VK_INSERT},
+  };
+  for (const Case& c : cases) {
+    g_received.clear();
+    w32test::InjectKey(hwnd, c.usage, true, c.mods);
+    auto got = Drain({WM_KEYDOWN, WM_SYSKEYDOWN});
+    ASSERT_EQ(got.size(), 1u) << c.usage;
+    EXPECT_EQ(got[0].message, c.message) << c.usage;
+    EXPECT_EQ(got[0].wParam, c.vk) << c.usage;
+    w32test::InjectKey(hwnd, c.usage, false, c.mods);
+    Drain();
+  }
+}
+
+TEST_F(WindowTest, TypedTextArrivesAsOneUtf16UnitPerCharacter) {
+  HWND hwnd = Make(0);
+  w32test::Modifiers ctrl;
+  ctrl.ctrl = true;
+  w32test::InjectKey(hwnd, 8, true);  // E, then the layout's character
+  w32test::InjectText(hwnd, "\xc3\xa9\xe2\x82\xac");
+  w32test::InjectKey(hwnd, 6, true, ctrl);  // Ctrl+C types the control character
+  auto got = Drain({WM_CHAR});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].wParam, 0xE9u);
+  EXPECT_EQ(got[1].wParam, 0x20ACu);
+  EXPECT_EQ(got[2].wParam, 3u);
+}
+
+TEST_F(WindowTest, CloseBoxAndAltF4CloseThroughTheSystemCommand) {
+  for (bool alt_f4 : {false, true}) {
+    SetUp();
+    HWND hwnd = Make(0);
+    if (alt_f4) {
+      w32test::Modifiers alt;
+      alt.alt = true;
+      w32test::InjectKey(hwnd, 61, true, alt);
+    } else {
+      w32test::InjectCloseRequest(hwnd);
+    }
+    auto got = Drain({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].wParam, SC_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd));
+  }
+}
+
+TEST_F(WindowTest, ActivationIsSentOncePerChange) {
+  HWND hwnd = Make(0);
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+  w32test::InjectFocus(hwnd, true);  // already active: nothing
+  w32test::InjectFocus(hwnd, false);
+  w32test::InjectFocus(hwnd, false);
+  auto got = Drain({WM_ACTIVATE, WM_ACTIVATEAPP});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, WM_ACTIVATE);
+  EXPECT_EQ(LOWORD(got[0].wParam), WA_INACTIVE);
+  EXPECT_EQ(got[1].message, WM_ACTIVATEAPP);
+  EXPECT_EQ(got[1].wParam, 0u);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
+  HWND hwnd = Make(0);
+  RECT a{10, 10, 20, 20}, b{30, 5, 40, 15};
+  InvalidateRect(hwnd, &a, FALSE);
+  InvalidateRect(hwnd, &b, FALSE);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_PAINT);
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // still invalid
+  PAINTSTRUCT paint;
+  BeginPaint(hwnd, &paint);
+  EXPECT_EQ(paint.rcPaint.left, 10);
+  EXPECT_EQ(paint.rcPaint.top, 5);
+  EXPECT_EQ(paint.rcPaint.right, 40);
+  EXPECT_EQ(paint.rcPaint.bottom, 20);
+  EndPaint(hwnd, &paint);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+}  // namespace

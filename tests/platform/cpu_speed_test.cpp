@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "host/w32priority.h"
+#include "host/w32test.h"
+#include "platform/CpuSpeed.h"
+
+namespace {
+
+TEST(CpuSpeed, CountsTheWholeDifferenceAndRestoresPriorities) {
+  w32test::UseVirtualClock(1000);
+  SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  // 8590 MHz and above used to wrap when only the low 32 bits counted.
+  for (uint64_t mhz : {233ull, 3000ull, 8589ull, 8590ull, 9000ull, 25000ull}) {
+    w32test::UseVirtualTsc(mhz);
+    EXPECT_EQ(EstimateCpuMhz(), mhz);
+  }
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), HIGH_PRIORITY_CLASS);
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL);
+  w32test::UseVirtualTsc(0);
+  w32test::UseRealClock();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The rate the kernel says the time-stamp counter runs at, or 0 when it says
+// nothing reliable. The counter ticks at the processor's nominal clock
+// ("constant_tsc"), not at its current one, so the current "cpu MHz" is only
+// a fair figure where no frequency scaling is active (as in most virtual
+// machines, where it is the counter's rate the hypervisor gives).
+double KernelCounterMhz() {
+  std::string cpuinfo = ReadFile("/proc/cpuinfo");
+  if (cpuinfo.find(" constant_tsc") == std::string::npos) return 0;
+  std::string base = ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency");
+  if (!base.empty()) return std::stod(base) / 1000;
+  std::smatch match;
+  if (std::regex_search(cpuinfo, match, std::regex(R"(model name\s*:.*@ ([0-9.]+)GHz)")))
+    return std::stod(match[1]) * 1000;
+  if (std::filesystem::exists("/sys/devices/system/cpu/cpu0/cpufreq")) return 0;
+  if (std::regex_search(cpuinfo, match, std::regex(R"(cpu MHz\s*:\s*([0-9.]+))"))) return std::stod(match[1]);
+  return 0;
+}
+
+TEST(CpuSpeed, MeasuresThisMachineInAboutHalfASecond) {
+  auto start = std::chrono::steady_clock::now();
+  uint64_t mhz = EstimateCpuMhz();
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(510));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+  EXPECT_GT(mhz, 200u);
+  double kernel = KernelCounterMhz();
+  std::printf("estimate %llu MHz, kernel figure %.1f MHz\n", static_cast<unsigned long long>(mhz), kernel);
+  if (kernel > 0) {
+    EXPECT_NEAR(static_cast<double>(mhz), kernel, kernel * 0.15);
+  }
+}
+
+}  // namespace

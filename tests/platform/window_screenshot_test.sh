@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs the window demo on a virtual X display and checks, in a screenshot of
+# the whole screen, that its 800x600 window titled "Quorvel" is centred and
+# shows the test pattern: blue, green and red bands top to bottom (so the
+# back buffer's blue, green, red bytes and its top-row-first order reach the
+# screen unchanged), and that a close request ends it with exit code 0.
+# Usage: window_screenshot_test.sh <window_demo> <work folder> <LSan suppressions>
+set -uo pipefail
+demo=$1 work=$2 supp=$3
+for tool in xvfb-run xwd convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+mkdir -p "$work"
+rm -f "$work"/*.xwd "$work"/*.png
+export LSAN_OPTIONS="suppressions=$supp"
+export DEMO="$demo" WORK="$work"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" & pid=$!
+  for i in $(seq 1 100); do
+    xwd -name Quorvel -silent > "$WORK/window.xwd" 2>/dev/null && break
+    sleep 0.1
+  done
+  # Wait until the first frame is on the screen (slow under the sanitizers).
+  for i in $(seq 1 40); do
+    xwd -root -silent > "$WORK/screen.xwd"
+    [ "$(convert "$WORK/screen.xwd" -format "%[hex:p{112,95}]" info:)" = 0000FF ] && break
+    sleep 0.25
+  done
+  kill -TERM $pid
+  wait $pid
+  echo $? > "$WORK/exit_code"
+'
+[ -s "$work/window.xwd" ] || { echo "FAIL: no window titled Quorvel appeared"; exit 1; }
+convert "$work/window.xwd" "$work/window.png"
+convert "$work/screen.xwd" "$work/screen.png"
+
+failures=0
+check() {  # check <what> <expected> <actual>
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected $2, got $3"
+    failures=$((failures + 1))
+  fi
+}
+check "window size" "800 600" "$(convert "$work/window.png" -format '%w %h' info:)"
+check "exit code" 0 "$(cat "$work/exit_code")"
+
+# The window is centred on the 1024x768 screen with its caption frame
+# (3-pixel borders, 22-pixel caption): the client area starts at (112, 95).
+ox=112 oy=95
+pixel() { convert "$work/screen.png" -format "%[hex:p{$(($1 + ox)),$(($2 + oy))}]" info:; }
+# x, y in the client area, expected colour (RRGGBB). The square moves through
+# x 100..699 of rows 250..349 only.
+while read -r x y colour; do
+  check "pixel ($x, $y)" "$colour" "$(pixel "$x" "$y")"
+done <<'TABLE'
+0 0 0000FF
+799 0 0000FF
+20 199 0000FF
+20 200 00FF00
+780 399 00FF00
+20 400 FF0000
+799 599 FF0000
+-1 0 000000
+800 599 000000
+0 600 000000
+TABLE
+[ $failures -eq 0 ] && echo "window pattern checked" || exit 1
