@@ -9,14 +9,9 @@
 #include "graphics/GDrawMode.h"
 #include "graphics/GSprite.h"
 #include "graphics/GSpriteList.h"
+#include "platform/GAppWindow.h"
 
 namespace {
-
-// Values of GSprite::change.
-constexpr uint8_t kUnchanged = 0;
-constexpr uint8_t kHidden = 1;
-constexpr uint8_t kShown = 2;
-constexpr uint8_t kChanged = 3;
 
 bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
 
@@ -235,6 +230,13 @@ int GSpriteLayer::Update() {
   return 1;
 }
 
+int GSpriteLayer::Attach(GAppWindow* appWindow, GBitmapStore* imageStore, GSpriteList* spriteList,
+                         GDirtyRectList* dirtyList) {
+  window = appWindow;
+  GDibSurface* backBuffer = appWindow != nullptr ? GDibSurface::From(appWindow->GetBackBuffer()) : nullptr;
+  return AttachSurface(backBuffer, imageStore, spriteList, dirtyList);
+}
+
 int GSpriteLayer::AttachSurface(GDibSurface* surface, GBitmapStore* imageStore, GSpriteList* spriteList,
                                 GDirtyRectList* dirtyList) {
   target = surface;
@@ -268,7 +270,7 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
   for (int i = first; i < sprites->Count(); ++i) {
     GSprite& s = **sprites->At(i);
     if (!s.visible && !s.drawnVisible) {
-      s.change = kUnchanged;
+      s.change = scUnchanged;
       continue;
     }
     UpdateSpriteRect(s);
@@ -283,7 +285,7 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
     GSprite& s = **sprites->At(i);
     if (!s.visible && !s.drawnVisible) continue;
     DrawSprite(s);
-    if (s.change != kUnchanged) RememberDrawn(s);
+    if (s.change != scUnchanged) RememberDrawn(s);
   }
   target->Unlock();
   rect = *dirty->At(0);
@@ -305,22 +307,22 @@ void GSpriteLayer::MarkDirty(const GRect& rect) {
 // appears at whole-pixel positioning also redraws where it was last drawn.
 void GSpriteLayer::UpdateSpriteRect(GSprite& s) {
   if (IsUnchanged(s)) {
-    s.change = kUnchanged;
+    s.change = scUnchanged;
     return;
   }
   const bool selfDrawn = s.drawMode == dmSelfDrawn;
   if (s.visible && !selfDrawn) ComputeScreenRect(s, ImageOf(s));
   if (!s.visible) {
     MarkDirty(s.drawnRect);
-    s.change = kHidden;
+    s.change = scHidden;
   } else if (!s.drawnVisible) {
     MarkDirty(s.screenRect);
     if (selfDrawn && !s.subPixel) MarkDirty(s.drawnRect);
-    s.change = kShown;
+    s.change = scShown;
   } else {
     MarkDirty(s.screenRect);
     MarkDirty(s.drawnRect);
-    s.change = kChanged;
+    s.change = scChanged;
   }
 }
 
@@ -328,8 +330,8 @@ void GSpriteLayer::UpdateSpriteRect(GSprite& s) {
 // area it meets, clipped to it. Dirty areas never overlap, so no pixel of a
 // sprite is blended twice in a pass.
 void GSpriteLayer::DrawSprite(GSprite& s) {
-  if (s.change == kHidden) return;
-  const bool whole = s.change != kUnchanged;
+  if (s.change == scHidden) return;
+  const bool whole = s.change != scUnchanged;
   if (s.drawMode == dmSelfDrawn) {
     const GRect all(0, 0, target->width - 1, target->height - 1);
     if (whole) {

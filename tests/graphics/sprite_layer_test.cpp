@@ -18,6 +18,7 @@
 #include "graphics/GSpriteLayer.h"
 #include "graphics/GSpriteList.h"
 #include "host/w32test.h"
+#include "platform/GAppWindow.h"
 
 namespace {
 
@@ -456,6 +457,40 @@ TEST_F(LayerTest, SeedRectangleIsRedrawn) {
   EXPECT_EQ(RectText(rect), RectText(GRect(100, 100, 109, 104)));
   EXPECT_EQ(PixelAt(*surface, 109, 104), kFillColour);
   EXPECT_EQ(PixelAt(*surface, 110, 104), 0u);
+}
+
+// Attached to a window, the layer draws into its back buffer; what reaches
+// the window is what the caller presents, never more.
+TEST(LayerWindowTest, DrawsIntoTheWindowsBackBufferAndPresentsNothing) {
+  struct Window : GAppWindow {
+    Window() : GAppWindow(&GDibSurface::CreateBackBuffer) {}
+    bool OnCreate() override { return true; }
+  };
+  w32test::ResetWindows();
+  {
+    Window window;
+    ASSERT_TRUE(window.Create("Quorvel", "Quorvel", 800, 600));
+    std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(4));
+    std::unique_ptr<GSpriteList> sprites(GSpriteList::Create(4));
+    std::unique_ptr<GDirtyRectList> dirty(GDirtyRectList::Create(16));
+    GSpriteLayer layer;
+    ASSERT_EQ(layer.Attach(&window, store.get(), sprites.get(), dirty.get()), 1);
+    const int slot = store->PutImage(10, 10, 0, 0, nullptr, nullptr, -1);
+    std::memset(store->GetImage(slot)->GetPixels(), 0xAB, 300);
+    GSprite s;
+    s.frame = GFixed::FromInt(slot);
+    s.x = s.y = GFixed::FromInt(100);
+    s.visible = 1;
+    layer.AddSprite(&s);
+    const std::vector<uint8_t> before = w32test::ReadClientPixels(window.GetHwnd());
+    GRect rect;
+    ASSERT_TRUE(layer.Render(rect, 0, 0));
+    EXPECT_EQ(PixelAt(*GDibSurface::From(window.GetBackBuffer()), 105, 105), 0xABABABu);
+    EXPECT_EQ(w32test::ReadClientPixels(window.GetHwnd()), before);
+    window.PresentRect(rect);
+    EXPECT_EQ(w32test::ReadClientPixels(window.GetHwnd())[(105 * 800 + 105) * 3], 0xAB);
+  }
+  w32test::ResetWindows();
 }
 
 }  // namespace
