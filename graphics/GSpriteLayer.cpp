@@ -18,8 +18,11 @@ bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom <
 bool UsesColourTable(uint8_t drawMode) { return drawMode == dmTablePlaneAlpha || drawMode == dmTablePlane; }
 
 // The change test. A whole-pixel sprite compares the integer parts of its
-// position, a sub-pixel sprite the exact values. The colour table counts only
-// for sprites whose own mode member names a colour-table mode.
+// position, a sub-pixel sprite the exact values; both are tested on their
+// mirror. The colour table counts only for sprites whose own mode member
+// names a colour-table mode. Anything else that changes a sprite's picture
+// (its mode, alignment or image contents) is for its owner to signal, by
+// setting drawnFrame to a frame it never shows.
 bool IsUnchanged(const GSprite& s) {
   const bool samePosition = s.subPixel ? s.x == s.drawnX && s.y == s.drawnY
                                        : s.x.ToInt() == s.drawnX.ToInt() && s.y.ToInt() == s.drawnY.ToInt();

@@ -19,6 +19,7 @@
 #include "graphics/GSprite.h"
 #include "graphics/GSpriteLayer.h"
 #include "graphics/GSpriteList.h"
+#include "tests/graphics/LayerSurfaces.h"
 
 namespace {
 
@@ -49,28 +50,10 @@ const Kind kKinds[] = {
 };
 constexpr int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
-struct SurfaceDeleter {
-  void operator()(GDibSurface* s) const { delete s; }
-};
-using SurfacePtr = std::unique_ptr<GDibSurface, SurfaceDeleter>;
+using layertest::Pixels;
+using layertest::SurfacePtr;
 
-SurfacePtr MakeSurface(uint32_t colour) {
-  SurfacePtr surface(GDibSurface::Create(kWidth, kHeight, 24));
-  surface->Lock();
-  const GRect all(0, 0, kWidth - 1, kHeight - 1);
-  FillRect24(surface.get(), colour, &all);
-  surface->Unlock();
-  return surface;
-}
-
-std::vector<uint8_t> Pixels(const GDibSurface& surface) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < surface.height; ++y) {
-    const uint8_t* row = surface.GetBits() + static_cast<size_t>(y) * surface.GetPitch();
-    out.insert(out.end(), row, row + surface.width * 3);
-  }
-  return out;
-}
+SurfacePtr MakeSurface(uint32_t colour) { return layertest::MakeSurface(kWidth, kHeight, colour); }
 
 // Empty when the two pictures are equal, else where they first differ.
 std::string FirstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {

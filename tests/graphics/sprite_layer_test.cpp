@@ -19,6 +19,7 @@
 #include "graphics/GSpriteList.h"
 #include "host/w32test.h"
 #include "platform/GAppWindow.h"
+#include "tests/graphics/LayerSurfaces.h"
 
 namespace {
 
@@ -26,34 +27,10 @@ constexpr uint32_t kFillColour = 0x203040;
 
 GFixed Fx(double value) { return GFixed::FromRaw(static_cast<int32_t>(std::lround(value * 256))); }
 
-struct SurfaceDeleter {
-  void operator()(GDibSurface* s) const { delete s; }
-};
-using SurfacePtr = std::unique_ptr<GDibSurface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int width, int height, uint32_t colour) {
-  SurfacePtr surface(GDibSurface::Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 24));
-  surface->Lock();
-  const GRect all(0, 0, width - 1, height - 1);
-  FillRect24(surface.get(), colour, &all);
-  surface->Unlock();
-  return surface;
-}
-
-// The visible pixels of a surface, row by row (no row padding).
-std::vector<uint8_t> Pixels(const GDibSurface& surface) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < surface.height; ++y) {
-    const uint8_t* row = surface.GetBits() + static_cast<size_t>(y) * surface.GetPitch();
-    out.insert(out.end(), row, row + surface.width * 3);
-  }
-  return out;
-}
-
-uint32_t PixelAt(const GDibSurface& surface, int x, int y) {
-  const uint8_t* p = surface.GetBits() + static_cast<size_t>(y) * surface.GetPitch() + x * 3;
-  return p[0] | p[1] << 8 | p[2] << 16;
-}
+using layertest::MakeSurface;
+using layertest::PixelAt;
+using layertest::Pixels;
+using layertest::SurfacePtr;
 
 std::string RectText(const GRect& r) {
   return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
