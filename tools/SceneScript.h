@@ -240,12 +240,14 @@ class SceneScript {
     return static_cast<uint8_t>(a + (b - a) * t / 255);
   }
 
-  static bool TypeReadsPlane(int type) { return (type >= 2 && type <= 5) || type == 10 || type >= 12; }
+  static bool TypeReadsPlane(int type) {
+    return (type >= 2 && type <= 5) || type == 10 || (type >= 12 && type <= 14) || type >= 20;
+  }
 
   bool Image(const Words& w, std::string& error) {
     int type = 0, iw = 0, ih = 0;
     uint32_t c1 = 0, c2 = 0, key = 0;
-    std::string plane = TypeReadsPlaneName(w);
+    std::string plane;
     if (w.size() < 8 || !ParseInt(w[2], 0, 21, type) || !ParseInt(w[3], 1, kMaxImageSide, iw) ||
         !ParseInt(w[4], 1, kMaxImageSide, ih) || !KnownShape(w[5]) || !ParseColour(w[6], c1) ||
         !ParseColour(w[7], c2)) {
@@ -259,6 +261,8 @@ class SceneScript {
         return Fail(error, "unknown image option " + option);
       }
     }
+    // Types that read a plane get an opaque one unless a plane is named.
+    if (plane.empty() && TypeReadsPlane(type)) plane = "opaque";
     if (!plane.empty() && plane != "opaque" && plane != "disc" && plane != "glow" && plane != "hramp" &&
         plane != "ring") {
       return Fail(error, "unknown plane " + plane);
@@ -268,12 +272,6 @@ class SceneScript {
     if (slot < 0) return Fail(error, "no room for another image");
     images[w[1]] = store->GetFixedCount() + slot;
     return true;
-  }
-
-  // Types that read a plane get an opaque one unless a plane is named.
-  static std::string TypeReadsPlaneName(const Words& w) {
-    int type = 0;
-    return w.size() > 2 && ParseInt(w[2], 0, 21, type) && TypeReadsPlane(type) ? "opaque" : "";
   }
 
   int MakeImage(int type, int w, int h, const std::string& shape, uint32_t c1, uint32_t c2,
