@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   scene::SceneScript script;
   std::string error;
-  if (!script.Run(std::string(reinterpret_cast<const char*>(data), size), error) && error.empty()) std::abort();
+  if (!script.Run(std::string(reinterpret_cast<const char*>(data), size), error) && error.empty())
+    std::abort();
   return 0;
 }
