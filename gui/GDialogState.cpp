@@ -1,0 +1,19 @@
+#include "gui/GDialogState.h"
+
+#include "gui/GBaseApp.h"
+#include "gui/GCommandInvoker.h"
+#include "gui/GDialog.h"
+
+int GDialogState::Init(GDialog* owner, GDialogData* block) {
+  dialog = owner;
+  data = block;
+  return 1;
+}
+
+int GDialogState::Finish() {
+  if (dialog == nullptr) return 1;
+  GBaseApp* core = dialog->GetControlData()->core;
+  if (core != nullptr && core->GetCommandInvoker() != nullptr) core->GetCommandInvoker()->ClearPriorityThreshold();
+  dialog->NextState();
+  return 1;
+}
