@@ -88,6 +88,9 @@ class TestCore : public GBaseApp {
     listenerFactory = listeners;
     SetSkinPath("skin/");
     GControlFactory::Instance().SetOwner(this);
+    const int slot = bitmapStore->GetSlots()->Put(8, 8, 0, 2, nullptr, nullptr, -1);
+    bitmapStore->GetSlots()->GetImage(slot)->SetName("BGR_GRAY");
+    greyBackground = static_cast<int16_t>(bitmapStore->GetFixedCount() + slot);
   }
 };
 
@@ -114,6 +117,7 @@ inline void WriteDialogFile(const quorvel_test::TempFolder& folder, const std::s
 // public flags.
 class ProbeControl : public GBaseControl {
  public:
+  GWideString GetClassName() const override { return className.IsEmpty() ? "ProbeControl" : className; }
   void Hide() override { Note("Hide"); }
   void Reset() override {
     Note("Reset");
@@ -197,6 +201,7 @@ class ProbeControl : public GBaseControl {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
 
+  GWideString className;
   std::vector<std::string> calls;
   std::vector<std::string>* journal = nullptr;
   int hidden = 0;
@@ -262,6 +267,9 @@ inline GBaseControl* CreateProbe(GDataset* node, GBaseApp*) {
   control->SetDblClick(node->GetAttributeInt("DblClick", 0));
   control->SetCanFocus(node->GetAttributeInt("CanFocus", 1));
   control->SetWantsKeys(node->GetAttributeInt("WantsKeys", 0));
+  control->className = node->GetAttributeString("ClassName", "");
+  control->checked = node->GetAttributeInt("Checked", 0);
+  control->disabled = node->GetAttributeInt("Disabled", 0);
   if (GDataset* look = node->Child("Animator")) {
     control->SetAnimatorClass(look->GetAttributeString("Class", "").Narrow());
   }
