@@ -12,6 +12,7 @@
 #include "graphics/GMemBlock.h"
 #include "graphics/GMemoryStream.h"
 #include "graphics/JpegLines.h"
+#include "graphics/LittleEndian.h"
 #include "host/w32cursor.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
@@ -31,9 +32,6 @@ constexpr uint32_t kJpegSideLimit = 8192;
   AlertBox(message);
   std::exit(code);
 }
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
 
 bool IsJpegRecord(uint8_t type) { return type == 22 || type == 23; }
 bool IsIndexedRecord(uint8_t type) { return type >= 16 && type <= 20; }
@@ -79,7 +77,7 @@ RecordResult Refuse(RecordReader& reader, RecordHeader& header, uint64_t rest) {
 RecordResult ReadJpegRecord(RecordReader& reader, RecordHeader& header, GMemBlock** block) {
   uint8_t field[4];
   if (!reader.Read(field, 4)) return RecordResult::kTruncated;
-  const uint32_t length = Le32(field);
+  const uint32_t length = ReadLe32(field);
   if (length > kJpegLimit) EndProcess("Jpeg data too big!", 100);
   const uint32_t pad = length & 1;
   header.type = header.type == 22 ? 0 : 2;
@@ -111,9 +109,9 @@ RecordResult ReadRecord(RecordReader& reader, RecordHeader& header, GMemBlock** 
   uint8_t raw[kHeaderSize];
   if (!reader.Read(raw, kHeaderSize)) return RecordResult::kTruncated;
   header.type = raw[0];
-  header.width = Le16(raw + 2);
-  header.height = Le16(raw + 4);
-  header.param = Le32(raw + 6);
+  header.width = ReadLe16(raw + 2);
+  header.height = ReadLe16(raw + 4);
+  header.param = ReadLe32(raw + 6);
   std::memcpy(header.name, raw + 10, 20);
   if (IsJpegRecord(header.type)) return ReadJpegRecord(reader, header, block);
 
@@ -128,7 +126,7 @@ RecordResult ReadRecord(RecordReader& reader, RecordHeader& header, GMemBlock** 
   if (IsIndexedRecord(header.type)) {
     uint8_t field[2];
     if (!reader.Read(field, 2)) return RecordResult::kTruncated;
-    paletteLength = Le16(field);
+    paletteLength = ReadLe16(field);
     const uint64_t palette = paletteLength >= 2 ? paletteLength - 2 : 0;
     // The indexed blitters read a palette of 256 colours.
     if (paletteLength < GImage::kIndexedHeaderSize) return Refuse(reader, header, n + palette + pad);
@@ -210,8 +208,8 @@ int GBitmapStore::ReadIndex(int16_t* fileCount, int16_t* indexCount) const {
   const bool read = ReadFileBlock(file, raw, 2) == 1 && ReadFileBlock(file, raw + 2, 2) == 1;
   std::fclose(file);
   if (!read) return 0;
-  *fileCount = static_cast<int16_t>(Le16(raw));
-  *indexCount = static_cast<int16_t>(Le16(raw + 2));
+  *fileCount = static_cast<int16_t>(ReadLe16(raw));
+  *indexCount = static_cast<int16_t>(ReadLe16(raw + 2));
   return 1;
 }
 
