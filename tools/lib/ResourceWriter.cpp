@@ -1,5 +1,7 @@
 #include "tools/lib/ResourceWriter.h"
 
+#include <utility>
+
 #include "base/Scrambling.h"
 #include "graphics/GResourceStream.h"
 
@@ -59,15 +61,18 @@ std::vector<uint8_t> MakeJpm(const RgbaImage& image, int quality, uint8_t startV
   return out;
 }
 
-std::vector<uint8_t> MakeScrambledJpeg(const RgbaImage& image, int quality) {
-  std::vector<uint8_t> bytes = EncodeJpeg(image, quality);
-  if (bytes.empty()) return {};
+std::vector<uint8_t> ScrambleResource(std::vector<uint8_t> plain, uint8_t firstStored) {
   // Key 0 is the complement of the stored first byte, which turns the
   // stream's first byte 0xFF into exactly that stored byte.
-  uint8_t key = static_cast<uint8_t>(~kFirstStoredByte);
-  for (uint8_t& byte : bytes) {
+  uint8_t key = static_cast<uint8_t>(~firstStored);
+  for (uint8_t& byte : plain) {
     byte ^= key;
     key = GResourceStream::NextKey(key);
   }
-  return bytes;
+  return plain;
+}
+
+std::vector<uint8_t> MakeScrambledJpeg(const RgbaImage& image, int quality) {
+  std::vector<uint8_t> jpeg = EncodeJpeg(image, quality);
+  return jpeg.empty() ? jpeg : ScrambleResource(std::move(jpeg), kFirstStoredByte);
 }

@@ -17,6 +17,10 @@ std::vector<uint8_t> MakeTga(const RgbaImage& image, int bits);
 // then the transparency plane (255 - alpha).
 std::vector<uint8_t> MakeJpm(const RgbaImage& image, int quality, uint8_t startValue);
 
+// Bytes that the resource stream delivers as `plain` (which must begin with
+// 0xFF); the stored first byte is `firstStored`.
+std::vector<uint8_t> ScrambleResource(std::vector<uint8_t> plain, uint8_t firstStored);
+
 // The colours as a JPEG stream scrambled with the rolling key the resource
 // stream unscrambles.
 std::vector<uint8_t> MakeScrambledJpeg(const RgbaImage& image, int quality);
