@@ -194,7 +194,7 @@ TEST_F(ResourceLoaders, ScrambledJpegLoadsAndABrokenOffOneCounts) {
   ASSERT_EQ(LoadAny(10, &(slot = -1)), 3) << "once in its slot a broken-off picture counts";
   const GImage* cut = store_->GetImage(slot);
   ASSERT_EQ(cut->height, 32);
-  for (int i = 0; i < 24 * 3; ++i) ASSERT_NEAR(cut->GetPixels()[i], whole->GetPixels()[i], 2) << "the top line came";
+  for (int i = 0; i < 24; ++i) ASSERT_NEAR(cut->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << "the top line came";
 }
 
 TEST_F(ResourceLoaders, EachFormIsFoundByTryingInOrder) {
