@@ -179,7 +179,7 @@ TEST_F(ResourceLoaders, DamagedJpmIsRefused) {
 }
 
 TEST_F(ResourceLoaders, ScrambledJpegLoadsAndABrokenOffOneCounts) {
-  const RgbaImage gradient = packed::Gradient(24, 32);
+  const RgbaImage gradient = packed::Gradient(48, 96);
   Bytes jpeg = MakeScrambledJpeg(gradient, 95);
   WriteData(9, jpeg);
   jpeg.resize(jpeg.size() * 3 / 4);
@@ -188,13 +188,13 @@ TEST_F(ResourceLoaders, ScrambledJpegLoadsAndABrokenOffOneCounts) {
   ASSERT_EQ(LoadAny(9, &slot), 3);
   const GImage* whole = store_->GetImage(slot);
   EXPECT_EQ(whole->type, 0);
-  ASSERT_EQ(whole->height, 32);
-  for (int i = 0; i < 24 * 32; ++i) ASSERT_NEAR(whole->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << i;
+  ASSERT_EQ(whole->height, 96);
+  for (int i = 0; i < 48 * 96; ++i) ASSERT_NEAR(whole->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << i;
 
   ASSERT_EQ(LoadAny(10, &(slot = -1)), 3) << "once in its slot a broken-off picture counts";
   const GImage* cut = store_->GetImage(slot);
-  ASSERT_EQ(cut->height, 32);
-  for (int i = 0; i < 24; ++i) ASSERT_NEAR(cut->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << "the top line came";
+  ASSERT_EQ(cut->height, 96);
+  for (int i = 0; i < 48; ++i) ASSERT_NEAR(cut->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << "the top line came";
 }
 
 TEST_F(ResourceLoaders, EachFormIsFoundByTryingInOrder) {
