@@ -1,7 +1,7 @@
 // A resource file "Data0.dat" as a user could change it, tried by the three
 // resource loaders in the callers' order and read through the resource
 // stream: each must refuse or load it without touching memory that is not
-// its own.// The seeds were made with qres (each form it writes).
+// its own. The seeds were made with qres, one file of each form it writes.
 
 #include <cstdint>
 #include <memory>
