@@ -27,10 +27,9 @@ RgbaImage MakePicture(int width, int height, std::mt19937& rng) {
       p[0] = static_cast<uint8_t>((x * 3 + phase) ^ (y * 2));
       p[1] = static_cast<uint8_t>(y * 255 / height);
       p[2] = static_cast<uint8_t>((x + y + phase) * 2 + rng() % 16);
-      p[3] = static_cast<uint8_t>((x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2) <
-                                          width * height / 5
-                                      ? 255
-                                      : 0);
+      p[3] = static_cast<uint8_t>(
+          (x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2) < width * height / 5 ? 255
+                                                                                                       : 0);
     }
   return image;
 }

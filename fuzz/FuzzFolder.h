@@ -13,7 +13,8 @@ inline const std::filesystem::path& Folder() {
   struct Made {
     std::filesystem::path path;
     Made() {
-      path = std::filesystem::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(std::random_device()()));
+      path =
+          std::filesystem::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(std::random_device()()));
       std::filesystem::create_directories(path);
     }
     ~Made() {
@@ -26,7 +27,8 @@ inline const std::filesystem::path& Folder() {
 }
 
 inline void WriteFile(const std::string& name, const void* data, size_t size) {
-  std::ofstream(Folder() / name, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(Folder() / name, std::ios::binary)
+      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 }  // namespace fuzz

@@ -2,7 +2,8 @@
 // the record count of "bmst.bin" (one data file), the rest is "bmdt0.bin".
 // The store must load and reload them, refusing what breaks the format,
 // without touching memory that is not its own. Inputs that would end the
-// process on purpose (a JPEG payload over 1 MB) are skipped. The seeds were made with qpack, one record of every packable type.
+// process on purpose (a JPEG payload over 1 MB) are skipped. The seeds were made with qpack, one record of
+// every packable type.
 
 #include <cstdint>
 #include <memory>

@@ -35,8 +35,8 @@ class GImageSlots {
   // negative (its low 16 bits are read, so 0x8000 and up ask for a free one
   // too). Returns the slot, or -1 when there is no such slot or none is free
   // (nothing changes then) or memory ran out.
-  int Put(int16_t width, int16_t height, uint32_t colourKey, uint8_t type, GMemBlock* pixels, GMemBlock* plane,
-          int slot);
+  int Put(int16_t width, int16_t height, uint32_t colourKey, uint8_t type, GMemBlock* pixels,
+          GMemBlock* plane, int slot);
   // Deletes the slot's image, if any, and empties the slot.
   void Free(int slot);
   void FreeAll();
@@ -126,7 +126,8 @@ class GBitmapStore {
   bool ComposePath(char* out, const char* file) const;
   // The image of record r, or null when it is refused or its plane record
   // is missing or too small.
-  static GImage* MakeRecordImage(const RecordHeader* headers, GMemBlock* const* recordBlocks, int count, int r);
+  static GImage* MakeRecordImage(const RecordHeader* headers, GMemBlock* const* recordBlocks, int count,
+                                 int r);
   // Gives the image-making records of a folder the indexes first..last in
   // record order; `used` (may be null) marks the records whose blocks the
   // images took.

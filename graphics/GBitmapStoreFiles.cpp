@@ -167,7 +167,8 @@ int GBitmapStore::Load(const char* given, int memCount, int loadCount) {
   int16_t indexCount = 0;
   if (!SetFolder(given) || !ReadIndex(&fileCount, &indexCount)) {
     char message[kPathSize + 32];
-    std::snprintf(message, sizeof message, hasFolder ? "%s\\bmst.bin not found!" : "%sbmst.bin not found!", folder);
+    std::snprintf(message, sizeof message, hasFolder ? "%s\\bmst.bin not found!" : "%sbmst.bin not found!",
+                  folder);
     ShowCursor(TRUE);
     EndProcess(message, 255);
   }
@@ -190,7 +191,8 @@ int GBitmapStore::Load(const char* given, int memCount, int loadCount) {
 
 bool GBitmapStore::SetFolder(const char* given) {
   hasFolder = given != nullptr;
-  const int length = std::snprintf(folder, sizeof folder, "%s%s", BaseFolder(), given != nullptr ? given : "");
+  const int length =
+      std::snprintf(folder, sizeof folder, "%s%s", BaseFolder(), given != nullptr ? given : "");
   return length >= 0 && static_cast<size_t>(length) < sizeof folder;
 }
 

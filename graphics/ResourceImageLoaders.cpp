@@ -93,7 +93,8 @@ int LoadTgaImage(int32_t number, int32_t* slot, GBitmapStore* store, const char*
 
 int LoadJpmImage(int32_t number, int32_t* slot, GBitmapStore* store, const char* folder, uint8_t startValue) {
   ResourceFile file(number, folder);
-  if (file.bytes == nullptr || file.length < kJpmHeaderSize || std::memcmp(file.bytes, "JPM", 3) != 0) return 0;
+  if (file.bytes == nullptr || file.length < kJpmHeaderSize || std::memcmp(file.bytes, "JPM", 3) != 0)
+    return 0;
   const int32_t width = Signed32(file.bytes + 4);
   const int32_t height = Signed32(file.bytes + 8);
   const int32_t jpegOffset = Signed32(file.bytes + 12);

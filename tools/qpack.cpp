@@ -84,9 +84,10 @@ int Pack(const std::string& listPath, const std::string& folder, size_t maxFileB
     Entry entry;
     RgbaImage picture;
     std::string error;
-    const bool ok = ParseEntry(line, &entry, &error) &&
-                    ReadPng(entry.picture[0] == '/' ? entry.picture : base + entry.picture, &picture, &error) &&
-                    writer.Add(entry.name, entry.type, picture, entry.key, entry.quality, &error);
+    const bool ok =
+        ParseEntry(line, &entry, &error) &&
+        ReadPng(entry.picture[0] == '/' ? entry.picture : base + entry.picture, &picture, &error) &&
+        writer.Add(entry.name, entry.type, picture, entry.key, entry.quality, &error);
     if (!ok) {
       std::fprintf(stderr, "qpack: %s:%d: %s\n", listPath.c_str(), lineNumber, error.c_str());
       return 1;
@@ -114,8 +115,8 @@ int Dump(const char* folder) {
       std::printf("%d -\n", i);
       continue;
     }
-    std::printf("%d %s %d %dx%d%s\n", i, image->name[0] != '\0' ? image->name : "\"\"", image->type, image->width,
-                image->height, image->GetPlane() != nullptr ? " plane" : "");
+    std::printf("%d %s %d %dx%d%s\n", i, image->name[0] != '\0' ? image->name : "\"\"", image->type,
+                image->width, image->height, image->GetPlane() != nullptr ? " plane" : "");
   }
   delete store;
   return 0;

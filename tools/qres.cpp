@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   int quality = 90;
   if (argc == 6 && std::string(argv[4]) == "--quality") quality = std::atoi(argv[5]);
   const std::string kind = argc >= 2 ? argv[1] : "";
-  const bool knownKind = kind == "tga24" || kind == "tga32" || kind == "tga8" || kind == "jpm" || kind == "jpeg";
+  const bool knownKind =
+      kind == "tga24" || kind == "tga32" || kind == "tga8" || kind == "jpm" || kind == "jpeg";
   if ((argc != 4 && argc != 6) || !knownKind || quality < 1 || quality > 100) return Usage();
 
   RgbaImage picture;

@@ -22,7 +22,8 @@ inline std::string Record(int type, int width, int height, uint32_t param, const
                           const std::string& payload, bool pad) {
   std::string name20 = name;
   name20.resize(20, '\0');
-  return Le16(type) + Le16(width) + Le16(height) + Le32(param) + name20 + payload + (pad ? std::string(1, '\0') : "");
+  return Le16(type) + Le16(width) + Le16(height) + Le32(param) + name20 + payload +
+         (pad ? std::string(1, '\0') : "");
 }
 
 // A picture whose every pixel differs, with alpha running through the rows.
@@ -52,6 +53,8 @@ inline RgbaImage Gradient(int width, int height) {
   return image;
 }
 
-inline std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string Bytes(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace packed

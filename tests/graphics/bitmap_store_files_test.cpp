@@ -30,7 +30,8 @@ class PackedStore : public testing::Test {
     PackWriter writer;
     std::string error;
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_TRUE(writer.Add(names[i], 2, packed::Picture(side, side, static_cast<uint32_t>(i)), 0, 90, &error))
+      ASSERT_TRUE(
+          writer.Add(names[i], 2, packed::Picture(side, side, static_cast<uint32_t>(i)), 0, 90, &error))
           << error;
     std::filesystem::create_directories(temp_.path() / folder);
     ASSERT_TRUE(writer.Write(folder, 1 << 20));
@@ -81,9 +82,11 @@ TEST_F(PackedStore, LoadCountReservesTwiceItsHeadersAndTheRestAreEmptyImages) {
 TEST_F(PackedStore, RecordNumbersRunAcrossDataFiles) {
   const std::string plane = "\x01\x02\x03\x04\x05\x06";
   temp_.Write("f/bmst.bin", Index(3, 6));
-  temp_.Write("f/bmdt0.bin", Record(0, 1, 1, 0x123456, "A", "abc", true) + Record(15, 3, 2, 0, "", plane, false));
+  temp_.Write("f/bmdt0.bin",
+              Record(0, 1, 1, 0x123456, "A", "abc", true) + Record(15, 3, 2, 0, "", plane, false));
   temp_.Write("f/bmdt1.bin", "");
-  temp_.Write("f/bmdt2.bin", Record(2, 3, 2, 1, "B", Pixels(6, 'x'), false) + Record(14, 3, 2, 0, "C", plane, false) +
+  temp_.Write("f/bmdt2.bin", Record(2, 3, 2, 1, "B", Pixels(6, 'x'), false) +
+                                 Record(14, 3, 2, 0, "C", plane, false) +
                                  Record(12, 3, 2, 1, "D", std::string(6, 'v'), false) +
                                  Record(7, 1, 1, 0, "E", "xyz", true));
   auto store = Load("f", 1, 0);
@@ -120,7 +123,8 @@ TEST_F(PackedStore, OddRecordsArePadded) {
       {18, palette + "\x01\x02\x03"},
   };
   for (const auto& c : cases) {
-    WriteFolder("o", {Record(c.type, 3, 1, 0, "FIRST", c.payload, true), Record(0, 1, 1, 0, "NEXT", "nxt", true)});
+    WriteFolder("o",
+                {Record(c.type, 3, 1, 0, "FIRST", c.payload, true), Record(0, 1, 1, 0, "NEXT", "nxt", true)});
     auto store = Load("o", 1, 0);
     const int next = store->FindByName("NEXT", 0, -1);
     ASSERT_GE(next, 0) << c.type;
@@ -131,7 +135,8 @@ TEST_F(PackedStore, OddRecordsArePadded) {
 
 TEST_F(PackedStore, FindsNamesByteForByteOverNineteenCharacters) {
   // All 20 bytes of a record's name may be used; the store keeps 19.
-  WriteFolder("n", {Record(0, 1, 1, 0, "CURSOR", "ccc", true), Record(0, 1, 1, 0, "ABCDEFGHIJKLMNOPQRST", "ddd", true),
+  WriteFolder("n", {Record(0, 1, 1, 0, "CURSOR", "ccc", true),
+                    Record(0, 1, 1, 0, "ABCDEFGHIJKLMNOPQRST", "ddd", true),
                     Record(0, 1, 1, 0, "later", "eee", true)});
   auto store = Load("n", 2, 0);
   ASSERT_EQ(store->PutImage(1, 1, 0, 0, nullptr, nullptr, 1), 1);
@@ -144,9 +149,9 @@ TEST_F(PackedStore, FindsNamesByteForByteOverNineteenCharacters) {
       {"ABCDEFGHIJKLMNOPQRS", 0, -1, 1},  // the stored name keeps 19 characters
       {"ABCDEFGHIJKLMNOPQRST", 0, -1, -1},
       {"cursor", 0, -1, -1},
-      {"dynamic", 0, -1, 4},    // the slots are searched too
+      {"dynamic", 0, -1, 4},      // the slots are searched too
       {"dynamic", 0, 0x8000, 4},  // bit 15 set means to the end
-      {"later", 0, 2, -1},      // last is not searched
+      {"later", 0, 2, -1},        // last is not searched
       {"later", 0, 3, 2},
       {"CURSOR", 1, -1, -1},
   };
@@ -176,7 +181,8 @@ TEST_F(PackedStore, RefusesRecordsOutsideTheFormat) {
       {"plane record too small",
        {Record(15, 1, 1, 0, "", "p", true), Record(2, 3, 2, 0, "BAD", Pixels(6, 'x'), false)}},
       {"wider than an image can be", {Record(0, 40000, 1, 0, "BAD", Pixels(40000, 'x'), false)}},
-      {"palette shorter than 256 colours", {Record(16, 2, 1, 0, "BAD", Le16(10) + std::string(8 + 2, 'i'), false)}},
+      {"palette shorter than 256 colours",
+       {Record(16, 2, 1, 0, "BAD", Le16(10) + std::string(8 + 2, 'i'), false)}},
       {"JPEG of another size than its header", {}},  // filled in below
   };
   for (auto c : cases) {
@@ -204,7 +210,8 @@ TEST_F(PackedStore, ReadsNoRecordBeyondTheHeadersOrTheFile) {
   EXPECT_EQ(counted->GetFixedCount(), 1);
   EXPECT_STREQ(counted->GetImage(0)->name, "ONE");
 
-  WriteFolder("t", {Record(0, 1, 1, 0, "ONE", "one", true), Record(0, 4, 4, 0, "CUT", Pixels(3, 'c'), false)});
+  WriteFolder("t",
+              {Record(0, 1, 1, 0, "ONE", "one", true), Record(0, 4, 4, 0, "CUT", Pixels(3, 'c'), false)});
   auto cut = Load("t", 1, 0);
   ASSERT_EQ(cut->GetFixedCount(), 2);
   EXPECT_STREQ(cut->GetImage(0)->name, "ONE");
@@ -272,7 +279,8 @@ TEST_F(PackedStore, ReloadReplacesARangeWithAnotherFolder) {
 
   // A last below first reloads first..first + record count, inclusive.
   ASSERT_EQ(store->ReloadRange("skin", 4, -1), 1);
-  const char* expected[] = {"B0", "B1", "B2", "B3", "S0", "S1", "S2", nullptr, nullptr, nullptr, nullptr, "B11"};
+  const char* expected[] = {"B0", "B1",    "B2",    "B3",    "S0",    "S1",
+                            "S2", nullptr, nullptr, nullptr, nullptr, "B11"};
   for (int i = 0; i < 12; ++i) {
     const GImage* image = store->GetImage(i);
     if (expected[i] == nullptr) {

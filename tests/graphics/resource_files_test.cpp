@@ -15,7 +15,9 @@ namespace {
 
 using quorvel_test::TempFolder;
 
-std::string Held(const uint8_t* bytes, int32_t size) { return std::string(reinterpret_cast<const char*>(bytes), size); }
+std::string Held(const uint8_t* bytes, int32_t size) {
+  return std::string(reinterpret_cast<const char*>(bytes), size);
+}
 
 class DataFileCache : public testing::Test {
  protected:
@@ -90,7 +92,8 @@ TEST_F(DataFileCache, NamesStartAtTheBaseFolder) {
 }
 
 std::string Scramble(const std::string& plain, uint8_t firstStored) {
-  const std::vector<uint8_t> stored = ScrambleResource(std::vector<uint8_t>(plain.begin(), plain.end()), firstStored);
+  const std::vector<uint8_t> stored =
+      ScrambleResource(std::vector<uint8_t>(plain.begin(), plain.end()), firstStored);
   return std::string(stored.begin(), stored.end());
 }
 

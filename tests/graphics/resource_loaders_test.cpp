@@ -21,7 +21,9 @@ constexpr uint8_t kJpmStart = 219;
 
 class ResourceLoaders : public testing::Test {
  protected:
-  void WriteData(int number, const Bytes& bytes) { temp_.Write("res/Data" + std::to_string(number) + ".dat", packed::Bytes(bytes)); }
+  void WriteData(int number, const Bytes& bytes) {
+    temp_.Write("res/Data" + std::to_string(number) + ".dat", packed::Bytes(bytes));
+  }
 
   // The callers' order: TGA, JPM, JPEG; the number of the loader that took
   // the file (1, 2, 3) or 0.
@@ -77,7 +79,8 @@ TEST_F(ResourceLoaders, TgaRowsAndPlanes) {
 TEST_F(ResourceLoaders, TgaRowOrderDependsOnDepth) {
   Bytes tga24 = MakeTga(picture_, 24);  // written top row first
   Bytes bottomFirst(tga24.begin(), tga24.begin() + 18);
-  for (int y = 2; y >= 0; --y) bottomFirst.insert(bottomFirst.end(), tga24.begin() + 18 + y * 15, tga24.begin() + 33 + y * 15);
+  for (int y = 2; y >= 0; --y)
+    bottomFirst.insert(bottomFirst.end(), tga24.begin() + 18 + y * 15, tga24.begin() + 33 + y * 15);
   WriteData(4, bottomFirst);
   WriteData(5, MakeTga(picture_, 32));  // written bottom row first
   for (const int number : {4, 5}) {
@@ -85,7 +88,8 @@ TEST_F(ResourceLoaders, TgaRowOrderDependsOnDepth) {
     ASSERT_EQ(LoadTgaImage(number, &slot, store_.get(), "res"), 1);
     const uint8_t* top = store_->GetImage(0)->GetPixels();
     const int pictureRow = number == 4 ? 2 : 0;
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(top[x * 3 + 1], picture_.At(x, pictureRow)[1]) << number << " " << x;
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(top[x * 3 + 1], picture_.At(x, pictureRow)[1]) << number << " " << x;
   }
 }
 
@@ -194,7 +198,8 @@ TEST_F(ResourceLoaders, ScrambledJpegLoadsAndABrokenOffOneCounts) {
   ASSERT_EQ(LoadAny(10, &(slot = -1)), 3) << "once in its slot a broken-off picture counts";
   const GImage* cut = store_->GetImage(slot);
   ASSERT_EQ(cut->height, 96);
-  for (int i = 0; i < 48; ++i) ASSERT_NEAR(cut->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << "the top line came";
+  for (int i = 0; i < 48; ++i)
+    ASSERT_NEAR(cut->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << "the top line came";
 }
 
 TEST_F(ResourceLoaders, EachFormIsFoundByTryingInOrder) {

@@ -169,7 +169,8 @@ TEST_F(Qpack, UnreadablePackedFilesEndTheProgram) {
   };
   for (const auto& c : cases) {
     const std::string log = (temp_.path() / (std::string(c.folder) + ".log")).string();
-    EXPECT_EQ(RunTool("qpack", std::string("--dump ") + c.folder, "QUORVEL_MSGBOX_LOG=" + log), c.status) << c.folder;
+    EXPECT_EQ(RunTool("qpack", std::string("--dump ") + c.folder, "QUORVEL_MSGBOX_LOG=" + log), c.status)
+        << c.folder;
     const auto boxes = w32test::ReadMessageBoxLog(log);
     ASSERT_EQ(boxes.size(), 1u) << c.folder;
     EXPECT_EQ(boxes[0].caption, "Alert");
@@ -190,7 +191,7 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
     bool plane;
     int tolerance;
   } cases[] = {
-      {"tga24", 1, 0, false, 0}, {"tga32", 1, 2, true, 0}, {"tga8", 1, 14, true, 0},
+      {"tga24", 1, 0, false, 0}, {"tga32", 1, 2, true, 0},  {"tga8", 1, 14, true, 0},
       {"jpm", 2, 2, true, 16},   {"jpeg", 3, 0, false, 16},
   };
   std::filesystem::create_directory(temp.path() / "res");
@@ -201,9 +202,12 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
     ASSERT_EQ(RunTool("qres", std::string(c.kind) + " p.png res/Data" + std::to_string(n) + ".dat"), 0);
     int32_t slot = -1;
     int loader = 0;
-    if (LoadTgaImage(n, &slot, store.get(), "res")) loader = 1;
-    else if (LoadJpmImage(n, &slot, store.get(), "res", 219)) loader = 2;
-    else if (LoadJpegImage(n, &slot, store.get(), "res")) loader = 3;
+    if (LoadTgaImage(n, &slot, store.get(), "res"))
+      loader = 1;
+    else if (LoadJpmImage(n, &slot, store.get(), "res", 219))
+      loader = 2;
+    else if (LoadJpegImage(n, &slot, store.get(), "res"))
+      loader = 3;
     ASSERT_EQ(loader, c.loader);
     const GImage* image = store->GetImage(slot);
     ASSERT_EQ(image->type, c.type);
@@ -216,7 +220,8 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
         ASSERT_EQ(image->GetPlane()[i], 255 - rgba[3]) << i;
       }
       if (c.type == 14) continue;
-      for (int ch = 0; ch < 3; ++ch) ASSERT_NEAR(image->GetPixels()[i * 3 + ch], rgba[2 - ch], c.tolerance) << i;
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_NEAR(image->GetPixels()[i * 3 + ch], rgba[2 - ch], c.tolerance) << i;
     }
   }
   EXPECT_EQ(RunTool("qres", "bmp p.png res/Data9.dat"), 2);

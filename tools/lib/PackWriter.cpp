@@ -1,6 +1,8 @@
 #include "tools/lib/PackWriter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -66,12 +68,8 @@ bool IndexedPayload(const RgbaImage& image, std::vector<uint8_t>* payload) {
 }  // namespace
 
 bool PackWriter::IsPackableType(int type) {
-  switch (type) {
-    case 0: case 1: case 2: case 12: case 14: case 16: case 18: case 20: case 22: case 23:
-      return true;
-    default:
-      return false;
-  }
+  constexpr int kPackable[] = {0, 1, 2, 12, 14, 16, 18, 20, 22, 23};
+  return std::find(std::begin(kPackable), std::end(kPackable), type) != std::end(kPackable);
 }
 
 void PackWriter::AddRecord(int type, int width, int height, uint32_t param, const std::string& name,
@@ -102,17 +100,21 @@ uint32_t PackWriter::PlaneRecord(int width, int height, const std::vector<uint8_
   return number;
 }
 
-bool PackWriter::Add(const std::string& name, int type, const RgbaImage& image, uint32_t colourKey, int quality,
-                     std::string* error) {
+bool PackWriter::Add(const std::string& name, int type, const RgbaImage& image, uint32_t colourKey,
+                     int quality, std::string* error) {
   const int side = type == 22 || type == 23 ? kMaxJpegSide : kMaxSide;
   const size_t n = static_cast<size_t>(image.width) * image.height;
   error->clear();
-  if (!IsPackableType(type)) *error = "record type " + std::to_string(type) + " makes no usable image";
-  else if (name.size() > kMaxName) *error = "name longer than 19 characters";
-  else if (names_.count(name) != 0) *error = "name used twice (the first would hide the second)";
+  if (!IsPackableType(type))
+    *error = "record type " + std::to_string(type) + " makes no usable image";
+  else if (name.size() > kMaxName)
+    *error = "name longer than 19 characters";
+  else if (names_.count(name) != 0)
+    *error = "name used twice (the first would hide the second)";
   else if (image.width < 1 || image.height < 1 || image.width > side || image.height > side)
     *error = "size not between 1 and " + std::to_string(side);
-  else if (records_.size() + 2 > kMaxRecords) *error = "too many records";
+  else if (records_.size() + 2 > kMaxRecords)
+    *error = "too many records";
   if (!error->empty()) return false;
 
   std::vector<uint8_t> payload;

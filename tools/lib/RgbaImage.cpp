@@ -1,12 +1,11 @@
 #include "tools/lib/RgbaImage.h"
 
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
   png_image png;
