@@ -2,10 +2,13 @@
 // Packed bitmap files and resource files byte by byte, for tests that need
 // files the tools refuse to write, and pictures to pack.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "graphics/GImage.h"
 #include "tools/lib/RgbaImage.h"
 
 namespace packed {
@@ -51,6 +54,18 @@ inline RgbaImage Gradient(int width, int height) {
       p[2] = 128;
     }
   return image;
+}
+
+// The largest difference of a colour channel between a 24-bit image (blue,
+// green, red) and the picture it was made from.
+inline int MaxColourDifference(const GImage& image, const RgbaImage& picture) {
+  int largest = 0;
+  for (int i = 0; i < picture.width * picture.height; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const int difference = image.GetPixels()[i * 3 + c] - picture.rgba[i * 4 + 2 - c];
+      largest = std::max(largest, std::abs(difference));
+    }
+  return largest;
 }
 
 inline std::string Bytes(const std::vector<uint8_t>& bytes) {

@@ -140,10 +140,8 @@ TEST_F(ResourceLoaders, JpmCarriesJpegColoursAndAPlane) {
   const GImage* image = store_->GetImage(slot);
   ASSERT_EQ(image->type, 2);
   ASSERT_EQ(image->width, 16);
-  for (int i = 0; i < 16 * 8; ++i) {
-    ASSERT_EQ(image->GetPlane()[i], 255 - gradient.rgba[i * 4 + 3]) << i;
-    ASSERT_NEAR(image->GetPixels()[i * 3 + 1], gradient.rgba[i * 4 + 1], 12) << i;
-  }
+  EXPECT_LE(packed::MaxColourDifference(*image, gradient), 24) << "JPEG keeps the colours close";
+  for (int i = 0; i < 16 * 8; ++i) ASSERT_EQ(image->GetPlane()[i], 255 - gradient.rgba[i * 4 + 3]) << i;
   // The same file under another start value decodes to nothing, and still
   // loads: the pixels stay black under the plane.
   ASSERT_EQ(LoadJpmImage(7, &slot, store_.get(), "res", 1), 1);
@@ -193,7 +191,7 @@ TEST_F(ResourceLoaders, ScrambledJpegLoadsAndABrokenOffOneCounts) {
   const GImage* whole = store_->GetImage(slot);
   EXPECT_EQ(whole->type, 0);
   ASSERT_EQ(whole->height, 96);
-  for (int i = 0; i < 48 * 96; ++i) ASSERT_NEAR(whole->GetPixels()[i * 3 + 2], gradient.rgba[i * 4], 12) << i;
+  EXPECT_LE(packed::MaxColourDifference(*whole, gradient), 12);
 
   ASSERT_EQ(LoadAny(10, &(slot = -1)), 3) << "once in its slot a broken-off picture counts";
   const GImage* cut = store_->GetImage(slot);

@@ -214,15 +214,9 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
     ASSERT_EQ(image->width, 24);
     ASSERT_EQ(image->height, 16);
     ASSERT_EQ(image->GetPlane() != nullptr, c.plane);
-    for (int i = 0; i < 24 * 16; ++i) {
-      const uint8_t* rgba = &picture.rgba[i * 4];
-      if (c.plane) {
-        ASSERT_EQ(image->GetPlane()[i], 255 - rgba[3]) << i;
-      }
-      if (c.type == 14) continue;
-      for (int ch = 0; ch < 3; ++ch)
-        ASSERT_NEAR(image->GetPixels()[i * 3 + ch], rgba[2 - ch], c.tolerance) << i;
-    }
+    if (c.type != 14) EXPECT_LE(packed::MaxColourDifference(*image, picture), c.tolerance);
+    for (int i = 0; c.plane && i < 24 * 16; ++i)
+      ASSERT_EQ(image->GetPlane()[i], 255 - picture.rgba[i * 4 + 3]) << i;
   }
   EXPECT_EQ(RunTool("qres", "bmp p.png res/Data9.dat"), 2);
 }
