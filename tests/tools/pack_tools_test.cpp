@@ -214,7 +214,9 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
     ASSERT_EQ(image->width, 24);
     ASSERT_EQ(image->height, 16);
     ASSERT_EQ(image->GetPlane() != nullptr, c.plane);
-    if (c.type != 14) EXPECT_LE(packed::MaxColourDifference(*image, picture), c.tolerance);
+    if (c.type != 14) {
+      EXPECT_LE(packed::MaxColourDifference(*image, picture), c.tolerance);
+    }
     for (int i = 0; c.plane && i < 24 * 16; ++i)
       ASSERT_EQ(image->GetPlane()[i], 255 - picture.rgba[i * 4 + 3]) << i;
   }
