@@ -126,11 +126,12 @@ void GBitmapStore::FreeRange(int first, int last) {
       slots->Free(i - fixedCount);
       continue;
     }
-    // A block used by no other image leaves the table with this one.
+    // A block used by no other image leaves the table with this one. One
+    // that only the image holds (an empty image's own) is in no entry.
     GMemBlock* pixels = image->GetPixelBlock();
     GMemBlock* plane = image->GetPlaneBlock();
-    if (pixels != nullptr && pixels->Count() <= 2) DropBlockEntries(pixels);
-    if (plane != nullptr && plane->Count() <= 2) DropBlockEntries(plane);
+    if (pixels != nullptr && pixels->Count() == 2) DropBlockEntries(pixels);
+    if (plane != nullptr && plane->Count() == 2) DropBlockEntries(plane);
     delete image;
     images[i] = nullptr;
   }

@@ -42,7 +42,6 @@ class GImageSlots {
   void FreeAll();
   // Null for an empty slot or one outside the table.
   GImage* GetImage(int slot) const;
-  int16_t GetCount() const { return count; }
 
  private:
   void EnterBlock(GMemBlock* block);

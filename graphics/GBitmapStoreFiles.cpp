@@ -120,8 +120,8 @@ RecordResult ReadRecord(RecordReader& reader, RecordHeader& header, GMemBlock** 
   // Images are at most 32767 pixels wide and high.
   const bool fits = header.width <= INT16_MAX && header.height <= INT16_MAX;
   uint64_t payload = IsColourRecord(header.type) ? n * 3 : n;
-  uint64_t size = GImage::PlaneBlockSize(header.width, header.height) * (IsColourRecord(header.type) ? 3 : 1);
-  uint8_t* target = nullptr;
+  uint64_t size = IsColourRecord(header.type) ? GImage::ColourBlockSize(header.width, header.height)
+                                              : GImage::PlaneBlockSize(header.width, header.height);
   uint16_t paletteLength = 0;
   if (IsIndexedRecord(header.type)) {
     uint8_t field[2];
@@ -139,7 +139,7 @@ RecordResult ReadRecord(RecordReader& reader, RecordHeader& header, GMemBlock** 
   *block = GMemBlock::Create(size, nullptr);
   if (*block == nullptr) return Refuse(reader, header, payload + pad);
   header.blockSize = size;
-  target = (*block)->GetData();
+  uint8_t* target = (*block)->GetData();
   if (IsIndexedRecord(header.type)) {
     target[0] = static_cast<uint8_t>(paletteLength);
     target[1] = static_cast<uint8_t>(paletteLength >> 8);

@@ -65,12 +65,13 @@ bool IndexedPayload(const RgbaImage& image, std::vector<uint8_t>* payload) {
   return true;
 }
 
-}  // namespace
-
-bool PackWriter::IsPackableType(int type) {
+// Record types an image can be packed as.
+bool IsPackableType(int type) {
   constexpr int kPackable[] = {0, 1, 2, 12, 14, 16, 18, 20, 22, 23};
   return std::find(std::begin(kPackable), std::end(kPackable), type) != std::end(kPackable);
 }
+
+}  // namespace
 
 void PackWriter::AddRecord(int type, int width, int height, uint32_t param, const std::string& name,
                            const std::vector<uint8_t>& payload, bool padWhenOdd) {

@@ -14,9 +14,6 @@
 
 class PackWriter {
  public:
-  // Record types an image can be packed as.
-  static bool IsPackableType(int type);
-
   // Adds one image record; false with `error` set when the image cannot be
   // packed as `type`: a name over 19 characters or already used, a size the
   // store cannot hold, more than 256 colours for the indexed types, a JPEG
