@@ -152,6 +152,7 @@ void AdvanceLayer(const ControlPtr& c, int number, uint64_t now) {
       layer.nextMs = now + layer.movie.frames[layer.frame].durationMs;
       return;
     }
+    if (!layer.started) layer.nextMs = now;  // the timeline counts from its first frame
     if (!StepLayer(layer)) return;
     layer.nextMs += layer.movie.frames[layer.frame].durationMs;
     if (!EnterFrame(c, number, layer.movie.frames[layer.frame])) return;
