@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "base/GArray.h"
-#include "graphics/GFlashListener.h"
 #include "graphics/GSprite.h"
 #include "host/w32flash.h"
+#include "platform/GFlashListener.h"
 
 class GAppWindow;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 class GFlashListener {
  public:
