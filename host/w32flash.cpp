@@ -1,6 +1,7 @@
 #include "host/w32flash.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -179,9 +180,13 @@ void Tick(const ControlPtr& c) {
 
 bool LoadLayer(const ControlPtr& c, int layer, const char* data, size_t size, const std::string& folder) {
   host::FlashMovie movie;
-  if (layer < 0 || !host::ParseFlashMovie(data, size, &movie, nullptr) ||
-      !host::LoadFlashPictures(&movie, folder, nullptr))
+  std::string error;
+  if (layer < 0 || !host::ParseFlashMovie(data, size, &movie, &error) ||
+      !host::LoadFlashPictures(&movie, folder, &error)) {
+    // Movies are files a person may edit: say what is wrong with one.
+    if (!error.empty()) std::fprintf(stderr, "host: movie not loaded: %s\n", error.c_str());
     return false;
+  }
   Layer& slot = c->layers[layer];
   slot = Layer{};
   slot.movie = std::move(movie);
