@@ -58,7 +58,11 @@ uint64_t g_generation = 0;
 
 uint64_t NowMs() { return host::NowNanoseconds() / 1000000u; }
 
+// The log is for tests; in a long game it keeps only the recent requests.
+constexpr size_t kLogLimit = 4096;
+
 void Log(HWND control, const char* kind, std::string text, bool ok) {
+  if (g_log.size() == kLogLimit) g_log.erase(g_log.begin(), g_log.begin() + kLogLimit / 2);
   g_log.push_back(w32test::FlashRequest{control, kind, std::move(text), ok});
 }
 

@@ -11,7 +11,7 @@ namespace w32test {
 // One request the program made of the stand-in, in the order made: `kind`
 // "register", "listener", "load" (text: the path, empty from memory), "play",
 // "call" (text: the exact request) or "return" (text: the value set); `ok`
-// whether it succeeded.
+// whether it succeeded. The oldest half goes once 4096 are held.
 struct FlashRequest {
   HWND control;
   std::string kind;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/w32filemap.h"
 #include "host/w32flash.h"
 #include "host/w32flash_movie.h"
 #include "host/w32gdi.h"
@@ -419,5 +420,22 @@ TEST_F(FlashControlTest, FrameIsDrawnIntoABottomUpDibOfTheControlsSize) {
 }
 
 TEST_F(FlashControlTest, PlayWithoutAMovieFails) { EXPECT_LT(Play(), 0); }
+
+TEST_F(FlashControlTest, LobbyMovieAcceptsEveryCallAndReportsItsServerUnreachable) {
+  std::vector<uint8_t> movie;
+  ASSERT_TRUE(host::ReadFileBytes(QUORVEL_SOURCE_DIR "/data/flash/ZembraMultiplayer.swf", &movie));
+  ASSERT_TRUE(FPCLoadMovieFromMemory(control, 0, movie.data(), static_cast<DWORD>(movie.size())));
+  ASSERT_EQ(Play(), 0);
+  for (const char* name : {"doSendGame", "doChat", "quitChat", "doSay", "getTop10", "getCountPlayers",
+                           "getChatCount", "doGame"}) {
+    std::string reply;
+    const std::string request =
+        std::string("<invoke name=\"") + name +
+        "\" returntype=\"xml\"><arguments><string>give_me</string></arguments></invoke>";
+    EXPECT_EQ(Call(request.c_str(), &reply), S_OK) << name;
+  }
+  Run(2000);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"ConnectionError "}) << "only the game request is answered";
+}
 
 }  // namespace
