@@ -30,7 +30,7 @@ int GBaseApp::Init(GDialogStack* window, GStdCommandFactory* factory, GListenerF
   mainWindow = window;
   log = new (std::nothrow) GHtmlLog(logName != nullptr ? logName : kDefaultLogName);
   if (log == nullptr) return 0;
-  bitmapStore = GBitmapStore::CreateEmpty(kStoreSlots);  // TEMP-STORE: packed files once the store lands
+  bitmapStore = GBitmapStore::Create(kCommonSkin, kStoreSlots, kStoreLoadCount);
   if (bitmapStore == nullptr) {
     return InitFailure("Graphics resources initialization failed. Path=%s, MemCount=%d, LoadCount=%d",
                        kCommonSkin, kStoreSlots, kStoreLoadCount);

@@ -1,9 +1,6 @@
 #include "gui/GDialog.h"
 
-#include <cstring>
-
 #include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
 #include "graphics/GSpriteList.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
@@ -14,15 +11,6 @@
 #include "gui/GDialogStateFactory.h"
 #include "platform/GAppWindow.h"
 #include "platform/GHtmlLog.h"
-
-// TEMP-STORE: the store's own look-up once it lands.
-static int TempFindByName(GBitmapStore* store, const char* name) {
-  for (int i = 0; i < store->GetFixedCount() + 5000; ++i) {
-    GImage* image = store->GetImage(i);
-    if (image != nullptr && std::strcmp(image->name, name) == 0) return i;
-  }
-  return -1;
-}
 
 GDialog::~GDialog() {
   if (attached != 0) DetachFromLayer();
@@ -83,7 +71,7 @@ int GDialog::Build(GBaseApp* core) {
   veil.alpha = kVeilAlpha;
   veil.visible = 0;
   GBitmapStore* bitmaps = core->GetBitmapStore();
-  veil.frame = GFixed::FromInt(bitmaps != nullptr ? TempFindByName(bitmaps, "BGR_GRAY") : -1);
+  veil.frame = GFixed::FromInt(bitmaps != nullptr ? bitmaps->FindByName("BGR_GRAY", 0, -1) : -1);
   builder.Init(this, &GDialogStateFactory::Instance(), core->GetListenerFactory(), core->GetLog());
   return builder.BuildDialog(core->GetSkinPath().Narrow());
 }
