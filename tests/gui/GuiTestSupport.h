@@ -24,6 +24,7 @@
 #include "gui/GCommandInvoker.h"
 #include "gui/GControlFactory.h"
 #include "gui/GControlListener.h"
+#include "gui/GDialogStack.h"
 #include "gui/GDialogStateFactory.h"
 #include "gui/GListenerFactory.h"
 #include "gui/GStdCommandFactory.h"
@@ -88,6 +89,11 @@ class TestCore : public GBaseApp {
     listenerFactory = listeners;
     SetSkinPath("skin/");
     GControlFactory::Instance().SetOwner(this);
+    if (window != nullptr && window->GetWidth() > 0) {
+      MakeGreyBackground(0x808080);
+      return;
+    }
+    // Without a window of its own size the veil is a small clear picture.
     const int slot = bitmapStore->GetSlots()->Put(8, 8, 0, 2, nullptr, nullptr, -1);
     bitmapStore->GetSlots()->GetImage(slot)->SetName("BGR_GRAY");
     greyBackground = static_cast<int16_t>(bitmapStore->GetFixedCount() + slot);
@@ -117,8 +123,12 @@ inline void WriteDialogFile(const quorvel_test::TempFolder& folder, const std::s
 // public flags.
 class ProbeControl : public GBaseControl {
  public:
+  void Update() override { Note("Update"); }
   GWideString GetClassName() const override { return className.IsEmpty() ? "ProbeControl" : className; }
-  void Hide() override { Note("Hide"); }
+  void Hide() override {
+    Note("Hide");
+    SetLookState(0);
+  }
   void Reset() override {
     Note("Reset");
     pressed = 0;
@@ -134,8 +144,14 @@ class ProbeControl : public GBaseControl {
   }
   void Activate() override { Note("Activate"); }
   void Disable() override { disabled = 1; }
-  void OnAppear() override { Note("Appear"); }
-  void OnDisappear() override { Note("Disappear"); }
+  void OnAppear() override {
+    Note("Appear");
+    SetLookState(1);
+  }
+  void OnDisappear() override {
+    Note("Disappear");
+    SetLookState(2);
+  }
   int IsHidden() override { return hidden; }
   int IsIdle() override { return 1; }
   int IsFocused() override { return focusedFlag; }
