@@ -147,6 +147,7 @@ void GBaseApp::MakeGreyBackground(int colour) {
   if (bitmapStore == nullptr || mainWindow == nullptr) return;
   const int16_t width = mainWindow->GetWidth();
   const int16_t height = mainWindow->GetHeight();
+  if (width <= 0 || height <= 0) return;
   const int slot = bitmapStore->GetSlots()->Put(width, height, 0, 2, nullptr, nullptr, -1);
   if (slot < 0) return;
   GImage* image = bitmapStore->GetSlots()->GetImage(slot);
