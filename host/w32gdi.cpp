@@ -38,6 +38,7 @@ ScreenDc g_screen_dc;
 HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
 
 std::atomic<bool> g_fail_sections{false};
+std::atomic<long> g_flushes{0};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
 // Brushes live as long as the process (a window class keeps its brush).
@@ -151,7 +152,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   return reinterpret_cast<HBITMAP>(dib);
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+  ++g_flushes;
+  return TRUE;
+}
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* dib = reinterpret_cast<DibSection*>(object);
@@ -234,6 +238,7 @@ int ReleaseDC(HWND window, HDC dc) {
 namespace w32test {
 
 void SetDibSectionsFail(bool fail) { g_fail_sections = fail; }
+long GdiFlushCount() { return g_flushes; }
 
 std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
   host::DrawTarget target;
