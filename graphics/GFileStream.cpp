@@ -25,7 +25,8 @@ void GFileStream::OpenFile(const char* path) {
   const int64_t length = host::FileLength(file);
   if (length > 0 && length < kLargestFile) {
     data_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length)));
-    if (data_ != nullptr && std::fread(data_, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length)) {
+    if (data_ != nullptr &&
+        std::fread(data_, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length)) {
       size_ = static_cast<uint32_t>(length);
     } else {
       std::free(data_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/MathRoutines.h"
+#include "graphics/GBitmapStore.h"
 #include "graphics/TransformWalk.h"
 
 namespace {
@@ -83,29 +84,12 @@ bool HasColour(const GImage* image) {
 
 bool HasPlane(const GImage* image) { return image != nullptr && image->GetPlane() != nullptr; }
 
-// A reference on a block for as long as a resampler writes into it.
-class BlockHold {
- public:
-  explicit BlockHold(GMemBlock* block) : block_(block) {
-    if (block_ != nullptr) block_->AddRef();
-  }
-  ~BlockHold() {
-    if (block_ != nullptr && block_->Release()) block_->Destroy();
-  }
-  BlockHold(const BlockHold&) = delete;
-  BlockHold& operator=(const BlockHold&) = delete;
-
- private:
-  GMemBlock* block_;
-};
-
 // Walks cols x rows of the transform into the destination, never past its
 // size.
 template <typename Inside, typename Outside>
 void Fill(GImage* destination, const GImage* source, const GImageTransform& transform, int cols, int rows,
           Inside inside, Outside outside) {
-  BlockHold pixels(destination->GetPixelBlock());
-  BlockHold plane(destination->GetPlaneBlock());
+  walk::BlockHold pixels(destination->GetPixelBlock()), plane(destination->GetPlaneBlock());
   cols = std::min(cols, static_cast<int>(destination->width));
   rows = std::min(rows, static_cast<int>(destination->height));
   walk::Run(walk::Start(transform, transform.bounds.left, transform.bounds.top), cols, rows, source->width,
@@ -119,26 +103,6 @@ void PutColour(uint8_t* pixel, int blue, int green, int red) {
 }
 
 }  // namespace
-
-namespace walk {
-
-Steps Start(const GImageTransform& t, int bx, int by) {
-  const float c = CosDeg(t.reverseAngle);
-  const float s = SinDeg(t.reverseAngle);
-  const float x = static_cast<float>(bx) - t.centre.x;
-  const float y = static_cast<float>(by) - t.centre.y;
-  // Each source axis takes its own inverse scale, as the steps do.
-  const float u = x * c * t.inverseScaleX + y * s * t.inverseScaleX + t.centre.x;
-  const float v = -x * s * t.inverseScaleY + y * c * t.inverseScaleY + t.centre.y;
-  return {static_cast<int64_t>(u * 65536.0f),
-          static_cast<int64_t>(v * 65536.0f),
-          t.cosStepX,
-          t.sinStepY,
-          -t.sinStepX,
-          t.cosStepY};
-}
-
-}  // namespace walk
 
 void RotateScalePoint(GVector2f& p, int degrees, float sx, float sy) {
   if (degrees == 0) return;
@@ -279,6 +243,31 @@ int ResampleImage(GImage* destination, const GImage* source, const GImageTransfo
   if (pixels) return ResampleColour(destination, source, t);
   if (plane) return ResamplePlane(destination, source, t);
   return 0;
+}
+
+int TransformIntoStore(GBitmapStore* store, int source, int16_t* newIndex, GMemBlock* sharedPlane,
+                       const GImageTransform& t) {
+  *newIndex = -1;
+  const GImage* image = store->GetImage(source);
+  const int w = t.GetWidth(), h = t.GetHeight();
+  if (image == nullptr || w <= 0 || h <= 0) return 0;
+  const bool pixels = image->GetPixels() != nullptr, plane = image->GetPlane() != nullptr;
+  if (!pixels && !plane) return 0;
+  const uint8_t type = pixels ? image->type : 14;
+  GImageSlots* slots = store->GetSlots();
+  const int slot = slots->Put(static_cast<int16_t>(w), static_cast<int16_t>(h), 0, type, nullptr,
+                              pixels ? sharedPlane : nullptr, -1);
+  if (slot < 0) return 0;
+  GImage* copy = slots->GetImage(slot);
+  const int done = !pixels                           ? ResamplePlane(copy, image, t)
+                   : plane && sharedPlane == nullptr ? ResampleColourPlane(copy, image, t)
+                                                     : ResampleColour(copy, image, t);
+  if (done == 0) {
+    store->FreeSlot(slot);
+    return 0;
+  }
+  *newIndex = static_cast<int16_t>(store->GetFixedCount() + slot);
+  return 1;
 }
 
 void AdditiveBlit(GImage* target, const GImage* source, int16_t x, int16_t y, uint8_t alpha,

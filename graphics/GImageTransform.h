@@ -16,7 +16,9 @@
 
 #include "base/GVector2f.h"
 #include "graphics/GImage.h"
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
+
+class GBitmapStore;
 
 struct GImageTransform {
   // Width and height of the result: right - left and bottom - top.
@@ -81,6 +83,15 @@ int ResampleIndexedPlane(GImage* destination, const GImage* source, const uint32
 // The member the source's blocks call for: colour and plane, colour alone or
 // plane alone; 0 for a source with neither.
 int ResampleImage(GImage* destination, const GImage* source, const GImageTransform& transform);
+
+// Puts the transformed image of the store's global index `source` into the
+// first free dynamic slot and sets *newIndex to its global index. The copy
+// has the source's type and colour key 0 (type 14 for a plane alone) and
+// uses `sharedPlane` as its plane when one is given. Returns 1; or 0 with
+// *newIndex -1 when the source is empty, the transform covers nothing, no
+// slot is free or the source cannot be resampled (the slot is then freed).
+int TransformIntoStore(GBitmapStore* store, int source, int16_t* newIndex, GMemBlock* sharedPlane,
+                       const GImageTransform& transform);
 
 // Adds the source's colour onto the target, weighed by its opacity (255 -
 // plane; a source without a plane is opaque) times alpha and limited to 255.

@@ -6,7 +6,25 @@
 
 #include <cstdint>
 
+#include "graphics/GMemBlock.h"
+
 namespace walk {
+
+// A reference on a block for as long as a resampler writes into it.
+class BlockHold {
+ public:
+  explicit BlockHold(GMemBlock* block) : block_(block) {
+    if (block_ != nullptr) block_->AddRef();
+  }
+  ~BlockHold() {
+    if (block_ != nullptr && block_->Release()) block_->Destroy();
+  }
+  BlockHold(const BlockHold&) = delete;
+  BlockHold& operator=(const BlockHold&) = delete;
+
+ private:
+  GMemBlock* block_;
+};
 
 struct Steps {
   int64_t u, v;        // source position at the first destination pixel
@@ -66,6 +84,8 @@ inline int SamplePlane(const uint8_t* plane, int width, const Sample& s) {
 }  // namespace walk
 
 struct GImageTransform;
+class GImage;
+struct GRect;
 
 namespace walk {
 
@@ -73,5 +93,31 @@ namespace walk {
 // point (bx, by) of its bounds: the point is taken back through the inverse
 // of the rotation and scaling, with the same matrix as the steps.
 Steps Start(const GImageTransform& transform, int bx, int by);
+
+// The steps moved on by whole destination columns and rows.
+inline Steps Advance(Steps steps, int cols, int rows) {
+  steps.u += int64_t{cols} * steps.colU + int64_t{rows} * steps.rowU;
+  steps.v += int64_t{cols} * steps.colV + int64_t{rows} * steps.rowV;
+  return steps;
+}
+
+// Draws the walk over a w x h source straight into the target: its first
+// sample lands on (x, y), and at most cols x rows pixels from there are
+// drawn, only inside `clip` (inclusive). Each sample inside the source is
+// blended by its opacity (255 - plane) times alpha, or added, limited to
+// 255; samples outside leave the target as it is. An area cut by the clip
+// samples exactly what the whole area samples there. The source needs 24-bit
+// pixels and a plane, the target 24-bit pixels; otherwise nothing is drawn.
+void Render(GImage* target, const GImage* source, const Steps& steps, int x, int y, int cols, int rows,
+            const GRect& clip, uint8_t alpha, bool additive);
+
+// The part of a self-drawn sprite's screen rectangle to draw: inside the
+// clip (or the whole target) and the target. False when nothing is left.
+bool VisibleArea(const GImage& target, const GRect* clip, const GRect& screenRect, GRect& visible);
+
+// The frame drawn as it is, by plane and alpha, mirrored by `mirror` (0-3;
+// other values draw nothing), at a sub-pixel fraction when asked.
+void BlitUntransformed(GImage* target, const GImage* image, int x, int y, uint8_t mirror, bool subPixel,
+                       int fx, int fy, uint8_t alpha, const GRect& clip);
 
 }  // namespace walk
