@@ -23,6 +23,12 @@ float AngleBelow360(float angle) {
   return angle >= 360.0f ? 0.0f : angle;
 }
 
+void ClearImage(GImage& image) {
+  if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3)
+    std::memset(p, 0, GImage::ColourBlockSize(image.width, image.height));
+  if (uint8_t* p = image.GetPlane()) std::memset(p, 255, GImage::PlaneBlockSize(image.width, image.height));
+}
+
 bool IsPlaneMode(int mode) { return mode == dmPlane || mode == dmPlaneAlpha; }
 
 }  // namespace
@@ -71,6 +77,9 @@ void GRotoSprite::Update() {
         rebuild = true;
       }
       if (rebuild && cachedImage != nullptr) {
+        // Blank first: the resamplers leave the rest of a larger cache, and
+        // a sub-pixel blit reads one column and row past the rectangle.
+        ClearImage(*cachedImage);
         if (image->type == dmTablePlaneAlpha || image->type == dmTablePlane) {
           ResampleIndexedPlane(cachedImage, image, colourTable, transform);
         } else {
