@@ -5,8 +5,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 
+#include "graphics/GBitmapStore.h"
 #include "graphics/GImageTransform.h"
 #include "tests/graphics/TestImages.h"
 
@@ -416,6 +418,81 @@ TEST(AdditiveBlit, AddsTheOpaquePartWithinTheTargetAndClip) {
   std::memset(target->GetPixels(), 100, target->GetPitch() * 4);
   AdditiveBlit(target.get(), source.get(), 0, 0, 255, nullptr);
   EXPECT_EQ(ColourAt(*target, 0, 0), 0x64A3FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// The transformed copy goes into the first free dynamic slot, with the
+// source's type, and the resampler its blocks call for.
+TEST(TransformIntoStore, PutsTheCopyIntoAFreeSlot) {
+  const struct {
+    const char* name;
+    uint8_t type;  // of the source; 255: no source
+    bool sharePlane;
+    bool fillStore;
+    int result;
+    uint8_t copyType;
+    uint32_t outsideColour;  // the copy's last column, past the source
+    int outsidePlane;        // -1: the copy has the shared plane, -2: none
+  } cases[] = {
+      {"colour and plane", 2, false, false, 1, 2, 0xFFFFFF, 255},
+      {"colour with a shared plane", 3, true, false, 1, 3, 0x000000, -1},
+      {"colour alone", 0, false, false, 1, 0, 0x000000, -2},
+      {"plane alone", 14, false, false, 1, 14, 0, 255},
+      {"8-bit values", 12, false, false, 0, 0, 0, 0},
+      {"empty index", 255, false, false, 0, 0, 0, 0},
+      {"no free slot", 2, false, true, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(3));
+    GImageSlots& slots = *store->GetSlots();
+    int source = 7;
+    if (c.type != 255) {
+      GMemBlock* plane = c.type == 12 ? GMemBlock::Create(GImage::PlaneBlockSize(8, 6), nullptr) : nullptr;
+      source = store->GetFixedCount() + slots.Put(8, 6, 0x123456, c.type, nullptr, plane, -1);
+    }
+    if (c.fillStore) {
+      slots.Put(1, 1, 0, 0, nullptr, nullptr, -1);
+      slots.Put(1, 1, 0, 0, nullptr, nullptr, -1);
+    }
+    GMemBlock* shared = c.sharePlane ? GMemBlock::Create(GImage::PlaneBlockSize(16, 12), nullptr) : nullptr;
+    if (shared != nullptr) shared->AddRef();
+    GImageTransform t;
+    ASSERT_EQ(ScaleTransform(t, 8, 6, 2, 1, 1, nullptr), 1);
+    auto filled = [&] {
+      int n = 0;
+      for (int i = 0; i < 3; ++i) n += slots.GetImage(i) != nullptr;
+      return n;
+    };
+    const int before = filled();
+    int16_t index = 99;
+    EXPECT_EQ(TransformIntoStore(store.get(), source, &index, shared, t), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(index, -1);
+      EXPECT_EQ(filled(), before);
+    } else {
+      EXPECT_EQ(index, store->GetFixedCount() + 1);
+      const GImage& copy = *store->GetImage(index);
+      EXPECT_EQ(copy.width, 16);
+      EXPECT_EQ(copy.height, 12);
+      EXPECT_EQ(copy.type, c.copyType);
+      EXPECT_EQ(copy.colourKey, 0u);
+      if (copy.GetPixels() != nullptr) {
+        EXPECT_EQ(ColourAt(copy, 14, 3), c.outsideColour);
+      }
+      if (c.outsidePlane == -1) {
+        EXPECT_EQ(copy.GetPlaneBlock(), shared);
+      } else if (c.outsidePlane == -2) {
+        EXPECT_EQ(copy.GetPlane(), nullptr);
+      } else {
+        EXPECT_EQ(PlaneAt(copy, 14, 3), c.outsidePlane);
+      }
+    }
+    if (shared != nullptr && shared->Release()) shared->Destroy();
+  }
 }
 
 }  // namespace
