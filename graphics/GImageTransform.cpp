@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/MathRoutines.h"
+#include "graphics/BlitFrame.h"
 #include "graphics/GBitmapStore.h"
 #include "graphics/TransformWalk.h"
 
@@ -273,32 +274,20 @@ int TransformIntoStore(GBitmapStore* store, int source, int16_t* newIndex, GMemB
 void AdditiveBlit(GImage* target, const GImage* source, int16_t x, int16_t y, uint8_t alpha,
                   const GRect* clip) {
   if (target == nullptr || !HasColour(target) || !HasColour(source)) return;
-  // The destination area, then the source offset of its first pixel.
-  int left = x, top = y, right = x + source->width - 1, bottom = y + source->height - 1;
-  if (clip != nullptr) {
-    left = std::max(left, static_cast<int>(clip->left));
-    top = std::max(top, static_cast<int>(clip->top));
-    right = std::min(right, static_cast<int>(clip->right));
-    bottom = std::min(bottom, static_cast<int>(clip->bottom));
-  }
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, target->width - 1);
-  bottom = std::min(bottom, target->height - 1);
-  if (right < left || bottom < top) return;
+  blit::Area area;
+  if (!blit::ClipArea(*target, x, y, source->width, source->height, clip, area)) return;
   const uint8_t* in = source->GetPixels();
   const uint8_t* plane = source->GetPlane();
-  uint8_t* out = target->GetPixels();
   const int inPitch = source->GetPitch(), outPitch = target->GetPitch();
-  for (int row = top; row <= bottom; ++row) {
-    const int sr = row - y;
-    for (int col = left; col <= right; ++col) {
-      const int sc = col - x;
+  for (int row = 0; row < area.height; ++row) {
+    const int sr = area.row + row;
+    uint8_t* d = target->GetPixels() + (area.top + row) * outPitch + area.left * 3;
+    for (int col = 0; col < area.width; ++col, d += 3) {
+      const int sc = area.col + col;
       const int p = plane != nullptr ? plane[sr * source->width + sc] : 0;
       if (p == 255) continue;
       const int k = (255 - p) * alpha;
       const uint8_t* s = in + sr * inPitch + sc * 3;
-      uint8_t* d = out + row * outPitch + col * 3;
       for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint8_t>(std::min(255, d[ch] + ((s[ch] * k) >> 16)));
     }
   }
