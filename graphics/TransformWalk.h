@@ -8,6 +8,10 @@
 
 #include "graphics/GMemBlock.h"
 
+struct GImageTransform;
+class GImage;
+struct GRect;
+
 namespace walk {
 
 // A reference on a block for as long as a resampler writes into it.
@@ -80,14 +84,6 @@ inline int SamplePlane(const uint8_t* plane, int width, const Sample& s) {
   const uint8_t* p = plane + static_cast<int64_t>(s.iv) * width + s.iu;
   return Bilinear(p[0], p[1], p[width], p[width + 1], s.fx, s.fy);
 }
-
-}  // namespace walk
-
-struct GImageTransform;
-class GImage;
-struct GRect;
-
-namespace walk {
 
 // The walk of a transform from the destination pixel that stands for the
 // point (bx, by) of its bounds: the point is taken back through the inverse

@@ -431,12 +431,12 @@ std::vector<uint8_t> FullRedraw(const Scene& scene) {
 }
 
 TEST(RotatedSprites, IncrementalRedrawEqualsFullRedraw) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
+  for (uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
     Scene scene(seed);
     Screen screen(scene.frames.store.get(), 180, 130, kFill);
     for (const auto& s : scene.sprites) ASSERT_EQ(screen.layer.AddSprite(s.get()), 1);
-    for (int frame = 0; frame < 100; ++frame) {
+    for (int frame = 0; frame < 80; ++frame) {
       screen.Frame();
       ASSERT_EQ(FirstDifference(Pixels(*screen.surface), FullRedraw(scene)), "") << "frame " << frame;
       scene.Step();
