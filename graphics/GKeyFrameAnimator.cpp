@@ -32,6 +32,12 @@ bool GKeyFrame::LabelBeginsWith(const char* text) const {
   return std::strncmp(label, text, n) == 0;
 }
 
+bool GKeyFrame::LabelIs(const char* text) const {
+  GKeyFrame cut;
+  cut.SetLabel(text);
+  return std::strcmp(label, cut.label) == 0;
+}
+
 void GKeyFrameAnimator::Step() {
   if (sprite == nullptr || frames.Count() == 0) return;
   if (playState == kfsPlaying) {

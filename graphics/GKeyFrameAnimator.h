@@ -64,6 +64,8 @@ struct GKeyFrame {
   void SetLabel(const char* text);
   // True when the label begins with `text` (an empty text matches any label).
   bool LabelBeginsWith(const char* text) const;
+  // True when the label equals `text` as SetLabel would keep it.
+  bool LabelIs(const char* text) const;
 
   char label[kKeyFrameLabelSize] = {};
   uint8_t action = kfaNone;
