@@ -5,23 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/KeyFrameFuzz.h"
 #include "graphics/GKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
-
-namespace {
-
-void PlayEverySegment(GKeyFrameAnimator& animator) {
-  GSprite sprite;
-  animator.SetSprite(&sprite);
-  for (int k = 0; k < animator.keyFrames.Count(); ++k) {
-    animator.GoToKeyFrame(static_cast<uint32_t>(k));
-    animator.SetPlayState(kfsPlaying);
-    for (int i = 0; i < 64; ++i) animator.Step();
-  }
-  animator.SetSprite(nullptr);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;

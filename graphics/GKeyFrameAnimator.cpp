@@ -169,6 +169,13 @@ void GKeyFrameAnimator::SetDirection(bool forwards) {
   if (forwards != (speed.raw >= 0)) speed = -speed;
 }
 
+void GKeyFrameAnimator::EnterKeyFrame(int index) {
+  currentKey = index;
+  position = GFixed::FromInt(keyFrames.At(index)->frame);
+  channelMask = keyFrames.At(index)->channelMask;
+  OnKeyFrame(keyFrames.At(index), index);
+}
+
 int GKeyFrameAnimator::ExecuteCommand(int16_t command, int a, int b) {
   commandTarget = -1;
   switch (command) {
@@ -178,10 +185,7 @@ int GKeyFrameAnimator::ExecuteCommand(int16_t command, int a, int b) {
         return 0;
       }
       pendingCommand = command;
-      currentKey = a;
-      position = GFixed::FromInt(keyFrames.At(a)->frame);
-      channelMask = keyFrames.At(a)->channelMask;
-      OnKeyFrame(keyFrames.At(a), a);
+      EnterKeyFrame(a);
       break;
     case kCmdPlayBetween:
       if (!IsKeyFrame(a) || !IsKeyFrame(b)) {
@@ -190,10 +194,7 @@ int GKeyFrameAnimator::ExecuteCommand(int16_t command, int a, int b) {
       }
       pendingCommand = command;
       commandTarget = b;
-      currentKey = a;
-      position = GFixed::FromInt(keyFrames.At(a)->frame);
-      channelMask = keyFrames.At(a)->channelMask;
-      OnKeyFrame(keyFrames.At(a), a);
+      EnterKeyFrame(a);
       SetDirection(b >= a);
       break;
     case kCmdPlayTo:

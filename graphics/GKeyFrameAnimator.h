@@ -195,6 +195,8 @@ class GKeyFrameAnimator {
   void WaitStep();
   void WriteFrame(const GAnimFrame& frame);
   void RunAction(const GKeyFrame& keyFrame);
+  // Moves onto the key frame, takes its mask and reports it, without its action.
+  void EnterKeyFrame(int index);
   // The speed made non-negative when `forwards`, else non-positive.
   void SetDirection(bool forwards);
 };

@@ -30,10 +30,8 @@ class Recorder : public GKeyFrameListener {
   std::function<void(GKeyFrameAnimator*, const GKeyFrame*)> onKey;
 };
 
-class KeyFrameAnimator : public testing::Test {
- protected:
-  void SetUp() override { w32test::ResetMessageBoxes(); }
-
+// An animator driving a sprite and reporting to a recorder.
+struct Scene {
   // Frames 0..n-1: frame i shows image i at (i, -i) pixels with alpha 10 i.
   void Build(int n) {
     for (int i = 0; i < n; ++i)
@@ -59,7 +57,7 @@ class KeyFrameAnimator : public testing::Test {
   }
 
   // The image the sprite shows after each of n steps.
-  Trace Run(int n) {
+  Trace Advance(int n) {
     Trace shown;
     for (int i = 0; i < n; ++i) {
       animator.Step();
@@ -73,6 +71,11 @@ class KeyFrameAnimator : public testing::Test {
   Recorder recorder;
 };
 
+class KeyFrameAnimator : public testing::Test, public Scene {
+ protected:
+  void SetUp() override { w32test::ResetMessageBoxes(); }
+};
+
 TEST_F(KeyFrameAnimator, StartsStoppedAtFullSpeedWritingNothing) {
   EXPECT_EQ(animator.GetPlayState(), kfsStopped);
   EXPECT_EQ(animator.speed.raw, 256);
@@ -83,7 +86,7 @@ TEST_F(KeyFrameAnimator, StartsStoppedAtFullSpeedWritingNothing) {
   Build(3);
   sprite.frame = GFixed::FromInt(77);
   animator.SetPlayState(kfsPlaying);
-  EXPECT_EQ(Run(2), (Trace{77, 77}));
+  EXPECT_EQ(Advance(2), (Trace{77, 77}));
   EXPECT_EQ(sprite.visible, 0);
 }
 
@@ -121,14 +124,14 @@ TEST_F(KeyFrameAnimator, PositionAdvancesAtTheSpeed) {
     animator.SetSpeed(c.percent);
     animator.SetPosition(c.start);
     Play();
-    EXPECT_EQ(Run(static_cast<int>(c.shown.size())), c.shown) << c.percent;
+    EXPECT_EQ(Advance(static_cast<int>(c.shown.size())), c.shown) << c.percent;
   }
 }
 
 TEST_F(KeyFrameAnimator, RunningOffTheTableStopsAndRewinds) {
   Build(2);
   Play();
-  Run(3);
+  Advance(3);
   EXPECT_EQ(animator.GetPlayState(), kfsStopped);
   EXPECT_EQ(animator.GetPosition().raw, 0);
   EXPECT_EQ(animator.currentKey, -1);
@@ -146,28 +149,23 @@ TEST_F(KeyFrameAnimator, WritesTheChannelsOfTheMask) {
       {kfcY, false, false, false, true},     {kfcBitmap | kfcY, true, false, false, true},
       {kfcAll, true, true, true, true}};
   for (const Case& c : kCases) {
-    GKeyFrameAnimator fresh;
-    GSprite target;
-    target.frame = GFixed::FromInt(99);
+    Scene fresh;
+    fresh.Build(2);
+    fresh.Key("k", kfaNone, 0, 0, c.mask);
+    fresh.animator.SetBaseBitmap(100);
+    fresh.animator.SetOrigin(GFixed::FromInt(10), GFixed::FromInt(20));
+    GSprite& target = fresh.sprite;
+    target.frame = target.x = target.y = GFixed::FromInt(99);
     target.alpha = 99;
-    target.x = target.y = GFixed::FromInt(99);
-    fresh.AddFrame(0, GFixed::FromInt(0), GFixed::FromInt(0), 0, 0);
-    fresh.AddFrame(5, GFixed::FromRaw(3), GFixed::FromRaw(-3), 50, -1);
-    fresh.AddKeyFrame("k", kfaNone, 0, 0, c.mask);
-    fresh.SetSprite(&target);
-    fresh.SetBaseBitmap(100);
-    target.frame = GFixed::FromInt(99);
-    fresh.SetOrigin(GFixed::FromInt(10), GFixed::FromInt(20));
-    fresh.SetPlayState(kfsPlaying);
+    fresh.animator.SetPlayState(kfsPlaying);
     // The key frame's own frame is written with the mask before it (empty).
-    fresh.Step();
-    EXPECT_EQ(target.frame.ToInt(), 99);
-    fresh.Step();
-    EXPECT_EQ(target.frame.ToInt(), c.bitmap ? 105 : 99) << int{c.mask};
+    EXPECT_EQ(fresh.Advance(1), Trace{99});
+    fresh.Advance(1);
+    EXPECT_EQ(target.frame.ToInt(), c.bitmap ? 101 : 99) << int{c.mask};
     EXPECT_EQ(target.visible, c.bitmap ? 1 : 0) << int{c.mask};
-    EXPECT_EQ(target.alpha, c.alpha ? 50 : 99) << int{c.mask};
-    EXPECT_EQ(target.x.raw, c.x ? 2560 + 3 : 99 * 256) << int{c.mask};
-    EXPECT_EQ(target.y.raw, c.y ? 5120 - 3 : 99 * 256) << int{c.mask};
+    EXPECT_EQ(target.alpha, c.alpha ? 10 : 99) << int{c.mask};
+    EXPECT_EQ(target.x.ToInt(), c.x ? 11 : 99) << int{c.mask};
+    EXPECT_EQ(target.y.ToInt(), c.y ? 19 : 99) << int{c.mask};
   }
 }
 
@@ -176,7 +174,7 @@ TEST_F(KeyFrameAnimator, ReportsEachKeyFrameOnceWhenPassed) {
   Key("first", kfaNone, 0, 1);
   Key("second", kfaNone, 0, 4);
   Play();
-  Run(8);
+  Advance(8);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"play", "first@0", "second@1", "stop"}));
 }
 
@@ -203,26 +201,14 @@ TEST_F(KeyFrameAnimator, ActionsOfKeyFrames) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    GKeyFrameAnimator fresh;
-    GSprite target;
-    Recorder heard;
-    for (int i = 0; i < 6; ++i)
-      fresh.AddFrame(static_cast<int16_t>(i), GFixed::FromInt(0), GFixed::FromInt(0), 255, i == 1 ? 0 : -1);
-    fresh.AddKeyFrame("k", c.action, static_cast<int16_t>(c.param), 0, kfcAll);
-    fresh.keyFrames.At(0)->frame = 1;
-    fresh.SetSprite(&target);
-    fresh.SetListener(&heard);
-    fresh.channelMask = kfcAll;
-    fresh.SetPlayState(kfsPlaying);
-    Trace shown;
-    for (size_t i = 0; i < c.shown.size(); ++i) {
-      fresh.Step();
-      shown.push_back(target.frame.ToInt());
-    }
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(fresh.GetPlayState(), c.state);
-    EXPECT_EQ(heard.events, c.events);
-    EXPECT_EQ(target.mirror, c.action == kfaSetMirror ? c.param : 0);
+    Scene fresh;
+    fresh.Build(6);
+    fresh.Key("k", c.action, c.param, 1);
+    fresh.Play();
+    EXPECT_EQ(fresh.Advance(static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(fresh.animator.GetPlayState(), c.state);
+    EXPECT_EQ(fresh.recorder.events, c.events);
+    EXPECT_EQ(fresh.sprite.mirror, c.action == kfaSetMirror ? c.param : 0);
   }
 }
 
@@ -230,10 +216,10 @@ TEST_F(KeyFrameAnimator, StopInsideAStepStillAdvances) {
   Build(6);
   Key("end", kfaStop, 0, 2);
   Play();
-  Run(3);
+  Advance(3);
   EXPECT_EQ(animator.GetPosition().raw, 256);
   animator.SetPlayState(kfsPlaying);
-  EXPECT_EQ(Run(1), Trace{1});
+  EXPECT_EQ(Advance(1), Trace{1});
 }
 
 TEST_F(KeyFrameAnimator, HalfSpeedRunsAKeyFrameOnBothSteps) {
@@ -241,7 +227,7 @@ TEST_F(KeyFrameAnimator, HalfSpeedRunsAKeyFrameOnBothSteps) {
   animator.SetSpeed(50);
   Key("slow", kfaSetSpeed, 50, 1);
   Play();
-  Run(5);
+  Advance(5);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"play", "slow@0", "slow@0"}));
 }
 
@@ -251,7 +237,7 @@ TEST_F(KeyFrameAnimator, MoveLandsAfterTheTargetWithoutRunningIt) {
   Key("jump", kfaMoveToKeyFrame, 0, 3);
   animator.SetPosition(2);
   Play();
-  EXPECT_EQ(Run(4), (Trace{2, 3, 2, 3}));
+  EXPECT_EQ(Advance(4), (Trace{2, 3, 2, 3}));
   EXPECT_EQ(animator.GetPlayState(), kfsPlaying);
 }
 
@@ -261,7 +247,7 @@ TEST_F(KeyFrameAnimator, JumpLoopAtFullSpeedPlaysItsSegmentForever) {
   Key("loopEnd", kfaMoveToKeyFrame, 0, 7);
   animator.GoToKeyFrameByLabel("loopStart");
   Play();
-  const Trace shown = Run(1000);
+  const Trace shown = Advance(1000);
   EXPECT_EQ(Trace(shown.begin(), shown.begin() + 6), (Trace{2, 3, 4, 5, 6, 7}));
   // After the entry the frames after the target follow each other in turn,
   // each once per pass, with no frame skipped or shown twice.
@@ -272,19 +258,12 @@ TEST_F(KeyFrameAnimator, JumpLoopAtFullSpeedPlaysItsSegmentForever) {
 
 TEST_F(KeyFrameAnimator, MovesToMissingKeyFramesAreIgnored) {
   for (int target : {-1, 2, 300}) {
-    GKeyFrameAnimator fresh;
-    GSprite shown;
-    for (int i = 0; i < 4; ++i)
-      fresh.AddFrame(static_cast<int16_t>(i), GFixed::FromInt(0), GFixed::FromInt(0), 0, i == 1 ? 0 : -1);
-    fresh.AddKeyFrame("bad", kfaMoveToKeyFrame, static_cast<int16_t>(target), 0, kfcAll);
-    fresh.keyFrames.At(0)->frame = 1;
-    fresh.AddKeyFrame("other", kfaNone, 0, 0, kfcAll);
-    fresh.SetSprite(&shown);
-    fresh.SetPlayState(kfsPlaying);
-    fresh.Step();
-    fresh.Step();
-    fresh.Step();
-    EXPECT_EQ(shown.frame.ToInt(), 2) << target;
+    Scene fresh;
+    fresh.Build(4);
+    fresh.Key("bad", kfaMoveToKeyFrame, target, 1);
+    fresh.animator.AddKeyFrame("other", kfaNone, 0, 0, kfcAll);  // on frame 0
+    fresh.Play();
+    EXPECT_EQ(fresh.Advance(3), (Trace{0, 1, 2})) << target;
   }
 }
 
@@ -298,7 +277,7 @@ TEST_F(KeyFrameAnimator, KeyFramesOutsideTheTablesAreHarmless) {
   EXPECT_EQ(animator.GetPlayState(), kfsStopped);
   Play();
   animator.SetPosition(2);
-  Run(2);
+  Advance(2);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"play", "stop", "play", "stop"}));
 }
 
@@ -306,7 +285,7 @@ TEST_F(KeyFrameAnimator, EveryKeyFrameOfALongTableIsReached) {
   Build(300);
   for (int i = 0; i < 300; ++i) Key(("k" + std::to_string(i)).c_str(), kfaNone, 0, i);
   Play();
-  Run(300);
+  Advance(300);
   ASSERT_EQ(recorder.events.size(), 301u);
   EXPECT_EQ(recorder.events[200], "k199@199");
   EXPECT_EQ(recorder.events.back(), "k299@299");
@@ -357,7 +336,7 @@ TEST_F(KeyFrameAnimator, AListenerThatStopsTheAnimatorCancelsTheAction) {
   Key("w", kfaWait, 5, 1);
   recorder.onKey = [](GKeyFrameAnimator* a, const GKeyFrame*) { a->SetPlayState(kfsStopped); };
   Play();
-  Run(2);
+  Advance(2);
   EXPECT_EQ(animator.GetPlayState(), kfsStopped);
   EXPECT_EQ(animator.waitCounter, 0);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"play", "w@0", "stop"}));
@@ -368,7 +347,7 @@ TEST_F(KeyFrameAnimator, MirrorWithoutASpriteLeftByTheListener) {
   Key("m", kfaSetMirror, 1, 1);
   recorder.onKey = [](GKeyFrameAnimator* a, const GKeyFrame*) { a->SetSprite(nullptr); };
   Play();
-  Run(3);
+  Advance(3);
   EXPECT_EQ(sprite.mirror, 0);
 }
 
@@ -434,7 +413,7 @@ TEST_F(KeyFrameAnimator, MoveCommandReportsButLeavesActionsOff) {
   EXPECT_EQ(animator.channelMask, kfcBitmap);
   EXPECT_EQ(animator.currentKey, 0);
   animator.SetPlayState(kfsPlaying);
-  Run(4);  // frames 1..4: "halt" is reported, but does not stop
+  Advance(4);  // frames 1..4: "halt" is reported, but does not stop
   EXPECT_EQ(animator.GetPlayState(), kfsPlaying);
   animator.EnableActions();
   animator.GoToKeyFrame(1);
@@ -456,28 +435,15 @@ TEST_F(KeyFrameAnimator, PlayBetweenRunsOnlyTheTargetsAction) {
       {0, 0, -100, 256, {1, 1, 1}},           // forwards, and the start is the end
   };
   for (const Case& c : kCases) {
-    GKeyFrameAnimator fresh;
-    GSprite target;
-    for (int i = 0; i < 8; ++i)
-      fresh.AddFrame(static_cast<int16_t>(i), GFixed::FromInt(0), GFixed::FromInt(0), 0, -1);
-    const int on[] = {1, 3, 5};
-    for (int k = 0; k < 3; ++k) {
-      fresh.AddKeyFrame("k", kfaStop, 0, 0, kfcAll);
-      fresh.keyFrames.At(k)->frame = static_cast<int16_t>(on[k]);
-      fresh.frames.At(on[k])->key = static_cast<int16_t>(k);
-    }
-    fresh.SetSprite(&target);
-    fresh.SetSpeed(c.startSpeed);
-    ASSERT_EQ(fresh.ExecuteCommand(2, c.from, c.to), 1);
-    EXPECT_EQ(fresh.commandTarget, c.to);
-    EXPECT_EQ(fresh.speed.raw, c.speed);
-    fresh.SetPlayState(kfsPlaying);
-    Trace shown;
-    for (size_t i = 0; i < c.shown.size(); ++i) {
-      fresh.Step();
-      shown.push_back(target.frame.ToInt());
-    }
-    EXPECT_EQ(shown, c.shown) << c.from << "->" << c.to;
+    Scene fresh;
+    fresh.Build(8);
+    for (int f : {1, 3, 5}) fresh.Key("k", kfaStop, 0, f);
+    fresh.animator.SetSpeed(c.startSpeed);
+    ASSERT_EQ(fresh.animator.ExecuteCommand(2, c.from, c.to), 1);
+    EXPECT_EQ(fresh.animator.commandTarget, c.to);
+    EXPECT_EQ(fresh.animator.speed.raw, c.speed);
+    fresh.animator.SetPlayState(kfsPlaying);
+    EXPECT_EQ(fresh.Advance(static_cast<int>(c.shown.size())), c.shown) << c.from << "->" << c.to;
   }
 }
 
@@ -493,7 +459,7 @@ TEST_F(KeyFrameAnimator, PlayToTurnsTowardsTheTarget) {
   EXPECT_EQ(animator.commandTarget, 1);
   Play();
   animator.SetPosition(4);
-  Run(6);
+  Advance(6);
   EXPECT_EQ(animator.GetPlayState(), kfsStopped);
   EXPECT_EQ(sprite.frame.ToInt(), 6);
 }

@@ -8,7 +8,7 @@
 
 #include "graphics/GKeyFrameAnimator.h"
 #include "tests/TempFolder.h"
-#include "tests/graphics/AnimationTables.h"
+#include "tests/graphics/AnimationFixtures.h"
 
 namespace {
 
