@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 class GAppWindow;
 class GBitmapStore;

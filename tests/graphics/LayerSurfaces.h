@@ -8,7 +8,7 @@
 
 #include "graphics/GBlitter.h"
 #include "graphics/GDibSurface.h"
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 namespace layertest {
 
