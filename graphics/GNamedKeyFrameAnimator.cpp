@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "base/GDataset.h"
 
 namespace {
 
@@ -17,6 +20,19 @@ constexpr Name kActionNames[] = {{"MoveToKeyFrame", kfaMoveToKeyFrame},
                                  {"SetMirror", kfaSetMirror}};
 constexpr Name kChannelNames[] = {{"Bitmap", kacBitmap}, {"Alpha", kacAlpha}, {"X", kacX}, {"Y", kacY}};
 constexpr Name kInterpolationNames[] = {{"Linear", kitLinear}};
+// The description's own action names.
+constexpr Name kDatasetActionNames[] = {{"acMoveToKeyFrame", kfaMoveToKeyFrame},
+                                        {"acSetSpeed", kfaSetSpeed},
+                                        {"acWait", kfaWait},
+                                        {"acStop", kfaStop},
+                                        {"acSetMirror", kfaSetMirror},
+                                        {"acNone", kfaNone}};
+
+// A move whose target label is looked up once every key frame is known.
+struct MoveTarget {
+  GKeyFrame name;  // the label, cut as labels are
+  int keyFrame;
+};
 
 template <size_t N>
 int Lookup(const Name (&names)[N], const char* text, int otherwise) {
@@ -45,7 +61,70 @@ void WriteChannel(GAnimFrame& frame, int channel, GFixed value) {
   }
 }
 
+// Reads one "Frame" element into `frame`, whose values are the defaults.
+void ReadFrame(const GDataset& element, GAnimFrame& frame) {
+  frame.alpha = static_cast<uint8_t>(element.GetAttributeInt("Alpha", frame.alpha));
+  frame.bitmap = static_cast<int16_t>(element.GetAttributeInt("Bitmap", frame.bitmap));
+  frame.x = GFixed::FromInt(element.GetAttributeInt("X", frame.x.ToInt()));
+  frame.y = GFixed::FromInt(element.GetAttributeInt("Y", frame.y.ToInt()));
+}
+
+// Each move takes the first key frame with its target's label.
+void ResolveTargets(GArray<GKeyFrame>& keyFrames, const std::vector<MoveTarget>& targets) {
+  for (const MoveTarget& target : targets) {
+    if (target.keyFrame >= keyFrames.Count()) continue;
+    for (int k = 0; k < keyFrames.Count() && k <= INT16_MAX; ++k) {
+      if (keyFrames.At(k)->LabelIs(target.name.label)) {
+        keyFrames.At(target.keyFrame)->param1 = static_cast<int16_t>(k);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+int GNamedKeyFrameAnimator::LoadFromDataset(GDataset* node) {
+  if (node == nullptr) return 0;
+  ResetTables();
+  GDataset* list = node->Child("Frames");
+  if (list == nullptr) return 0;
+  SetBaseBitmap(static_cast<int16_t>(list->GetAttributeInt("BaseBitmap", 0)));
+  SetSpeed(list->GetAttributeInt("Speed", 1));
+
+  GAnimFrame frame;
+  GKeyFrame keyFrame;
+  std::vector<MoveTarget> targets;
+  for (GDataset* element = list->Child("Frame"); element != nullptr;
+       element = list->NextChild(element, "Frame")) {
+    const GWideString label = element->GetAttributeString("KeyFrame", "");
+    const bool isKey = label.Length() > 0;
+    ReadFrame(*element, frame);
+    frame.key = isKey && keyFrames.Count() <= INT16_MAX ? static_cast<int16_t>(keyFrames.Count()) : -1;
+    frames.Append(frame);
+    if (!isKey) continue;
+
+    keyFrame.frame = static_cast<int16_t>(frames.Count() - 1);
+    keyFrame.action = static_cast<uint8_t>(
+        Lookup(kDatasetActionNames, element->GetAttributeString("Action", "").Narrow(), kfaNone));
+    keyFrame.channelMask = static_cast<uint8_t>(element->GetAttributeInt("Mask", kfcAll));
+    keyFrame.SetLabel(label.Narrow());
+    if (keyFrame.action == kfaMoveToKeyFrame) {
+      keyFrame.param1 = -1;
+      MoveTarget target{GKeyFrame(), keyFrames.Count()};
+      target.name.SetLabel(element->GetAttributeString("Param1", "").Narrow());
+      targets.push_back(target);
+    } else {
+      keyFrame.param1 = static_cast<int16_t>(element->GetAttributeInt("Param1", 0));
+    }
+    keyFrame.param2 = static_cast<int16_t>(element->GetAttributeInt("Param2", 0));
+    keyFrame.rotate = static_cast<int16_t>(element->GetAttributeInt("Rotate", 0));
+    keyFrame.scale = static_cast<int16_t>(element->GetAttributeInt("Scale", 0));
+    keyFrames.Append(keyFrame);
+  }
+  ResolveTargets(keyFrames, targets);
+  return 1;
+}
 
 int GNamedKeyFrameAnimator::InterpolateLinear(int fromFrame, int toFrame, int fromValue, int toValue,
                                               int channel) {

@@ -38,4 +38,11 @@ class GNamedKeyFrameAnimator : public GKeyFrameAnimator {
   virtual int ParseChannelName(const char* text);
   // "Linear"; anything else is kitNone.
   virtual int ParseInterpolationType(const char* text);
+  // Builds the animation from the "Frames" element under `node`: one frame
+  // per "Frame" element, whose missing values repeat the previous frame's,
+  // and a key frame on each frame with a "KeyFrame" label. Move targets are
+  // labels, found after all key frames are read; an unknown one leaves the
+  // key frame's param1 at -1, which moves nowhere. The play state is kept.
+  // 0 for a null node or one without "Frames".
+  virtual int LoadFromDataset(GDataset* node);
 };
