@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Longer files only repeat what short ones reach, more slowly.
   if (size > 8192) return 0;
   FuzzCore& core = Core();
-  std::ofstream("skin/f.xml", std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                      static_cast<std::streamsize>(size));
+  std::ofstream("skin/f.xml", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   auto dialog = std::make_unique<GDialog>();
   if (dialog->Open(&core, "f.xml") != 0) Exercise(*dialog);
   dialog.reset();

@@ -29,7 +29,7 @@ int GEmptyCommand::Execute() {
   return 1;
 }
 
-int GCloseCommand::Init(GDialogStack* window) {
+int GWindowCommand::Init(GDialogStack* window) {
   mainWindow = window;
   return window != nullptr ? 1 : 0;
 }
@@ -38,11 +38,6 @@ int GCloseCommand::Execute() {
   if (mainWindow == nullptr) return 0;
   mainWindow->Close();
   return 1;
-}
-
-int GChangeSkinCommand::Init(GDialogStack* window) {
-  mainWindow = window;
-  return window != nullptr ? 1 : 0;
 }
 
 int GChangeSkinCommand::Execute() {
@@ -77,7 +72,8 @@ int GUnLockCommand::Init(GBaseApp* owner) {
 }
 
 int GUnLockCommand::Execute() {
-  if (core != nullptr && core->GetCommandInvoker() != nullptr) core->GetCommandInvoker()->ClearPriorityThreshold();
+  if (core != nullptr && core->GetCommandInvoker() != nullptr)
+    core->GetCommandInvoker()->ClearPriorityThreshold();
   return 1;
 }
 

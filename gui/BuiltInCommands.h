@@ -19,25 +19,26 @@ class GEmptyCommand : public GCommand {
   int Execute() override;
 };
 
-class GCloseCommand : public GCommand {
+// A command on the main window; Init fails without one.
+class GWindowCommand : public GCommand {
  public:
   int Init(GDialogStack* window);
-  // Asks the window to close.
-  int Execute() override;
-  int GetPriority() const override { return kHighPriority; }
 
- private:
+ protected:
   GDialogStack* mainWindow = nullptr;
 };
 
-class GChangeSkinCommand : public GCommand {
+class GCloseCommand : public GWindowCommand {
  public:
-  int Init(GDialogStack* window);
+  // Asks the window to close.
+  int Execute() override;
+  int GetPriority() const override { return kHighPriority; }
+};
+
+class GChangeSkinCommand : public GWindowCommand {
+ public:
   // Rebuilds every open dialog from its file.
   int Execute() override;
-
- private:
-  GDialogStack* mainWindow = nullptr;
 };
 
 class GCancelWaitCommand : public GCommand {

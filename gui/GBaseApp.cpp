@@ -133,11 +133,11 @@ int GBaseApp::RunCommand(const char* name, const char* arguments) {
   const char* error = commandFactory != nullptr ? commandFactory->GetErrorText() : "";
   char line[kLogLineSize];
   if (arguments != nullptr && arguments[0] != '\0') {
-    std::snprintf(line, sizeof line, "Cannot create command: %s with parameters: %s. Error description: %s", name,
-                  arguments, error);
+    std::snprintf(line, sizeof line, "Cannot create command: %s with parameters: %s. Error description: %s",
+                  name, arguments, error);
   } else {
-    std::snprintf(line, sizeof line, "Cannot create command: %s without parameters. Error description: %s", name,
-                  error);
+    std::snprintf(line, sizeof line, "Cannot create command: %s without parameters. Error description: %s",
+                  name, error);
   }
   log->Error("%s", line);
   return 0;

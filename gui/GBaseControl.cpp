@@ -22,7 +22,9 @@ void GBaseControl::SetAnimator(GCAnimator* look) {
 
 int GBaseControl::HitTest(int x, int y) { return animator != nullptr ? animator->HitTestBounds(x, y) : 0; }
 
-int GBaseControl::HitTestRegion(int x, int y) { return animator != nullptr ? animator->HitTestRegion(x, y) : 0; }
+int GBaseControl::HitTestRegion(int x, int y) {
+  return animator != nullptr ? animator->HitTestRegion(x, y) : 0;
+}
 
 void GBaseControl::SetOnClick(const char* text) {
   if (text != nullptr) onClick = text;

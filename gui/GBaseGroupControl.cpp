@@ -104,7 +104,10 @@ void GBaseGroupControl::SetFocused(int flag) {
   GBaseControl* child = focusList.GetFocused();
   if (child == nullptr) {
     // Without a focused child the group cannot hold the focus.
-    if (flag == 0) ForEachChild([](GBaseControl* c) { if (c->IsFocused() != 0) c->Reset(); });
+    if (flag == 0)
+      ForEachChild([](GBaseControl* c) {
+        if (c->IsFocused() != 0) c->Reset();
+      });
     flag = 0;
   } else if (flag != 0) {
     focusList.SetFocusIndex(focusList.focusIndex);
@@ -181,15 +184,19 @@ int GBaseGroupControl::OnKeyDown(int key) {
   const int moveResult = focusList.cycled != 0 ? 1 : 0;
   switch (MapGameKey(key)) {
     case kUp:
-    case kLeft: return MoveFocus(false, false) | moveResult;
+    case kLeft:
+      return MoveFocus(false, false) | moveResult;
     case kRight:
     case kDown:
-    case kTab: return MoveFocus(true, false) | moveResult;
+    case kTab:
+      return MoveFocus(true, false) | moveResult;
     case kSpace:
       if (child != nullptr) child->Activate();
       return 1;
-    case kEsc: return 0;
-    default: return 1;
+    case kEsc:
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -328,7 +335,8 @@ int GBaseGroupControl::Notify(GBaseControl* control) {
 }
 
 void GBaseGroupControl::CreateChildren(GDataset* node) {
-  for (GDataset* child = node->Child("Control"); child != nullptr; child = node->NextChild(child, "Control")) {
+  for (GDataset* child = node->Child("Control"); child != nullptr;
+       child = node->NextChild(child, "Control")) {
     if (GBaseControl* control = GControlFactory::Instance().CreateControl(child, this)) {
       focusList.children.Append(control);
     }
@@ -349,7 +357,8 @@ void GBaseGroupControl::CreateCfgChildren(GCfgTree* node) {
 
 void GBaseGroupControl::LoadListeners(GDataset* node, GListenerFactory* factory) {
   if (factory == nullptr) return;
-  for (GDataset* child = node->Child("Listener"); child != nullptr; child = node->NextChild(child, "Listener")) {
+  for (GDataset* child = node->Child("Listener"); child != nullptr;
+       child = node->NextChild(child, "Listener")) {
     const GWideString className = child->GetAttributeString("Class", "");
     if (className.IsEmpty()) continue;
     if (GControlListener* listener = factory->Create(className.Narrow())) groupListeners.Append(listener);

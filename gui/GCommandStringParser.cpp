@@ -26,8 +26,8 @@ int GCommandStringParser::Prepare(int i, const char* text) {
   if (char* open = std::strchr(command, '(')) {
     const char* from = open + 1;
     const char* close = std::strrchr(from, ')');
-    const size_t length = std::min<size_t>(close != nullptr ? close - from : std::strlen(from),
-                                           GCommandArgs::kMaxFieldLength);
+    const size_t length =
+        std::min<size_t>(close != nullptr ? close - from : std::strlen(from), GCommandArgs::kMaxFieldLength);
     std::memcpy(argumentText, from, length);
     argumentText[length] = '\0';
     if (length > 0) {

@@ -31,7 +31,8 @@ int GControlFactory::AddControl(const char* typeId, const char* defaultLook, Con
   return 1;
 }
 
-int GControlFactory::AddAnimator(const char* className, AnimatorCreator create, CfgAnimatorCreator createCfg) {
+int GControlFactory::AddAnimator(const char* className, AnimatorCreator create,
+                                 CfgAnimatorCreator createCfg) {
   if (className == nullptr || FindAnimator(className) != nullptr) return 0;
   AnimatorEntry entry;
   entry.create = create;
@@ -45,7 +46,8 @@ int GControlFactory::RegisterControl(const char* typeId, const char* defaultLook
   return AddControl(typeId, defaultLook, create, nullptr);
 }
 
-int GControlFactory::RegisterCfgControl(const char* typeId, const char* defaultLook, CfgControlCreator create) {
+int GControlFactory::RegisterCfgControl(const char* typeId, const char* defaultLook,
+                                        CfgControlCreator create) {
   return AddControl(typeId, defaultLook, nullptr, create);
 }
 
@@ -71,19 +73,44 @@ const GControlFactory::AnimatorEntry* GControlFactory::FindAnimator(const char* 
   return nullptr;
 }
 
-GBaseControl* GControlFactory::CreateControl(GDataset* node, GControlEventSink* sink) {
-  const GWideString type = node->GetAttributeString("Type", "");
-  if (type.IsEmpty()) return nullptr;
-  const GString typeId(type.Narrow());
-  const ControlEntry* entry = FindControl(typeId.Text());
-  GBaseControl* control = entry != nullptr && entry->create != nullptr ? entry->create(node, owner) : nullptr;
+namespace {
+
+// What differs between the two kinds of node: where the type and the look's
+// node are, and which creator of an entry makes the control.
+GString TypeOf(GDataset* node) { return GString(node->GetAttributeString("Type", "").Narrow()); }
+GString TypeOf(GCfgTree* node) { return GString(node->Get("Type", "")); }
+GDataset* LookNodeOf(GDataset* node) { return node->Child("Animator"); }
+GCfgTree* LookNodeOf(GCfgTree* node) { return node->FindObjects("animator").At(0); }
+
+GBaseControl* Make(const GControlFactory::ControlEntry* entry, GDataset* node, GBaseApp* core) {
+  return entry != nullptr && entry->create != nullptr ? entry->create(node, core) : nullptr;
+}
+GBaseControl* Make(const GControlFactory::ControlEntry* entry, GCfgTree* node, GBaseApp* core) {
+  return entry != nullptr && entry->createCfg != nullptr ? entry->createCfg(node, core) : nullptr;
+}
+
+}  // namespace
+
+GCAnimator* GControlFactory::MakeLook(const char* className, GDataset* node, GBaseControl* control) {
+  return CreateAnimator(className, node, control);
+}
+
+GCAnimator* GControlFactory::MakeLook(const char* className, GCfgTree* node, GBaseControl* control) {
+  return CreateCfgAnimator(className, node, control);
+}
+
+template <class Node>
+GBaseControl* GControlFactory::Create(Node* node, GControlEventSink* sink) {
+  const GString typeId = TypeOf(node);
+  if (typeId.IsEmpty()) return nullptr;
+  GBaseControl* control = Make(FindControl(typeId.Text()), node, owner);
   if (control == nullptr) {
     LogError("Control class with id:%s: not registered", typeId.Text());
     return nullptr;
   }
   const GString lookClass = LookClassFor(*control, typeId.Text());
-  if (GDataset* lookNode = node->Child("Animator")) {
-    GCAnimator* look = CreateAnimator(lookClass.Text(), lookNode, control);
+  if (Node* lookNode = LookNodeOf(node)) {
+    GCAnimator* look = MakeLook(lookClass.Text(), lookNode, control);
     if (look == nullptr) {
       LogError("Cannot create animator %s.Control class with id:%s:", lookClass.Text(), typeId.Text());
     }
@@ -93,27 +120,12 @@ GBaseControl* GControlFactory::CreateControl(GDataset* node, GControlEventSink* 
   return control;
 }
 
+GBaseControl* GControlFactory::CreateControl(GDataset* node, GControlEventSink* sink) {
+  return Create(node, sink);
+}
+
 GBaseControl* GControlFactory::CreateCfgControl(GCfgTree* node, GControlEventSink* sink) {
-  const GString typeId(node->Get("Type", ""));
-  if (typeId.IsEmpty()) return nullptr;
-  const ControlEntry* entry = FindControl(typeId.Text());
-  GBaseControl* control =
-      entry != nullptr && entry->createCfg != nullptr ? entry->createCfg(node, owner) : nullptr;
-  if (control == nullptr) {
-    LogError("Control class with id:%s: not registered", typeId.Text());
-    return nullptr;
-  }
-  const GString lookClass = LookClassFor(*control, typeId.Text());
-  const GCfgObjectRef lookNodes = node->FindObjects("animator");
-  if (GCfgTree* lookNode = lookNodes.At(0)) {
-    GCAnimator* look = CreateCfgAnimator(lookClass.Text(), lookNode, control);
-    if (look == nullptr) {
-      LogError("Cannot create animator %s.Control class with id:%s:", lookClass.Text(), typeId.Text());
-    }
-    control->SetAnimator(look);
-  }
-  Finish(*control, sink, typeId.Text());
-  return control;
+  return Create(node, sink);
 }
 
 GString GControlFactory::LookClassFor(GBaseControl& control, const char* typeId) {
@@ -124,7 +136,8 @@ GString GControlFactory::LookClassFor(GBaseControl& control, const char* typeId)
 
 void GControlFactory::Finish(GBaseControl& control, GControlEventSink* sink, const char* typeId) {
   control.SetEventSink(sink);
-  if (owner != nullptr && owner->GetControlListener() != nullptr) control.AddListener(owner->GetControlListener());
+  if (owner != nullptr && owner->GetControlListener() != nullptr)
+    control.AddListener(owner->GetControlListener());
   control.SetType(GWideString(typeId));
 }
 
@@ -134,7 +147,8 @@ GString GControlFactory::DefaultAnimatorName(const char* typeId) {
   return GString("");
 }
 
-GCAnimator* GControlFactory::CreateAnimator(const char* className, GDataset* node, GBaseControl* ownerControl) {
+GCAnimator* GControlFactory::CreateAnimator(const char* className, GDataset* node,
+                                            GBaseControl* ownerControl) {
   const AnimatorEntry* entry = FindAnimator(className);
   if (entry == nullptr || entry->create == nullptr) {
     LogError("DefAnimator class with id:%s: not registered", className);
@@ -143,7 +157,8 @@ GCAnimator* GControlFactory::CreateAnimator(const char* className, GDataset* nod
   return entry->create(node, owner, ownerControl);
 }
 
-GCAnimator* GControlFactory::CreateCfgAnimator(const char* className, GCfgTree* node, GBaseControl* ownerControl) {
+GCAnimator* GControlFactory::CreateCfgAnimator(const char* className, GCfgTree* node,
+                                               GBaseControl* ownerControl) {
   const AnimatorEntry* entry = FindAnimator(className);
   if (entry == nullptr || entry->createCfg == nullptr) {
     LogError("DefAnimator class with id:%s: not registered", className);

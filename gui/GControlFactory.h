@@ -83,10 +83,16 @@ class GControlFactory {
 
  private:
   GControlFactory() = default;
-  int AddControl(const char* typeId, const char* defaultLook, ControlCreator create, CfgControlCreator createCfg);
+  int AddControl(const char* typeId, const char* defaultLook, ControlCreator create,
+                 CfgControlCreator createCfg);
   int AddAnimator(const char* className, AnimatorCreator create, CfgAnimatorCreator createCfg);
   const ControlEntry* FindControl(const char* typeId) const;
   const AnimatorEntry* FindAnimator(const char* className) const;
+  // Makes the control of a node of either kind, with its look.
+  template <class Node>
+  GBaseControl* Create(Node* node, GControlEventSink* sink);
+  GCAnimator* MakeLook(const char* className, GDataset* node, GBaseControl* control);
+  GCAnimator* MakeLook(const char* className, GCfgTree* node, GBaseControl* control);
   // The look class the control asked for, or its type's default.
   GString LookClassFor(GBaseControl& control, const char* typeId);
   void Finish(GBaseControl& control, GControlEventSink* sink, const char* typeId);

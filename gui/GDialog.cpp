@@ -128,10 +128,18 @@ int GDialog::NextState() {
   switch (GetCurrentStateId()) {
     case GDialogState::kAppear:
     case GDialogState::kWait:
-    case GDialogState::kInvisible: SetState(GetHandler(GDialogState::kNormal)); break;
-    case GDialogState::kNormal: SetState(GetHandler(GDialogState::kDisappear)); break;
-    case GDialogState::kDisappear: SetState(GetHandler(GDialogState::kCanDelete)); break;
-    default: SetState(nullptr); break;
+    case GDialogState::kInvisible:
+      SetState(GetHandler(GDialogState::kNormal));
+      break;
+    case GDialogState::kNormal:
+      SetState(GetHandler(GDialogState::kDisappear));
+      break;
+    case GDialogState::kDisappear:
+      SetState(GetHandler(GDialogState::kCanDelete));
+      break;
+    default:
+      SetState(nullptr);
+      break;
   }
   return 1;
 }

@@ -180,7 +180,8 @@ int GDialogBuilderNewDataset::LoadListeners(GDataset* root) {
   }
   GDataset* group = root->Child("Listeners");
   if (group == nullptr) return 0;
-  for (GDataset* node = group->Child("Listener"); node != nullptr; node = group->NextChild(node, "Listener")) {
+  for (GDataset* node = group->Child("Listener"); node != nullptr;
+       node = group->NextChild(node, "Listener")) {
     const GWideString className = node->GetAttributeString("Class", "");
     if (className.IsEmpty()) continue;
     GControlListener* listener = listeners->Create(className.Narrow());

@@ -25,12 +25,14 @@ bool GDialogData::HoldsKeyboard(GBaseControl* control) const {
 void GDialogData::SetFocusIndex(int i) {
   if (i >= controls.Count()) return;
   GBaseControl* old = GetFocusedControl();
-  if (old != nullptr && focusIndex != i && old->IsHidden() == 0 && old->IsDisabled() == 0 && !HoldsKeyboard(old)) {
+  if (old != nullptr && focusIndex != i && old->IsHidden() == 0 && old->IsDisabled() == 0 &&
+      !HoldsKeyboard(old)) {
     old->Reset();
   }
   focusIndex = i;
   GBaseControl* control = GetControl(i);
-  if (control != nullptr && control->IsHidden() == 0 && control->IsDisabled() == 0 && control->CanFocus() != 0) {
+  if (control != nullptr && control->IsHidden() == 0 && control->IsDisabled() == 0 &&
+      control->CanFocus() != 0) {
     control->Focus();
   }
 }

@@ -1,8 +1,8 @@
 #include "gui/GDialogNormalState.h"
 
+#include "gui/ControlInput.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
-#include "gui/ControlInput.h"
 #include "gui/GBaseGroupControl.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogStack.h"
@@ -131,7 +131,8 @@ int GDialogNormalState::ClipboardKey(int gameKey) {
       if (focused->Cut(buffer, core->GetClipboardSize()) == 0) return -1;
       window->WriteSystemClipboard();
       return 1;
-    default: return -1;
+    default:
+      return -1;
   }
 }
 

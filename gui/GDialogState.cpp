@@ -13,7 +13,8 @@ int GDialogState::Init(GDialog* owner, GDialogData* block) {
 int GDialogState::Finish() {
   if (dialog == nullptr) return 1;
   GBaseApp* core = dialog->GetControlData()->core;
-  if (core != nullptr && core->GetCommandInvoker() != nullptr) core->GetCommandInvoker()->ClearPriorityThreshold();
+  if (core != nullptr && core->GetCommandInvoker() != nullptr)
+    core->GetCommandInvoker()->ClearPriorityThreshold();
   dialog->NextState();
   return 1;
 }

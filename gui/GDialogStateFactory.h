@@ -41,5 +41,6 @@ class GDialogStateFactory {
 // Registers a state class under its own name from a static initialiser.
 template <class State>
 int RegisterDialogState(const char* className) {
-  return GDialogStateFactory::Instance().Register(className, []() -> GDialogState* { return new (std::nothrow) State; });
+  return GDialogStateFactory::Instance().Register(className,
+                                                  []() -> GDialogState* { return new (std::nothrow) State; });
 }

@@ -16,13 +16,15 @@ GBaseControl* CreateOldControl(GDataset*, GBaseApp*) { return nullptr; }
 
 GCAnimator* CreateOldControlLook(GDataset* node, GBaseApp*, GBaseControl* owner) {
   GOldControl* old = dynamic_cast<GOldControl*>(owner);
-  auto* look = new (std::nothrow) GOldControlContainerAnimator(old != nullptr ? old->GetOldSprite() : nullptr);
+  auto* look =
+      new (std::nothrow) GOldControlContainerAnimator(old != nullptr ? old->GetOldSprite() : nullptr);
   if (look != nullptr) look->SetCreationNode(node);
   return look;
 }
 
 [[maybe_unused]] const int kRegistered[] = {
-    GControlFactory::Instance().RegisterControl("OLD CONTROL", "GOldControlContainerAnimator", CreateOldControl),
+    GControlFactory::Instance().RegisterControl("OLD CONTROL", "GOldControlContainerAnimator",
+                                                CreateOldControl),
     GControlFactory::Instance().RegisterAnimator("GOldControlContainerAnimator", CreateOldControlLook),
 };
 

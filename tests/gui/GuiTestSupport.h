@@ -21,6 +21,7 @@
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
+#include "gui/GCommand.h"
 #include "gui/GCommandInvoker.h"
 #include "gui/GControlFactory.h"
 #include "gui/GControlListener.h"
@@ -50,7 +51,8 @@ class RegistrySnapshot {
     for (int i = 0; i < controls.Count(); ++i) {
       const auto& e = *controls.At(i);
       if (e.create != nullptr) registry.RegisterControl(e.typeId.Text(), e.defaultLook.Text(), e.create);
-      if (e.createCfg != nullptr) registry.RegisterCfgControl(e.typeId.Text(), e.defaultLook.Text(), e.createCfg);
+      if (e.createCfg != nullptr)
+        registry.RegisterCfgControl(e.typeId.Text(), e.defaultLook.Text(), e.createCfg);
     }
     for (int i = 0; i < looks.Count(); ++i) {
       const auto& e = *looks.At(i);
@@ -112,9 +114,18 @@ inline std::vector<std::string> ErrorLines(const char* logName = kLogName) {
   return lines;
 }
 
+// The names of the core's queued commands, in queue order.
+inline std::vector<std::string> QueuedNames(GBaseApp& core) {
+  std::vector<std::string> names;
+  GCommandInvoker* invoker = core.GetCommandInvoker();
+  for (int i = 0; i < invoker->GetQueueCount(); ++i) names.push_back(invoker->GetQueued(i)->GetName().Text());
+  return names;
+}
+
 // Writes a dialog file under the core's skin folder, scrambled as the game
 // stores its XML files.
-inline void WriteDialogFile(const quorvel_test::TempFolder& folder, const std::string& name, std::string xml) {
+inline void WriteDialogFile(const quorvel_test::TempFolder& folder, const std::string& name,
+                            std::string xml) {
   UnscrambleBytes(xml.data(), nullptr, xml.size(), 219);
   folder.Write("skin/" + name, xml);
 }
@@ -293,8 +304,9 @@ inline GBaseControl* CreateProbe(GDataset* node, GBaseApp*) {
 }
 
 inline GCAnimator* CreateProbeLook(GDataset* node, GBaseApp* core, GBaseControl*) {
-  return new ProbeLook(core->GetBitmapStore(), node->GetAttributeInt("Pos_x", 0), node->GetAttributeInt("Pos_y", 0),
-                       node->GetAttributeInt("Width", 10), node->GetAttributeInt("Height", 10),
+  return new ProbeLook(core->GetBitmapStore(), node->GetAttributeInt("Pos_x", 0),
+                       node->GetAttributeInt("Pos_y", 0), node->GetAttributeInt("Width", 10),
+                       node->GetAttributeInt("Height", 10),
                        static_cast<uint32_t>(node->GetAttributeInt("Colour", 0xFFFFFF)));
 }
 
@@ -310,7 +322,8 @@ class RecordingListener : public GControlListener {
  public:
   RecordingListener(std::vector<std::string>* journal, std::string name, int result)
       : journal(journal), name(std::move(name)), result(result) {}
-  int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) override {
+  int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control,
+                     GBaseControl* group) override {
     journal->push_back(name + " click " + control->GetName().Narrow() +
                        (group != nullptr ? std::string(" in ") + group->GetName().Narrow() : ""));
     return result;

@@ -99,7 +99,8 @@ TEST_F(InvokerTest, ThresholdHoldsBackLowerPrioritiesInTheirOrder) {
          t.invoker->Enqueue(t.Make("A", 0));
          t.invoker->Enqueue(t.Make("B", 1024));
        },
-       {"B"}, {"A"}},
+       {"B"},
+       {"A"}},
       {"a command that sets the threshold holds back those behind it",
        [](InvokerTest& t) {
          t.invoker->Enqueue(t.Make("A", 0));
@@ -107,7 +108,8 @@ TEST_F(InvokerTest, ThresholdHoldsBackLowerPrioritiesInTheirOrder) {
          t.invoker->Enqueue(t.Make("C", 0));
          t.invoker->Enqueue(t.Make("D", 2000));
        },
-       {"A", "show", "D"}, {"C"}},
+       {"A", "show", "D"},
+       {"C"}},
       {"a command that clears it lets the rest run; earlier skips stay",
        [](InvokerTest& t) {
          t.invoker->SetPriorityThreshold(1024);
@@ -116,14 +118,16 @@ TEST_F(InvokerTest, ThresholdHoldsBackLowerPrioritiesInTheirOrder) {
          t.invoker->Enqueue(t.Make("C", 0));
          t.invoker->Enqueue(t.Make("D", 0, [&t] { t.invoker->Enqueue(t.Make("late", 0)); }));
        },
-       {"unlock", "C", "D"}, {"A", "late"}},
+       {"unlock", "C", "D"},
+       {"A", "late"}},
       {"a cleared threshold keeps its value but no longer applies",
        [](InvokerTest& t) {
          t.invoker->SetPriorityThreshold(5);
          t.invoker->ClearPriorityThreshold();
          t.invoker->Enqueue(t.Make("A", 0));
        },
-       {"A"}, {}},
+       {"A"},
+       {}},
   };
   delete invoker;
   for (const Case& c : cases) {

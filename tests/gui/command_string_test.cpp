@@ -93,7 +93,8 @@ TEST(CommandStringTest, ArgumentFields) {
   for (const Case& c : cases) {
     GCommandArgs args;
     ASSERT_EQ(args.Split(c.text), static_cast<int>(c.fields.size())) << c.text;
-    for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(args.GetField(static_cast<int>(i), c.text), c.fields[i]);
+    for (size_t i = 0; i < c.fields.size(); ++i)
+      EXPECT_EQ(args.GetField(static_cast<int>(i), c.text), c.fields[i]);
     EXPECT_EQ(args.GetField(-1, c.text), nullptr);
     EXPECT_EQ(args.GetField(args.Count(), c.text), nullptr);
   }
@@ -106,13 +107,6 @@ TEST(CommandStringTest, ArgumentFields) {
 
 class RunCommandTest : public testing::Test {
  protected:
-  std::vector<std::string> QueuedNames() const {
-    std::vector<std::string> names;
-    GCommandInvoker* invoker = core->GetCommandInvoker();
-    for (int i = 0; i < invoker->GetQueueCount(); ++i) names.push_back(invoker->GetQueued(i)->GetName().Text());
-    return names;
-  }
-
   quorvel_test::TempFolder folder;
   gui_test::RegistrySnapshot snapshot;
   GDialogStack window;
@@ -146,7 +140,10 @@ TEST_F(RunCommandTest, QueuesWhatTheFactoryMakesAndLogsTheRest) {
        {},
        {"Cannot create command: cmShowDialog with parameters: " + longName +
         ". Error description: Invalid parameter"}},
-      {"cmclose", 1, {}, {"Cannot create command: cmclose without parameters. Error description: Class not declared"}},
+      {"cmclose",
+       1,
+       {},
+       {"Cannot create command: cmclose without parameters. Error description: Class not declared"}},
       {"cmNoSuch(1,2)",
        1,
        {},
@@ -162,7 +159,7 @@ TEST_F(RunCommandTest, QueuesWhatTheFactoryMakesAndLogsTheRest) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(core->RunCommandString(c.text.c_str()), c.failures) << c.text;
-    EXPECT_EQ(QueuedNames(), c.queued) << c.text;
+    EXPECT_EQ(gui_test::QueuedNames(*core), c.queued) << c.text;
     EXPECT_EQ(gui_test::ErrorLines(), c.errors) << c.text;
     core = std::make_unique<gui_test::TestCore>(&window);
   }
@@ -172,7 +169,7 @@ TEST_F(RunCommandTest, ThirtyCommandsRunTwentyFiveAndFailOnce) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += i > 0 ? ";cmUnLock" : "cmUnLock";
   EXPECT_EQ(core->RunCommandString(text.c_str()), 1);
-  EXPECT_EQ(QueuedNames().size(), 25u);
+  EXPECT_EQ(gui_test::QueuedNames(*core).size(), 25u);
 }
 
 TEST_F(RunCommandTest, OverlongNamesAreLoggedCut) {

@@ -53,13 +53,15 @@ class DialogStackTest : public testing::Test {
     w32test::ResetWindows();
     w32test::ResetMessageBoxes();
     gui_test::RegisterProbes();
-    GDialogStateFactory::Instance().Register("HeldAppear", [] { return static_cast<GDialogState*>(new HeldAppear); });
+    GDialogStateFactory::Instance().Register("HeldAppear",
+                                             [] { return static_cast<GDialogState*>(new HeldAppear); });
     ASSERT_TRUE(stack->Create("Quorvel", "Quorvel", 800, 600));
     core = new gui_test::TestCore(stack.get());
     stack->SetApp(core);
     // A full-screen dialog: a black background under a red square.
     Write("full.xml", "Full", "",
-          "<Control Type='PROBE' Name='back' CanFocus='0'><Animator Width='800' Height='600' Colour='0'/></Control>"
+          "<Control Type='PROBE' Name='back' CanFocus='0'><Animator Width='800' Height='600' "
+          "Colour='0'/></Control>"
           "<Control Type='PROBE' Name='red'>"
           "<Animator Pos_x='10' Pos_y='10' Width='20' Height='20' Colour='16711680'/></Control>");
     Write("popup.xml", "Popup", "",
@@ -73,8 +75,8 @@ class DialogStackTest : public testing::Test {
   }
 
   void Write(const char* file, const char* name, const char* keys, const std::string& controls) {
-    gui_test::WriteDialogFile(folder, file,
-                              std::string("<Dialog Name='") + name + "' " + keys + ">" + controls + "</Dialog>");
+    gui_test::WriteDialogFile(
+        folder, file, std::string("<Dialog Name='") + name + "' " + keys + ">" + controls + "</Dialog>");
   }
   // Shows the dialog the way a dialog file's command string does, in one frame.
   GDialog* Show(const char* file) {

@@ -36,12 +36,6 @@ class DialogTest : public testing::Test {
   static ProbeControl* Probe(GDialog& dialog, const char* name) {
     return dynamic_cast<ProbeControl*>(dialog.GetControlData()->FindControl(name));
   }
-  std::vector<std::string> Queued() const {
-    std::vector<std::string> names;
-    GCommandInvoker* invoker = core->GetCommandInvoker();
-    for (int i = 0; i < invoker->GetQueueCount(); ++i) names.push_back(invoker->GetQueued(i)->GetName().Text());
-    return names;
-  }
 
   quorvel_test::TempFolder folder;
   gui_test::RegistrySnapshot snapshot;
@@ -83,8 +77,9 @@ TEST_F(DialogTest, BuildsControlsLooksStatesAndListenersFromTheFile) {
   EXPECT_EQ(dialog->GetName(), "Menu");
   EXPECT_EQ(dialog->GetListenerCount(), 2);
 
-  const char* expectedStates[] = {"GDialogStandardAppear",    "GDialogNormalState",       "GDialogStandardDisappear",
-                                  "GDialogStandardWait",      "GDialogStandardCanDelete", "GDialogStandardInvisible"};
+  const char* expectedStates[] = {"GDialogStandardAppear",    "GDialogNormalState",
+                                  "GDialogStandardDisappear", "GDialogStandardWait",
+                                  "GDialogStandardCanDelete", "GDialogStandardInvisible"};
   for (int id = GDialogState::kAppear; id <= GDialogState::kInvisible; ++id) {
     ASSERT_NE(dialog->GetHandler(id), nullptr);
     EXPECT_STREQ(dialog->GetHandler(id)->GetName().Text(), expectedStates[id - 1]);
@@ -110,12 +105,13 @@ TEST_F(DialogTest, BuildsControlsLooksStatesAndListenersFromTheFile) {
   EXPECT_EQ(dialog->AttachToLayer(), 0);
   EXPECT_EQ(sprites->Count(), 4);
 
-  EXPECT_EQ(gui_test::ErrorLines(), (Lines{
-                                        "unsuccess creating dialog: undeclared class for normal state handler "
-                                        "(dialog d.xml)",
-                                        "Error creating listener: Missing",
-                                        "Control class with id:NOPE: not registered",
-                                    }));
+  EXPECT_EQ(gui_test::ErrorLines(),
+            (Lines{
+                "unsuccess creating dialog: undeclared class for normal state handler "
+                "(dialog d.xml)",
+                "Error creating listener: Missing",
+                "Control class with id:NOPE: not registered",
+            }));
   dialog.reset();
   EXPECT_EQ(sprites->Count(), 0);
 }
@@ -129,11 +125,12 @@ TEST_F(DialogTest, FilesThatCannotBeBuilt) {
   EXPECT_EQ(opened, 0);
   auto broken = Open("<Dialog><Control Type='PROBE'>");
   EXPECT_EQ(opened, 0);
-  EXPECT_EQ(gui_test::ErrorLines(), (Lines{
-                                        "unsuccess creating dialog: config file cannot be loaded (dialog nofile.xml)",
-                                        "unsuccess creating dialog: empty config file name (dialog )",
-                                        "unsuccess creating dialog: config file cannot be loaded (dialog d.xml)",
-                                    }));
+  EXPECT_EQ(gui_test::ErrorLines(),
+            (Lines{
+                "unsuccess creating dialog: config file cannot be loaded (dialog nofile.xml)",
+                "unsuccess creating dialog: empty config file name (dialog )",
+                "unsuccess creating dialog: config file cannot be loaded (dialog d.xml)",
+            }));
   const auto boxes = w32test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "GDialogBuilderNewDataset::BuildDialog\nDialog Node not found!");
@@ -146,7 +143,8 @@ TEST_F(DialogTest, UnknownStateClassesFallBackToTheStandardOnesInFileOrder) {
                                 StateCanDelete="x" StateInvisible="x"/>)");
   ASSERT_EQ(opened, 1);
   EXPECT_EQ(dialog->GetControlData()->GetControlCount(), 0);
-  for (int id = GDialogState::kAppear; id <= GDialogState::kInvisible; ++id) EXPECT_NE(dialog->GetHandler(id), nullptr);
+  for (int id = GDialogState::kAppear; id <= GDialogState::kInvisible; ++id)
+    EXPECT_NE(dialog->GetHandler(id), nullptr);
   const std::string tail = " (dialog d.xml)";
   EXPECT_EQ(gui_test::ErrorLines(),
             (Lines{"unsuccess creating dialog: undeclared class for appear state handler" + tail,
@@ -165,8 +163,8 @@ TEST_F(DialogTest, PopupRule) {
     int popup;
   };
   auto control = [](const char* className, int x, int y) {
-    return std::string("<Control Type='PROBE' ClassName='") + className + "'><Animator Pos_x='" + std::to_string(x) +
-           "' Pos_y='" + std::to_string(y) + "'/></Control>";
+    return std::string("<Control Type='PROBE' ClassName='") + className + "'><Animator Pos_x='" +
+           std::to_string(x) + "' Pos_y='" + std::to_string(y) + "'/></Control>";
   };
   const Case cases[] = {
       {"static label first at the origin", control("GStaticLabel", 0, 0), 0, 0},
@@ -175,7 +173,8 @@ TEST_F(DialogTest, PopupRule) {
       {"static label first at a negative place", control("GStaticLabel", -5, -5), 0, 0},
       {"static label second", control("GButton", 0, 0) + control("GStaticLabel", 100, 0), 0, 0},
       {"background anywhere in the list", control("GButton", 0, 0) + control("GBackground", 10, 10), 0, 1},
-      {"a skipped first element still counts", "<Control Type='NOPE'/>" + control("GStaticLabel", 100, 0), 0, 0},
+      {"a skipped first element still counts", "<Control Type='NOPE'/>" + control("GStaticLabel", 100, 0), 0,
+       0},
       {"BlockBG keeps it no popup", control("GBackground", 10, 10), 1, 0},
       {"other classes never", control("GButton", 100, 100), 0, 0},
   };
@@ -258,19 +257,20 @@ TEST_F(DialogInputTest, ReleaseGoesToTheFocusedAndEveryEnabledControlUnderThePoi
   Probe(*dialog, "b")->disabled = 0;
   dialog->OnLButtonUp(25, 5);  // focused a, then c, b and a from the top down
   // c keeps the keyboard from the press, so moving the focus on does not reset it.
-  EXPECT_EQ(Take(), (Lines{"a Up", "c Up", "a Reset", "c Focus", "b Up", "b Focus", "a Up", "b Reset", "a Focus"}));
+  EXPECT_EQ(Take(),
+            (Lines{"a Up", "c Up", "a Reset", "c Focus", "b Up", "b Focus", "a Up", "b Reset", "a Focus"}));
   EXPECT_EQ(dialog->GetControlData()->focusIndex, 0);
 }
 
 TEST_F(DialogInputTest, AClickRunsTheCommandStringThenAsksTheListenersInOrder) {
   dialog->OnLButtonDown(5, 5);
   dialog->OnLButtonUp(5, 5);
-  EXPECT_EQ(Queued(), (Lines{"cmCancelWait", "cmWaitEndState"}));
+  EXPECT_EQ(gui_test::QueuedNames(*core), (Lines{"cmCancelWait", "cmWaitEndState"}));
   EXPECT_EQ(listeners->journal, (Lines{"Pass click a", "Take click a"}));
   listeners->journal.clear();
   dialog->OnLButtonDown(15, 5);
   dialog->OnLButtonUp(15, 5);  // b has no command string: the listeners still hear of it
-  EXPECT_EQ(Queued().size(), 2u);
+  EXPECT_EQ(gui_test::QueuedNames(*core).size(), 2u);
   EXPECT_EQ(listeners->journal, (Lines{"Pass click b", "Take click b"}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(DialogInputTest, KeysGoToTheKeyboardControlAndEnterRunsTheOkCommand) {
   EXPECT_EQ(dialog->OnChar('x'), 1);
   EXPECT_EQ(dialog->OnKeyUp('X'), 1);
   EXPECT_EQ(Take(), (Lines{"c KeyDown 13", "c Char 120", "c KeyUp 88"}));
-  EXPECT_EQ(Queued(), (Lines{"cmUnLock"}));
+  EXPECT_EQ(gui_test::QueuedNames(*core), (Lines{"cmUnLock"}));
   Probe(*dialog, "c")->keyResult = 1;
   EXPECT_EQ(dialog->OnKeyDown('A'), 1);
   EXPECT_EQ(dialog->OnKeyDown(VK_ESCAPE), 0);  // no EscCommand

@@ -27,7 +27,8 @@ class GroupControlTest : public testing::Test {
   void SetUp() override { gui_test::RegisterProbes(); }
 
   // A dialog holding one container "box" with the given children and keys.
-  GBaseGroupControl* Build(const std::string& keys, const std::string& children, const std::string& after = "") {
+  GBaseGroupControl* Build(const std::string& keys, const std::string& children,
+                           const std::string& after = "") {
     gui_test::WriteDialogFile(folder, "g.xml",
                               "<Dialog><Listeners><Listener Class='Pass'/></Listeners>"
                               "<Control Type='CONTAINER' Name='box' " +
@@ -39,12 +40,6 @@ class GroupControlTest : public testing::Test {
   }
   ProbeControl* Kid(GBaseGroupControl* group, const char* name) {
     return static_cast<ProbeControl*>(group->FindChild(name));
-  }
-  Lines Queued() const {
-    Lines names;
-    GCommandInvoker* invoker = core->GetCommandInvoker();
-    for (int i = 0; i < invoker->GetQueueCount(); ++i) names.push_back(invoker->GetQueued(i)->GetName().Text());
-    return names;
   }
 
   quorvel_test::TempFolder folder;
@@ -85,9 +80,9 @@ TEST_F(GroupControlTest, ArrowKeysMoveTheFocusAndWrapOnlyWhenCycled) {
       {"other keys are taken", 0, 1, 'Q', 1, 1},
   };
   for (const Case& c : cases) {
-    GBaseGroupControl* box =
-        Build("Cycled='" + std::to_string(c.cycled) + "'",
-              Child("c0", 0, "CanFocus='0'") + Child("c1", 20) + Child("c2", 40, "Disabled='1'") + Child("c3", 60));
+    GBaseGroupControl* box = Build(
+        "Cycled='" + std::to_string(c.cycled) + "'",
+        Child("c0", 0, "CanFocus='0'") + Child("c1", 20) + Child("c2", 40, "Disabled='1'") + Child("c3", 60));
     ASSERT_EQ(box->HitTest(c.startChild * 20 + 5, 5), 1);
     ASSERT_EQ(box->GetFocusIndex(), c.startChild);
     EXPECT_EQ(box->OnKeyDown(c.key), c.result) << c.what;
@@ -105,14 +100,15 @@ TEST_F(GroupControlTest, SpaceActivatesTheFocusedChild) {
 }
 
 TEST_F(GroupControlTest, ChildClickRunsCommandsAndListenersInsideOut) {
-  GBaseGroupControl* box = Build("OnClick='cmCancelWait'",
-                                 Child("c0", 0, "OnClick='cmUnLock'") +
-                                     "<Listeners><Listener Class='Pass'/><Listener Class='Take'/></Listeners>");
+  GBaseGroupControl* box =
+      Build("OnClick='cmCancelWait'",
+            Child("c0", 0, "OnClick='cmUnLock'") +
+                "<Listeners><Listener Class='Pass'/><Listener Class='Take'/></Listeners>");
   ASSERT_EQ(box->GetListenerCount(), 2);
   box->SetOnClick("cmCancelWait");
   box->OnLButtonDown(5, 5);
   box->OnLButtonUp(5, 5);
-  EXPECT_EQ(Queued(), (Lines{"cmUnLock", "cmCancelWait"}));
+  EXPECT_EQ(gui_test::QueuedNames(*core), (Lines{"cmUnLock", "cmCancelWait"}));
   EXPECT_EQ(listeners->journal, (Lines{"Pass click c0 in box", "Take click c0 in box", "Pass click box"}));
   listeners->journal.clear();
   box->Notify(Kid(box, "c0"));
@@ -154,8 +150,8 @@ TEST_F(GroupControlTest, LookMovesTheChildrenAlong) {
 }
 
 TEST_F(GroupControlTest, KeyboardGoesToTheInnermostChildUnderThePoint) {
-  GBaseGroupControl* box =
-      Build("", "<Control Type='CONTAINER' Name='inner'><Animator/>" + Child("deep", 0) + "</Control>" + Child("c1", 20));
+  GBaseGroupControl* box = Build("", "<Control Type='CONTAINER' Name='inner'><Animator/>" + Child("deep", 0) +
+                                         "</Control>" + Child("c1", 20));
   EXPECT_EQ(GBaseGroupControl::InnermostUnder(box, 5, 5)->GetName(), "deep");
   EXPECT_EQ(GBaseGroupControl::InnermostUnder(box, 25, 5)->GetName(), "c1");
   EXPECT_EQ(GBaseGroupControl::InnermostUnder(box, 500, 5), nullptr);

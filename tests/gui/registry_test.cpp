@@ -27,7 +27,8 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
   const auto& types = GControlFactory::Instance().GetControlTypes();
   for (int i = 0; i < types.Count(); ++i) {
     const auto& e = *types.At(i);
-    controls.insert(std::string(e.typeId.Text()) + " " + e.defaultLook.Text() + " " + Kind(e.create != nullptr));
+    controls.insert(std::string(e.typeId.Text()) + " " + e.defaultLook.Text() + " " +
+                    Kind(e.create != nullptr));
   }
   EXPECT_EQ(controls, (Names{
                           "CLIP STORAGE GClipStorageAnimator tree",
@@ -99,19 +100,30 @@ TEST_F(RegistryUseTest, CreateControlWithItsLookOrTheLogLine) {
   const Case cases[] = {
       {"<Control Name='x'/>", false, nullptr, {}},
       {"<Control Type='NOPE'/>", false, nullptr, {"Control class with id:NOPE: not registered"}},
-      {"<Control Type='OLD CONTROL'><Animator/></Control>", false, nullptr,
+      {"<Control Type='OLD CONTROL'><Animator/></Control>",
+       false,
+       nullptr,
        {"Control class with id:OLD CONTROL: not registered"}},
-      {"<Control Type='CLIP STORAGE'/>", false, nullptr, {"Control class with id:CLIP STORAGE: not registered"}},
+      {"<Control Type='CLIP STORAGE'/>",
+       false,
+       nullptr,
+       {"Control class with id:CLIP STORAGE: not registered"}},
       {"<Control Type='PROBE'/>", true, nullptr, {}},
       {"<Control Type='PROBE'><Animator Pos_x='3'/></Control>", true, "ProbeLook", {}},
-      {"<Control Type='PROBE'><Animator Class='Unknown'/></Control>", true, nullptr,
+      {"<Control Type='PROBE'><Animator Class='Unknown'/></Control>",
+       true,
+       nullptr,
        {"DefAnimator class with id:Unknown: not registered",
         "Cannot create animator Unknown.Control class with id:PROBE:"}},
-      {"<Control Type='PROBE'><Animator Class='GClipStorageAnimator'/></Control>", true, nullptr,
+      {"<Control Type='PROBE'><Animator Class='GClipStorageAnimator'/></Control>",
+       true,
+       nullptr,
        {"DefAnimator class with id:GClipStorageAnimator: not registered",
         "Cannot create animator GClipStorageAnimator.Control class with id:PROBE:"}},
-      {"<Control Type='PROBE'><Animator Class='GBaseGroupControlAnimator'/></Control>", true,
-       "GBaseGroupControlAnimator", {}},
+      {"<Control Type='PROBE'><Animator Class='GBaseGroupControlAnimator'/></Control>",
+       true,
+       "GBaseGroupControlAnimator",
+       {}},
   };
   gui_test::ProbeControl sink;
   GDialog dialog;
