@@ -73,7 +73,6 @@ class GBaseControl {
   virtual int Cut(char* buffer, int size) { return 0; }
   // Writes "Type" and "IsContainer"; 1.
   virtual int Save(GDataset* node);
-  virtual int Reserved(int) { return 0; }
   virtual int CanFocus() { return canFocus; }
   virtual int WantsKeys() { return wantsKeys; }
   virtual int IsContainer() { return 0; }

@@ -130,7 +130,6 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   int AnyChild(Test test);
 
   GControlFocusList focusList;
-  int reserved = 0;
   GArray<GControlListener*> groupListeners;
 };
 

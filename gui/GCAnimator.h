@@ -56,7 +56,6 @@ class GCAnimator {
   virtual int OnMouseMove(int px, int py) { return 0; }
   // 0: the base saves nothing.
   virtual int Save(GDataset* node) { return 0; }
-  virtual int Reserved(int) { return 0; }
 
   void SetFrozen(int flag) { frozen = flag; }
   void SetCreationNode(GDataset* node) { creationNode = node; }

@@ -14,7 +14,6 @@
 
 GDialog::~GDialog() {
   if (attached != 0) DetachFromLayer();
-  data.DeleteControls();
   DeleteHandlers();
   DeleteListeners();
 }

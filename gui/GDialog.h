@@ -29,8 +29,8 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   static constexpr int kVeilAlpha = 120;
 
   GDialog() = default;
-  // Deletes the controls, the handlers and the listeners, taking the veil
-  // and the looks off the shared layer first.
+  // Deletes the handlers, the listeners and (when the data block owns them)
+  // the controls, taking the veil and the looks off the shared layer first.
   ~GDialog() override;
 
   // Input and the step go to the current state; 0 without one.

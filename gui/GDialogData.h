@@ -49,7 +49,6 @@ class GDialogData {
 
   GBaseApp* core = nullptr;
   int ownsControls = 1;
-  int reserved[2] = {};
   int renderStart = 0;
   GArray<GBaseControl*> controls;
   GUserData* userData = nullptr;

@@ -34,5 +34,4 @@ class GOldFontManager {
  private:
   GArray<Entry> fonts;
   GBitmapStore* store = nullptr;
-  int reserved = 0;
 };

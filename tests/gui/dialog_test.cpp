@@ -186,6 +186,15 @@ TEST_F(DialogTest, PopupRule) {
   }
 }
 
+TEST_F(DialogTest, ControlsOutliveADialogThatDoesNotOwnThem) {
+  auto dialog = Open("<Dialog><Control Type='PROBE' Name='a'/></Dialog>");
+  ASSERT_EQ(opened, 1);
+  dialog->GetControlData()->ownsControls = 0;
+  std::unique_ptr<GBaseControl> kept(dialog->GetControlData()->GetControl(0));
+  dialog.reset();
+  EXPECT_EQ(kept->GetName(), "a");
+}
+
 TEST_F(DialogTest, DefaultControlNameThatNamesNothing) {
   auto dialog = Open("<Dialog DefaultControlName='ghost'><Control Type='PROBE' Name='a'/></Dialog>");
   ASSERT_EQ(opened, 1);
