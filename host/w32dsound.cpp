@@ -187,6 +187,7 @@ void CloseOutput(Mixer& mixer) {
     if (--mixer.devices > 0) return;
     output = mixer.output;
     mixer.output = 0;
+    mixer.pumped.clear();
   }
   // Not under the mutex: closing waits for a running callback, which takes it.
   if (output != 0) {
