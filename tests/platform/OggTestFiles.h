@@ -45,11 +45,12 @@ inline void Drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* 
 
 }  // namespace detail
 
-// The samples (frames x channels, interleaved) as an Ogg Vorbis file.
-inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.3f) {
+// The samples (frames x channels, interleaved) as an Ogg Vorbis file; files
+// of different serial numbers can be chained one after the other.
+inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, int serial = 1234) {
   vorbis_info info;
   vorbis_info_init(&info);
-  vorbis_encode_init_vbr(&info, channels, rate, quality);
+  vorbis_encode_init_vbr(&info, channels, rate, 0.3f);
   vorbis_comment comment;
   vorbis_comment_init(&comment);
   vorbis_dsp_state dsp;
@@ -57,7 +58,7 @@ inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, 
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 1234);
+  ogg_stream_init(&stream, serial);
 
   std::string out;
   ogg_packet header, comments, codebooks;
