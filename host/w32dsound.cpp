@@ -123,14 +123,18 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
 // What every device shares: the secondary buffers and the output.
 struct Mixer {
+  // Guards the buffers and what AudioPump signalled; held while mixing.
   std::mutex mutex;
   std::vector<SoundBuffer*> buffers;  // secondary buffers, oldest first
-  int devices = 0;
-  SDL_AudioDeviceID output = 0;
-  bool manual = false;
   // Notifications signalled by AudioPump and not yet awaited: event and the
   // number of its signal.
   std::vector<std::pair<HANDLE, uint64_t>> pumped;
+  // Guards the output. Never held with `mutex`: SDL holds its device lock
+  // while the callback takes `mutex`, and opening or closing the device
+  // takes that lock too.
+  std::mutex output_mutex;
+  int devices = 0;
+  SDL_AudioDeviceID output = 0;
 };
 
 Mixer& TheMixer() {
@@ -158,10 +162,9 @@ void AudioCallback(void*, Uint8* stream, int length) {
   for (HANDLE event : fired) host::SignalEvent(event);
 }
 
-// Opens the output for the first device; the caller holds the mixer's mutex.
+// Opens the output for the first device; the caller holds the output mutex.
 bool OpenOutput(Mixer& mixer) {
-  mixer.manual = g_manual;
-  if (mixer.manual) return true;
+  if (g_manual) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
@@ -181,19 +184,17 @@ bool OpenOutput(Mixer& mixer) {
 }
 
 void CloseOutput(Mixer& mixer) {
-  SDL_AudioDeviceID output;
   {
-    std::lock_guard<std::mutex> lock(mixer.mutex);
+    std::lock_guard<std::mutex> lock(mixer.output_mutex);
     if (--mixer.devices > 0) return;
-    output = mixer.output;
-    mixer.output = 0;
-    mixer.pumped.clear();
+    if (mixer.output != 0) {
+      SDL_CloseAudioDevice(mixer.output);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      mixer.output = 0;
+    }
   }
-  // Not under the mutex: closing waits for a running callback, which takes it.
-  if (output != 0) {
-    SDL_CloseAudioDevice(output);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  std::lock_guard<std::mutex> lock(mixer.mutex);
+  mixer.pumped.clear();
 }
 
 class DirectSound final : public IDirectSound {
@@ -563,7 +564,7 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** object, IUnknown* o
   if (g_fail_create) return DSERR_NODRIVER;
   Mixer& mixer = TheMixer();
   {
-    std::lock_guard<std::mutex> lock(mixer.mutex);
+    std::lock_guard<std::mutex> lock(mixer.output_mutex);
     if (mixer.devices == 0 && !OpenOutput(mixer)) return DSERR_NODRIVER;
     ++mixer.devices;
   }
@@ -579,7 +580,7 @@ std::vector<int16_t> AudioPump(size_t frames) {
   std::vector<int16_t> out(frames * kOutputChannels, 0);
   Mixer& mixer = TheMixer();
   {
-    std::lock_guard<std::mutex> lock(mixer.mutex);
+    std::lock_guard<std::mutex> lock(mixer.output_mutex);
     if (mixer.output != 0) {
       HostUnsupported("AudioPump", "an audio device is open");
       return out;

@@ -106,11 +106,13 @@ class Thread final : public KernelObject {
     changed_.notify_all();
     start_(parameter_);
     {
+      // Woken while the end cannot be seen yet: once a waiter sees it, this
+      // thread touches nothing shared but its own object.
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
+      host::WakeWaiters();
     }
     changed_.notify_all();
-    host::WakeWaiters();
     Unref();
   }
 
