@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
       {"mono_22050.ogg", EncodeOgg(Tone(600, 1, 22050, 300), 1, 22050)},
       {"stereo_44100.ogg", stereo},
       {"empty.ogg", EncodeOgg({}, 2, 44100)},
-      {"chained.ogg", EncodeOgg(Tone(500, 1, 11025, 200), 1, 11025, 1) + EncodeOgg(Tone(500, 2, 44100, 900), 2, 44100, 2)},
+      {"chained.ogg",
+       EncodeOgg(Tone(500, 1, 11025, 200), 1, 11025, 1) + EncodeOgg(Tone(500, 2, 44100, 900), 2, 44100, 2)},
       {"cut_short.ogg", stereo.substr(0, stereo.size() * 3 / 4)},
   };
   for (const auto& seed : seeds) {

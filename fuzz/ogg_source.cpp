@@ -60,6 +60,10 @@ void DecodeInPieces(const char* path) {
 
 }  // namespace
 
+// libvorbisfile 1.3.7 loses its list of stream serial numbers when it refuses
+// some damaged files; the caller has no way to free it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = ScratchPath();
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -17,7 +17,8 @@
 #include "host/w32test_audio.h"
 
 // Our own identifier: nothing outside this program asks for the interface.
-const GUID IID_IDirectSoundNotify = {0x51764e74, 0x7176, 0x4f72, {0x76, 0x65, 0x6c, 0x6e, 0x6f, 0x74, 0x69, 0x66}};
+const GUID IID_IDirectSoundNotify = {
+    0x51764e74, 0x7176, 0x4f72, {0x76, 0x65, 0x6c, 0x6e, 0x6f, 0x74, 0x69, 0x66}};
 
 namespace {
 
@@ -25,8 +26,9 @@ constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 constexpr Uint16 kCallbackFrames = 1024;
 constexpr DWORD kWriteCursorLead = 4096;
-constexpr DWORD kSecondaryFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                                  DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GETCURRENTPOSITION2;
+constexpr DWORD kSecondaryFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                                  DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY |
+                                  DSBCAPS_GETCURRENTPOSITION2;
 
 std::atomic<bool> g_manual{false};
 std::atomic<bool> g_fail_create{false};
@@ -39,8 +41,8 @@ float Gain(LONG hundredths) {
 }
 
 bool IsOutputFormat(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == kOutputChannels && f.nSamplesPerSec == kOutputRate &&
-         f.wBitsPerSample == 16 && f.nBlockAlign == 4;
+  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == kOutputChannels &&
+         f.nSamplesPerSec == kOutputRate && f.wBitsPerSample == 16 && f.nBlockAlign == 4;
 }
 
 bool IsMixableFormat(const WAVEFORMATEX* f) {
@@ -214,7 +216,8 @@ class DirectSound final : public IDirectSound {
   }
 
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) override {
-    if (buffer == nullptr || desc == nullptr || desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
+    if (buffer == nullptr || desc == nullptr || desc->dwSize != sizeof(DSBUFFERDESC))
+      return DSERR_INVALIDPARAM;
     *buffer = nullptr;
     if (outer != nullptr) return Unsupported("CreateSoundBuffer", "aggregation");
     if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) return CreatePrimary(*desc, buffer);
@@ -403,7 +406,8 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
 HRESULT SoundBuffer::SetFormat(const WAVEFORMATEX* format) {
   if (!Primary()) return DSERR_INVALIDCALL;
   if (!device_->MaySetFormat()) return DSERR_PRIOLEVELNEEDED;
-  if (format == nullptr || !IsOutputFormat(*format)) return Unsupported("SetFormat", "format other than the output's");
+  if (format == nullptr || !IsOutputFormat(*format))
+    return Unsupported("SetFormat", "format other than the output's");
   format_ = *format;
   return DS_OK;
 }
@@ -604,7 +608,8 @@ bool AwaitNotificationsServed(uint32_t timeout_ms) {
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (const auto& [event, count] : pumped) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (!host::AwaitEventServed(event, count, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0))))
       return false;
   }

@@ -143,7 +143,8 @@ class IDirectSound : public IUnknown {
   // secondary buffer of dwBufferBytes bytes of a PCM format with 1 or 2
   // channels of 8 or 16 bits. The flags other than the primary flag say which
   // controls the buffer allows. The device stays alive while a buffer does.
-  virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) = 0;
+  virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
+                                    IUnknown* outer) = 0;
   // DSSCL_NORMAL or DSSCL_PRIORITY; the window is not used here.
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
 };

@@ -64,7 +64,8 @@ int GetThreadPriority(HANDLE thread) {
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {
   // The caller's own thread, or one made by CreateThread.
-  long system_id = thread == kCurrentThread ? static_cast<long>(syscall(SYS_gettid)) : host::ThreadSystemId(thread);
+  long system_id =
+      thread == kCurrentThread ? static_cast<long>(syscall(SYS_gettid)) : host::ThreadSystemId(thread);
   for (const NiceLevel& level : kNiceLevels) {
     if (level.priority != priority || system_id < 0) continue;
     if (thread == kCurrentThread) t_thread_priority = priority;

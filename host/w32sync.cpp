@@ -166,7 +166,9 @@ T* OpenObject(HANDLE handle) {
   return it == g_handles.end() ? nullptr : dynamic_cast<T*>(*it);
 }
 
-std::recursive_mutex* Lock(CRITICAL_SECTION* section) { return static_cast<std::recursive_mutex*>(section->lock); }
+std::recursive_mutex* Lock(CRITICAL_SECTION* section) {
+  return static_cast<std::recursive_mutex*>(section->lock);
+}
 
 }  // namespace
 

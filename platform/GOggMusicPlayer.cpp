@@ -159,8 +159,8 @@ HRESULT GOggMusicPlayer::CreateBuffer() {
   if (buffer_ != nullptr) buffer_->Release();
   buffer_ = nullptr;
   DSBUFFERDESC desc{sizeof(DSBUFFERDESC),
-                    DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME, kBufferBytes,
-                    0, &format_};
+                    DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME,
+                    kBufferBytes, 0, &format_};
   HRESULT hr = device_->CreateSoundBuffer(&desc, &buffer_, nullptr);
   if (FAILED(hr)) return hr;
   IDirectSoundNotify* notify = nullptr;

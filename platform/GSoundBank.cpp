@@ -4,7 +4,8 @@
 
 #include "platform/SoundVolume.h"
 
-GSoundBank::GSoundBank(IDirectSound* device, HWND, const char* folder) : device_(device), master_(kFullVolume) {
+GSoundBank::GSoundBank(IDirectSound* device, HWND, const char* folder)
+    : device_(device), master_(kFullVolume) {
   std::snprintf(folder_, sizeof folder_, "%s", folder != nullptr ? folder : "SOUNDS\\");
   entries_.reserve(kMaxEffects);
 }
@@ -42,7 +43,9 @@ int GSoundBank::Find(int id) const {
   return -1;
 }
 
-void GSoundBank::ApplyVolume(Entry& entry) const { entry.buffer->SetVolume(master_ * entry.volume / kFullVolume); }
+void GSoundBank::ApplyVolume(Entry& entry) const {
+  entry.buffer->SetVolume(master_ * entry.volume / kFullVolume);
+}
 
 void GSoundBank::Play(int id, bool restart) {
   int index = Find(id);

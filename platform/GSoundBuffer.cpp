@@ -20,15 +20,16 @@ bool GSoundBuffer::Create(const char* path) {
   DWORD read = 0;
   file.ReadAll(data_.get(), length_, &read);
   if (read < length_) return false;
-  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME, length_, 0,
-                    &format_};
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
+                    length_, 0, &format_};
   return SUCCEEDED(device_->CreateSoundBuffer(&desc, &buffer_, nullptr));
 }
 
 bool GSoundBuffer::Fill() {
   void* part1;
   DWORD bytes1;
-  if (buffer_ == nullptr || FAILED(buffer_->Lock(0, length_, &part1, &bytes1, nullptr, nullptr, 0))) return false;
+  if (buffer_ == nullptr || FAILED(buffer_->Lock(0, length_, &part1, &bytes1, nullptr, nullptr, 0)))
+    return false;
   std::memcpy(part1, data_.get(), bytes1);
   buffer_->Unlock(part1, bytes1, nullptr, 0);
   return true;

@@ -45,7 +45,8 @@ class DirectSoundTest : public testing::Test {
   static void Write(IDirectSoundBuffer* buffer, DWORD offset, const std::vector<uint8_t>& data) {
     void* part1;
     DWORD bytes1;
-    ASSERT_EQ(buffer->Lock(offset, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
+    ASSERT_EQ(buffer->Lock(offset, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0),
+              DS_OK);
     std::memcpy(part1, data.data(), bytes1);
     buffer->Unlock(part1, bytes1, nullptr, 0);
   }
@@ -80,7 +81,7 @@ TEST_F(DirectSoundTest, VolumeAndPanScaleEachSide) {
     double left, right;
   };
   constexpr Case kCases[] = {
-      {0, 0, 1.0, 1.0},     {-602, 0, 0.5, 0.5},    {-2000, 0, 0.1, 0.1},
+      {0, 0, 1.0, 1.0},      {-602, 0, 0.5, 0.5}, {-2000, 0, 0.1, 0.1},
       {-10000, 0, 0.0, 0.0}, {0, -602, 1.0, 0.5}, {0, 602, 0.5, 1.0},
   };
   const std::vector<uint8_t> data = Bytes16(std::vector<int16_t>(64, 20000));  // mono
@@ -131,8 +132,11 @@ TEST_F(DirectSoundTest, OtherRatesAreInterpolatedLinearly) {
     double step;  // source frames per output frame
   };
   constexpr Case kCases[] = {
-      {44100, DSBFREQUENCY_ORIGINAL, 1.0}, {22050, DSBFREQUENCY_ORIGINAL, 0.5}, {88200, DSBFREQUENCY_ORIGINAL, 2.0},
-      {44100, 11025, 0.25},               {22050, 33075, 0.75},
+      {44100, DSBFREQUENCY_ORIGINAL, 1.0},
+      {22050, DSBFREQUENCY_ORIGINAL, 0.5},
+      {88200, DSBFREQUENCY_ORIGINAL, 2.0},
+      {44100, 11025, 0.25},
+      {22050, 33075, 0.75},
   };
   std::vector<int16_t> ramp;
   for (int i = 0; i < 400; ++i) ramp.push_back(static_cast<int16_t>(i * 40));
@@ -145,7 +149,8 @@ TEST_F(DirectSoundTest, OtherRatesAreInterpolatedLinearly) {
     buffer->Play(0, 0, 0);
     std::vector<int16_t> out = w32test::AudioPump(150);
     buffer->Stop();
-    for (int i = 0; i < 150; ++i) ASSERT_NEAR(out[2 * i], i * c.step * 40, 1.0) << c.format_rate << " frame " << i;
+    for (int i = 0; i < 150; ++i)
+      ASSERT_NEAR(out[2 * i], i * c.step * 40, 1.0) << c.format_rate << " frame " << i;
   }
 }
 
@@ -185,8 +190,8 @@ TEST_F(DirectSoundTest, NotificationsFireOncePerPassWhateverTheStepping) {
   constexpr int kSegments = 8;
   constexpr size_t kLoops = 2;
   for (size_t chunk : {100u, 1024u, 8192u, 10000u, 40000u}) {
-    IDirectSoundBuffer* buffer =
-        Make(Format(2, 44100, 16), std::vector<uint8_t>(kBytes), DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME);
+    IDirectSoundBuffer* buffer = Make(Format(2, 44100, 16), std::vector<uint8_t>(kBytes),
+                                      DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME);
     IDirectSoundNotify* notify = nullptr;
     ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
     DSBPOSITIONNOTIFY positions[kSegments];

@@ -130,7 +130,8 @@ TEST_F(MusicPlayerTest, PlaylistThatYieldsNothingStopsTheMusic) {
     ASSERT_TRUE(player_->PlayTrack(1));
     std::filesystem::remove(folder_.path() / "MUSIC" / "1.ogg");
     size_t segments = 0;
-    while (player_->IsPlaying() && segments < 3 * kBufferSegments) segments += PumpSegments(1).empty() ? 0 : 1;
+    while (player_->IsPlaying() && segments < 3 * kBufferSegments)
+      segments += PumpSegments(1).empty() ? 0 : 1;
     EXPECT_FALSE(player_->IsPlaying());
     EXPECT_EQ(segments <= 2, c.empty_track) << segments << " segments";
   }

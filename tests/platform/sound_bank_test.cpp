@@ -129,8 +129,8 @@ TEST_F(SoundBankTest, EffectVolumeReadsBackAndScalesTheAmplitude) {
     LONG attenuation;
     double ratio;
   };
-  constexpr Case kCases[] = {{5000, -602, 0.5}, {10001, -602, 0.5}, {1000, -2000, 0.1}, {0, -10000, 0.0},
-                             {-1, -10000, 0.0}, {10000, 0, 1.0}};
+  constexpr Case kCases[] = {{5000, -602, 0.5}, {10001, -602, 0.5}, {1000, -2000, 0.1},
+                             {0, -10000, 0.0},  {-1, -10000, 0.0},  {10000, 0, 1.0}};
   for (const Case& c : kCases) {
     Bank().SetEffectVolume(4, c.volume);
     EXPECT_EQ(w32test::SoundBuffers()[0].volume, c.attenuation) << c.volume;

@@ -84,7 +84,8 @@ TEST(SoundEngineDeviceTest, EffectReachesTheAudioDevice) {
     GSoundBank* bank = engine.CreateEffectBank(1, "SFX\\");
     ASSERT_NE(bank, nullptr);
     bank->Play(0, true);
-    for (int i = 0; i < 100 && bank->IsPlaying(0); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && bank->IsPlaying(0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(bank->IsPlaying(0)) << "the effect plays through in real time";
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -92,7 +93,8 @@ TEST(SoundEngineDeviceTest, EffectReachesTheAudioDevice) {
   ASSERT_GT(raw.size(), 4u * 8000);
   size_t loud = 0;
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
+    int16_t sample =
+        static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
     if (sample > 1000 || sample < -1000) ++loud;
   }
   EXPECT_GT(loud, 2000u) << "the effect is in the output";
