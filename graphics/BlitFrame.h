@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/GImage.h"
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 // Members whose loops the compiler vectorises only with byte shuffles are
 // built twice on x86-64, for the baseline processor and for SSSE3, and the

@@ -4,7 +4,7 @@
 // each pixel is redrawn once.
 
 #include "graphics/GFixedList.h"
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 class GDirtyRectList : public GFixedList<GRect> {
  public:

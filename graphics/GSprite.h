@@ -9,7 +9,7 @@
 #include "base/GFixed.h"
 #include "graphics/GDrawMode.h"
 #include "graphics/GImage.h"
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 // What the last render pass found, in `GSprite::change`.
 enum GSpriteChange : uint8_t {

@@ -125,6 +125,10 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
 // What every device shares: the secondary buffers and the output.
 struct Mixer {
+  // Held from mixing until the notifications passed are signalled, and while
+  // a buffer goes or changes its notifications: once that is done, nothing
+  // signals an event the buffer named, and its owner may close the event.
+  std::mutex signal_mutex;
   // Guards the buffers and what AudioPump signalled; held while mixing.
   std::mutex mutex;
   std::vector<SoundBuffer*> buffers;  // secondary buffers, oldest first
@@ -145,7 +149,8 @@ Mixer& TheMixer() {
 }
 
 // Mixes `frames` frames of every playing buffer into `out`; the events of the
-// notifications passed go to `fired`, to be signalled once the mutex is free.
+// notifications passed go to `fired`, for the caller to signal while it holds
+// the signal mutex.
 void Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired) {
   thread_local std::vector<int32_t> mix;
   mix.assign(frames * kOutputChannels, 0);
@@ -160,6 +165,7 @@ void Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired) {
 void AudioCallback(void*, Uint8* stream, int length) {
   thread_local std::vector<HANDLE> fired;
   fired.clear();
+  std::lock_guard<std::mutex> lock(TheMixer().signal_mutex);
   Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / (2 * kOutputChannels), &fired);
   for (HANDLE event : fired) host::SignalEvent(event);
 }
@@ -297,9 +303,12 @@ ULONG SoundBuffer::Release() {
   if (left != 0) return left;
   if (!Primary()) {
     Mixer& mixer = TheMixer();
+    std::lock_guard<std::mutex> signalling(mixer.signal_mutex);
     std::lock_guard<std::mutex> lock(mixer.mutex);
     mixer.buffers.erase(std::find(mixer.buffers.begin(), mixer.buffers.end(), this));
   }
+  // Not under the locks: the last buffer may release the device, and closing
+  // the output waits for a running callback.
   delete this;
   return 0;
 }
@@ -459,6 +468,7 @@ HRESULT SoundBuffer::SetNotifications(DWORD count, const DSBPOSITIONNOTIFY* posi
   if (count > 0 && positions == nullptr) return DSERR_INVALIDPARAM;
   for (DWORD i = 0; i < count; ++i)
     if (positions[i].dwOffset >= bytes_ || positions[i].hEventNotify == nullptr) return DSERR_INVALIDPARAM;
+  std::lock_guard<std::mutex> signalling(TheMixer().signal_mutex);
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
   if (playing_) return DSERR_INVALIDCALL;
   notifications_.assign(positions, positions + count);
@@ -591,9 +601,12 @@ std::vector<int16_t> AudioPump(size_t frames) {
     }
   }
   std::vector<HANDLE> fired;
-  Mix(out.data(), frames, &fired);
   std::vector<std::pair<HANDLE, uint64_t>> signalled;
-  for (HANDLE event : fired) signalled.emplace_back(event, host::SignalEvent(event));
+  {
+    std::lock_guard<std::mutex> signalling(mixer.signal_mutex);
+    Mix(out.data(), frames, &fired);
+    for (HANDLE event : fired) signalled.emplace_back(event, host::SignalEvent(event));
+  }
   std::lock_guard<std::mutex> lock(mixer.mutex);
   mixer.pumped.insert(mixer.pumped.end(), signalled.begin(), signalled.end());
   return out;

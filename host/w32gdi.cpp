@@ -38,6 +38,7 @@ ScreenDc g_screen_dc;
 HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
 
 std::atomic<bool> g_fail_sections{false};
+std::atomic<long> g_flushes{0};
 std::mutex g_mutex;
 std::unordered_set<DibSection*> g_sections;
 // Brushes live as long as the process (a window class keeps its brush).
@@ -151,7 +152,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   return reinterpret_cast<HBITMAP>(dib);
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+  ++g_flushes;
+  return TRUE;
+}
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* dib = reinterpret_cast<DibSection*>(object);
@@ -169,6 +173,23 @@ BOOL DeleteObject(HGDIOBJ object) {
   std::free(dib->bits);
   delete dib;
   return TRUE;
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  auto* dib = reinterpret_cast<DibSection*>(object);
+  if (out == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_sections.count(dib) == 0) return 0;
+  const BITMAPINFOHEADER& h = dib->header;
+  BITMAP info{};
+  info.bmWidth = h.biWidth;
+  info.bmHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  info.bmWidthBytes = ((h.biWidth * h.biBitCount + 31) / 32) * 4;
+  info.bmPlanes = 1;
+  info.bmBitsPixel = h.biBitCount;
+  info.bmBits = dib->bits;
+  *static_cast<BITMAP*>(out) = info;
+  return static_cast<int>(sizeof(BITMAP));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -234,6 +255,7 @@ int ReleaseDC(HWND window, HDC dc) {
 namespace w32test {
 
 void SetDibSectionsFail(bool fail) { g_fail_sections = fail; }
+long GdiFlushCount() { return g_flushes; }
 
 std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
   host::DrawTarget target;

@@ -6,6 +6,7 @@
 // nothing of windows or SDL.
 
 #include "host/w32base.h"
+#include "host/w32handle.h"
 
 struct MSG {
   HWND hwnd;
@@ -97,10 +98,11 @@ struct QueueHooks {
 };
 void SetQueueHooks(const QueueHooks& hooks);
 
-// Handles that MsgWaitForMultipleObjects can wait on implement this.
-class Waitable {
+// Handles that MsgWaitForMultipleObjects can wait on implement this. They are
+// kernel objects, opened with OpenHandle and freed by CloseHandle; with one
+// line of inheritance the handle is both at once.
+class Waitable : public KernelObject {
  public:
-  virtual ~Waitable() = default;
   // True when the object is signalled; when `consume` is set, an auto-reset
   // object is reset by the successful check.
   virtual bool CheckSignalled(bool consume) = 0;
@@ -113,7 +115,15 @@ void WakeWaiters();
 // True on the process's initial thread, the only one that pumps system input.
 bool IsMainThread();
 
-// Drops every queue and quit state (tests).
+// Timers of the layer's own windows (the Flash control's timeline). Once a
+// timer is due, PeekMessageA hands out `message` for its window after the
+// posted messages and WM_QUIT and before a synthesised WM_PAINT, as the
+// system delivers its timers; a late timer fires once, not once for every
+// interval it missed. Main thread only; setting a running timer restarts it.
+void SetWindowTimer(HWND hwnd, UINT message, DWORD interval_ms);
+void KillWindowTimer(HWND hwnd, UINT message);
+
+// Drops every queue, quit state and timer (tests).
 void ResetQueues();
 
 }  // namespace host

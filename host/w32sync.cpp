@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -15,9 +15,8 @@
 
 namespace {
 
-// Every handle of this file is a KernelObject, so that the queue's waits can
-// take a HANDLE as a host::Waitable.
-class KernelObject : public host::Waitable {
+// A mutex, a condition and a signalled state, which the handles below share.
+class SyncObject : public host::Waitable {
  public:
   bool CheckSignalled(bool consume) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -35,9 +34,6 @@ class KernelObject : public host::Waitable {
     return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
   }
 
-  // What CloseHandle does with the object once its handle is gone.
-  virtual void Close() = 0;
-
  protected:
   // Called with mutex_ held.
   virtual bool SignalledLocked(bool consume) = 0;
@@ -46,7 +42,7 @@ class KernelObject : public host::Waitable {
   std::condition_variable changed_;
 };
 
-class Event final : public KernelObject {
+class Event final : public SyncObject {
  public:
   Event(bool manual_reset, bool signalled) : manual_reset_(manual_reset), signalled_(signalled) {}
 
@@ -65,8 +61,6 @@ class Event final : public KernelObject {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return served_ >= count; });
   }
-
-  void Close() override { delete this; }
 
  protected:
   bool SignalledLocked(bool consume) override {
@@ -89,9 +83,11 @@ class Event final : public KernelObject {
   uint64_t served_ = 0;
 };
 
-class Thread final : public KernelObject {
+// The state of a running thread, shared by its handle and the thread itself,
+// so that the handle can be closed while the thread runs on.
+class ThreadState final : public SyncObject {
  public:
-  Thread(LPTHREAD_START_ROUTINE start, LPVOID parameter) : start_(start), parameter_(parameter) {}
+  ThreadState(LPTHREAD_START_ROUTINE start, LPVOID parameter) : start_(start), parameter_(parameter) {}
 
   // The body of the new thread.
   void Run() {
@@ -107,13 +103,12 @@ class Thread final : public KernelObject {
     start_(parameter_);
     {
       // Woken while the end cannot be seen yet: once a waiter sees it, this
-      // thread touches nothing shared but its own object.
+      // thread touches nothing shared but its own state.
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
       host::WakeWaiters();
     }
     changed_.notify_all();
-    Unref();
   }
 
   // The thread's queue id, once it runs.
@@ -128,43 +123,27 @@ class Thread final : public KernelObject {
     return system_id_;
   }
 
-  void Close() override { Unref(); }
-
  protected:
   bool SignalledLocked(bool) override { return done_; }
 
  private:
-  // The handle and the running thread each hold a reference.
-  void Unref() {
-    if (--refs_ == 0) delete this;
-  }
-
   LPTHREAD_START_ROUTINE start_;
   LPVOID parameter_;
-  std::atomic<int> refs_{2};
   bool started_ = false;
   bool done_ = false;
   DWORD id_ = 0;
   long system_id_ = -1;
 };
 
-// The open handles. A handle is checked against it before use, so that a
-// closed or foreign handle fails instead of being followed.
-std::mutex g_handles_mutex;
-std::set<host::Waitable*> g_handles;
+class ThreadHandle final : public host::Waitable {
+ public:
+  explicit ThreadHandle(std::shared_ptr<ThreadState> state) : state_(std::move(state)) {}
+  bool CheckSignalled(bool consume) override { return state_->CheckSignalled(consume); }
+  ThreadState& State() { return *state_; }
 
-HANDLE Register(KernelObject* object) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
-  g_handles.insert(object);
-  return static_cast<host::Waitable*>(object);
-}
-
-// The open object of a handle, or null; the caller holds g_handles_mutex.
-template <typename T>
-T* OpenObject(HANDLE handle) {
-  auto it = g_handles.find(static_cast<host::Waitable*>(handle));
-  return it == g_handles.end() ? nullptr : dynamic_cast<T*>(*it);
-}
+ private:
+  std::shared_ptr<ThreadState> state_;
+};
 
 std::recursive_mutex* Lock(CRITICAL_SECTION* section) {
   return static_cast<std::recursive_mutex*>(section->lock);
@@ -179,17 +158,16 @@ HANDLE CreateThread(void* security, size_t, LPTHREAD_START_ROUTINE start, LPVOID
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto* thread = new Thread(start, parameter);
+  auto state = std::make_shared<ThreadState>(start, parameter);
   try {
-    std::thread([thread] { thread->Run(); }).detach();
+    std::thread([state] { state->Run(); }).detach();
   } catch (const std::system_error&) {
-    delete thread;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  DWORD id = thread->AwaitStart();
+  DWORD id = state->AwaitStart();
   if (thread_id != nullptr) *thread_id = id;
-  return Register(thread);
+  return host::OpenHandle(new ThreadHandle(std::move(state)));
 }
 
 HANDLE CreateEventA(void* security, BOOL manual_reset, BOOL initial_state, LPCSTR) {
@@ -198,41 +176,23 @@ HANDLE CreateEventA(void* security, BOOL manual_reset, BOOL initial_state, LPCST
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Register(new Event(manual_reset != FALSE, initial_state != FALSE));
+  return host::OpenHandle(new Event(manual_reset != FALSE, initial_state != FALSE));
 }
 
 BOOL SetEvent(HANDLE event) { return host::SignalEvent(event) != 0 ? TRUE : FALSE; }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  KernelObject* object;
-  {
-    std::lock_guard<std::mutex> lock(g_handles_mutex);
-    object = OpenObject<KernelObject>(handle);
-  }
-  if (object == nullptr) {
+  SyncObject* sync = host::FindHandleAs<Event>(handle);
+  if (auto* thread = host::FindHandleAs<ThreadHandle>(handle)) sync = &thread->State();
+  if (sync == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  if (host::ClockIsVirtual() && milliseconds != INFINITE && !object->CheckSignalled(true)) {
+  if (host::ClockIsVirtual() && milliseconds != INFINITE && !sync->CheckSignalled(true)) {
     Sleep(milliseconds);  // nothing else moves virtual time
-    return object->CheckSignalled(true) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return sync->CheckSignalled(true) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
-  return object->Wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
-}
-
-BOOL CloseHandle(HANDLE handle) {
-  KernelObject* object;
-  {
-    std::lock_guard<std::mutex> lock(g_handles_mutex);
-    object = OpenObject<KernelObject>(handle);
-    if (object != nullptr) g_handles.erase(object);
-  }
-  if (object == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  object->Close();
-  return TRUE;
+  return sync->Wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) { section->lock = new std::recursive_mutex; }
@@ -246,34 +206,24 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) {
 namespace host {
 
 uint64_t SignalEvent(HANDLE handle) {
-  uint64_t count = 0;
-  {
-    // Held while signalling so that the event cannot be closed meanwhile.
-    std::lock_guard<std::mutex> lock(g_handles_mutex);
-    Event* event = OpenObject<Event>(handle);
-    if (event == nullptr) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return 0;
-    }
-    count = event->Set();
+  Event* event = FindHandleAs<Event>(handle);
+  if (event == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
   }
+  uint64_t count = event->Set();
   WakeWaiters();
   return count;
 }
 
 bool AwaitEventServed(HANDLE handle, uint64_t count, uint32_t timeout_ms) {
-  Event* event;
-  {
-    std::lock_guard<std::mutex> lock(g_handles_mutex);
-    event = OpenObject<Event>(handle);
-  }
+  Event* event = FindHandleAs<Event>(handle);
   return event == nullptr || event->AwaitServed(count, timeout_ms);
 }
 
 long ThreadSystemId(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
-  Thread* thread = OpenObject<Thread>(handle);
-  return thread == nullptr ? -1 : thread->SystemId();
+  auto* thread = FindHandleAs<ThreadHandle>(handle);
+  return thread == nullptr ? -1 : thread->State().SystemId();
 }
 
 }  // namespace host

@@ -1,13 +1,14 @@
 #pragma once
 // Threads, events and critical sections: what the music player's refill
 // thread is made of. Threads and events are handles that WaitForSingleObject
-// and MsgWaitForMultipleObjects wait on, and that CloseHandle frees. A thread
-// has its message queue from the start, so a WM_QUIT posted to it right after
-// CreateThread returns is never lost.
+// and MsgWaitForMultipleObjects wait on, and that CloseHandle frees (a thread
+// runs on to its end regardless). A thread has its message queue from the start, so a WM_QUIT posted to it
+// right after CreateThread returns is never lost.
 
 #include <cstddef>
 
 #include "host/w32base.h"
+#include "host/w32handle.h"
 #include "host/w32queue.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
@@ -30,9 +31,6 @@ BOOL SetEvent(HANDLE event);
 // that is not open. On the virtual clock a time-out advances the clock.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
-// Frees a thread or event handle; a thread runs on to its end regardless.
-BOOL CloseHandle(HANDLE handle);
-
 // A re-entrant lock: the thread that holds it may enter it again, and leaves
 // it as often as it entered.
 struct CRITICAL_SECTION {
@@ -47,6 +45,7 @@ namespace host {
 
 // SetEvent for the sound mixer: the number of times the event has been
 // signalled so far, counting this one; 0 when the handle is not an open event.
+// The caller makes sure that the event is not closed meanwhile.
 uint64_t SignalEvent(HANDLE event);
 
 // Waits until the signal numbered `count` of the event has been taken by a

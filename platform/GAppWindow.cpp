@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/TextRoutines.h"
-#include "graphics/GRect.h"
 #include "host/w32clipboard.h"
 #include "host/w32codepage.h"
 #include "host/w32cursor.h"
@@ -12,6 +11,7 @@
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32screen.h"
+#include "platform/GRect.h"
 
 namespace {
 constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "graphics/GRect.h"
 #include "host/w32cursor.h"
 #include "host/w32gdi.h"
 #include "host/w32sysinfo.h"
 #include "platform/GAppWindow.h"
+#include "platform/GRect.h"
 
 namespace {
 constexpr DWORD kWindowedStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;

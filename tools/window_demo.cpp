@@ -7,9 +7,9 @@
 #include <new>
 
 #include "graphics/GDibSurface.h"
-#include "graphics/GRect.h"
 #include "platform/AppMain.h"
 #include "platform/GAppWindow.h"
+#include "platform/GRect.h"
 
 namespace {
 

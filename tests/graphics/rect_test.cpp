@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/GDirtyRectList.h"
-#include "graphics/GRect.h"
 #include "graphics/GSpriteList.h"
+#include "platform/GRect.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "graphics/GDibSurface.h"
-#include "graphics/GRect.h"
 #include "host/w32cursor.h"
 #include "host/w32keys.h"
 #include "host/w32test.h"
 #include "host/w32time.h"
 #include "platform/GAppWindow.h"
+#include "platform/GRect.h"
 
 namespace {
 

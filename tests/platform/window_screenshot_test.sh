@@ -20,12 +20,12 @@ export DEMO="$demo" WORK="$work"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" & pid=$!
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     xwd -name Quorvel -silent > "$WORK/window.xwd" 2>/dev/null && break
     sleep 0.1
   done
   # Wait until the first frame is on the screen (slow under the sanitizers).
-  for i in $(seq 1 40); do
+  for i in $(seq 1 120); do
     xwd -root -silent > "$WORK/screen.xwd"
     [ "$(convert "$WORK/screen.xwd" -format "%[hex:p{112,95}]" info:)" = 0000FF ] && break
     sleep 0.25

@@ -1,4 +1,4 @@
-#include "graphics/GRect.h"
+#include "platform/GRect.h"
 
 #include <algorithm>
 

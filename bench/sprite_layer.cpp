@@ -1,0 +1,90 @@
+// A game screen's frame through the sprite layer at 800x600: 300 sprites of
+// 48x48 blended by their plane over an opaque backdrop, with nothing, a few
+// or everything changing. The full redraw is the cost that the dirty
+// rectangles save.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "base/GFixed.h"
+#include "graphics/GBitmapStore.h"
+#include "graphics/GDibSurface.h"
+#include "graphics/GDirtyRectList.h"
+#include "graphics/GImage.h"
+#include "graphics/GSprite.h"
+#include "graphics/GSpriteLayer.h"
+#include "graphics/GSpriteList.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSprites = 300;
+
+struct Screen {
+  Screen() {
+    const int backdrop = store->PutImage(kWidth, kHeight, 0, 0, nullptr, nullptr, -1);
+    const int ball = store->PutImage(48, 48, 0, 2, nullptr, nullptr, -1);
+    std::mt19937 rng(7);
+    GImage* image = store->GetImage(ball);
+    for (int i = 0; i < 48 * 48; ++i) image->GetPlane()[i] = static_cast<uint8_t>(rng());
+    layer.AttachSurface(surface.get(), store.get(), sprites.get(), dirty.get());
+    Add(backdrop, 0, 0);
+    for (int i = 0; i < kSprites; ++i) Add(ball, rng() % kWidth, rng() % kHeight);
+    Frame();
+  }
+
+  void Add(int frame, int x, int y) {
+    owned.push_back(std::make_unique<GSprite>());
+    GSprite& s = *owned.back();
+    s.frame = GFixed::FromInt(frame);
+    s.x = GFixed::FromInt(x);
+    s.y = GFixed::FromInt(y);
+    s.visible = 1;
+    layer.AddSprite(&s);
+  }
+  bool Frame() {
+    GRect rect;
+    return layer.Render(rect, 0, 0);
+  }
+
+  std::unique_ptr<GBitmapStore> store{GBitmapStore::CreateEmpty(4)};
+  std::unique_ptr<GDibSurface> surface{GDibSurface::Create(kWidth, kHeight, 24)};
+  std::unique_ptr<GSpriteList> sprites{GSpriteList::Create(kSprites + 1)};
+  std::unique_ptr<GDirtyRectList> dirty{GDirtyRectList::Create(10000)};
+  GSpriteLayer layer;
+  std::vector<std::unique_ptr<GSprite>> owned;
+};
+
+void NothingChanged(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) benchmark::DoNotOptimize(screen.Frame());
+}
+BENCHMARK(NothingChanged);
+
+// `range(0)` sprites move by one pixel each frame.
+void SomeMove(benchmark::State& state) {
+  Screen screen;
+  int step = 1;
+  for (auto _ : state) {
+    for (int i = 1; i <= state.range(0); ++i) screen.owned[i]->x.raw += step * 256;
+    step = -step;
+    benchmark::DoNotOptimize(screen.Frame());
+  }
+}
+BENCHMARK(SomeMove)->Arg(1)->Arg(10)->Arg(50);
+
+void FullRedraw(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) {
+    for (auto& s : screen.owned) s->drawnFrame = GFixed::FromInt(-10);
+    benchmark::DoNotOptimize(screen.Frame());
+  }
+}
+BENCHMARK(FullRedraw);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#pragma once
+// A sprite layer draws an ordered list of sprites into the window's back
+// buffer and, in each pass, redraws only what changed: every sprite is
+// compared with the copy of it that was last drawn, the areas that must be
+// redrawn are collected as non-overlapping dirty rectangles, changed sprites
+// are drawn whole and unchanged ones only where they meet a dirty area. The
+// caller presents the bounding rectangle that a pass returns; the layer
+// never presents by itself.
+//
+// The result is exact: the pixels of a dirty area are drawn as a full
+// redraw would draw them, provided the area is first made opaque (the fill,
+// or an opaque sprite below the others). A frame in which nothing changed
+// neither locks nor touches the target.
+//
+// A screen of the GUI is a sprite layer that also receives the input the
+// dialog stack passes to the top screen; the input hooks here do nothing.
+
+#include <cstdint>
+
+#include "platform/GRect.h"
+
+class GAppWindow;
+class GBitmapStore;
+class GDibSurface;
+class GDirtyRectList;
+class GImage;
+class GSprite;
+class GSpriteList;
+
+class GSpriteLayer {
+ public:
+  GSpriteLayer() = default;
+  GSpriteLayer(const GSpriteLayer&) = delete;
+  GSpriteLayer& operator=(const GSpriteLayer&) = delete;
+  virtual ~GSpriteLayer() = default;
+
+  // Called at the end of Attach, whose result it becomes.
+  virtual int OnAttach() { return 1; }
+  // The layer has become the top screen.
+  virtual int Activate() { return 1; }
+  // Lets every sprite of the list update itself, visible or not.
+  virtual int Update();
+  virtual int OnKeyDown(int key) { return 1; }
+  virtual int OnKeyUp(int key) { return 1; }
+  virtual int OnChar(int character) { return 1; }
+  virtual int OnLButtonDown(int x, int y) { return 1; }
+  virtual int OnLButtonDblClk(int x, int y) { return 1; }
+  virtual int OnRButtonDblClk(int x, int y) { return 1; }
+  virtual int OnLButtonUp(int x, int y) { return 1; }
+  virtual int OnMouseMove(int x, int y) { return 1; }
+  virtual int OnMouseHover(int x, int y) { return 1; }
+  virtual int OnRButtonDown(int x, int y) { return 1; }
+  virtual int OnRButtonUp(int x, int y) { return 1; }
+  virtual void SetTag(uint8_t value) { tag = value; }
+
+  // Draws into the window's back buffer from now on. The window, store and
+  // lists are shared, not owned. Returns OnAttach.
+  int Attach(GAppWindow* window, GBitmapStore* store, GSpriteList* sprites, GDirtyRectList* dirty);
+  // As Attach, for drawing without a window: into a surface of the
+  // caller's (the scene renderer, tests).
+  int AttachSurface(GDibSurface* surface, GBitmapStore* store, GSpriteList* sprites, GDirtyRectList* dirty);
+
+  // A sprite added later is drawn above those added before. 0 when the list
+  // is full (or the sprite is null): the sprite is then never drawn.
+  int AddSprite(GSprite* sprite);
+  // Takes the sprite out of the drawing order, keeping the order of the
+  // others. What it last drew stays on the target until a later pass
+  // redraws that area.
+  void RemoveSprite(GSprite* sprite);
+
+  // One render pass over the sprites from index `first` on (those before it
+  // are neither tested nor drawn). When `seed` is nonzero, `rect` is
+  // redrawn as well. True when something was drawn: `rect` then holds the
+  // bounding rectangle of every redrawn area, for the caller to present.
+  // False when nothing changed: the target was not locked and `rect` is
+  // left as it was. A detached layer draws nothing.
+  bool Render(GRect& rect, int seed, int first);
+
+  // The background: when `fill` is exactly 1, every dirty area is filled
+  // with `fillColour` (0x00RRGGBB) before the sprites are drawn.
+  uint32_t fillColour = 0;
+  uint8_t fill = 0;
+
+ protected:
+  uint8_t tag = 0;
+  GDibSurface* target = nullptr;
+  GAppWindow* window = nullptr;
+  GBitmapStore* store = nullptr;
+  GSpriteList* sprites = nullptr;
+  GDirtyRectList* dirty = nullptr;
+
+ private:
+  GImage* ImageOf(const GSprite& sprite) const;
+  void MarkDirty(const GRect& rect);
+  void UpdateSpriteRect(GSprite& sprite);
+  void DrawSprite(GSprite& sprite);
+  void Blit(const GSprite& sprite, const GImage& image, const GRect* clip);
+};

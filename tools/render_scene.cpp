@@ -1,0 +1,72 @@
+// render_scene: draws a scripted scene of sprites through the sprite layer
+// and writes the back buffer as a PNG file, to see what the engine draws.
+//
+//   render_scene SCRIPT OUT.png
+//
+// Prints "WIDTHxHEIGHT CHECKSUM" on success, the checksum being FNV-1a
+// (64 bits, hex) of the picture's RGB rows, top first. The script format is
+// described in tools/SceneScript.h. Exit code 0 on success, 1 when the
+// script or the PNG cannot be read or written, 2 on wrong arguments.
+
+#include <png.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/SceneScript.h"
+
+namespace {
+
+bool ReadText(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+bool WritePng(const char* path, const std::vector<uint8_t>& rgb, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const int ok = png_image_write_to_file(&image, path, 0, rgb.data(), width * 3, nullptr);
+  if (!ok) std::fprintf(stderr, "render_scene: cannot write %s: %s\n", path, image.message);
+  png_image_free(&image);
+  return ok != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: render_scene SCRIPT OUT.png\n");
+    return 2;
+  }
+  std::string text;
+  if (!ReadText(argv[1], text)) {
+    std::fprintf(stderr, "render_scene: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  scene::SceneScript script;
+  std::string error;
+  if (!script.Run(text, error)) {
+    std::fprintf(stderr, "render_scene: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> rgb = script.Rgb();
+  if (rgb.empty()) {
+    std::fprintf(stderr, "render_scene: %s draws no frame\n", argv[1]);
+    return 1;
+  }
+  if (!WritePng(argv[2], rgb, script.Width(), script.Height())) return 1;
+  std::printf("%dx%d %016" PRIx64 "\n", script.Width(), script.Height(),
+              scene::Fnv1a(rgb.data(), rgb.size()));
+  return 0;
+}
