@@ -58,6 +58,32 @@ HRESULT Unsupported(const char* function, const char* what) {
 }
 
 class DirectSound;
+class SoundBuffer;
+
+// What every device shares: the secondary buffers and the output.
+struct Mixer {
+  // Held from mixing until the notifications passed are signalled, and while
+  // a buffer goes or changes its notifications: once that is done, nothing
+  // signals an event the buffer named, and its owner may close the event.
+  std::mutex signal_mutex;
+  // Guards the buffers and what AudioPump signalled; held while mixing.
+  std::mutex mutex;
+  std::vector<SoundBuffer*> buffers;  // secondary buffers, oldest first
+  // Notifications signalled by AudioPump and not yet awaited: event and the
+  // number of its signal.
+  std::vector<std::pair<HANDLE, uint64_t>> pumped;
+  // Guards the output. Never held with the other two: SDL holds its device lock
+  // while the callback takes `mutex`, and opening or closing the device
+  // takes that lock too.
+  std::mutex output_mutex;
+  int devices = 0;
+  SDL_AudioDeviceID output = 0;
+};
+
+Mixer& TheMixer() {
+  static Mixer mixer;
+  return mixer;
+}
 
 // One buffer, primary or secondary. The primary buffer only takes the output
 // format; everything else belongs to secondary buffers. All state is guarded
@@ -105,6 +131,24 @@ class SoundBuffer final : public IDirectSoundBuffer {
   void Sample(uint64_t position, float* left, float* right) const;
   void CollectNotifications(uint64_t start, uint64_t travelled, std::vector<HANDLE>* fired) const;
   HRESULT NeedsControl(DWORD control) const;
+  // A control's value, for a buffer that has the control.
+  template <typename T>
+  HRESULT Load(DWORD control, T SoundBuffer::*member, T* value) {
+    if (HRESULT hr = NeedsControl(control); FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> lock(TheMixer().mutex);
+    *value = this->*member;
+    return DS_OK;
+  }
+  // Sets a control's value, for a buffer that has the control and a value in
+  // its range.
+  template <typename T>
+  HRESULT Store(DWORD control, bool in_range, T SoundBuffer::*member, T value) {
+    if (HRESULT hr = NeedsControl(control); FAILED(hr)) return hr;
+    if (!in_range) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(TheMixer().mutex);
+    this->*member = value;
+    return DS_OK;
+  }
 
   DirectSound* device_;
   std::atomic<ULONG> refs_{1};
@@ -122,31 +166,6 @@ class SoundBuffer final : public IDirectSoundBuffer {
   DWORD frequency_ = DSBFREQUENCY_ORIGINAL;
   std::vector<DSBPOSITIONNOTIFY> notifications_;
 };
-
-// What every device shares: the secondary buffers and the output.
-struct Mixer {
-  // Held from mixing until the notifications passed are signalled, and while
-  // a buffer goes or changes its notifications: once that is done, nothing
-  // signals an event the buffer named, and its owner may close the event.
-  std::mutex signal_mutex;
-  // Guards the buffers and what AudioPump signalled; held while mixing.
-  std::mutex mutex;
-  std::vector<SoundBuffer*> buffers;  // secondary buffers, oldest first
-  // Notifications signalled by AudioPump and not yet awaited: event and the
-  // number of its signal.
-  std::vector<std::pair<HANDLE, uint64_t>> pumped;
-  // Guards the output. Never held with `mutex`: SDL holds its device lock
-  // while the callback takes `mutex`, and opening or closing the device
-  // takes that lock too.
-  std::mutex output_mutex;
-  int devices = 0;
-  SDL_AudioDeviceID output = 0;
-};
-
-Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
-}
 
 // Mixes `frames` frames of every playing buffer into `out`; the events of the
 // notifications passed go to `fired`, for the caller to signal while it holds
@@ -344,12 +363,7 @@ HRESULT SoundBuffer::GetFrequency(DWORD* frequency) {
   return DS_OK;
 }
 
-HRESULT SoundBuffer::GetPan(LONG* pan) {
-  if (HRESULT hr = NeedsControl(DSBCAPS_CTRLPAN); FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  *pan = pan_;
-  return DS_OK;
-}
+HRESULT SoundBuffer::GetPan(LONG* pan) { return Load(DSBCAPS_CTRLPAN, &SoundBuffer::pan_, pan); }
 
 HRESULT SoundBuffer::GetStatus(DWORD* status) {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
@@ -360,10 +374,7 @@ HRESULT SoundBuffer::GetStatus(DWORD* status) {
 }
 
 HRESULT SoundBuffer::GetVolume(LONG* volume) {
-  if (HRESULT hr = NeedsControl(DSBCAPS_CTRLVOLUME); FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  *volume = volume_;
-  return DS_OK;
+  return Load(DSBCAPS_CTRLVOLUME, &SoundBuffer::volume_, volume);
 }
 
 HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
@@ -422,28 +433,19 @@ HRESULT SoundBuffer::SetFormat(const WAVEFORMATEX* format) {
 }
 
 HRESULT SoundBuffer::SetFrequency(DWORD frequency) {
-  if (HRESULT hr = NeedsControl(DSBCAPS_CTRLFREQUENCY); FAILED(hr)) return hr;
-  if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
-    return DSERR_INVALIDPARAM;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  frequency_ = frequency;
-  return DS_OK;
+  return Store(
+      DSBCAPS_CTRLFREQUENCY,
+      frequency == DSBFREQUENCY_ORIGINAL || (frequency >= DSBFREQUENCY_MIN && frequency <= DSBFREQUENCY_MAX),
+      &SoundBuffer::frequency_, frequency);
 }
 
 HRESULT SoundBuffer::SetPan(LONG pan) {
-  if (HRESULT hr = NeedsControl(DSBCAPS_CTRLPAN); FAILED(hr)) return hr;
-  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  pan_ = pan;
-  return DS_OK;
+  return Store(DSBCAPS_CTRLPAN, pan >= DSBPAN_LEFT && pan <= DSBPAN_RIGHT, &SoundBuffer::pan_, pan);
 }
 
 HRESULT SoundBuffer::SetVolume(LONG volume) {
-  if (HRESULT hr = NeedsControl(DSBCAPS_CTRLVOLUME); FAILED(hr)) return hr;
-  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  volume_ = volume;
-  return DS_OK;
+  return Store(DSBCAPS_CTRLVOLUME, volume >= DSBVOLUME_MIN && volume <= DSBVOLUME_MAX, &SoundBuffer::volume_,
+               volume);
 }
 
 HRESULT SoundBuffer::Stop() {
