@@ -29,7 +29,7 @@ class GGun {
  public:
   // Steps of a path trace before it is given up (the path then runs sideways
   // between the walls, or the grid is out of its reach).
-  static constexpr int kMaxTraceSteps = 100000;
+  static constexpr int kMaxTraceSteps = 1 << 20;
   // Updates of a flight before the bubble is taken as arrived.
   static constexpr int kMaxFlightSteps = 1000;
 
