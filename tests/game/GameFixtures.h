@@ -93,3 +93,101 @@ struct GridRig {
 };
 
 }  // namespace game_test
+
+#include "game/GField.h"
+#include "game/GFieldListener.h"
+#include "game/GShotLog.h"
+#include "game/GSpritePool.h"
+#include "host/w32test.h"
+
+namespace game_test {
+
+// Writes every report of a field as one line of text, in order.
+class ReportLog : public GFieldListener {
+ public:
+  void OnShotsLeftChanged(int16_t n) override { Add("ShotsLeft " + std::to_string(n)); }
+  void OnShotsPerLineChanged(int16_t n) override { Add("ShotsPerLine " + std::to_string(n)); }
+  void OnLevelChanged(int32_t n) override { Add("Level " + std::to_string(n)); }
+  void OnScoreChanged(int32_t n) override { Add("Score " + std::to_string(n)); }
+  void OnLevelComplete(int32_t n) override { Add("Complete " + std::to_string(n)); }
+  void OnLevelFailed() override { Add("Failed"); }
+  void OnLevelStarted() override { Add("Started"); }
+  void OnReplayShotReady(GShotRecord* r) override { Add(r == nullptr ? "Replay none" : "Replay " + std::to_string(r->time)); }
+  void Add(const std::string& line) { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// A resumable field state: the two shot counters, the gun's two colours
+// ('.' for none) and the cells row by row.
+inline GWideString StateText(int shotsLeft, int shotsPerLine, char gun1, char gun2, const Rows& rows) {
+  std::string s;
+  s += static_cast<char>('a' + shotsLeft);
+  s += static_cast<char>('a' + shotsPerLine);
+  s += gun1 == '.' ? '`' : gun1;
+  s += gun2 == '.' ? '`' : gun2;
+  for (const std::string& row : rows)
+    for (char c : row) s += c == '.' ? '`' : c;
+  return GWideString(s.c_str());
+}
+
+// A field of W x H cells with its pool, listener and effect log, on the
+// virtual clock: every frame is 30 ms.
+struct FieldRig {
+  FieldRig(int width, int height) {
+    w32test::UseVirtualClock();
+    SetUpConfig(config, width, height);
+    const int16_t counts[2] = {8, 8};
+    pool.Create(2, counts);
+    field.Init(nullptr, &pool, &config, &reports, nullptr, nullptr, &effects);
+  }
+  ~FieldRig() { w32test::UseRealClock(); }
+
+  GLevelInfo* AddLevel(GArray<GLevelInfo*>& list, std::vector<int32_t> colours, int addCoef = 5, int lines = 0,
+                       std::vector<int32_t> layout = {}) {
+    GLevelInfo* info = new GLevelInfo;
+    for (int32_t c : colours) info->colors.Append(c);
+    for (int32_t v : layout) info->layout.Append(v);
+    info->addCoef = static_cast<int16_t>(addCoef);
+    info->lines = static_cast<int16_t>(lines);
+    list.Append(info);
+    return info;
+  }
+  // Starts a level (solo mode 0, duel mode 1), resumed from the state text
+  // when one is given, and runs it until it is ready.
+  void Start(int mode, int level, const GWideString& state = GWideString(), uint32_t seed = 1) {
+    field.SetLevel(static_cast<int16_t>(level));
+    field.SetSeed(seed);
+    field.SetSavedState(state);
+    field.SetState(mode == 0 ? fsSoloStart : fsDuelStart);
+    RunUntilSettled();
+  }
+  void Frame() {
+    w32test::Advance(30);
+    field.Update();
+  }
+  // Frames until the field waits for a shot, or has completed or lost the
+  // level (and the grid has settled); false when it never does.
+  bool RunUntilSettled(int limit = 2000) {
+    for (int n = 0; n < limit; ++n) {
+      const uint8_t s = field.GetState();
+      if (s == fsReady || ((s == fsComplete || s == fsFailed) && field.grid.GetState() != gsBurstAll)) return true;
+      Frame();
+    }
+    return false;
+  }
+  // A shot straight up whose landing cell is forced, as a replay forces it.
+  void ShootInto(int row, int column) {
+    field.Shoot(static_cast<int16_t>(config.Constants().gunX.ToInt()), 60, static_cast<int16_t>(row),
+                static_cast<int16_t>(column));
+    RunUntilSettled();
+  }
+  Rows Grid() const { return GridRows(field.grid); }
+
+  GGameConfig config;
+  GSpritePool pool;
+  ReportLog reports;
+  EffectLog effects;
+  GField field;
+};
+
+}  // namespace game_test
