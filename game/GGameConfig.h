@@ -58,6 +58,7 @@ struct GFieldConstants {
 };
 
 class GBitmapStore;
+class GXmlDataset;
 
 class GGameConfig {
  public:
@@ -76,6 +77,19 @@ class GGameConfig {
   // keep their defaults: 1 <= W <= 48, 2 <= H <= 48, CellRadius and
   // BallRadius 1..255, VelMin and Scale at least 1.
   void ApplyFileConstants(const GFieldConstants& file);
+
+  // The game's XML files, read with the scrambling start value 219 at the
+  // base folder. A file that cannot be read, or lacks the elements a reader
+  // needs, changes nothing; missing attributes take their defaults.
+  void LoadConstants(const char* path);
+  // Appends the levels to the two lists and replaces the seed list.
+  void LoadLevels(const char* path);
+  // Appends the skin folders.
+  void LoadSkins(const char* path);
+  // The same readers on a dataset already loaded (the file's root handle).
+  void ParseConstants(GXmlDataset* document);
+  void ParseLevels(GXmlDataset* document);
+  void ParseSkins(GXmlDataset* document);
 
   const GFieldConstants& Constants() const { return constants; }
   GFixed GetFieldX() const { return constants.fieldX; }
