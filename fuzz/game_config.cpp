@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kFrames = 120;
 
-void Play(GGameConfig& config, int mode, int level, const GWideString& state, const uint8_t* data, size_t size) {
+void Play(GGameConfig& config, int mode, int level, const GWideString& state, const uint8_t* data,
+          size_t size) {
   GSpritePool pool;
   GField field;
   field.Init(nullptr, &pool, &config, nullptr, nullptr, nullptr, nullptr);
@@ -31,7 +32,8 @@ void Play(GGameConfig& config, int mode, int level, const GWideString& state, co
     field.Update();
     if (field.GetState() == fsReady && size > 0) {
       const uint8_t b = data[frame % size];
-      field.Shoot(static_cast<int16_t>(c.fieldX.ToInt() + b * 2), static_cast<int16_t>(c.fieldY.ToInt() + b % 64),
+      field.Shoot(static_cast<int16_t>(c.fieldX.ToInt() + b * 2),
+                  static_cast<int16_t>(c.fieldY.ToInt() + b % 64),
                   static_cast<int16_t>(b % 3 == 0 ? b % 20 : -1), static_cast<int16_t>(b % 13));
     }
   }
@@ -52,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.ParseSkins(&document);
   GXmlDataset* resume = document.Child("Resume");
   const GWideString state = resume != nullptr ? resume->GetAttributeString("State", "") : GWideString();
-  const int levels = config.soloLevels.Count() > config.multiplayerLevels.Count() ? config.soloLevels.Count()
-                                                                                  : config.multiplayerLevels.Count();
+  const int levels = config.soloLevels.Count() > config.multiplayerLevels.Count()
+                         ? config.soloLevels.Count()
+                         : config.multiplayerLevels.Count();
   for (int mode = 0; mode < 2; ++mode)
     for (int level = -1; level <= levels && level < 4; ++level) Play(config, mode, level, state, data, size);
   return 0;

@@ -71,8 +71,8 @@ int GBallGrid::Neighbours(int cell, int* out) const {
   if (!IsCell(cell)) return 0;
   const int row = Row(cell), column = Column(cell);
   const int first = row % 2 == 0 ? column - 1 : column;  // of the two above and the two below
-  const int candidates[6][2] = {{row, column - 1}, {row, column + 1}, {row - 1, first},
-                                {row - 1, first + 1}, {row + 1, first}, {row + 1, first + 1}};
+  const int candidates[6][2] = {{row, column - 1},    {row, column + 1}, {row - 1, first},
+                                {row - 1, first + 1}, {row + 1, first},  {row + 1, first + 1}};
   int n = 0;
   for (const auto& rc : candidates) {
     const int index = CellIndex(rc[0], rc[1]);
@@ -259,19 +259,42 @@ void GBallGrid::MouseHighlight(GFixed x, GFixed y) {
 void GBallGrid::SetState(uint8_t newState) {
   state = newState;
   switch (newState) {
-    case gsAppearAll: EnterAppearAll(); break;
-    case gsIdle: EnterIdle(); break;
-    case gsFillTop: EnterFillTop(); break;
-    case gsLineCountdown: EnterLineCountdown(); break;
-    case gsShiftDown: EnterShiftDown(); break;
-    case gsColumnFill: EnterColumnFill(); break;
-    case gsColumnCountdown: EnterColumnCountdown(); break;
-    case gsColumnPush: EnterColumnPush(); break;
-    case gsPop: EnterPop(); break;
-    case gsDrop: EnterDrop(); break;
+    case gsAppearAll:
+      EnterAppearAll();
+      break;
+    case gsIdle:
+      EnterIdle();
+      break;
+    case gsFillTop:
+      EnterFillTop();
+      break;
+    case gsLineCountdown:
+      EnterLineCountdown();
+      break;
+    case gsShiftDown:
+      EnterShiftDown();
+      break;
+    case gsColumnFill:
+      EnterColumnFill();
+      break;
+    case gsColumnCountdown:
+      EnterColumnCountdown();
+      break;
+    case gsColumnPush:
+      EnterColumnPush();
+      break;
+    case gsPop:
+      EnterPop();
+      break;
+    case gsDrop:
+      EnterDrop();
+      break;
     case gsBurstAll:
-    case gsCleared: ForBubbles([](GBall* ball, int) { ball->SetState(bsHidden); }); break;
-    default: break;
+    case gsCleared:
+      ForBubbles([](GBall* ball, int) { ball->SetState(bsHidden); });
+      break;
+    default:
+      break;
   }
 }
 

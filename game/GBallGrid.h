@@ -44,8 +44,9 @@ class GBallGrid {
   GBallGrid& operator=(const GBallGrid&) = delete;
 
   // Takes W and H from the configuration and starts with empty cells.
-  void Init(GBallFactory* ballFactory, GColorBag* colorBag, GGameConfig* gameConfig, GFieldLattice* fieldLattice,
-            GParticleSystem* systemA, GParticleSystem* systemB, GEffectPlayer* effects);
+  void Init(GBallFactory* ballFactory, GColorBag* colorBag, GGameConfig* gameConfig,
+            GFieldLattice* fieldLattice, GParticleSystem* systemA, GParticleSystem* systemB,
+            GEffectPlayer* effects);
   void SetOrigin(GFixed x, GFixed y);
   GFixedPos CellCentre(int cell) const;
   int Row(int cell) const { return IsCell(cell) ? cell / W : -1; }

@@ -61,23 +61,38 @@ void GField::SetState(uint8_t newState) {
       mode = newState == fsSoloStart ? 0 : 1;
       LevelSetup();
       break;
-    case fsReady: Ready(); break;
-    case fsFlying: gun.SetState(gnFlying); break;
-    case fsPopping: grid.SetState(gsPop); break;
+    case fsReady:
+      Ready();
+      break;
+    case fsFlying:
+      gun.SetState(gnFlying);
+      break;
+    case fsPopping:
+      grid.SetState(gsPop);
+      break;
     case fsDropping:
-    case fsDroppingAfterLines: grid.SetState(gsDrop); break;
-    case fsReloading: gun.SetState(gnReload); break;
-    case fsInserting: grid.SetState(mode == 0 ? gsLineCountdown : gsColumnCountdown); break;
+    case fsDroppingAfterLines:
+      grid.SetState(gsDrop);
+      break;
+    case fsReloading:
+      gun.SetState(gnReload);
+      break;
+    case fsInserting:
+      grid.SetState(mode == 0 ? gsLineCountdown : gsColumnCountdown);
+      break;
     case fsStarting:
       gun.SetState(gnNewPair);
       grid.SetState(gsAppearAll);
       break;
-    case fsFailed: grid.SetState(gsBurstAll); break;
+    case fsFailed:
+      grid.SetState(gsBurstAll);
+      break;
     case fsStopped:
       gun.SetState(gnStopped);
       grid.SetState(gsCleared);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

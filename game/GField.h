@@ -51,8 +51,9 @@ class GField {
   GField& operator=(const GField&) = delete;
 
   // Must precede everything else; leaves the field stopped.
-  void Init(void* ownerOfBalls, GSpritePool* spritePool, GGameConfig* gameConfig, GFieldListener* fieldListener,
-            GParticleSystem* systemA, GParticleSystem* systemB, GEffectPlayer* effects);
+  void Init(void* ownerOfBalls, GSpritePool* spritePool, GGameConfig* gameConfig,
+            GFieldListener* fieldListener, GParticleSystem* systemA, GParticleSystem* systemB,
+            GEffectPlayer* effects);
   void SetState(uint8_t newState);
   void Update();
   // A click at (x, y), or a replayed shot with its recorded landing cell

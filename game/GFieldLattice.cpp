@@ -173,8 +173,9 @@ void GFieldLattice::Impulse(int i, int j) {
   if (config == nullptr || !InStorage(i, j)) return;
   const GFixedPos centre = nodes[NodeIndex(i, j)].rest;
   const int shift = i % 2 == 0 ? 0 : -1;  // upper and lower neighbours start here
-  const int neighbours[6][2] = {{i, j - 1},         {i, j + 1},         {i - 1, j + shift},
-                                {i - 1, j + shift + 1}, {i + 1, j + shift}, {i + 1, j + shift + 1}};
+  const int neighbours[6][2] = {{i, j - 1},         {i, j + 1},
+                                {i - 1, j + shift}, {i - 1, j + shift + 1},
+                                {i + 1, j + shift}, {i + 1, j + shift + 1}};
   for (const auto& n : neighbours) {
     if (n[0] < 1 || n[0] > rows - 1 || n[1] < 1 || n[1] > cols - 2) continue;
     GLatticeNode& node = nodes[NodeIndex(n[0], n[1])];

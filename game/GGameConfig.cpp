@@ -55,8 +55,10 @@ void GGameConfig::SetDefaultConstants(GBitmapStore* store) {
 
 void GGameConfig::ApplyFileConstants(const GFieldConstants& file) {
   GFieldConstants& c = constants;
-  c.cellRadius = Checked<int16_t>(file.cellRadius >= 1 && file.cellRadius <= kMaxRadius, file.cellRadius, kDefaultCellRadius, "CellRadius");
-  c.ballRadius = Checked(file.ballRadius >= Int(1) && file.ballRadius <= Int(kMaxRadius), file.ballRadius, Int(kDefaultBallRadius), "BallRadius");
+  c.cellRadius = Checked<int16_t>(file.cellRadius >= 1 && file.cellRadius <= kMaxRadius, file.cellRadius,
+                                  kDefaultCellRadius, "CellRadius");
+  c.ballRadius = Checked(file.ballRadius >= Int(1) && file.ballRadius <= Int(kMaxRadius), file.ballRadius,
+                         Int(kDefaultBallRadius), "BallRadius");
   c.velMin = Checked(file.velMin >= Int(1), file.velMin, Int(kDefaultVelMin), "VelMin");
   c.velMax = file.velMax;
   c.fieldX = file.fieldX;

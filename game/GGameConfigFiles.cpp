@@ -14,7 +14,8 @@ constexpr const char* kLevelListSeparators = " ,\t\n\r[]";
 // A 16-bit value from a file: out-of-range values become 0, which every
 // 16-bit constant refuses.
 int16_t Short(int32_t value) {
-  const bool fits = value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
+  const bool fits =
+      value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
   return static_cast<int16_t>(fits ? value : 0);
 }
 

@@ -267,9 +267,7 @@ void GGun::SetTarget(int newRow, int newColumn) {
 
 // ---- Flying ----
 
-void GGun::Move() {
-  current->SetPosition(current->GetX() + vx, current->GetY() + vy);
-}
+void GGun::Move() { current->SetPosition(current->GetX() + vx, current->GetY() + vy); }
 
 // Straight ahead through the bounces; then toward the cell, slowing by a
 // fifth each update once close and snapping into place. False on arrival.

@@ -64,9 +64,7 @@ void GSpritePool::RemoveFromLayer(GSpriteLayer* layer) {
   for (int i = 0; i < total; ++i) layer->RemoveSprite(sprites[i]);
 }
 
-int16_t GSpritePool::GetUsed(int16_t kind) const {
-  return kind >= 0 && kind < kinds ? kindUsed[kind] : 0;
-}
+int16_t GSpritePool::GetUsed(int16_t kind) const { return kind >= 0 && kind < kinds ? kindUsed[kind] : 0; }
 
 void GSpritePool::Free() {
   for (int i = 0; i < total; ++i) delete sprites[i];

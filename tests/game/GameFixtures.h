@@ -70,7 +70,8 @@ struct GridRig {
   void Load(const Rows& rows) {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
       for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
-        if (rows[r][c] != '.') grid.Place(grid.CellIndex(r, c), factory.Create(static_cast<int16_t>(rows[r][c] - 'a')));
+        if (rows[r][c] != '.')
+          grid.Place(grid.CellIndex(r, c), factory.Create(static_cast<int16_t>(rows[r][c] - 'a')));
   }
   // Updates until the grid is idle again; the number of updates.
   int RunToIdle(int limit = 500) {
@@ -112,7 +113,9 @@ class ReportLog : public GFieldListener {
   void OnLevelComplete(int32_t n) override { Add("Complete " + std::to_string(n)); }
   void OnLevelFailed() override { Add("Failed"); }
   void OnLevelStarted() override { Add("Started"); }
-  void OnReplayShotReady(GShotRecord* r) override { Add(r == nullptr ? "Replay none" : "Replay " + std::to_string(r->time)); }
+  void OnReplayShotReady(GShotRecord* r) override {
+    Add(r == nullptr ? "Replay none" : "Replay " + std::to_string(r->time));
+  }
   void Add(const std::string& line) { lines.push_back(line); }
   std::vector<std::string> lines;
 };
@@ -142,8 +145,8 @@ struct FieldRig {
   }
   ~FieldRig() { w32test::UseRealClock(); }
 
-  GLevelInfo* AddLevel(GArray<GLevelInfo*>& list, std::vector<int32_t> colours, int addCoef = 5, int lines = 0,
-                       std::vector<int32_t> layout = {}) {
+  GLevelInfo* AddLevel(GArray<GLevelInfo*>& list, std::vector<int32_t> colours, int addCoef = 5,
+                       int lines = 0, std::vector<int32_t> layout = {}) {
     GLevelInfo* info = new GLevelInfo;
     for (int32_t c : colours) info->colors.Append(c);
     for (int32_t v : layout) info->layout.Append(v);
@@ -170,7 +173,8 @@ struct FieldRig {
   bool RunUntilSettled(int limit = 2000) {
     for (int n = 0; n < limit; ++n) {
       const uint8_t s = field.GetState();
-      if (s == fsReady || ((s == fsComplete || s == fsFailed) && field.grid.GetState() != gsBurstAll)) return true;
+      if (s == fsReady || ((s == fsComplete || s == fsFailed) && field.grid.GetState() != gsBurstAll))
+        return true;
       Frame();
     }
     return false;

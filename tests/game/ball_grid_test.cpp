@@ -26,15 +26,32 @@ TEST(BallGrid, PopsGroupsOfThreeAndDropsWhatNoLongerHangs) {
       {"odd row links diagonally",
        // row 1 is shifted right: its cell 0 touches row 0's cells 0 and 1.
        {"ba..", "a...", "a...", "...."},
-       2, 0, 3, 0, {"b...", "....", "....", "...."}},
+       2,
+       0,
+       3,
+       0,
+       {"b...", "....", "....", "...."}},
       {"other colour hanging below drops",
        {"bbbc", "c..c", "c..c", "...."},
-       0, 1, 3, 2, {"...c", "...c", "...c", "...."}},
+       0,
+       1,
+       3,
+       2,
+       {"...c", "...c", "...c", "...."}},
       {"neighbours of another colour stop the group",
-       {"abab", "....", "....", "...."}, 0, 0, 0, 0, {"abab", "....", "....", "...."}},
+       {"abab", "....", "....", "...."},
+       0,
+       0,
+       0,
+       0,
+       {"abab", "....", "....", "...."}},
       {"bubbles linked to row 0 through any colour stay",
        {"aaab", "...c", "..dd", "...."},
-       0, 0, 3, 0, {"...b", "...c", "..dd", "...."}},
+       0,
+       0,
+       3,
+       0,
+       {"...b", "...c", "..dd", "...."}},
   };
   for (const PopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +88,8 @@ TEST(BallGrid, PopAndDropSoundsFollowTheCounts) {
     int expectedEvent;
   };
   // Ten popped bubbles are a big drop; ten dropped ones are an ordinary drop.
-  const Case pops[] = {{{"aaaaaaaaaa", ".........."}, eeDropBigDown}, {{"aaa.......", ".........."}, eeExplosion}};
+  const Case pops[] = {{{"aaaaaaaaaa", ".........."}, eeDropBigDown},
+                       {{"aaa.......", ".........."}, eeExplosion}};
   for (const Case& c : pops) {
     GridRig rig(c.rows);
     rig.grid.SetLandingCell(0);
@@ -144,7 +162,9 @@ TEST(BallGrid, SecondToLastRowDecidesTheLostLevel) {
   const struct {
     Rows rows;
     int occupied;
-  } cases[] = {{{"a..", "...", "...", "..."}, 0}, {{"a..", "...", "..b", "..."}, 1}, {{"a..", "...", "...", "b.."}, 0}};
+  } cases[] = {{{"a..", "...", "...", "..."}, 0},
+               {{"a..", "...", "..b", "..."}, 1},
+               {{"a..", "...", "...", "b.."}, 0}};
   for (const auto& c : cases) EXPECT_EQ(GridRig(c.rows).grid.BottomRowOccupied(), c.occupied);
 }
 
@@ -195,7 +215,8 @@ TEST(BallGrid, HighlightRipplesThroughTheGroupUnderThePointer) {
 TEST(BallGrid, CellGeometryShiftsOddRows) {
   GridRig rig({"..........", ".........."});
   EXPECT_EQ(rig.grid.CellCentre(0), GFixedPos(GFixed::FromInt(21), GFixed::FromInt(21)));
-  EXPECT_EQ(rig.grid.CellCentre(rig.grid.CellIndex(1, 0)), GFixedPos(GFixed::FromInt(42), GFixed::FromInt(63)));
+  EXPECT_EQ(rig.grid.CellCentre(rig.grid.CellIndex(1, 0)),
+            GFixedPos(GFixed::FromInt(42), GFixed::FromInt(63)));
   EXPECT_EQ(rig.grid.CellIndex(2, 0), -1);
   EXPECT_EQ(rig.grid.Row(20), -1);
   EXPECT_EQ(rig.grid.NearestCell(GFixed::FromInt(21 + 24), GFixed::FromInt(21)), 0);

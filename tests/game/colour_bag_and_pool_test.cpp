@@ -8,7 +8,9 @@
 
 namespace {
 
-std::vector<int> Contents(const GColorBag& bag) { return std::vector<int>(bag.colours, bag.colours + bag.count); }
+std::vector<int> Contents(const GColorBag& bag) {
+  return std::vector<int>(bag.colours, bag.colours + bag.count);
+}
 
 TEST(ColourBag, FillRemoveAndAddKeepTheLineCounter) {
   GColorBag bag;

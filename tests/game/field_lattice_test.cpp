@@ -114,7 +114,8 @@ TEST(FieldLattice, LineShakeSlidesTheNetDownOneRow) {
   EXPECT_LE(GFixed::Abs(node->pos.y - below->rest.y).raw, 10);
   rig.lattice.KickAll();
   EXPECT_EQ(node->pos, node->rest);
-  EXPECT_EQ(std::max(GFixed::Abs(node->velocity.x), GFixed::Abs(node->velocity.y)), rig.config.Constants().kickSpeed);
+  EXPECT_EQ(std::max(GFixed::Abs(node->velocity.x), GFixed::Abs(node->velocity.y)),
+            rig.config.Constants().kickSpeed);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST(Field, ReportsOfAReplayedGameThatCompletes) {
   rig.Start(0, 0, StateText(2, 3, 'a', 'a', {"aa..", "....", "....", "....", "....", "...."}));
   for (int n = 0; n < 200 && rig.field.GetState() != fsComplete; ++n) rig.Frame();
   rig.Frame();
-  const Lines expected = {"Level 1", "ShotsPerLine 3", "ShotsLeft 2", "Score 7",  "Started",
-                          "Replay 600", "Score 37", "Complete 0"};
+  const Lines expected = {"Level 1", "ShotsPerLine 3", "ShotsLeft 2", "Score 7",
+                          "Started", "Replay 600",     "Score 37",    "Complete 0"};
   EXPECT_EQ(rig.reports.lines, expected);
 }
 
@@ -66,8 +66,8 @@ TEST(Field, ReportsOfAGameLostInTheSecondToLastRow) {
   EXPECT_EQ(rig.field.GetState(), fsFailed);
   rig.Frame();
   rig.field.Shoot(10, 10, -1, -1);
-  const Lines expected = {"Level 1", "ShotsPerLine 2", "ShotsLeft 1", "Score 0", "Started",
-                          "ShotsLeft 0", "Score 0", "Failed", "Failed"};
+  const Lines expected = {"Level 1",     "ShotsPerLine 2", "ShotsLeft 1", "Score 0", "Started",
+                          "ShotsLeft 0", "Score 0",        "Failed",      "Failed"};
   EXPECT_EQ(rig.reports.lines, expected);
   for (int i = 0; i < rig.field.grid.GetCellCount(); ++i) EXPECT_EQ(rig.field.grid.CellAt(i), nullptr);
 }
@@ -77,7 +77,8 @@ TEST(Field, ReportsOfAGameLostInTheSecondToLastRow) {
 TEST(Field, SoloNewLineAfterTheShotsThatRemoveNothing) {
   FieldRig rig(4, 8);
   rig.AddLevel(rig.config.soloLevels, {0, 1}, /*addCoef=*/2);
-  rig.Start(0, 0, StateText(1, 1, 'b', 'b', {"a...", "....", "....", "....", "....", "....", "....", "...."}));
+  rig.Start(0, 0,
+            StateText(1, 1, 'b', 'b', {"a...", "....", "....", "....", "....", "....", "....", "...."}));
   rig.ShootInto(0, 3);
   EXPECT_EQ(rig.Grid()[0], "a..b");
   EXPECT_EQ(rig.field.GetShotsLeft(), 0);
@@ -130,7 +131,8 @@ TEST(Field, NewLineCountdown) {
 TEST(Field, SoloLinesComeAtOnceWhenAColourLeaves) {
   FieldRig rig(4, 8);
   rig.AddLevel(rig.config.soloLevels, {0, 1, 2});
-  rig.Start(0, 0, StateText(5, 5, 'a', 'b', {"aabb", "c...", "....", "....", "....", "....", "....", "...."}));
+  rig.Start(0, 0,
+            StateText(5, 5, 'a', 'b', {"aabb", "c...", "....", "....", "....", "....", "....", "...."}));
   rig.ShootInto(1, 1);
   EXPECT_EQ(rig.field.grid.GetPoppedCount(), 3);
   EXPECT_EQ(rig.effects.CountOf(eeColourOut), 1);
@@ -143,7 +145,8 @@ TEST(Field, SoloLinesComeAtOnceWhenAColourLeaves) {
 TEST(Field, ColourStillInTheGunHasNotLeft) {
   FieldRig rig(4, 8);
   rig.AddLevel(rig.config.soloLevels, {0, 1});
-  rig.Start(0, 0, StateText(5, 5, 'a', 'a', {"aabb", "....", "....", "....", "....", "....", "....", "...."}));
+  rig.Start(0, 0,
+            StateText(5, 5, 'a', 'a', {"aabb", "....", "....", "....", "....", "....", "....", "...."}));
   rig.ShootInto(1, 0);
   EXPECT_EQ(rig.field.grid.GetPoppedCount(), 3);
   EXPECT_EQ(rig.effects.CountOf(eeColourOut), 0);
@@ -157,7 +160,8 @@ TEST(Field, ColourStillInTheGunHasNotLeft) {
 TEST(Field, DuelPushesOneBubblePerPoppedBubble) {
   FieldRig rig(4, 8);
   rig.AddLevel(rig.config.multiplayerLevels, {3});
-  rig.Start(1, 0, StateText(0, 0, 'a', 'd', {"aa.d", "b...", "....", "....", "....", "....", "....", "...."}));
+  rig.Start(1, 0,
+            StateText(0, 0, 'a', 'd', {"aa.d", "b...", "....", "....", "....", "....", "....", "...."}));
   rig.ShootInto(0, 2);
   EXPECT_EQ(rig.field.grid.GetPoppedCount(), 3);
   EXPECT_EQ(rig.field.GetScore(), 4 * 10);  // the b hanging from the a's dropped
@@ -167,7 +171,8 @@ TEST(Field, DuelPushesOneBubblePerPoppedBubble) {
 TEST(Field, DuelShotThatPopsNothingPushesNothing) {
   FieldRig rig(4, 8);
   rig.AddLevel(rig.config.multiplayerLevels, {0, 1});
-  rig.Start(1, 0, StateText(0, 0, 'a', 'b', {"ab..", "....", "....", "....", "....", "....", "....", "...."}));
+  rig.Start(1, 0,
+            StateText(0, 0, 'a', 'b', {"ab..", "....", "....", "....", "....", "....", "....", "...."}));
   rig.ShootInto(0, 3);
   EXPECT_EQ(rig.Grid()[0], "ab.a");
   EXPECT_EQ(rig.Grid()[1], "....");

@@ -134,7 +134,8 @@ TEST(GameConfig, LevelLists) {
   EXPECT_EQ(*duel->colors.At(1), 5);
 
   // Loading again appends to the level lists and replaces the seeds.
-  WriteScrambled(folder, "more.xml", "<Levels><Seeds RandomSeeds=\"5\"/><Singleplayer><Level/></Singleplayer></Levels>");
+  WriteScrambled(folder, "more.xml",
+                 "<Levels><Seeds RandomSeeds=\"5\"/><Singleplayer><Level/></Singleplayer></Levels>");
   config.LoadLevels("more.xml");
   EXPECT_EQ(config.soloLevels.Count(), 3);
   EXPECT_EQ(config.randomSeeds.Count(), 1);

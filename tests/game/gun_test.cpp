@@ -44,7 +44,8 @@ Crossing RowZeroCrossing(double aimX, double aimY) {
   const double dx = aimX - 220, dy = 500 - aimY;
   const auto cut = [](double ratio) { return std::trunc(ratio * 256) / 256; };
   const double climb = 500 - 41;
-  const double across = std::fabs(dx) > dy ? climb / cut(dy / std::fabs(dx)) : climb * cut(std::fabs(dx) / dy);
+  const double across =
+      std::fabs(dx) > dy ? climb / cut(dy / std::fabs(dx)) : climb * cut(std::fabs(dx) / dy);
   const double x = 220 + std::copysign(across, dx);
   double f = x - left;
   int bounces = 0;
@@ -58,7 +59,8 @@ Crossing RowZeroCrossing(double aimX, double aimY) {
 TEST(ShotPath, LandsInRowZeroOfAnEmptyFieldWhereTheFoldedLineCrossesIt) {
   const struct {
     int x, y;
-  } aims[] = {{220, 100}, {300, 100}, {100, 300}, {400, 200}, {0, 200}, {-300, 300}, {-350, 320}, {860, 320}, {440, 420}};
+  } aims[] = {{220, 100},  {300, 100},  {100, 300}, {400, 200}, {0, 200},
+              {-300, 300}, {-350, 320}, {860, 320}, {440, 420}};
   for (const auto& aim : aims) {
     SCOPED_TRACE(testing::Message() << "aim " << aim.x << "," << aim.y);
     const Crossing expected = RowZeroCrossing(aim.x, aim.y);
@@ -115,9 +117,7 @@ TEST(ShotPath, TracesAreRepeatableAndEndNextToTheGrid) {
 // The flight bounces as traced (one collision sound per bounce), slows near
 // the cell to at least 2 pixels per update and stops within sqrt(3) speeds.
 TEST(ShotPath, FlightBouncesThenSettlesOnTheTargetCell) {
-  const struct {
-    int x, y;
-  } aims[] = {{220, 100}, {-300, 300}, {900, 300}, {440, 420}};
+  const struct { int x, y; } aims[] = {{220, 100}, {-300, 300}, {900, 300}, {440, 420}};
   for (const auto& aim : aims) {
     GunRig rig(kEmpty);
     rig.Fire(aim.x, aim.y);

@@ -107,7 +107,8 @@ std::map<std::string, std::string> ReadFixture() {
 void WriteFixture(const std::string& logText, const GameEnd& end) {
   std::ofstream out(kFixture);
   out << "# Made by tests/game/replay_test.cpp (QUORVEL_UPDATE_FIXTURES=1): a scripted solo game.\n"
-      << "log=" << logText << "\nstate=" << end.state << "\nscore=" << end.score << "\nlevel=" << end.level << "\n";
+      << "log=" << logText << "\nstate=" << end.state << "\nscore=" << end.score << "\nlevel=" << end.level
+      << "\n";
 }
 
 std::string BuildText(const GShotLog& log) {
