@@ -33,6 +33,20 @@ void GFieldLattice::ForInner(F f) {
     for (int j = 1; j <= cols - 2; ++j) f(nodes[NodeIndex(i, j)], i, j);
 }
 
+// Every spring from node A to node B in slot k, row 0 first, then the rows
+// below from left to right: f(A, B, k).
+template <typename F>
+void GFieldLattice::ForSprings(F f) {
+  for (int i = 0; i <= rows - 2; ++i)
+    for (int j = 0; j < cols; ++j)
+      for (int slot = 0; slot < 3; ++slot) {
+        if (!HasSpring(i, j, slot)) continue;
+        int bi, bj;
+        SpringEnd(i, j, slot, &bi, &bj);
+        f(nodes[NodeIndex(i, j)], nodes[NodeIndex(bi, bj)], slot);
+      }
+}
+
 bool GFieldLattice::HasSpring(int i, int j, int slot) const {
   if (i == 0) {
     if (j == 0) return slot == 1;
@@ -67,15 +81,9 @@ void GFieldLattice::Build(GFixed originX, GFixed originY, GFixed cellWidth, GFix
       node.pos = node.rest;
     }
   }
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < cols; ++j)
-      for (int slot = 0; slot < 3; ++slot) {
-        if (!HasSpring(i, j, slot)) continue;
-        int bi, bj;
-        SpringEnd(i, j, slot, &bi, &bj);
-        GLatticeNode& a = nodes[NodeIndex(i, j)];
-        a.restLengthSq[slot] = (nodes[NodeIndex(bi, bj)].rest - a.rest).LengthSq();
-      }
+  ForSprings([](GLatticeNode& a, const GLatticeNode& b, int slot) {
+    a.restLengthSq[slot] = (b.rest - a.rest).LengthSq();
+  });
 }
 
 void GFieldLattice::SetNodeUsed(int node, uint8_t value) {
@@ -116,17 +124,11 @@ void GFieldLattice::MarkWindow(const GBall* bubble) {
 
 void GFieldLattice::ComputeSpringForces() {
   const GFixed factor = config->Constants().springFactor;
-  for (int i = 0; i <= rows - 2; ++i)
-    for (int j = 0; j < cols; ++j)
-      for (int slot = 0; slot < 3; ++slot) {
-        if (!HasSpring(i, j, slot)) continue;
-        int bi, bj;
-        SpringEnd(i, j, slot, &bi, &bj);
-        GLatticeNode& a = nodes[NodeIndex(i, j)];
-        const GFixedPos d = nodes[NodeIndex(bi, bj)].pos - a.pos;
-        const GFixed stretch = d.LengthSq() - a.restLengthSq[slot];
-        a.springForce[slot] = {factor * d.x * stretch, factor * d.y * stretch};
-      }
+  ForSprings([factor](GLatticeNode& a, const GLatticeNode& b, int slot) {
+    const GFixedPos d = b.pos - a.pos;
+    const GFixed stretch = d.LengthSq() - a.restLengthSq[slot];
+    a.springForce[slot] = {factor * d.x * stretch, factor * d.y * stretch};
+  });
 }
 
 void GFieldLattice::MoveNode(GLatticeNode& node, int i, int j, const GBall* bubble, GFixed pushStrength) {

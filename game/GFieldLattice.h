@@ -68,6 +68,8 @@ class GFieldLattice {
   void MoveNode(GLatticeNode& node, int i, int j, const GBall* bubble, GFixed pushStrength);
   template <typename F>
   void ForInner(F f);
+  template <typename F>
+  void ForSprings(F f);
 };
 
 // Scales the vector so that its larger component has magnitude `len`; a zero
