@@ -47,6 +47,7 @@
 #include <memory>
 #include <set>
 
+#include "host/XmlText.h"
 #include "host/w32filemap.h"
 
 namespace host {
@@ -59,8 +60,6 @@ constexpr long kMaxMs = 600000;
 constexpr uint32_t kDefaultFrameMs = 100;
 // TinyXML recurses once per level; our documents nest three deep.
 constexpr int kMaxDepth = 16;
-// TinyXML may look a few bytes past the text's end on malformed input.
-constexpr size_t kParserPadding = 8;
 
 struct Range {
   long low;
@@ -71,35 +70,16 @@ constexpr Range kDelay{0, kMaxMs};
 constexpr Range kPosition{-32768, 32767};
 constexpr Range kByte{0, 255};
 
-// Whether start tags nest deeper than kMaxDepth. Malformed text errs on the
-// deep side, which only refuses what the parser would refuse anyway.
-bool NestsTooDeep(const char* p) {
-  int depth = 0;
-  while ((p = std::strchr(p, '<')) != nullptr) {
-    ++p;
-    if (*p == '/') {
-      depth = std::max(depth - 1, 0);
-    } else if (*p != '!' && *p != '?' && ++depth > kMaxDepth) {
-      return true;
-    }
-    const char* close = std::strchr(p, '>');
-    if (close == nullptr) return false;
-    if (close[-1] == '/') depth = std::max(depth - 1, 0);
-  }
-  return false;
-}
-
 // Parses with white space kept as written: argument texts must come back
 // exactly. TinyXML holds that setting globally; only the main thread parses.
 bool ParseDocument(const char* data, size_t size, TiXmlDocument* document) {
   std::string text(data, size);
-  if (text.find('\0') != std::string::npos || NestsTooDeep(text.c_str())) return false;
-  text.append(kParserPadding, '\0');
+  if (text.find('\0') != std::string::npos) return false;
   const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
   TiXmlBase::SetCondenseWhiteSpace(false);
-  document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const bool parsed = host::ParseXmlText(*document, std::move(text), kMaxDepth, TIXML_ENCODING_UTF8);
   TiXmlBase::SetCondenseWhiteSpace(condensed);
-  return !document->Error() && document->RootElement() != nullptr;
+  return parsed && document->RootElement() != nullptr;
 }
 
 bool ParseNumber(const char* text, Range range, long* value) {
