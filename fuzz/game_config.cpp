@@ -1,7 +1,8 @@
 // The game's configuration files as a user could change them: field
-// constants, levels and skins, and a field state string as a profile keeps
-// it. The input is one XML text that may hold a Game, Levels and Skins element
-// and a Resume element whose State attribute is the state string. Every level
+// constants, levels, skins and bubble graphics, and a field state string as a
+// profile keeps it. The input is one XML text that may hold a Game, Levels,
+// Skins and Graphics element and a Resume element whose State attribute is the
+// state string. Every level
 // it gives is then played for some frames in both rules with a few shots, so
 // that malformed sizes, colours, layouts and states reach the field.
 #include <cstdint>
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.ParseConstants(&document);
   config.ParseLevels(&document);
   config.ParseSkins(&document);
+  config.ParseGraphics(&document, "fuzz-no-such-folder");
   GXmlDataset* resume = document.Child("Resume");
   const GWideString state = resume != nullptr ? resume->GetAttributeString("State", "") : GWideString();
   const int levels = config.soloLevels.Count() > config.multiplayerLevels.Count()

@@ -1,5 +1,6 @@
 #include "game/GGameConfig.h"
 
+#include "base/GXmlDataset.h"
 #include "platform/DebugTrace.h"
 
 namespace {
@@ -33,6 +34,8 @@ GGameConfig::~GGameConfig() {
   for (int i = 0; i < soloLevels.Count(); ++i) delete *soloLevels.At(i);
   for (int i = 0; i < multiplayerLevels.Count(); ++i) delete *multiplayerLevels.At(i);
   for (int i = 0; i < skinPaths.Count(); ++i) delete *skinPaths.At(i);
+  for (GXmlDataset* animation : bubbleAnimations) delete animation;
+  delete shadowAnimation;
 }
 
 void GGameConfig::SetDefaultConstants(GBitmapStore* store) {
@@ -110,6 +113,10 @@ const GLevelInfo* GGameConfig::LevelOf(const GArray<GLevelInfo*>& list, int inde
   if (list.Count() == 0) return nullptr;
   if (index < 0 || index >= list.Count()) index = list.Count() - 1;
   return *list.At(index);
+}
+
+GXmlDataset* GGameConfig::GetBubbleAnimation(int colour) const {
+  return colour >= 0 && colour < 6 ? bubbleAnimations[colour] : nullptr;
 }
 
 int16_t GGameConfig::GetBubbleBitmap(int colour) const {

@@ -86,10 +86,16 @@ class GGameConfig {
   void LoadLevels(const char* path);
   // Appends the skin folders.
   void LoadSkins(const char* path);
+  // Takes the bubble graphics of a skin folder: with `reload`, the bitmap
+  // store's images from 1000 on are reloaded from the folder; then
+  // "graphics<number>_<bubble set + 1>.xml" there names each colour's image
+  // and animation and the shadow's. A skin outside the list means skin 0.
+  void SelectGraphics(int16_t skin, int16_t set, int graphicsNumber, int reload);
   // The same readers on a dataset already loaded (the file's root handle).
   void ParseConstants(GXmlDataset* document);
   void ParseLevels(GXmlDataset* document);
   void ParseSkins(GXmlDataset* document);
+  void ParseGraphics(GXmlDataset* document, const char* folder);
 
   const GFieldConstants& Constants() const { return constants; }
   GFixed GetFieldX() const { return constants.fieldX; }
@@ -107,11 +113,17 @@ class GGameConfig {
   // colour outside 0..5) and of the shadow, and the first particle effect of
   // the bubble bursts.
   int16_t GetBubbleBitmap(int colour) const;
+  // The key-frame animation data of a colour's bubble (null outside 0..5 and
+  // before graphics are loaded) and of the shadow.
+  GXmlDataset* GetBubbleAnimation(int colour) const;
+  GXmlDataset* GetShadowAnimation() const { return shadowAnimation; }
   int16_t GetShadowFrame() const { return shadowBitmap; }
   int16_t GetParticlesOffset() const { return particlesOffset; }
 
   GFieldConstants constants;
   GBitmapStore* bitmapStore = nullptr;
+  GXmlDataset* bubbleAnimations[6] = {};  // owned
+  GXmlDataset* shadowAnimation = nullptr;  // owned
   int16_t bubbleBitmaps[6] = {-1, -1, -1, -1, -1, -1};
   int16_t shadowBitmap = -1;
   int16_t particlesOffset = 0;

@@ -1,10 +1,13 @@
 // The readers of the field files, "levels.xml" and "skins.xml".
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "base/GXmlDataset.h"
 #include "game/GGameConfig.h"
+#include "graphics/GBitmapStore.h"
 
 namespace {
 
@@ -23,6 +26,23 @@ int16_t Short(int32_t value) {
 int16_t ClampedShort(int32_t value) {
   return static_cast<int16_t>(
       std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+// The first global index of the bubble skins' images in the bitmap store.
+constexpr int kSkinImagesFirst = 1000;
+constexpr int kColours = 6;
+
+std::string Formatted(const char* format, int value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// Replaces the animation data with the file of that name in the folder.
+void LoadAnimation(GXmlDataset*& animation, const char* folder, const GWideString& name) {
+  delete animation;
+  animation = new GXmlDataset;
+  animation->Load((std::string(folder) + "/" + name.Narrow()).c_str(), kScrambleKey);
 }
 
 template <typename F>
@@ -95,4 +115,37 @@ void GGameConfig::ParseSkins(GXmlDataset* document) {
   if (root == nullptr) return;
   for (GXmlDataset* skin = root->Child("Skin"); skin != nullptr; skin = root->NextChild(skin, "Skin"))
     skinPaths.Append(new GWideString(skin->GetAttributeString("Path", "")));
+}
+
+void GGameConfig::SelectGraphics(int16_t skin, int16_t set, int graphicsNumber, int reload) {
+  if (skin < 0 || skin >= skinPaths.Count()) skin = 0;
+  skinIndex = skin;
+  bubbleSet = set;
+  const std::string folder = skinPaths.Count() > 0 ? (*skinPaths.At(skin))->Narrow() : "";
+  if (reload != 0 && bitmapStore != nullptr) bitmapStore->ReloadRange(folder.c_str(), kSkinImagesFirst, -1);
+  char name[64];
+  std::snprintf(name, sizeof name, "graphics%d_%d.xml", graphicsNumber, set + 1);
+  GXmlDataset document;
+  if (document.Load((folder + "/" + name).c_str(), kScrambleKey)) ParseGraphics(&document, folder.c_str());
+}
+
+// Bubbles missing from the file keep their earlier images and animations.
+void GGameConfig::ParseGraphics(GXmlDataset* document, const char* folder) {
+  GXmlDataset* root = document->Child("Graphics");
+  if (root == nullptr) return;
+  particlesOffset = ClampedShort(root->GetAttributeInt("ParticlesOffset", 0));
+  const auto find = [this](const GWideString& label) {
+    return static_cast<int16_t>(bitmapStore != nullptr ? bitmapStore->FindByName(label.Narrow(), 0, -1) : -1);
+  };
+  int i = 0;
+  for (GXmlDataset* bubble = root->Child("Bubble"); bubble != nullptr && i < kColours;
+       bubble = root->NextChild(bubble, "Bubble"), ++i) {
+    bubbleBitmaps[i] = find(bubble->GetAttributeString("BaseFrameLabel", Formatted("BUBBLE_%d", i).c_str()));
+    LoadAnimation(bubbleAnimations[i], folder,
+                  bubble->GetAttributeString("AnimatorName", Formatted("bubble%d.xml", i).c_str()));
+  }
+  GXmlDataset* shadow = root->Child("Shadow");
+  if (shadow == nullptr) return;
+  shadowBitmap = find(shadow->GetAttributeString(Formatted("BaseFrameLabel%d", skinIndex + 1).c_str(), "SHADOW"));
+  LoadAnimation(shadowAnimation, folder, shadow->GetAttributeString("AnimatorName", "shadow.xml"));
 }

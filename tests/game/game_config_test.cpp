@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "../TempFolder.h"
+#include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
 #include "game/GGameConfig.h"
+#include "graphics/GBitmapStore.h"
+#include "graphics/GImage.h"
 
 namespace {
 
@@ -151,6 +155,61 @@ TEST(GameConfig, SkinFolders) {
   ASSERT_EQ(config.skinPaths.Count(), 2);
   EXPECT_TRUE(**config.skinPaths.At(0) == "800x600/Game/Skin1");
   EXPECT_TRUE((*config.skinPaths.At(1))->IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A skin folder with a graphics file, its animations and a store that holds
+// the images it names.
+struct SkinRig {
+  SkinRig() {
+    store.reset(GBitmapStore::CreateEmpty(16));
+    for (const char* name : {"BUBBLE_0", "MINE_1", "SHADOW", "SHADE_2"}) {
+      const int slot = store->PutImage(2, 2, 0, 2, nullptr, nullptr, -1);
+      store->GetImage(store->GetFixedCount() + slot)->SetName(name);
+    }
+    config.SetDefaultConstants(store.get());
+    config.skinPaths.Append(new GWideString("skin"));
+    config.skinPaths.Append(new GWideString("skin2"));
+    for (const char* animation : {"skin/bubble0.xml", "skin/mine.xml", "skin/shadow.xml", "skin2/shadow.xml"})
+      WriteScrambled(folder, animation, "<Frames Speed=\"100\"/>");
+  }
+  int Index(const char* name) const { return store->FindByName(name, 0, -1); }
+  quorvel_test::TempFolder folder;
+  std::unique_ptr<GBitmapStore> store;
+  GGameConfig config;
+};
+
+TEST(GameConfig, BubbleGraphicsNameImagesAndAnimations) {
+  SkinRig rig;
+  WriteScrambled(rig.folder, "skin/graphics2_3.xml",
+                 "<Graphics ParticlesOffset=\"20\"><Bubble/><Bubble BaseFrameLabel=\"MINE_1\" "
+                 "AnimatorName=\"mine.xml\"/>"
+                 "<Shadow BaseFrameLabel2=\"SHADE_2\"/></Graphics>");
+  rig.config.SelectGraphics(0, 2, 2, 0);
+  EXPECT_EQ(rig.config.GetParticlesOffset(), 20);
+  EXPECT_EQ(rig.config.GetBubbleBitmap(0), rig.Index("BUBBLE_0"));
+  EXPECT_EQ(rig.config.GetBubbleBitmap(1), rig.Index("MINE_1"));
+  EXPECT_EQ(rig.config.GetBubbleBitmap(2), -1);
+  EXPECT_EQ(rig.config.GetBubbleBitmap(6), -1);
+  EXPECT_EQ(rig.config.GetShadowFrame(), rig.Index("SHADOW"));  // skin 1 reads BaseFrameLabel1
+  ASSERT_NE(rig.config.GetBubbleAnimation(1), nullptr);
+  EXPECT_NE(rig.config.GetBubbleAnimation(1)->Child("Frames"), nullptr);
+  EXPECT_EQ(rig.config.GetBubbleAnimation(2), nullptr);
+  EXPECT_EQ(rig.config.GetBubbleAnimation(-1), nullptr);
+  ASSERT_NE(rig.config.GetShadowAnimation(), nullptr);
+
+  // The second skin's shadow label; a skin index outside the list means skin 0.
+  WriteScrambled(rig.folder, "skin2/graphics2_3.xml",
+                 "<Graphics><Shadow BaseFrameLabel2=\"SHADE_2\"/></Graphics>");
+  rig.config.SelectGraphics(1, 2, 2, 0);
+  EXPECT_EQ(rig.config.GetShadowFrame(), rig.Index("SHADE_2"));
+  EXPECT_EQ(rig.config.GetBubbleBitmap(1), rig.Index("MINE_1"));  // bubbles not named keep theirs
+  rig.config.SelectGraphics(7, 2, 2, 0);
+  EXPECT_EQ(rig.config.skinIndex, 0);
+  EXPECT_EQ(rig.config.GetShadowFrame(), rig.Index("SHADOW"));
 }
 
 }  // namespace
