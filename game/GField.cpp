@@ -139,10 +139,10 @@ void GField::Update() {
         ++level;
         if (listener != nullptr) listener->OnLevelComplete(level - 1);
       }
-      Fail();
+      ReportFailureOnceCleared();
       break;
     case fsFailed:
-      Fail();
+      ReportFailureOnceCleared();
       break;
     default:  // the start states last no longer than their entry
       IdleLatticeStep();
@@ -152,7 +152,7 @@ void GField::Update() {
 }
 
 // Reports the lost level once the grid is cleared and the bursts are over.
-void GField::Fail() {
+void GField::ReportFailureOnceCleared() {
   if (grid.GetState() == gsCleared && LiveParticles() == 0 && listener != nullptr) listener->OnLevelFailed();
   IdleLatticeStep();
 }

@@ -132,5 +132,5 @@ class GField {
   void ReplayWaitingShot();
   void RecordShot(int16_t x, int16_t y);
   int LiveParticles() const;
-  void Fail();
+  void ReportFailureOnceCleared();
 };
