@@ -148,3 +148,28 @@ TEST(FieldFaults, IgnoredClicksAreNotRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field file whose gun stands above the lowest click line: a click below
+// the gun fires nothing and the field stays ready with its bubble loaded.
+TEST(FieldFaults, ClickBelowTheGunFiresNothing) {
+  FieldRig rig(4, 6);
+  GFieldConstants file = rig.config.Constants();
+  file.fileGunY = 150;
+  rig.config.ApplyFileConstants(file);
+  rig.AddLevel(rig.config.soloLevels, {0, 1});
+  GShotLog log;
+  rig.field.SetShotLog(&log);
+  rig.Start(0, 0, StateText(3, 3, 'b', 'b', {"a...", "....", "....", "....", "....", "...."}));
+  rig.field.Shoot(50, 200, -1, -1);
+  EXPECT_EQ(rig.field.GetState(), fsReady);
+  EXPECT_NE(rig.field.gun.GetCurrent(), nullptr);
+  EXPECT_EQ(log.Count(), 0);
+  rig.field.Shoot(50, 100, -1, -1);
+  EXPECT_EQ(rig.field.GetState(), fsFlying);
+  EXPECT_TRUE(rig.RunUntilSettled());
+  EXPECT_EQ(log.Count(), 1);
+}
+
+}  // namespace
