@@ -1,6 +1,8 @@
 // Data from files and from the other player must never break a field.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GameFixtures.h"
 
 namespace {
