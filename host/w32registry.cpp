@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "host/w32atomic.h"
 #include "host/w32reghive.h"
 #include "host/w32sysprobe.h"
 
@@ -106,34 +107,11 @@ bool MakeFolders(const std::string& dir) {
   }
 }
 
-bool WriteWhole(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno != EINTR) return false;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the hive file by a new one holding `hive`: a temporary file in the
-// same folder, flushed, renamed over the old one, the folder flushed.
+// Replaces the hive file as a whole by one holding `hive`.
 LSTATUS WriteHive(Hive which, const host::RegHive& hive) {
-  std::string file = HiveFile(which);
-  std::string temporary = file + ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return ERROR_WRITE_FAULT;
-  bool ok = WriteWhole(fd, hive.Serialise()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), file.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return ERROR_WRITE_FAULT;
-  }
-  int dir = open(RegistryDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return ERROR_SUCCESS;
+  const std::string text = hive.Serialise();
+  return host::WriteFileAtomic(HiveFile(which).c_str(), text.data(), text.size(), 0600) ? ERROR_SUCCESS
+                                                                                        : ERROR_WRITE_FAULT;
 }
 
 // Applies `change` to the hive as it is on disk under the registry's lock and

@@ -2,6 +2,7 @@
 // Test controls of the host layer: everything a test needs to run the program
 // headless and deterministically. Only tests and test tools include this.
 
+#include "host/w32test_atomic.h"
 #include "host/w32test_clock.h"
 #include "host/w32test_dialogs.h"
 #include "host/w32test_display.h"

@@ -1,7 +1,6 @@
 #include "platform/PlatformUtils.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "host/w32active.h"
@@ -12,8 +11,6 @@
 #include "host/w32queue.h"
 
 namespace {
-
-char g_base_folder[kBaseFolderSize] = "";
 
 struct GameKey {
   int key;
@@ -48,17 +45,6 @@ void CopyOut(char* out, const char* text) {
 
 }  // namespace
 
-char* BaseFolder() { return g_base_folder; }
-
-bool JoinBaseFolder(const char* name, char* out) {
-  const size_t base_length = std::strlen(g_base_folder);
-  const size_t name_length = std::strlen(name);
-  if (base_length + name_length >= kBaseFolderSize) return false;
-  std::memcpy(out, g_base_folder, base_length);
-  std::memcpy(out + base_length, name, name_length + 1);
-  return true;
-}
-
 int AlertBox(const char* text) {
   const HWND active = GetActiveWindow();
   const HWND owner = active != nullptr ? GetLastActivePopup(active) : nullptr;
@@ -67,29 +53,6 @@ int AlertBox(const char* text) {
   const int result = MessageBoxA(owner, text, "Alert", MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
   if (quit_pending) PostQuitMessage(static_cast<int>(quit.wParam));
   return result;
-}
-
-int ReadFileBlock(FILE* file, void* buffer, size_t size) {
-  return std::fread(buffer, size, 1, file) == 1 ? 1 : 0;
-}
-
-char* ReadWholeFile(const char* name, int32_t* length) {
-  char path[kBaseFolderSize];
-  if (!JoinBaseFolder(name, path)) return nullptr;
-  FILE* file = host::FOpen(path, "rb");
-  if (file == nullptr) return nullptr;
-  const int64_t size = host::FileLength(file);
-  const bool fits = size >= 0 && size < INT32_MAX;
-  char* buffer = fits ? new (std::nothrow) char[static_cast<size_t>(size) + 1] : nullptr;
-  if (buffer != nullptr && ReadFileBlock(file, buffer, static_cast<size_t>(size)) == 1) {
-    buffer[size] = '\0';
-  } else {
-    delete[] buffer;
-    buffer = nullptr;
-  }
-  std::fclose(file);
-  if (length != nullptr) *length = fits ? static_cast<int32_t>(size) : -1;
-  return buffer;
 }
 
 int MapGameKey(int key) {

@@ -3,39 +3,21 @@
 // functions over the host layer. Several of them open files under the base
 // folder, a process-wide path prefix: empty in the game, so its data paths are
 // relative to the working folder, and the game's folder in the screensaver.
+// The base folder and the whole-file reads live in base/FileReading.h, as the
+// XML dataset of the base library loads its files through them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "base/FileReading.h"
 #include "host/w32base.h"
-
-// Size of the base folder and of every path built on it, terminator included.
-constexpr size_t kBaseFolderSize = 1024;
-
-// The base folder: one process-wide zero-terminated buffer of kBaseFolderSize
-// bytes, written once at start-up before anything reads it. It is glued in
-// front of names as it stands, so it must end in a separator to name a folder.
-char* BaseFolder();
-
-// Writes base folder + name into `out` (kBaseFolderSize bytes). False when the
-// two do not fit; callers treat that like a file that cannot be opened.
-bool JoinBaseFolder(const char* name, char* out);
 
 // Shows `text` in the task-modal information box captioned "Alert" over the
 // active window and returns the box's result once it is closed. A quit
 // request pending when it opens is held back and posted again afterwards, so
 // the program still ends; the caller goes on with its own failure result.
 int AlertBox(const char* text);
-
-// Reads `size` bytes as one block; 1 when all were read, else 0 (also for 0).
-int ReadFileBlock(FILE* file, void* buffer, size_t size);
-
-// The whole file base folder + name in a new buffer (free with delete[]) with
-// a zero byte after its contents, or null when it cannot be opened or read; an
-// empty file gives null. `length` (may be null) receives the file's size
-// whenever the file opened, -1 for a file too large to hold.
-char* ReadWholeFile(const char* name, int32_t* length);
 
 // The game's code (1-29) for a virtual-key code or clipboard pseudo-key
 // (0x8000 copy, 0x8001 paste, 0x8002 cut), 0 for a key the game ignores.

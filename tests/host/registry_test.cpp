@@ -187,11 +187,15 @@ TEST_F(Registry, DeletedValuesStayDeleted) {
 TEST_F(Registry, AFailedWriteKeepsTheOldHiveAndReportsIt) {
   ASSERT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "old"), ERROR_SUCCESS);
   std::string before = TempFolder::Read(HiveFile("HKLM.reg"));
-  fs::create_directories(HiveFile("HKLM.reg.tmp"));  // the temporary file cannot be made
-  EXPECT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "new"),
-            static_cast<LSTATUS>(ERROR_WRITE_FAULT));
-  EXPECT_EQ(TempFolder::Read(HiveFile("HKLM.reg")), before);
-  EXPECT_EQ(GetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path"), "old");
+  for (auto step : {w32test::AtomicWriteStep::kCreate, w32test::AtomicWriteStep::kWrite,
+                    w32test::AtomicWriteStep::kRename}) {
+    w32test::FailAtomicWriteAt(step);
+    EXPECT_EQ(SetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path", "new"),
+              static_cast<LSTATUS>(ERROR_WRITE_FAULT));
+    w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone);
+    EXPECT_EQ(TempFolder::Read(HiveFile("HKLM.reg")), before);
+    EXPECT_EQ(GetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path"), "old");
+  }
 }
 
 TEST(RegistryHive, FileTextRoundTripsEveryKindOfValue) {
