@@ -1,7 +1,16 @@
 #pragma once
-// The sprite a particle is drawn with: a sprite centred on the particle
-// that carries the particle's angle, scale and blending.
+// The sprite a particle is drawn with: the graphics library's transformed
+// sprite, centred on the particle, turned, scaled and blended as the
+// particle's effect asks.
+//
+// Where the graphics library has no transformed sprite, a plain sprite with
+// the same members stands in: the layer draws it like any other sprite, and
+// in the self-drawn mode it draws nothing.
 
+#if __has_include("graphics/GRotoSprite.h")
+#include "graphics/GRotoSprite.h"
+using GParticleSprite = GRotoSprite;
+#else
 #include "graphics/GSprite.h"
 
 class GBitmapStore;
@@ -22,3 +31,4 @@ class GParticleSprite : public GSprite {
   float scale = 1.0f;
   GBitmapStore* bitmapStore = nullptr;
 };
+#endif

@@ -464,61 +464,111 @@ TEST_F(ParticleSystem, OutlandishNumbersPlaySoundly) {
   layer.layer.Render(rect, 1, 0);
 }
 
+// A new sprite showing what the particle's sprite shows.
+std::unique_ptr<GParticleSprite> CopyOf(const GParticleSprite& s) {
+  auto copy = std::make_unique<GParticleSprite>();
+  copy->SetBitmapStore(s.bitmapStore);
+  copy->frame = s.frame;
+  copy->SetPosition(s.x, s.y);
+  copy->alignment = s.alignment;
+  copy->visible = s.visible;
+  copy->drawMode = s.drawMode;
+  copy->alpha = s.alpha;
+  copy->colourTable = s.colourTable;
+  copy->angle = s.angle;
+  copy->scale = s.scale;
+  copy->additive = s.additive;
+  copy->cacheEnabled = s.cacheEnabled;
+  return copy;
+}
+
 // Copies of the particle sprites drawn at once onto the bare background.
 std::vector<uint8_t> FullRedraw(GParticleSystem& system, GBitmapStore* store) {
   Layer fresh;
   fresh.layer.AttachSurface(fresh.surface.get(), store, fresh.sprites.get(), fresh.dirty.get());
   fresh.layer.fill = 1;
   fresh.layer.fillColour = kBackground;
-  std::vector<GParticleSprite> copies;
-  copies.reserve(GParticleSystem::kParticleCount);
+  std::vector<std::unique_ptr<GParticleSprite>> copies;
   for (int i = 0; i < GParticleSystem::kParticleCount; ++i) {
-    copies.push_back(system.ParticleAt(i).sprite);
-    copies.back().drawnFrame = GFixed::FromInt(-10);
-    copies.back().drawnVisible = 0;
-    fresh.layer.AddSprite(&copies.back());
+    copies.push_back(CopyOf(system.ParticleAt(i).sprite));
+    fresh.layer.AddSprite(copies.back().get());
   }
   GRect rect(0, 0, kWidth - 1, kHeight - 1);
+  fresh.layer.Update();
   fresh.layer.Render(rect, 1, 0);
   return layertest::Pixels(*fresh.surface);
 }
 
 TEST_F(ParticleSystem, IncrementalRedrawEqualsFullRedraw) {
-  scripts.Write(
-      1, Script(Life(24) + Strategy("ipAlphaStrtg", "LINEALALPHA", "64 192 120 255 255 60") +
-                    Strategy("ipJtShStrtgBeg", "CIRCLE", "4 6 1 0 0 0") +
-                    Strategy("ipJtShStrtgEnd", "CIRCLE", "45 10 1 0 0 0") +
-                    Strategy("ipMainMvmntStrtg", "LINEMVMNT", "") +
-                    Strategy("ipFirstAdditionalMvmntStrtg", "VORTEX", ""),
-                "iOnesJetNum=\"6\" iTicPass=\"2\" iBlendMode=\"0\"", "LabelRes=\"SPARK\" Rnd_X=\"2\""));
-  Layer screen;
-  screen.layer.AttachSurface(screen.surface.get(), scripts.store.get(), screen.sprites.get(),
-                             screen.dirty.get());
-  screen.layer.fill = 1;
-  screen.layer.fillColour = kBackground;
-  GParticleSystem drawn;
-  drawn.Init(scripts.store.get(), particletest::kFolder);
-  drawn.AttachToLayer(&screen.layer);
-  GParticleEmitter* e = drawn.StartEffect(1, -1, -1);
-  ASSERT_NE(e, nullptr);
-  e->SeedJets(7);
-  e->SetPosition(80, 60);
-  e->Start(1, 30);
-  const std::vector<uint8_t> bare = layertest::Pixels(*screen.surface);
-  GRect rect(0, 0, kWidth - 1, kHeight - 1);
-  screen.layer.Render(rect, 1, 0);
-  bool shown = false;
-  for (int frame = 0; frame < 70; ++frame) {
-    drawn.Update();
-    screen.layer.Render(rect, 0, 0);
-    const std::vector<uint8_t> pixels = layertest::Pixels(*screen.surface);
-    ASSERT_EQ(pixels, FullRedraw(drawn, scripts.store.get())) << "frame " << frame;
-    shown = shown || pixels != bare;
+  const std::string flight = Life(24) + Strategy("ipAlphaStrtg", "LINEALALPHA", "64 192 120 255 255 60") +
+                             Strategy("ipJtShStrtgBeg", "CIRCLE", "4 6 1 0 0 0") +
+                             Strategy("ipJtShStrtgEnd", "CIRCLE", "45 10 1 0 0 0") +
+                             Strategy("ipMainMvmntStrtg", "LINEMVMNT", "") +
+                             Strategy("ipFirstAdditionalMvmntStrtg", "VORTEX", "");
+  const std::string growth = Strategy("ipScaleStrtg", "LINEALSCALE", "64 192 160 255 255 200");
+  const struct {
+    const char* look;
+    std::string units;
+    const char* total;
+  } looks[] = {
+    {"plain", flight, "iBlendMode=\"0\""},
+#if __has_include("graphics/GRotoSprite.h")
+    {"turned and scaled through the cache", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"0\""},
+    {"added straight onto the screen", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"1\""},
+#endif
+  };
+  // A soft disc, large enough to show turned and scaled down.
+  const char* disc =
+      "....####...."
+      "..########.."
+      ".##########."
+      ".##########."
+      "############"
+      "############"
+      "############"
+      "############"
+      ".##########."
+      ".##########."
+      "..########.."
+      "....####....";
+  scripts.AddImage("DISC", 12, 12, 0xFFC080, disc);
+  scripts.AddImage("DISC2", 12, 12, 0x80C0FF, disc);
+  int number = 40;
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.look);
+    scripts.Write(number, Script(look.units, std::string("iOnesJetNum=\"6\" iTicPass=\"2\" ") + look.total,
+                                 "LabelRes=\"DISC\" Rnd_X=\"2\""));
+    Layer screen;
+    screen.layer.AttachSurface(screen.surface.get(), scripts.store.get(), screen.sprites.get(),
+                               screen.dirty.get());
+    screen.layer.fill = 1;
+    screen.layer.fillColour = kBackground;
+    GParticleSystem drawn;
+    drawn.Init(scripts.store.get(), particletest::kFolder);
+    drawn.AttachToLayer(&screen.layer);
+    GParticleEmitter* e = drawn.StartEffect(number++, -1, -1);
+    ASSERT_NE(e, nullptr);
+    e->SeedJets(7);
+    e->SetPosition(80, 60);
+    e->Start(1, 30);
+    const std::vector<uint8_t> bare = layertest::Pixels(*screen.surface);
+    GRect rect(0, 0, kWidth - 1, kHeight - 1);
+    screen.layer.Render(rect, 1, 0);
+    bool shown = false;
+    for (int frame = 0; frame < 70; ++frame) {
+      // A frame as a dialog makes it: its particles, its sprites, then the drawing.
+      drawn.Update();
+      screen.layer.Update();
+      screen.layer.Render(rect, 0, 0);
+      const std::vector<uint8_t> pixels = layertest::Pixels(*screen.surface);
+      ASSERT_EQ(pixels, FullRedraw(drawn, scripts.store.get())) << "frame " << frame;
+      shown = shown || pixels != bare;
+    }
+    EXPECT_TRUE(shown);
+    // Once every particle has died the screen is bare again.
+    EXPECT_EQ(drawn.ActiveCount(), 0);
+    EXPECT_EQ(layertest::Pixels(*screen.surface), bare);
   }
-  EXPECT_TRUE(shown);
-  // Once every particle has died the screen is bare again.
-  EXPECT_EQ(drawn.ActiveCount(), 0);
-  EXPECT_EQ(layertest::Pixels(*screen.surface), bare);
 }
 
 }  // namespace
