@@ -14,67 +14,16 @@
 #include "base/Scrambling.h"
 #include "base/TextRoutines.h"
 #include "base/ValueLists.h"
+#include "host/XmlText.h"
 #include "host/w32atomic.h"
 
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// TinyXML steps over a multi-byte character by the length its lead byte
-// announces, also when the text ends inside it, and looks up to two bytes
-// past a byte-order mark's first byte; so the parser gets its text followed
-// by more zero bytes than it can step past.
-constexpr size_t kParserPadding = 8;
-
-// TinyXML parses, prints and deletes nested elements recursively, so a file
-// nested deep enough would overflow the stack. The game's files nest a few
+// TinyXML recurses once per level of nesting. The game's files nest a few
 // levels; anything deeper than this is refused as unreadable.
 constexpr int kMaxDepth = 256;
-
-// The text just after the first `end` at or after `p`, or null.
-const char* SkipPast(const char* p, const char* end) {
-  p = std::strstr(p, end);
-  return p != nullptr ? p + std::strlen(end) : nullptr;
-}
-
-// From just after a tag's '<' to just after its '>', passing over quoted
-// values; `empty` tells whether the tag closed itself with "/>".
-const char* SkipTag(const char* p, bool& empty) {
-  for (char previous = '\0'; *p != '\0'; previous = *p++) {
-    if (*p == '"' || *p == '\'') {
-      p = std::strchr(p + 1, *p);
-      if (p == nullptr) return nullptr;
-    } else if (*p == '>') {
-      empty = previous == '/';
-      return p + 1;
-    }
-  }
-  return nullptr;
-}
-
-// Whether start tags nest deeper than kMaxDepth, counted as the parser meets
-// them; comments, CDATA sections and declarations hold no elements. Where the
-// text is malformed the count errs on the deep side.
-bool NestsTooDeep(const char* p) {
-  int depth = 0;
-  while (p != nullptr && (p = std::strchr(p, '<')) != nullptr) {
-    if (std::strncmp(p, "<!--", 4) == 0) {
-      p = SkipPast(p + 4, "-->");
-    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-      p = SkipPast(p + 9, "]]>");
-    } else if (p[1] == '?' || p[1] == '!') {
-      p = SkipPast(p + 2, ">");
-    } else if (p[1] == '/') {
-      depth = depth > 0 ? depth - 1 : 0;
-      p = SkipPast(p + 2, ">");
-    } else {
-      bool empty = false;
-      p = SkipTag(p + 1, empty);
-      if (!empty && ++depth > kMaxDepth) return true;
-    }
-  }
-  return false;
-}
 
 TiXmlElement* FirstElement(TiXmlNode* node, const char* name) {
   return name != nullptr ? node->FirstChildElement(name) : node->FirstChildElement();
@@ -167,13 +116,7 @@ int GXmlDataset::ParseText(std::string text) {
   document_ = new (std::nothrow) TiXmlDocument;
   if (document_ == nullptr) return 0;
   bom_ = text.compare(0, 3, kUtf8Bom) == 0;
-  text.append(kParserPadding, '\0');
-  if (NestsTooDeep(text.c_str())) {
-    document_->SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    return 0;
-  }
-  document_->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  return document_->Error() ? 0 : 1;
+  return host::ParseXmlText(*document_, std::move(text), kMaxDepth, TIXML_DEFAULT_ENCODING) ? 1 : 0;
 }
 
 int GXmlDataset::Load(const char* path, uint8_t key) {

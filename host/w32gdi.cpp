@@ -175,6 +175,23 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  auto* dib = reinterpret_cast<DibSection*>(object);
+  if (out == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_sections.count(dib) == 0) return 0;
+  const BITMAPINFOHEADER& h = dib->header;
+  BITMAP info{};
+  info.bmWidth = h.biWidth;
+  info.bmHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  info.bmWidthBytes = ((h.biWidth * h.biBitCount + 31) / 32) * 4;
+  info.bmPlanes = 1;
+  info.bmBitsPixel = h.biBitCount;
+  info.bmBits = dib->bits;
+  *static_cast<BITMAP*>(out) = info;
+  return static_cast<int>(sizeof(BITMAP));
+}
+
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto* brush = new Brush{color};
   std::lock_guard<std::mutex> lock(g_mutex);

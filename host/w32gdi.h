@@ -50,6 +50,24 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // Nothing is batched, so there is never anything to wait for.
 BOOL GdiFlush();
 
+// What GetObjectA tells of a DIB section: its size (bmHeight positive also
+// for a top-down section), bytes per row, depth and the bits themselves.
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+// Fills a BITMAP for a DIB section when `size` is at least sizeof(BITMAP);
+// returns the bytes written, 0 for anything else.
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
+inline int GetObjectA(HBITMAP bitmap, int size, LPVOID out) {
+  return GetObjectA(reinterpret_cast<HGDIOBJ>(bitmap), size, out);
+}
+
 // Frees a DIB section or a brush; FALSE for a handle that is not one.
 BOOL DeleteObject(HGDIOBJ object);
 inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap)); }

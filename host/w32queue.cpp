@@ -7,13 +7,22 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/w32time.h"
 
 namespace {
 
+struct Timer {
+  HWND hwnd;
+  UINT message;
+  uint64_t interval_ns;
+  uint64_t due_ns;
+};
+
 struct ThreadQueue {
   std::deque<MSG> posted;
+  std::vector<Timer> timers;
   bool quit = false;
   int exit_code = 0;
 };
@@ -85,11 +94,34 @@ bool TakeQueued(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
   return false;
 }
 
+// Takes or reads the first due timer that matches.
+bool TakeTimer(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
+  QueueState& state = State();
+  const uint64_t now = host::NowNanoseconds();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  for (Timer& timer : state.queues[GetCurrentThreadId()].timers) {
+    if (timer.due_ns > now) continue;
+    MSG candidate = MakeMessage(timer.hwnd, timer.message, 0, 0);
+    if (!Matches(candidate, hwnd, first, last)) continue;
+    *msg = candidate;
+    if (remove) timer.due_ns = now + timer.interval_ns;
+    return true;
+  }
+  return false;
+}
+
+bool AnyTimerDue(const ThreadQueue& queue) {
+  const uint64_t now = host::NowNanoseconds();
+  for (const Timer& timer : queue.timers)
+    if (timer.due_ns <= now) return true;
+  return false;
+}
+
 bool QueueHasInput() {
   QueueState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const ThreadQueue& queue = state.queues[GetCurrentThreadId()];
-  return !queue.posted.empty() || queue.quit;
+  return !queue.posted.empty() || queue.quit || AnyTimerDue(queue);
 }
 
 // The index of the first signalled handle, or -1.
@@ -184,6 +216,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (host::IsMainThread() && hooks.pump) hooks.pump();
   bool take = (remove & PM_REMOVE) != 0;
   if (TakeQueued(msg, hwnd, first, last, take)) return TRUE;
+  if (TakeTimer(msg, hwnd, first, last, take)) return TRUE;
   if (hooks.synthesize_paint && InRange(0x000F, first, last) && hooks.synthesize_paint(msg, hwnd, take))
     return TRUE;
   return FALSE;
@@ -242,6 +275,22 @@ void SetQueueHooks(const QueueHooks& hooks) {
 void WakeWaiters() { WakeAll(State()); }
 
 bool IsMainThread() { return std::this_thread::get_id() == g_main_thread; }
+
+void SetWindowTimer(HWND hwnd, UINT message, DWORD interval_ms) {
+  KillWindowTimer(hwnd, message);
+  const uint64_t interval = static_cast<uint64_t>(interval_ms) * 1000000u;
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().queues[GetCurrentThreadId()].timers.push_back(
+      Timer{hwnd, message, interval, NowNanoseconds() + interval});
+}
+
+void KillWindowTimer(HWND hwnd, UINT message) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  std::vector<Timer>& timers = State().queues[GetCurrentThreadId()].timers;
+  for (auto it = timers.begin(); it != timers.end();) {
+    it = it->hwnd == hwnd && it->message == message ? timers.erase(it) : it + 1;
+  }
+}
 
 void ResetQueues() {
   std::lock_guard<std::mutex> lock(State().mutex);

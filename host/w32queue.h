@@ -113,7 +113,15 @@ void WakeWaiters();
 // True on the process's initial thread, the only one that pumps system input.
 bool IsMainThread();
 
-// Drops every queue and quit state (tests).
+// Timers of the layer's own windows (the Flash control's timeline). Once a
+// timer is due, PeekMessageA hands out `message` for its window after the
+// posted messages and WM_QUIT and before a synthesised WM_PAINT, as the
+// system delivers its timers; a late timer fires once, not once for every
+// interval it missed. Main thread only; setting a running timer restarts it.
+void SetWindowTimer(HWND hwnd, UINT message, DWORD interval_ms);
+void KillWindowTimer(HWND hwnd, UINT message);
+
+// Drops every queue, quit state and timer (tests).
 void ResetQueues();
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "host/w32test_clock.h"
 #include "host/w32test_dialogs.h"
 #include "host/w32test_display.h"
+#include "host/w32test_flash.h"
 #include "host/w32test_gdi.h"
 #include "host/w32test_msgbox.h"
 #include "host/w32test_system.h"

@@ -1,0 +1,20 @@
+#pragma once
+// Parsing XML text with TinyXML safely. Every reader of XML files that a user
+// can change goes through here, so that no document can make the parser read
+// past its text or run out of stack.
+
+#include <tinyxml.h>
+
+#include <string>
+
+namespace host {
+
+// Parses `text` into `document` and tells whether it parsed without error.
+// TinyXML steps over a multi-byte character by the length its lead byte
+// announces, also when the text ends inside it, so the text is padded with
+// zero bytes it cannot step past. TinyXML also parses, prints and deletes
+// nested elements recursively: a document whose start tags nest deeper than
+// `max_depth` is refused (the document then reports a parsing error).
+bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding);
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/w32flash.h"
+#include "host/w32test.h"
+#include "tests/TempFolder.h"
+
+namespace {
+
+using quorvel_test::TempFolder;
+
+int RunTool(const std::string& args) {
+  const std::string command = std::string(QUORVEL_BINARY_DIR) + "/tools/quorvel-ocx " + args + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FlashPlayerTool, WritesAFileTheControlAccepts) {
+  TempFolder folder;
+  w32test::ResetWindows();
+  ASSERT_EQ(RunTool("flash8.ocx"), 0);
+  const std::string bytes = TempFolder::Read(folder.path() / "flash8.ocx");
+  EXPECT_NE(RegisterFlashWindowClassEx(bytes.data(), static_cast<DWORD>(bytes.size())), FALSE);
+  EXPECT_EQ(RunTool(""), 2);
+  EXPECT_EQ(RunTool("missing/folder/flash8.ocx"), 1);
+  w32test::ResetWindows();
+}
+
+}  // namespace
