@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/GMovement.h"
-#include "game/GParticleSprite.h"
+#include "graphics/GRotoSprite.h"
 
 class GParticleEffect;
 
@@ -29,7 +29,7 @@ class GParticle {
   GParticlePath path;
   int followUp = -1;  // effect started where the particle dies; -1 none
   GParticleEffect* effect = nullptr;
-  GParticleSprite sprite;
+  GRotoSprite sprite;
   int state = kDead;
   int life = 0;  // ticks
   int age = 0;   // ticks

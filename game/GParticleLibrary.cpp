@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "base/GXmlDataset.h"
@@ -23,18 +22,6 @@ constexpr int kShapeOpaqueBelow = 240;
 constexpr int kMaxShapeScale = 1024;
 
 using Tune = int32_t[6];
-
-// The global index of the first image of the store named `name`, searched
-// over the whole table; otherwise "Cannot find bitmap <name>" goes to the
-// Alert box and the result is -1.
-int FindImage(const GBitmapStore& store, const char* name) {
-  for (int i = 0; i <= INT16_MAX; ++i) {
-    const GImage* image = store.GetImage(i);
-    if (image != nullptr && std::strcmp(image->name, name) == 0) return i;
-  }
-  AlertBox((std::string("Cannot find bitmap ") + name).c_str());
-  return -1;
-}
 
 // The strategy element `element` of the script: its name, upper-cased in
 // its ASCII letters, and its tune values over `tune` (positions the script
@@ -112,7 +99,7 @@ void ReadStrategies(GXmlDataset& units, GParticleEffect& effect) {
 
 void ReadClip(GXmlDataset& animation, GBitmapStore& store, GParticleEffect& effect) {
   const GWideString label = animation.GetAttributeString("LabelRes", "");
-  const int index = FindImage(store, label.Narrow());
+  const int index = store.FindByName(label.Narrow(), 0, -1);
   if (index < 0) {
     std::string message = "Can't find particle animation! Check bmi.xls \n Label:";
     AlertBox((message + label.Narrow() + " ").c_str());
@@ -145,7 +132,7 @@ void ReadPoints(GXmlDataset& total, const char* attribute, GArray<GVector2f>& po
 void ReadShape(GXmlDataset& total, GBitmapStore& store, GParticleEffect& effect) {
   const GWideString label = total.GetAttributeString("FX_ShapeBMP", "");
   if (label.IsEmpty()) return;
-  const int index = FindImage(store, label.Narrow());
+  const int index = store.FindByName(label.Narrow(), 0, -1);
   const int scale = std::clamp(total.GetAttributeInt("ShapeScale", 1), 1, kMaxShapeScale);
   const GImage* image = store.GetImage(index);
   if (image == nullptr || image->GetPlane() == nullptr || !effect.endShape) return;

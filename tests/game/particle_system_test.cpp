@@ -465,8 +465,8 @@ TEST_F(ParticleSystem, OutlandishNumbersPlaySoundly) {
 }
 
 // A new sprite showing what the particle's sprite shows.
-std::unique_ptr<GParticleSprite> CopyOf(const GParticleSprite& s) {
-  auto copy = std::make_unique<GParticleSprite>();
+std::unique_ptr<GRotoSprite> CopyOf(const GRotoSprite& s) {
+  auto copy = std::make_unique<GRotoSprite>();
   copy->SetBitmapStore(s.bitmapStore);
   copy->frame = s.frame;
   copy->SetPosition(s.x, s.y);
@@ -488,7 +488,7 @@ std::vector<uint8_t> FullRedraw(GParticleSystem& system, GBitmapStore* store) {
   fresh.layer.AttachSurface(fresh.surface.get(), store, fresh.sprites.get(), fresh.dirty.get());
   fresh.layer.fill = 1;
   fresh.layer.fillColour = kBackground;
-  std::vector<std::unique_ptr<GParticleSprite>> copies;
+  std::vector<std::unique_ptr<GRotoSprite>> copies;
   for (int i = 0; i < GParticleSystem::kParticleCount; ++i) {
     copies.push_back(CopyOf(system.ParticleAt(i).sprite));
     fresh.layer.AddSprite(copies.back().get());
@@ -511,11 +511,9 @@ TEST_F(ParticleSystem, IncrementalRedrawEqualsFullRedraw) {
     std::string units;
     const char* total;
   } looks[] = {
-    {"plain", flight, "iBlendMode=\"0\""},
-#if __has_include("graphics/GRotoSprite.h")
-    {"turned and scaled through the cache", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"0\""},
-    {"added straight onto the screen", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"1\""},
-#endif
+      {"plain", flight, "iBlendMode=\"0\""},
+      {"turned and scaled through the cache", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"0\""},
+      {"added straight onto the screen", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"1\""},
   };
   // A soft disc, large enough to show turned and scaled down.
   const char* disc =
