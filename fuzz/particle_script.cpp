@@ -26,7 +26,8 @@ namespace {
 constexpr int kTicks = 40;
 
 // A particles folder of its own, removed when the process ends, with the
-// images a script may name: SPARK and SPARK2 (particles), SHAPE (a shape).
+// images a script may name: SPARK and SPARK2 (particles), SHAPE (a shape),
+// INDEXED (8-bit values drawn through a palette).
 struct World {
   World()
       : folder(std::filesystem::temp_directory_path() /
@@ -34,12 +35,16 @@ struct World {
     setenv("QUORVEL_HEADLESS", "1", 1);
     std::filesystem::create_directories(folder / "Particles/scrpt");
     store.reset(GBitmapStore::CreateEmpty(8));
-    const char* names[] = {"SPARK", "SPARK2", "SHAPE"};
-    for (const char* name : names) {
-      const int slot = store->PutImage(5, 5, 0, 2, nullptr, nullptr, -1);
+    const struct {
+      const char* name;
+      uint8_t type;
+    } images[] = {{"SPARK", 2}, {"SPARK2", 2}, {"SHAPE", 2}, {"INDEXED", 12}};
+    for (const auto& [name, type] : images) {
+      const int slot = store->PutImage(5, 5, 0, type, nullptr, nullptr, -1);
       GImage* image = store->GetSlots()->GetImage(slot);
       image->SetName(name);
-      for (int i = 0; i < 25; ++i) image->GetPlane()[i] = static_cast<uint8_t>(i * 11);
+      for (int i = 0; i < 25 && image->GetPlane() != nullptr; ++i)
+        image->GetPlane()[i] = static_cast<uint8_t>(i * 11);
     }
     surface.reset(GDibSurface::Create(64, 48, 24));
   }
