@@ -28,7 +28,7 @@ constexpr int kHeight = 600;
 // Ten particles a tick that live 30 ticks: the pool stays full.
 constexpr const char* kScript =
     "<ParticleFx><SyntaxUnits>"
-    "<ipAlphaStrtg name=\"LINEALALPHA\" tune=\"64 192 255 255 200 0\"/>"
+    "<ipAlphaStrtg name=\"LINEALALPHA\" tune=\"64 192 255 255 200 40\"/>"
     "<ipAgeStrtg name=\"LINEALAGE\" tune=\"64 192 30 30 30 30\"/>"
     "<ipJtShStrtgBeg name=\"CIRCLE\" tune=\"6 4 1 0 0 0\"/>"
     "<ipJtShStrtgEnd name=\"CIRCLE\" tune=\"120 30 1 0 0 0\"/>"
@@ -89,7 +89,8 @@ struct Screen {
 void FullPool(benchmark::State& state, bool draw) {
   Screen screen;
   for (auto _ : state) screen.Frame(draw);
-  if (screen.system.ActiveCount() != GParticleSystem::kParticleCount) state.SkipWithError("pool not full");
+  if (screen.system.ActiveCount() != GParticleSystem::kParticleCount)
+    state.SkipWithError(("pool holds " + std::to_string(screen.system.ActiveCount())).c_str());
   state.SetItemsProcessed(state.iterations() * GParticleSystem::kParticleCount);
 }
 
