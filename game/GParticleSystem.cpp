@@ -23,7 +23,6 @@ GParticleSystem::~GParticleSystem() {
 }
 
 void GParticleSystem::Init(GBitmapStore* bitmapStore, const GWideString& particlesFolder) {
-  store = bitmapStore;
   library.Bind(bitmapStore, particlesFolder);
   for (int i = 0; i < emitters.Count(); ++i) (*emitters.At(i))->Forget();
   active.Clear();

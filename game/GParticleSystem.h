@@ -72,7 +72,6 @@ class GParticleSystem : public GParticleHost {
  private:
   int enabled = 1;
   GSpriteLayer* layer = nullptr;
-  GBitmapStore* store = nullptr;
   GParticleLibrary library;
   GArray<GParticleEmitter*> emitters;  // owned
   GParticle particles[kParticleCount];
