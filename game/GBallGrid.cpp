@@ -8,12 +8,17 @@
 #include "game/GEffectPlayer.h"
 #include "game/GFieldLattice.h"
 #include "game/GGameConfig.h"
+#include "game/GParticleEmitter.h"
+#include "game/GParticleSystem.h"
 
 namespace {
 
 constexpr int kMaxCells = GGameConfig::kMaxCells * GGameConfig::kMaxCells;
 // Random draws of a burst before the grid looks for a bubble in order.
 constexpr int kBurstDraws = 10000;
+// Updates before a bubble's particles fly, and how long they live.
+constexpr int kBurstDelay = 5;
+constexpr int kBurstLifetime = 20;
 
 GFixed Int(int32_t value) { return GFixed::FromInt(value); }
 
@@ -492,8 +497,32 @@ void GBallGrid::BubbleLoop() {
   }
 }
 
-// A finished bubble leaves its cell for good.
+// A finished bubble leaves its cell for good, bursting into particles.
 void GBallGrid::Finish(int cell, GBall* ball) {
+  StartBurst(*ball);
   SetCell(cell, nullptr);
   delete ball;
+}
+
+// The burst of the bubble's colour at its drawn place, and the burst's
+// shadow below it, both with the same jets.
+void GBallGrid::StartBurst(const GBall& ball) {
+  if (particlesA == nullptr) return;
+  const int colour = ball.GetColour();
+  GParticleEmitter* burst =
+      particlesA->StartEffect(config->GetParticlesOffset() + colour, config->GetBubbleBitmap(colour), -1);
+  if (burst == nullptr) return;
+  const int16_t x = static_cast<int16_t>(ball.GetDrawX().ToInt());
+  const int16_t y = static_cast<int16_t>(ball.GetDrawY().ToInt());
+  burst->SeedJets(RandomInRange(ParticleRandom(), 0, 1000));
+  burst->SetPosition(x, y);
+  burst->Start(kBurstDelay, kBurstLifetime);
+  if (particlesB == nullptr) return;
+  const bool firstSet = config->GetParticlesOffset() == 0;
+  GParticleEmitter* shadow = particlesB->StartEffect(firstSet ? 19 : 26, config->GetShadowFrame(), -1);
+  if (shadow == nullptr) return;
+  shadow->SeedJets(burst->GetJetSeed());
+  shadow->SetPosition(static_cast<int16_t>(x + (firstSet ? 10 : 5)),
+                      static_cast<int16_t>(y + (firstSet ? 30 : 15)));
+  shadow->Start(kBurstDelay, kBurstLifetime);
 }

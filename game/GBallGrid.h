@@ -139,4 +139,5 @@ class GBallGrid {
   void BurstOne();
   void BubbleLoop();
   void Finish(int cell, GBall* ball);
+  void StartBurst(const GBall& ball);
 };

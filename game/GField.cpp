@@ -5,6 +5,7 @@
 #include "game/GEffectPlayer.h"
 #include "game/GFieldListener.h"
 #include "game/GGameConfig.h"
+#include "game/GParticleSystem.h"
 #include "game/GShotLog.h"
 
 namespace {
@@ -159,9 +160,8 @@ void GField::ReportFailureOnceCleared() {
 
 void GField::IdleLatticeStep() { lattice.Step(nullptr, Int(4), 0); }
 
-// The particle system that ends the complete and failed states is not part
-// of the core yet; until it is, no burst holds them up.
-int GField::LiveParticles() const { return 0; }
+// The bursts of the last bubbles hold the complete and failed states up.
+int GField::LiveParticles() const { return particlesA != nullptr ? particlesA->ActiveCount() : 0; }
 
 // ---- Level set-up ----
 

@@ -122,7 +122,7 @@ class GGameConfig {
 
   GFieldConstants constants;
   GBitmapStore* bitmapStore = nullptr;
-  GXmlDataset* bubbleAnimations[6] = {};  // owned
+  GXmlDataset* bubbleAnimations[6] = {};   // owned
   GXmlDataset* shadowAnimation = nullptr;  // owned
   int16_t bubbleBitmaps[6] = {-1, -1, -1, -1, -1, -1};
   int16_t shadowBitmap = -1;

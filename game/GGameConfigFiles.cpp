@@ -146,6 +146,7 @@ void GGameConfig::ParseGraphics(GXmlDataset* document, const char* folder) {
   }
   GXmlDataset* shadow = root->Child("Shadow");
   if (shadow == nullptr) return;
-  shadowBitmap = find(shadow->GetAttributeString(Formatted("BaseFrameLabel%d", skinIndex + 1).c_str(), "SHADOW"));
+  shadowBitmap =
+      find(shadow->GetAttributeString(Formatted("BaseFrameLabel%d", skinIndex + 1).c_str(), "SHADOW"));
   LoadAnimation(shadowAnimation, folder, shadow->GetAttributeString("AnimatorName", "shadow.xml"));
 }
