@@ -20,7 +20,7 @@ int Bubbles(const Rows& rows) {
 
 // The built-in level fills ten rows, which is every cell of a 10 x 10 grid:
 // a shot finds no free cell, is lost, and the level with it.
-TEST(FieldFaults, ShotIntoAFullGridLosesTheLevel) {
+TEST(BadFieldData, ShotIntoAFullGridLosesTheLevel) {
   FieldRig rig(10, 10);
   rig.Start(0, -1);
   EXPECT_EQ(Bubbles(rig.Grid()), 100);
@@ -33,7 +33,7 @@ TEST(FieldFaults, ShotIntoAFullGridLosesTheLevel) {
 
 // Recorded landing cells outside the grid, or taken, are ignored: the shot
 // lands where it flies.
-TEST(FieldFaults, ReplayedLandingCellsOutsideTheGridAreIgnored) {
+TEST(BadFieldData, ReplayedLandingCellsOutsideTheGridAreIgnored) {
   const char* const logs[] = {"00094060zz", "00094060a`", "00094060`a", "00094060aa", "00094060~~"};
   for (const char* text : logs) {
     SCOPED_TRACE(text);
@@ -52,7 +52,7 @@ TEST(FieldFaults, ReplayedLandingCellsOutsideTheGridAreIgnored) {
 
 // Level data beyond the grid is cut at its last cell; colours outside 0..5
 // are dropped, and a level left without colours deals the built-in ones.
-TEST(FieldFaults, LevelDataIsBoundedByTheGrid) {
+TEST(BadFieldData, LevelDataIsBoundedByTheGrid) {
   struct Case {
     const char* name;
     std::vector<int32_t> colours;
@@ -84,7 +84,7 @@ TEST(FieldFaults, LevelDataIsBoundedByTheGrid) {
 // A resumed state restores counters, gun colours and cells; characters that
 // are no colour read as empty cells (or no gun colour), and characters past
 // the grid are ignored.
-TEST(FieldFaults, ResumingReadsOnlyWhatFitsTheField) {
+TEST(BadFieldData, ResumingReadsOnlyWhatFitsTheField) {
   FieldRig rig(4, 6);
   rig.AddLevel(rig.config.soloLevels, {0, 1, 2});
   GWideString state = StateText(2, 4, 'c', 'z', {"abz.", "~a..", "....", "....", "....", "...."});
@@ -106,7 +106,7 @@ TEST(FieldFaults, ResumingReadsOnlyWhatFitsTheField) {
   EXPECT_EQ(saved.At(6), u'`');
 }
 
-TEST(FieldFaults, ResumeCountsTheMissingLevelColours) {
+TEST(BadFieldData, ResumeCountsTheMissingLevelColours) {
   FieldRig rig(4, 6);
   rig.AddLevel(rig.config.soloLevels, {0, 1, 2, 3});
   rig.Start(0, 0, StateText(0, 0, 'a', 'a', {"aa..", "....", "....", "....", "....", "...."}));
@@ -116,7 +116,7 @@ TEST(FieldFaults, ResumeCountsTheMissingLevelColours) {
 
 // Clicks left of or above the field are recorded at the edge of the log's
 // range, so that every record keeps its ten characters.
-TEST(FieldFaults, RecordedAimStaysInTheLogRange) {
+TEST(BadFieldData, RecordedAimStaysInTheLogRange) {
   FieldRig rig(4, 6);
   rig.AddLevel(rig.config.soloLevels, {0, 1});
   GShotLog log;
@@ -133,7 +133,7 @@ TEST(FieldFaults, RecordedAimStaysInTheLogRange) {
 
 // Clicks below the second-to-last row line, or outside the ready state, are
 // ignored and recorded nowhere.
-TEST(FieldFaults, IgnoredClicksAreNotRecorded) {
+TEST(BadFieldData, IgnoredClicksAreNotRecorded) {
   FieldRig rig(4, 6);
   rig.AddLevel(rig.config.soloLevels, {0, 1});
   GShotLog log;
@@ -155,7 +155,7 @@ namespace {
 
 // A field file whose gun stands above the lowest click line: a click below
 // the gun fires nothing and the field stays ready with its bubble loaded.
-TEST(FieldFaults, ClickBelowTheGunFiresNothing) {
+TEST(BadFieldData, ClickBelowTheGunFiresNothing) {
   FieldRig rig(4, 6);
   GFieldConstants file = rig.config.Constants();
   file.fileGunY = 150;
