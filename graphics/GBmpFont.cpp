@@ -40,12 +40,15 @@ void CopyImageRect(uint8_t* destination, const uint8_t* source, int x, int y, in
   for (int i = 0; i < rows; ++i) {
     const int sourceRow = firstRow + i;
     const int destinationRow = y + 1 - rows + i;
-    if (sourceRow < 0 || sourceRow >= sourceHeight || destinationRow < 0 || destinationRow >= destinationHeight) {
+    if (sourceRow < 0 || sourceRow >= sourceHeight || destinationRow < 0 ||
+        destinationRow >= destinationHeight) {
       continue;
     }
     const size_t sourceAt = (static_cast<size_t>(sourceRow) * sourceWidth + rect.left + from) * bytesPerPixel;
-    const size_t destinationAt = (static_cast<size_t>(destinationRow) * destinationWidth + x + from) * bytesPerPixel;
-    std::memcpy(destination + destinationAt, source + sourceAt, static_cast<size_t>(to - from) * bytesPerPixel);
+    const size_t destinationAt =
+        (static_cast<size_t>(destinationRow) * destinationWidth + x + from) * bytesPerPixel;
+    std::memcpy(destination + destinationAt, source + sourceAt,
+                static_cast<size_t>(to - from) * bytesPerPixel);
   }
 }
 
@@ -114,8 +117,8 @@ bool GBmpFont::MakeGlyph(const GImage& strip, int first, int last) {
   GImage* glyph = store->GetSlots()->GetImage(slot);
   const GRect rect(first, strip.height - 1, last, 1);
   if (table) {
-    CopyImageRect(glyph->GetPixels(), strip.GetPixels(), 0, height - 1, width, height, strip.width, strip.height,
-                  rect, 1);
+    CopyImageRect(glyph->GetPixels(), strip.GetPixels(), 0, height - 1, width, height, strip.width,
+                  strip.height, rect, 1);
   } else {
     CopyPixelRect(glyph, &strip, 0, height - 1, rect);
   }

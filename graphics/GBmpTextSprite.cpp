@@ -1,6 +1,7 @@
 #include "graphics/GBmpTextSprite.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "graphics/ColourRamp.h"
@@ -204,7 +205,7 @@ void GBmpTextSprite::SetText(GWideString newText) {
 }
 
 GBmpTextSprite::LineSize GBmpTextSprite::LayoutRun(const GWideString& line, GFixed penX, GFixed penY,
-                                                     int first) {
+                                                   int first) {
   LineSize size;
   const bool vertical = format.vertical != 0;
   int cross = vertical ? format.cellWidth : format.cellHeight;

@@ -31,8 +31,8 @@ inline ImagePtr MakeStrip(uint8_t type, const std::vector<int>& widths, int heig
   GMemBlock* pixels =
       table ? GMemBlock::Create(static_cast<size_t>(width) * (height + 1) + 1, nullptr) : nullptr;
   GMemBlock* plane = table ? GMemBlock::Create(GImage::PlaneBlockSize(width, height), nullptr) : nullptr;
-  ImagePtr strip(
-      GImage::Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 0x123456, type, pixels, plane));
+  ImagePtr strip(GImage::Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 0x123456, type,
+                                pixels, plane));
   uint8_t* p = strip->GetPixels();
   uint8_t* a = strip->GetPlane();
   const int bytes = table ? 1 : 3;

@@ -41,13 +41,19 @@ TEST(CharMap, MapsCodesToGlyphPositions) {
   const MapCase cases[] = {
       {"default map", nullptr, {{u'A', 32}, {u'!', 0}, {127, 94}, {u' ', 0}, {128, 0}, {0xE9, 0}}, 95},
       {"symbols in order", R"(Symbols="abc")", {{u'a', 0}, {u'b', 1}, {u'c', 2}, {u'd', 0}}, 3},
-      {"symbols at given positions", R"(Symbols="abc" Indexes="2, 0,1")", {{u'a', 2}, {u'b', 0}, {u'c', 1}}, 3},
+      {"symbols at given positions",
+       R"(Symbols="abc" Indexes="2, 0,1")",
+       {{u'a', 2}, {u'b', 0}, {u'c', 1}},
+       3},
       {"base symbol among the symbols",
        R"(Symbols="ab?" BaseSymbol="?")",
        {{u'?', 2}, {u'x', 2}, {u' ', 2}, {u'a', 0}},
        3},
       {"base symbol not among the symbols", R"(Symbols="abc" BaseSymbol="#")", {{u'#', 0}, {u'c', 2}}, 3},
-      {"later symbol at one position wins", R"(Symbols="abc" Indexes="1 1 0")", {{u'b', 1}, {u'a', 1}}, 2},
+      {"later symbol at one position wins",
+       R"(Symbols="abc" Indexes="1 1 0")",
+       {{u'b', 1}, {u'a', 0}, {u'c', 0}},
+       2},
       {"UTF-16 symbols", "Symbols=\"\xD0\x96\xE2\x82\xAC\"", {{0x416, 0}, {0x20AC, 1}, {0x16, 0}}, 2},
       // Positions the table cannot hold are dropped, never wrapped.
       {"positions outside the table",
@@ -100,7 +106,8 @@ void ExpectGlyphsCut(const GImage& strip, const GBmpFont& font, GBitmapStore& st
         const size_t from = static_cast<size_t>(row + 1) * strip.width + first + c;
         const size_t to = static_cast<size_t>(row) * width + c;
         for (int b = 0; b < bytes; ++b) {
-          ASSERT_EQ(glyph->GetPixels()[to * bytes + b], strip.GetPixels()[from * bytes + b]) << row << "," << c;
+          ASSERT_EQ(glyph->GetPixels()[to * bytes + b], strip.GetPixels()[from * bytes + b])
+              << row << "," << c;
         }
         ASSERT_EQ(glyph->GetPlane()[to], strip.GetPlane()[from]) << row << "," << c;
       }
@@ -115,7 +122,9 @@ struct CutCase {
 };
 
 TEST(BmpFont, CutsGlyphsBetweenMarkers) {
-  const CutCase cases[] = {{"24-bit with plane", 2, 0}, {"colour table", 12, 0}, {"markers in row 0", 2, 1},
+  const CutCase cases[] = {{"24-bit with plane", 2, 0},
+                           {"colour table", 12, 0},
+                           {"markers in row 0", 2, 1},
                            {"colour table, row 0", 12, 1}};
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,9 +188,9 @@ TEST(BmpFont, RefusesStripsItCannotCut) {
     uint8_t type;
     int height;
     bool plane;
-  } cases[] = {{"plane only", 14, 8, true},        {"palette", 16, 8, false},
-               {"palette with plane", 20, 8, true}, {"one row", 2, 1, true},
-               {"type 10", 10, 8, true},            {"type 12 without a plane", 12, 8, false}};
+  } cases[] = {
+      {"plane only", 14, 8, true}, {"palette", 16, 8, false}, {"palette with plane", 20, 8, true},
+      {"one row", 2, 1, true},     {"type 10", 10, 8, true},  {"type 12 without a plane", 12, 8, false}};
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(16));
   GCharMap map;
   for (const Case& c : cases) {

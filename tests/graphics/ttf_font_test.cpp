@@ -61,11 +61,10 @@ void ExpectRendered(const GImage& image, const Reference& want, uint32_t colour,
   for (int i = 0; i < image.width * image.height; ++i) {
     const uint8_t* p = image.GetPixels() + i * 3;
     const int v = want.coverage[i];
-    const uint8_t expected[4] = {
-        static_cast<uint8_t>(v < 0 ? untouched[0] : 255 - v),
-        static_cast<uint8_t>(v < 0 ? untouched[1] : colour & 255),
-        static_cast<uint8_t>(v < 0 ? untouched[2] : (colour >> 8) & 255),
-        static_cast<uint8_t>(v < 0 ? untouched[3] : (colour >> 16) & 255)};
+    const uint8_t expected[4] = {static_cast<uint8_t>(v < 0 ? untouched[0] : 255 - v),
+                                 static_cast<uint8_t>(v < 0 ? untouched[1] : colour & 255),
+                                 static_cast<uint8_t>(v < 0 ? untouched[2] : (colour >> 8) & 255),
+                                 static_cast<uint8_t>(v < 0 ? untouched[3] : (colour >> 16) & 255)};
     covered += v >= 0;
     ASSERT_EQ(image.GetPlane()[i], expected[0]) << "pixel " << i % image.width << "," << i / image.width;
     ASSERT_EQ(p[0], expected[1]) << i;
@@ -90,8 +89,8 @@ TEST(TtfFont, RendersIntoANewSlotWithFreeTypesMetrics) {
     font.MeasureText(GWideString(c.text.c_str()), static_cast<int16_t>(c.size), &w, &h);
     EXPECT_EQ(w, want.width);
     EXPECT_EQ(h, want.height);
-    const int16_t index = font.RenderText(GWideString(c.text.c_str()), nullptr, static_cast<int16_t>(c.size),
-                                          0x3366CC, 0, 0);
+    const int16_t index =
+        font.RenderText(GWideString(c.text.c_str()), nullptr, static_cast<int16_t>(c.size), 0x3366CC, 0, 0);
     ASSERT_GE(index, store->GetFixedCount());
     const GImage* image = store->GetImage(index);
     ASSERT_NE(image, nullptr);
@@ -110,7 +109,9 @@ TEST(TtfFont, DrawsIntoAGivenImageClippedAndLeavesUncoveredPixels) {
   struct Case {
     const char* what;
     int x, y;
-  } cases[] = {{"inside", 2, 1}, {"cut at the left and top", -7, -6}, {"cut at the right and bottom", 30, 9},
+  } cases[] = {{"inside", 2, 1},
+               {"cut at the left and top", -7, -6},
+               {"cut at the right and bottom", 30, 9},
                {"outside", 200, 300}};
   const uint8_t fill[4] = {77, 11, 22, 33};
   for (const Case& c : cases) {
