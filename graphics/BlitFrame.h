@@ -11,8 +11,10 @@
 
 // Members whose loops the compiler vectorises only with byte shuffles are
 // built twice on x86-64, for the baseline processor and for SSSE3, and the
-// program loader picks the one the processor runs.
-#if defined(__x86_64__)
+// program loader picks the one the processor runs. Clang's function
+// multiversioning does not resolve these members across files, so its builds
+// (the fuzz targets) take the baseline only.
+#if defined(__x86_64__) && !defined(__clang__)
 #define QUORVEL_BLIT_CLONES __attribute__((target_clones("default", "ssse3")))
 #else
 #define QUORVEL_BLIT_CLONES

@@ -21,8 +21,18 @@ boxes() { cut -f3,4 "$1" 2>/dev/null | tr '\t' '|' | paste -sd '#' -; }
 log="$work/normal.log"
 rm -f "$log"
 QUORVEL_MSGBOX_LOG="$log" "$demo" & pid=$!
-sleep 2
-kill -TERM $pid
+# A close request before the program catches SIGTERM would kill it, and one
+# before its window exists closes nothing; so wait until it catches the
+# signal, then ask again each second until it has ended.
+for i in $(seq 1 600); do
+  caught=$(awk '/^SigCgt:/ {print $2}' /proc/$pid/status 2>/dev/null)
+  [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && break
+  sleep 0.1
+done
+for i in $(seq 1 60); do
+  kill -TERM $pid 2>/dev/null || break
+  sleep 1
+done
 wait $pid
 check "exit code after a close" 0 $?
 check "boxes after a close" "" "$(boxes "$log")"

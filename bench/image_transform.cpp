@@ -1,0 +1,93 @@
+// The cost of turning images: a 64 x 64 particle resampled into its cache,
+// the same particle drawn straight into an 800 x 600 back buffer each frame,
+// and a 640 x 480 picture fitted into 110 x 110 as the profile editor does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <type_traits>
+
+#include "graphics/GBitmapStore.h"
+#include "graphics/GDibSurface.h"
+#include "graphics/GImage.h"
+#include "graphics/GImageTransform.h"
+#include "graphics/GRotatingSprite.h"
+#include "graphics/GRotoSprite.h"
+
+namespace {
+
+struct ImageDeleter {
+  void operator()(GImage* image) const { delete image; }
+};
+using ImagePtr = std::unique_ptr<GImage, ImageDeleter>;
+
+void FillRandom(GImage& image) {
+  std::mt19937 rng(3);
+  for (int i = 0; i < image.GetPitch() * image.height; ++i)
+    image.GetPixels()[i] = static_cast<uint8_t>(rng());
+  if (uint8_t* plane = image.GetPlane()) {
+    for (int i = 0; i < image.width * image.height; ++i) plane[i] = static_cast<uint8_t>(rng());
+  }
+}
+
+void BM_ResampleParticle(benchmark::State& state) {
+  ImagePtr source(GImage::Create(64, 64, 0, 2, nullptr, nullptr));
+  FillRandom(*source);
+  ImagePtr cache(GImage::Create(140, 140, 0, 2, nullptr, nullptr));
+  GImageTransform t;
+  int angle = 0;
+  for (auto _ : state) {
+    RotateScaleTransform(t, 64, 64, static_cast<float>(angle++ % 360), 1.5f, 1, 1, nullptr);
+    benchmark::DoNotOptimize(ResampleColourPlane(cache.get(), source.get(), t));
+  }
+}
+BENCHMARK(BM_ResampleParticle);
+
+// Both sprites with their cache off, turning a degree per frame.
+template <typename Sprite>
+void BM_DrawDirect(benchmark::State& state) {
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(2));
+  const int frame = store->PutImage(64, 64, 0, 2, nullptr, nullptr, -1);
+  FillRandom(*store->GetImage(frame));
+  std::unique_ptr<GDibSurface> surface(GDibSurface::Create(800, 600, 24));
+  Sprite sprite;
+  if constexpr (std::is_same_v<Sprite, GRotoSprite>) {
+    sprite.SetBitmapStore(store.get());
+    sprite.cacheEnabled = 0;
+    sprite.scale = 1.5f;
+  } else {
+    sprite.SetSource(store.get());
+    sprite.scale = 384;
+  }
+  sprite.frame = GFixed::FromInt(frame);
+  sprite.visible = 1;
+  sprite.SetPosition(GFixed::FromInt(400), GFixed::FromInt(300));
+  surface->Lock();
+  for (auto _ : state) {
+    sprite.angle += 1;
+    sprite.Update();
+    sprite.Draw(surface.get(), nullptr);
+    sprite.drawnFrame = sprite.frame;
+  }
+  surface->Unlock();
+}
+BENCHMARK(BM_DrawDirect<GRotoSprite>);
+BENCHMARK(BM_DrawDirect<GRotatingSprite>);
+
+void BM_FitPicture(benchmark::State& state) {
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(2));
+  const int picture = store->PutImage(640, 480, 0, 0, nullptr, nullptr, 0);
+  FillRandom(*store->GetImage(picture));
+  GImageTransform t;
+  FitTransform(t, 640, 480, 110, 82);
+  for (auto _ : state) {
+    int16_t index = -1;
+    TransformIntoStore(store.get(), picture, &index, nullptr, t);
+    store->FreeSlot(index - store->GetFixedCount());
+  }
+}
+BENCHMARK(BM_FitPicture);
+
+}  // namespace
+
+BENCHMARK_MAIN();
