@@ -107,6 +107,7 @@ constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
@@ -142,3 +143,24 @@ void SetLastError(DWORD code);
 // builds and writes a line to stderr otherwise. The caller then returns its
 // documented error result.
 void HostUnsupported(const char* function, const char* what);
+
+// The object model of the DirectX interfaces: interfaces are named by GUIDs
+// and reference-counted.
+struct GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  BYTE Data4[8];
+};
+using REFIID = const GUID&;
+
+class IUnknown {
+ public:
+  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  // Frees the object when the last reference goes.
+  virtual ULONG Release() = 0;
+
+ protected:
+  virtual ~IUnknown() = default;
+};

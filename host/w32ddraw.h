@@ -8,20 +8,12 @@
 
 #include "host/w32base.h"
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using REFIID = const GUID&;
 extern const GUID IID_IDirectDraw7;
 
 constexpr HRESULT DD_OK = S_OK;
 constexpr HRESULT DDERR_INVALIDMODE = static_cast<HRESULT>(0x88760050u);
 constexpr HRESULT DDERR_NOEXCLUSIVEMODE = static_cast<HRESULT>(0x887601E1u);
 constexpr HRESULT DDERR_INVALIDPARAMS = E_INVALIDARG;
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 // Cooperative levels.
 constexpr DWORD DDSCL_FULLSCREEN = 0x00000001;
@@ -57,17 +49,6 @@ struct DDSURFACEDESC2 {
   DWORD dwBackBufferCount;
   LPVOID lpSurface;
   DDSCAPS2 ddsCaps;
-};
-
-class IUnknown {
- public:
-  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  // Frees the object when the last reference goes.
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;
 };
 
 class IDirectDrawSurface7 : public IUnknown {

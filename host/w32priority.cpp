@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "host/w32sync.h"
+
 namespace {
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
@@ -61,11 +63,14 @@ int GetThreadPriority(HANDLE thread) {
 }
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {
+  // The caller's own thread, or one made by CreateThread.
+  long system_id =
+      thread == kCurrentThread ? static_cast<long>(syscall(SYS_gettid)) : host::ThreadSystemId(thread);
   for (const NiceLevel& level : kNiceLevels) {
-    if (level.priority != priority || thread != kCurrentThread) continue;
-    t_thread_priority = priority;
+    if (level.priority != priority || system_id < 0) continue;
+    if (thread == kCurrentThread) t_thread_priority = priority;
     // Best effort: lowering the nice value needs a privilege the user may lack.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), level.nice);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(system_id), level.nice);
     return TRUE;
   }
   HostUnsupported("SetThreadPriority", "thread handle or priority");

@@ -27,7 +27,8 @@ constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();
 
-// Only the current process and thread are supported.
+// Only the current process and thread are supported, and for
+// SetThreadPriority also a thread made by CreateThread.
 DWORD GetPriorityClass(HANDLE process);
 BOOL SetPriorityClass(HANDLE process, DWORD priority_class);
 int GetThreadPriority(HANDLE thread);

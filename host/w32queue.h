@@ -6,6 +6,7 @@
 // nothing of windows or SDL.
 
 #include "host/w32base.h"
+#include "host/w32handle.h"
 
 struct MSG {
   HWND hwnd;
@@ -97,10 +98,11 @@ struct QueueHooks {
 };
 void SetQueueHooks(const QueueHooks& hooks);
 
-// Handles that MsgWaitForMultipleObjects can wait on implement this.
-class Waitable {
+// Handles that MsgWaitForMultipleObjects can wait on implement this. They are
+// kernel objects, opened with OpenHandle and freed by CloseHandle; with one
+// line of inheritance the handle is both at once.
+class Waitable : public KernelObject {
  public:
-  virtual ~Waitable() = default;
   // True when the object is signalled; when `consume` is set, an auto-reset
   // object is reset by the successful check.
   virtual bool CheckSignalled(bool consume) = 0;

@@ -3,6 +3,7 @@
 // headless and deterministically. Only tests and test tools include this.
 
 #include "host/w32test_atomic.h"
+#include "host/w32test_audio.h"
 #include "host/w32test_clock.h"
 #include "host/w32test_dialogs.h"
 #include "host/w32test_display.h"

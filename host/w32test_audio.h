@@ -1,0 +1,53 @@
+#pragma once
+// Test controls for sound: a manual mode in which no audio device is opened
+// and the test runs the mixer itself, a view of every secondary buffer, and
+// injected failures.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/w32base.h"
+
+namespace w32test {
+
+// Takes effect when the next DirectSound device is created.
+void SetAudioManualMode(bool manual);
+
+// Manual mode: mixes `frames` output frames, signals the notifications that
+// the play cursors passed, and returns the output as interleaved 16-bit
+// stereo samples.
+std::vector<int16_t> AudioPump(size_t frames);
+
+// Waits until every notification that AudioPump has signalled has been taken
+// by a thread waiting for it, and that thread has come back to wait again:
+// what it does for a notification is then done. False after `timeout_ms`.
+bool AwaitNotificationsServed(uint32_t timeout_ms = 20000);
+
+// A secondary buffer as the mixer sees it.
+struct SoundBufferState {
+  DWORD bytes = 0;
+  DWORD flags = 0;
+  DWORD samples_per_second = 0;
+  WORD channels = 0;
+  WORD bits_per_sample = 0;
+  LONG volume = 0;
+  LONG pan = 0;
+  DWORD frequency = 0;  // 0: the format's own rate
+  bool playing = false;
+  bool looping = false;
+  bool lost = false;
+  DWORD position = 0;  // byte offset of the play cursor
+};
+// Every secondary buffer alive, oldest first.
+std::vector<SoundBufferState> SoundBuffers();
+
+// Makes DirectSoundCreate fail with DSERR_NODRIVER while set.
+void SetDirectSoundFails(bool fail);
+// Makes every Lock fail with DSERR_INVALIDCALL while set.
+void SetSoundLockFails(bool fail);
+// Loses every secondary buffer alive: each stops, its contents are cleared
+// and its next `failed_restores` calls of Restore report DSERR_BUFFERLOST.
+void LoseSoundBuffers(int failed_restores);
+
+}  // namespace w32test

@@ -1,0 +1,94 @@
+#pragma once
+// Ogg Vorbis files made for tests with libvorbisenc, so that no sound of
+// unknown origin is needed: tones of a chosen length, rate and channel count.
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel_test {
+
+// Interleaved 16-bit samples: channel c carries a sine of (c + 1) x `hertz`.
+inline std::vector<int16_t> Tone(int frames, int channels, int rate, double hertz, double amplitude = 12000) {
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<size_t>(frames) * channels);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hertz * (c + 1) * i / rate)));
+  return samples;
+}
+
+namespace detail {
+
+inline void AppendPage(const ogg_page& page, std::string* out) {
+  out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
+  out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
+}
+
+// Hands every finished block to the stream and every full page to `out`.
+inline void Drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* stream, std::string* out) {
+  ogg_packet packet;
+  ogg_page page;
+  while (vorbis_analysis_blockout(dsp, block) == 1) {
+    vorbis_analysis(block, nullptr);
+    vorbis_bitrate_addblock(block);
+    while (vorbis_bitrate_flushpacket(dsp, &packet) == 1) {
+      ogg_stream_packetin(stream, &packet);
+      while (ogg_stream_pageout(stream, &page) != 0) AppendPage(page, out);
+    }
+  }
+}
+
+}  // namespace detail
+
+// The samples (frames x channels, interleaved) as an Ogg Vorbis file; files
+// of different serial numbers can be chained one after the other.
+inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, int serial = 1234) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  vorbis_encode_init_vbr(&info, channels, rate, 0.3f);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+
+  std::string out;
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &comments);
+  ogg_stream_packetin(&stream, &codebooks);
+  ogg_page page;
+  while (ogg_stream_flush(&stream, &page) != 0) detail::AppendPage(page, &out);
+
+  const int frames = static_cast<int>(samples.size()) / channels;
+  for (int done = 0; done < frames;) {
+    const int n = std::min(1024, frames - done);
+    float** planes = vorbis_analysis_buffer(&dsp, n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) planes[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+    vorbis_analysis_wrote(&dsp, n);
+    detail::Drain(&dsp, &block, &stream, &out);
+    done += n;
+  }
+  vorbis_analysis_wrote(&dsp, 0);
+  detail::Drain(&dsp, &block, &stream, &out);
+  while (ogg_stream_flush(&stream, &page) != 0) detail::AppendPage(page, &out);
+
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+}  // namespace quorvel_test
