@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GameFixtures.h"
+#include "base/GXmlDataset.h"
+#include "game/GSpritePool.h"
+#include "graphics/GNamedKeyFrameAnimator.h"
+#include "graphics/GSprite.h"
+
+namespace {
+
+// Every clip a bubble plays: appearing and dropping end on their end labels,
+// the default and highlight clips hold by looping.
+constexpr const char* kBubbleAnimation = R"(<Frames Speed="100">
+  <Frame KeyFrame="stAppear" Alpha="255" Bitmap="0" Action="acNone"/>
+  <Frame Bitmap="1"/>
+  <Frame Bitmap="2"/>
+  <Frame KeyFrame="stAppearEnd" Bitmap="2" Action="acNone"/>
+  <Frame KeyFrame="stDefault" Bitmap="0" Action="acNone"/>
+  <Frame KeyFrame="stDefaultHold" Action="acMoveToKeyFrame" Param1="stDefault"/>
+  <Frame KeyFrame="stHighlight" Bitmap="3" Action="acNone"/>
+  <Frame KeyFrame="stHighlightHold" Action="acMoveToKeyFrame" Param1="stHighlight"/>
+  <Frame KeyFrame="stDropDown" Bitmap="0" Y="5" Action="acNone"/>
+  <Frame Y="10"/>
+  <Frame Y="15"/>
+  <Frame KeyFrame="stDropDownEnd" Y="20" Action="acNone"/>
+</Frames>)";
+
+struct BallRig {
+  explicit BallRig(int16_t sprites = 4, bool animated = true) {
+    game_test::SetUpConfig(config, 10, 10);
+    if (animated) {
+      for (auto*& animation : config.bubbleAnimations) {
+        animation = new GXmlDataset;
+        animation->LoadFromText(GWideString(kBubbleAnimation));
+      }
+      config.shadowAnimation = new GXmlDataset;
+      config.shadowAnimation->LoadFromText(GWideString(kBubbleAnimation));
+    }
+    const int16_t counts[] = {sprites, sprites};
+    pool.Create(2, counts);
+    factory.Init(nullptr, &config, &pool);
+  }
+  GBall* Make() {
+    GBall* ball = factory.Create(1);
+    ball->SetPosition(GFixed::FromInt(100), GFixed::FromInt(50));
+    return ball;
+  }
+  // The states the bubble is in after each of `n` updates.
+  static std::vector<int> States(GBall* ball, int n) {
+    std::vector<int> states;
+    for (int i = 0; i < n; ++i) {
+      ball->Update();
+      states.push_back(ball->GetState());
+    }
+    return states;
+  }
+  GGameConfig config;
+  GSpritePool pool;
+  GBallFactory factory;
+};
+
+// Starting a clip on a playing animator writes its first two frames (the
+// jump steps, then the clip steps once); the appear clip's end frame is the
+// fourth, reached by the second update.
+TEST(Ball, AppearingEndsOnItsEndFrame) {
+  BallRig rig;
+  std::unique_ptr<GBall> ball(rig.Make());
+  ASSERT_NE(ball->animator->GetSprite(), nullptr);
+  ball->SetState(bsAppearing);
+  EXPECT_EQ(ball->GetState(), bsAppearing);
+  EXPECT_EQ(BallRig::States(ball.get(), 3), (std::vector<int>{bsAppearing, bsDefault, bsDefault}));
+  EXPECT_EQ(ball->animator->GetSprite()->visible, 1);
+}
+
+// The drop clip moves the sprite below the bubble's place and finishes it.
+TEST(Ball, DroppingMovesTheSpriteDownAndFinishes) {
+  BallRig rig;
+  std::unique_ptr<GBall> ball(rig.Make());
+  ball->SetState(bsDropping);
+  ball->Update();
+  EXPECT_EQ(ball->GetState(), bsDropping);
+  EXPECT_EQ(ball->GetDrawY(), GFixed::FromInt(50 + 15));
+  EXPECT_EQ(ball->GetDrawX(), GFixed::FromInt(100));
+  ball->Update();
+  EXPECT_EQ(ball->GetState(), bsFinished);
+}
+
+TEST(Ball, HighlightWaitsForItsDelay) {
+  BallRig rig;
+  std::unique_ptr<GBall> ball(rig.Make());
+  ball->SetState(bsWaitHighlight);
+  ball->SetDelay(2);
+  EXPECT_EQ(BallRig::States(ball.get(), 4),
+            (std::vector<int>{bsWaitHighlight, bsWaitHighlight, bsHighlighted, bsHighlighted}));
+  EXPECT_EQ(ball->animator->GetSprite()->frame.ToInt(), ball->animator->GetBaseBitmap() + 3);
+}
+
+TEST(Ball, PoppingFinishesAtOnceAndHiddenBubblesShowAgain) {
+  BallRig rig;
+  std::unique_ptr<GBall> ball(rig.Make());
+  ball->SetState(bsPopping);
+  EXPECT_EQ(ball->GetState(), bsFinished);
+  ball->SetState(bsHidden);
+  EXPECT_EQ(ball->animator->GetSprite()->visible, 0);
+  EXPECT_EQ(ball->shadowAnimator->GetSprite()->visible, 0);
+  ball->SetState(bsDefault);
+  EXPECT_EQ(ball->animator->GetSprite()->visible, 1);
+  EXPECT_EQ(ball->shadowAnimator->GetSprite()->visible, 1);
+}
+
+// Bubbles borrow one sprite of each kind and give them back when deleted;
+// the shadow's sprite is opaque, the bubble's blended by plane and alpha.
+TEST(Ball, SpritesComeFromThePoolAndGoBack) {
+  BallRig rig(2);
+  GBall* first = rig.Make();
+  GBall* second = rig.Make();
+  EXPECT_EQ(rig.pool.GetUsed(skBubble), 2);
+  EXPECT_EQ(rig.pool.GetUsed(skShadow), 2);
+  const GSprite* sprite = first->animator->GetSprite();
+  EXPECT_EQ(sprite->alignment, 1);
+  EXPECT_EQ(sprite->drawMode, 3);
+  EXPECT_EQ(first->shadowAnimator->GetSprite()->alpha, 255);
+  GBall* third = rig.Make();  // the pool is spent: not drawn
+  EXPECT_EQ(third->animator->GetSprite(), nullptr);
+  third->SetState(bsAppearing);
+  EXPECT_EQ(third->GetState(), bsDefault);
+  delete first;
+  delete second;
+  delete third;
+  EXPECT_EQ(rig.pool.GetUsed(skBubble), 0);
+  EXPECT_EQ(rig.pool.GetUsed(skShadow), 0);
+}
+
+// Without animation data the clips that end by themselves end at once.
+TEST(Ball, ClipsWithoutAnimationEndAtOnce) {
+  BallRig rig(4, false);
+  std::unique_ptr<GBall> ball(rig.Make());
+  ball->SetState(bsAppearing);
+  EXPECT_EQ(ball->GetState(), bsDefault);
+  ball->SetState(bsDropping);
+  EXPECT_EQ(ball->GetState(), bsFinished);
+}
+
+}  // namespace
