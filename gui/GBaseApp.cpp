@@ -7,6 +7,7 @@
 
 #include "base/GDictionary.h"
 #include "graphics/GBitmapStore.h"
+#include "graphics/GBmpFontManager.h"
 #include "graphics/GDirtyRectList.h"
 #include "graphics/GImage.h"
 #include "graphics/GSpriteList.h"
@@ -66,11 +67,12 @@ int GBaseApp::CreateLists() {
   return 1;
 }
 
-// The invoker and the font managers. The bitmap-font manager belongs to the
-// font library and is made here once that library exists.
+// The invoker and the font managers.
 int GBaseApp::CreateServices() {
   invoker = new (std::nothrow) GCommandInvoker;
   if (invoker == nullptr) return InitFailure("Cannot create %s object", "GCommandInvoker");
+  bmpFontManager = GBmpFontManager::Create(bitmapStore);
+  if (bmpFontManager == nullptr) return InitFailure("Cannot create %s object", "GBmpFontManager");
   oldFontManager = new (std::nothrow) GOldFontManager;
   if (oldFontManager == nullptr) return InitFailure("Cannot create %s object", "GOldFontManager");
   oldFontManager->SetStore(bitmapStore);
@@ -98,6 +100,7 @@ void GBaseApp::CreateCommandFactory(GStdCommandFactory* given) {
 GBaseApp::~GBaseApp() {
   GControlFactory::Instance().Clear();
   GDialogStateFactory::Instance().Clear();
+  delete bmpFontManager;
   delete oldFontManager;
   delete bitmapStore;
   delete clipArray;

@@ -93,7 +93,6 @@ class GBaseApp {
   GDirtyRectList* rectArray = nullptr;
   GWideString skinFolder{kCommonSkin};
   GListenerFactory* listenerFactory = nullptr;
-  // Made by the font library's manager once it exists; stays null until then.
   GBmpFontManager* bmpFontManager = nullptr;
   GOldFontManager* oldFontManager = nullptr;
   GXmlDataset dictionaryDataset;

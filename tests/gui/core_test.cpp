@@ -6,6 +6,7 @@
 
 #include "base/GDictionary.h"
 #include "graphics/GBitmapStore.h"
+#include "graphics/GBmpFontManager.h"
 #include "graphics/GDibSurface.h"
 #include "graphics/GDirtyRectList.h"
 #include "graphics/GImage.h"
@@ -66,6 +67,8 @@ TEST_F(CoreTest, InitMakesEveryServiceItOwns) {
   EXPECT_NE(core->GetClipboardBuffer(), nullptr);
   EXPECT_EQ(core->GetClipboardSize(), 2048);
   EXPECT_NE(core->GetCommandInvoker(), nullptr);
+  ASSERT_NE(core->GetBmpFontManager(), nullptr);
+  EXPECT_EQ(core->GetBmpFontManager()->GetFontCount(), 0);
   EXPECT_NE(core->GetOldFontManager(), nullptr);
   EXPECT_EQ(core->GetOldFontManager()->GetStore(), core->GetBitmapStore());
   ASSERT_NE(core->GetDictionary(), nullptr);
