@@ -3,6 +3,7 @@
 #include <new>
 
 #include "graphics/GKeyFrameAnimator.h"
+#include "graphics/LittleEndian.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
 
@@ -23,7 +24,7 @@ class Reader {
   explicit Reader(const uint8_t* data) : at_(data) {}
   uint8_t U8() { return *at_++; }
   uint16_t U16() {
-    const uint16_t value = static_cast<uint16_t>(at_[0] | at_[1] << 8);
+    const uint16_t value = ReadLe16(at_);
     at_ += 2;
     return value;
   }

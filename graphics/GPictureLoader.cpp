@@ -11,6 +11,7 @@
 #include "graphics/GImage.h"
 #include "graphics/GImageTransform.h"
 #include "graphics/GJpegDecoderHolder.h"
+#include "graphics/LittleEndian.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
 
@@ -21,12 +22,6 @@ constexpr int kInfoHeaderSize = 40;
 constexpr uint16_t kBmpType = 0x4D42;  // "BM"
 constexpr int kLargestSide = 32767;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 bool ReadAt(FILE* file, int64_t offset, void* buffer, size_t size) {
   return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
          std::fread(buffer, 1, size, file) == size;
@@ -34,17 +29,17 @@ bool ReadAt(FILE* file, int64_t offset, void* buffer, size_t size) {
 
 BITMAPINFOHEADER ParseInfoHeader(const uint8_t* p) {
   BITMAPINFOHEADER h;
-  h.biSize = Le32(p);
-  h.biWidth = static_cast<LONG>(Le32(p + 4));
-  h.biHeight = static_cast<LONG>(Le32(p + 8));
-  h.biPlanes = Le16(p + 12);
-  h.biBitCount = Le16(p + 14);
-  h.biCompression = Le32(p + 16);
-  h.biSizeImage = Le32(p + 20);
-  h.biXPelsPerMeter = static_cast<LONG>(Le32(p + 24));
-  h.biYPelsPerMeter = static_cast<LONG>(Le32(p + 28));
-  h.biClrUsed = Le32(p + 32);
-  h.biClrImportant = Le32(p + 36);
+  h.biSize = ReadLe32(p);
+  h.biWidth = static_cast<LONG>(ReadLe32(p + 4));
+  h.biHeight = static_cast<LONG>(ReadLe32(p + 8));
+  h.biPlanes = ReadLe16(p + 12);
+  h.biBitCount = ReadLe16(p + 14);
+  h.biCompression = ReadLe32(p + 16);
+  h.biSizeImage = ReadLe32(p + 20);
+  h.biXPelsPerMeter = static_cast<LONG>(ReadLe32(p + 24));
+  h.biYPelsPerMeter = static_cast<LONG>(ReadLe32(p + 28));
+  h.biClrUsed = ReadLe32(p + 32);
+  h.biClrImportant = ReadLe32(p + 36);
   return h;
 }
 
@@ -113,12 +108,12 @@ int GPictureLoader::ReadBmpFile(const char* path) {
   if (file == nullptr) return 0;
   const int64_t length = host::FileLength(file);
   uint8_t header[kFileHeaderSize], info[kInfoHeaderSize];
-  bool ok = ReadAt(file, 0, header, sizeof header) && Le16(header) == kBmpType &&
+  bool ok = ReadAt(file, 0, header, sizeof header) && ReadLe16(header) == kBmpType &&
             ReadAt(file, kFileHeaderSize, info, sizeof info);
   if (ok) {
-    bmp.type = Le16(header);
-    bmp.fileSize = Le32(header + 2);
-    bmp.dataOffset = Le32(header + 10);
+    bmp.type = ReadLe16(header);
+    bmp.fileSize = ReadLe32(header + 2);
+    bmp.dataOffset = ReadLe32(header + 10);
     bmp.info = ParseInfoHeader(info);
     const BITMAPINFOHEADER& h = bmp.info;
     const int64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : int64_t{h.biHeight};
@@ -204,7 +199,7 @@ void GPictureLoader::ConvertBmpRows(GImage& image) const {
       if (bmp.bytesPerPixel == 3) {
         std::memcpy(out, in + x * 3, 3);
       } else if (bmp.bytesPerPixel == 2) {
-        const unsigned v = Le16(in + x * 2);
+        const unsigned v = ReadLe16(in + x * 2);
         out[0] = Widen5(v & 31), out[1] = Widen5((v >> 5) & 31), out[2] = Widen5((v >> 10) & 31);
       } else if (in[x] < bmp.colourCount) {
         const RGBQUAD& c = bmp.colours[in[x]];
