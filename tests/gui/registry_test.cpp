@@ -31,9 +31,18 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                     Kind(e.create != nullptr));
   }
   EXPECT_EQ(controls, (Names{
+                          "BACKGROUND GStBackgroundAnimator dataset",
+                          "BUTTON GStButtonAnimator dataset",
+                          "CHECKBOX GStCheckBoxAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
+                          "PROGRESS BAR GStProgressBarAnimator dataset",
+                          "RADIO BUTTON GStCheckBoxAnimator dataset",
+                          "RADIO GROUP GBaseGroupControlAnimator dataset",
+                          "SLIDER GStSliderBarAnimator dataset",
+                          "STATIC LABEL GStStaticLabelAnimator dataset",
+                          "TAB CONTROL GBaseGroupControlAnimator dataset",
                       }));
   EXPECT_EQ(static_cast<size_t>(types.Count()), controls.size());
 
@@ -47,6 +56,13 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
+                       "GStBackgroundAnimator dataset",
+                       "GStBmpFontButtonAnimator dataset",
+                       "GStButtonAnimator dataset",
+                       "GStCheckBoxAnimator dataset",
+                       "GStProgressBarAnimator dataset",
+                       "GStSliderBarAnimator dataset",
+                       "GStStaticLabelAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 
