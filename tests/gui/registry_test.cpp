@@ -36,6 +36,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                           "CHECKBOX GStCheckBoxAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
+                          "NUM SLIDER GBaseGroupControlAnimator tree",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
                           "PROGRESS BAR GStProgressBarAnimator dataset",
                           "RADIO BUTTON GStCheckBoxAnimator dataset",
