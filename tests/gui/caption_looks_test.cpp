@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "gui/GButton.h"
 #include "gui/GNumberSlider.h"
 #include "gui/GStBmpFontButtonAnimator.h"
+#include "gui/GStTtfButtonAnimator.h"
 #include "host/w32test.h"
 #include "tests/graphics/FontStrips.h"
 #include "tests/gui/ControlFixtures.h"
@@ -155,6 +157,68 @@ TEST_F(CaptionTest, CaptionAloneIsAsLargeAsItsText) {
     EXPECT_EQ(caption->IsHidden(), false) << state;
   }
   EXPECT_EQ(w32test::MessageBoxes().size(), 0u);
+}
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST_F(CaptionTest, TrueTypeCaptionStandsInTheMiddleOfTheButtonAndDimsWithIt) {
+  control = control_test::MakeControl(
+      document,
+      std::string("<Control Type='BUTTON' Name='b'><Animator Class='GStTtfButtonAnimator' "
+                  "ID='BTN' Pos_x='50' Pos_y='40' Caption='~Start' TextColor='0xFFFFFF' "
+                  "Fontsize='14' Fontname='") +
+          kDejaVu + "'/></Control>",
+      &sink);
+  ASSERT_NE(control, nullptr);
+  control->Reset();
+  control->OnAppear();
+  auto* look = dynamic_cast<GStTtfButtonAnimator*>(control->GetAnimator());
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->GetCaption(), "Start");
+  const GRect box = look->GetCaptionBox();
+  ASSERT_GT(box.Width(), 10) << "DejaVu rendered the caption";
+  // The button's bitmap covers 50..109 x 40..59.
+  EXPECT_LE(std::abs((box.left + box.right) - (50 + 109)), 2);
+  EXPECT_LE(std::abs((box.top + box.bottom) - (40 + 59)), 2);
+  EXPECT_EQ(look->GetCaptionSprite().visible, 1);
+  // Covered pixels are opaque in the caption's plane.
+  const GImage* image = core->GetBitmapStore()->GetImage(look->GetCaptionSprite().frame.ToInt());
+  ASSERT_NE(image, nullptr);
+  int covered = 0;
+  for (int i = 0; i < image->width * image->height; ++i) covered += image->GetPlane()[i] < 128 ? 1 : 0;
+  EXPECT_GT(covered, 20);
+  control->Disable();
+  EXPECT_EQ(look->GetCaptionSprite().alpha, 128);
+  EXPECT_EQ(look->GetSprite().alpha, 128);
+  control->Reset();
+  EXPECT_EQ(look->GetCaptionSprite().alpha, 255);
+  control->Hide();
+  EXPECT_EQ(look->GetCaptionSprite().visible, 0);
+}
+
+TEST_F(CaptionTest, TrueTypeCaptionAloneIsAsLargeAsItsText) {
+  control =
+      control_test::MakeControl(document,
+                                std::string("<Control Type='BUTTON'><Animator Class='GStTtfButtonAnimator' "
+                                            "Pos_x='200' Pos_y='100' Caption='~Quit' Fontname='") +
+                                    kDejaVu + "'/></Control>",
+                                &sink);
+  ASSERT_NE(control, nullptr);
+  auto* look = dynamic_cast<GStTtfButtonAnimator*>(control->GetAnimator());
+  ASSERT_NE(look, nullptr);
+  const GRect box = look->GetCaptionBox();
+  ASSERT_GT(box.Width(), 10);
+  EXPECT_EQ(look->GetBounds(), GRect(200, 100, 200 + box.Width() - 1, 100 + box.Height() - 1));
+  EXPECT_EQ(box.left, 200);
+  EXPECT_EQ(box.top, 100);
+  // No face: an empty caption, no image taken.
+  control = control_test::MakeControl(document,
+                                      "<Control Type='BUTTON'><Animator Class='GStTtfButtonAnimator' "
+                                      "ID='BTN' Caption='~Quit' Fontname='none.ttf'/></Control>",
+                                      &sink);
+  look = dynamic_cast<GStTtfButtonAnimator*>(control->GetAnimator());
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->GetCaptionBox(), GRect());
 }
 
 // A label that keeps the texts it is given.

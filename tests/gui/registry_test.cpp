@@ -64,6 +64,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GStProgressBarAnimator dataset",
                        "GStSliderBarAnimator dataset",
                        "GStStaticLabelAnimator dataset",
+                       "GStTtfButtonAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 
