@@ -31,9 +31,19 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                     Kind(e.create != nullptr));
   }
   EXPECT_EQ(controls, (Names{
+                          "BACKGROUND GStBackgroundAnimator dataset",
+                          "BUTTON GStButtonAnimator dataset",
+                          "CHECKBOX GStCheckBoxAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
+                          "NUM SLIDER GBaseGroupControlAnimator tree",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
+                          "PROGRESS BAR GStProgressBarAnimator dataset",
+                          "RADIO BUTTON GStCheckBoxAnimator dataset",
+                          "RADIO GROUP GBaseGroupControlAnimator dataset",
+                          "SLIDER GStSliderBarAnimator dataset",
+                          "STATIC LABEL GStStaticLabelAnimator dataset",
+                          "TAB CONTROL GBaseGroupControlAnimator dataset",
                       }));
   EXPECT_EQ(static_cast<size_t>(types.Count()), controls.size());
 
@@ -47,6 +57,14 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
+                       "GStBackgroundAnimator dataset",
+                       "GStBmpFontButtonAnimator dataset",
+                       "GStButtonAnimator dataset",
+                       "GStCheckBoxAnimator dataset",
+                       "GStProgressBarAnimator dataset",
+                       "GStSliderBarAnimator dataset",
+                       "GStStaticLabelAnimator dataset",
+                       "GStTtfButtonAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 
