@@ -31,9 +31,14 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                     Kind(e.create != nullptr));
   }
   EXPECT_EQ(controls, (Names{
+                          "BMP TEXT COLUMN GStBmpTextColumnAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
+                          "LIST BOX GBaseGroupControlAnimator dataset",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
+                          "TEXT COLUMN GStTtfTextColumnAnimator dataset",
+                          "TEXT LABEL GStTextLabelAnimator dataset",
+                          "TEXTEDIT GTextEditAnimator dataset",
                       }));
   EXPECT_EQ(static_cast<size_t>(types.Count()), controls.size());
 
@@ -47,6 +52,13 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
+                       "GStBMPTextEditAnimator dataset",
+                       "GStBmpTextColumnAnimator dataset",
+                       "GStBmpTextLabelAnimator dataset",
+                       "GStTextLabelAnimator dataset",
+                       "GStTtfTextColumnAnimator dataset",
+                       "GStTtfTextLabelAnimator dataset",
+                       "GTextEditAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 
