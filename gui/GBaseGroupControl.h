@@ -122,6 +122,10 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   static GBaseControl* InnermostUnder(GBaseControl* control, int x, int y);
 
  protected:
+  // Every focus move of the group's own input handling goes through here;
+  // a group kind that moves the focus by rules of its own overrides it.
+  virtual int SetChildFocus(int i) { return focusList.SetFocusIndex(i); }
+
   template <class Operation>
   void ForEachChild(Operation operation);
   template <class Test>

@@ -57,6 +57,7 @@ void GStBMPTextEditAnimator::DetachFromLayer(GSpriteLayer* layer) {
 }
 
 void GStBMPTextEditAnimator::SetState(int state) {
+  if (!TakeState(state)) return;
   switch (state) {
     case 0:
       if (background != nullptr) background->visible = 0;
@@ -78,7 +79,6 @@ void GStBMPTextEditAnimator::SetState(int state) {
     default:
       break;
   }
-  lookState = static_cast<int16_t>(state);
 }
 
 void GStBMPTextEditAnimator::SetPos(int px, int py) {

@@ -51,9 +51,7 @@ void GStBmpTextLabelAnimator::DetachFromLayer(GSpriteLayer* layer) {
 }
 
 void GStBmpTextLabelAnimator::SetState(int state) {
-  if (frozen != 0) return;
-  lookState = static_cast<int16_t>(state);
-  if (textSprite == nullptr) return;
+  if (!TakeState(state) || textSprite == nullptr) return;
   if (state == 0 || state == 2) textSprite->SetVisible(0);
   if (state == 1 || state == 5) textSprite->SetVisible(1);
 }

@@ -307,7 +307,7 @@ void GStTtfTextColumnAnimator::DropBar() {
 
 void GStTtfTextColumnAnimator::SetState(int state) {
   GStTtfTextLabelAnimator::SetState(state);
-  if (frozen != 0) return;
+  if (IsFrozen() != 0) return;
   switch (state) {
     case 0:
     case 2:
@@ -448,7 +448,7 @@ void GStBmpTextColumnAnimator::DetachFromLayer(GSpriteLayer* layer) {
 
 void GStBmpTextColumnAnimator::SetState(int state) {
   GStBmpTextLabelAnimator::SetState(state);
-  if (frozen != 0) return;
+  if (IsFrozen() != 0) return;
   switch (state) {
     case 0:
     case 2:

@@ -513,6 +513,7 @@ void GTextEditAnimator::DetachFromLayer(GSpriteLayer* layer) {
 }
 
 void GTextEditAnimator::SetState(int state) {
+  if (!TakeState(state)) return;
   switch (state) {
     case 0:
       if (background != nullptr) background->visible = 0;
@@ -530,7 +531,6 @@ void GTextEditAnimator::SetState(int state) {
     default:
       break;
   }
-  lookState = static_cast<int16_t>(state);
 }
 
 void GTextEditAnimator::Update() {

@@ -19,6 +19,7 @@
 #include "graphics/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
+#include "gui/GCommonControl.h"
 #include "gui/GTextLabel.h"
 #include "platform/GRect.h"
 
@@ -100,14 +101,13 @@ class GEditWindow {
   int caret = -1;
 };
 
-class GTextEdit : public GBaseControl {
+class GTextEdit : public GCommonControl {
  public:
   GTextEdit();
   ~GTextEdit() override;
 
   GWideString GetClassName() const override { return "GTextEdit"; }
   void Update() override;
-  void Hide() override { SetVisible(0); }
   void Reset() override { SetControlState(5); }
   void SetFocused(int flag) override { focused = flag; }
   void Focus() override { SetControlState(6); }
@@ -115,11 +115,10 @@ class GTextEdit : public GBaseControl {
   void Disable() override { SetControlState(3); }
   void OnAppear() override { SetControlState(1); }
   void OnDisappear() override { SetControlState(2); }
-  int IsHidden() override { return visible == 0 ? 1 : 0; }
   int IsIdle() override { return visible == 1 ? 1 : 0; }
   int IsFocused() override { return controlState == 6 ? 1 : 0; }
   int IsPressed() override { return 0; }
-  int IsDisabled() override { return enabled == 0 ? 1 : 0; }
+  // By the control's own state: 1 appearing, 2 disappearing.
   int IsAppearing() override;
   int IsDisappearing() override;
   int OnKeyDown(int key) override;

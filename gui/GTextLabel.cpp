@@ -83,14 +83,6 @@ void GTextLabel::Update() {
   if (animator != nullptr) animator->Update();
 }
 
-int GTextLabel::IsAppearing() {
-  return animator != nullptr && animator->GetState() == 1 && animator->IsFinished() == 0 ? 1 : 0;
-}
-
-int GTextLabel::IsDisappearing() {
-  return animator != nullptr && animator->GetState() == 2 && animator->IsFinished() == 0 ? 1 : 0;
-}
-
 int GTextLabel::Save(GDataset* node) {
   GBaseControl::Save(node);
   node->SetAttributeString("Name", GetName());
@@ -119,9 +111,7 @@ GWideString GTextLabel::GetText() {
 
 // GStTextLabelAnimator
 
-void GStTextLabelAnimator::SetState(int state) {
-  if (frozen == 0) lookState = static_cast<int16_t>(state);
-}
+void GStTextLabelAnimator::SetState(int state) { TakeState(state); }
 
 // GStTtfTextLabelAnimator
 
@@ -141,8 +131,7 @@ void GStTtfTextLabelAnimator::DetachFromLayer(GSpriteLayer* layer) {
 }
 
 void GStTtfTextLabelAnimator::SetState(int state) {
-  if (frozen != 0) return;
-  lookState = static_cast<int16_t>(state);
+  if (!TakeState(state)) return;
   switch (state) {
     case 0:
     case 2:

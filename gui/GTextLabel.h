@@ -17,6 +17,7 @@
 #include "graphics/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
+#include "gui/GCommonControl.h"
 #include "platform/GRect.h"
 
 class GBaseApp;
@@ -26,27 +27,21 @@ class GDictionary;
 class GImage;
 class GTextFace;
 
-class GTextLabel : public GBaseControl {
+class GTextLabel : public GCommonControl {
  public:
   GTextLabel() { canFocus = 0; }
 
   GWideString GetClassName() const override { return "GTextLabel"; }
   void Update() override;
-  void Hide() override { SetVisible(0); }
   void Reset() override { SetVisible(1); }
   void SetFocused(int) override {}
   void Focus() override {}
   void Activate() override {}
-  void Disable() override { SetEnabled(0); }
   void OnAppear() override { SetLookState(1); }
   void OnDisappear() override { SetLookState(2); }
-  int IsHidden() override { return visible == 0 ? 1 : 0; }
   int IsIdle() override { return visible == 1 ? 1 : 0; }
   int IsFocused() override { return 0; }
   int IsPressed() override { return 0; }
-  int IsDisabled() override { return enabled == 0 ? 1 : 0; }
-  int IsAppearing() override;
-  int IsDisappearing() override;
   int OnKeyDown(int) override { return 0; }
   int OnKeyUp(int) override { return 0; }
   int OnChar(int) override { return 0; }
