@@ -16,7 +16,7 @@ namespace {
 GCAnimator* CreateBmpLabelLook(GDataset* node, GBaseApp* core, GBaseControl*) {
   GStBmpTextLabelAnimator* look = new (std::nothrow) GStBmpTextLabelAnimator;
   if (look == nullptr) return nullptr;
-  if (look->Load(node, core, core->GetBmpFontManager(), nullptr) == 0) {
+  if (look->Load(node, core, core != nullptr ? core->GetBmpFontManager() : nullptr, nullptr) == 0) {
     delete look;
     return nullptr;
   }

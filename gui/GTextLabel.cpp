@@ -39,7 +39,9 @@ GCAnimator* CreateTextLabelBaseLook(GDataset*, GBaseApp*, GBaseControl*) {
 GCAnimator* CreateTtfLabelLook(GDataset* node, GBaseApp* core, GBaseControl*) {
   GStTtfTextLabelAnimator* look = new (std::nothrow) GStTtfTextLabelAnimator;
   if (look == nullptr) return nullptr;
-  if (look->Load(node, core->GetBitmapStore(), core->GetDictionary()) == 0) {
+  GBitmapStore* store = core != nullptr ? core->GetBitmapStore() : nullptr;
+  GDictionary* dictionary = core != nullptr ? core->GetDictionary() : nullptr;
+  if (look->Load(node, store, dictionary) == 0) {
     delete look;
     return nullptr;
   }
