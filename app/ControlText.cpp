@@ -1,6 +1,7 @@
 #include "app/ControlText.h"
 
 #include "gui/GBaseControl.h"
+#include "graphics/GSprite.h"
 #include "gui/GCAnimator.h"
 
 int SetControlText(GBaseControl* control, const GWideString& text) {
@@ -17,4 +18,14 @@ GWideString GetControlText(GBaseControl* control) {
 
 void SetLookAlpha(GBaseControl* control, int alpha) {
   if (control != nullptr && control->GetAnimator() != nullptr) control->GetAnimator()->SetAlpha(alpha);
+}
+
+GSprite* LookSprite(GBaseControl* control) {
+  if (control == nullptr) return nullptr;
+  auto* holder = dynamic_cast<GSpriteHolder*>(control->GetAnimator());
+  return holder != nullptr ? holder->GetLookSprite() : nullptr;
+}
+
+void MarkForRedraw(GBaseControl* control) {
+  if (GSprite* sprite = LookSprite(control)) sprite->drawnFrame = GFixed::FromInt(-1);
 }
