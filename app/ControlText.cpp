@@ -1,7 +1,7 @@
 #include "app/ControlText.h"
 
-#include "gui/GBaseControl.h"
 #include "graphics/GSprite.h"
+#include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 
 int SetControlText(GBaseControl* control, const GWideString& text) {

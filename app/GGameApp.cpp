@@ -14,9 +14,9 @@
 #include "graphics/GImage.h"
 #include "graphics/GSprite.h"
 #include "gui/GCommand.h"
+#include "gui/GCommandArgs.h"
 #include "gui/GDialogStack.h"
 #include "gui/GStdCommandFactory.h"
-#include "gui/GCommandArgs.h"
 #include "host/w32time.h"
 #include "platform/CpuSpeed.h"
 #include "platform/DataFolder.h"
@@ -83,8 +83,9 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   profiles.SetFolder(profileFolder);
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:
-      log->Error("The profiles file was damaged: %d profile(s) read back; the damaged file is kept as %s.damaged",
-                 profiles.GetSalvagedCount(), GProfileStore::kFileName);
+      log->Error(
+          "The profiles file was damaged: %d profile(s) read back; the damaged file is kept as %s.damaged",
+          profiles.GetSalvagedCount(), GProfileStore::kFileName);
       break;
     case GProfileStore::kMissing:
       log->Message("No profiles file yet in %s", profileFolder);
@@ -172,7 +173,8 @@ void GGameApp::StartSound() {
   musicScheme = std::make_unique<GMusicScheme>();
   if (musicScheme->Init(&profiles, musicPlayer, "MUSIC\\scheme.xml") == 0 && musicPlayer != nullptr)
     log->Error("Cannot read the music scheme MUSIC/scheme.xml");
-  if (effectBank == nullptr || musicPlayer == nullptr) log->Message("No sound device: the game runs silently");
+  if (effectBank == nullptr || musicPlayer == nullptr)
+    log->Message("No sound device: the game runs silently");
 }
 
 // --- skins ---
@@ -210,8 +212,9 @@ int GGameApp::ChangeSkin(int skin, int bubbleSet) {
     const bool reload = i == 0;
     // Only the first configuration reloads the bubbles; the folder is checked
     // so that a missing bubble skin does not end the game.
-    const bool present = config.skinPaths.Count() > 0 &&
-                         GetFileLength(((*config.skinPaths.At(s))->Narrow() + std::string("/bmst.bin")).c_str()) > 0;
+    const bool present =
+        config.skinPaths.Count() > 0 &&
+        GetFileLength(((*config.skinPaths.At(s))->Narrow() + std::string("/bmst.bin")).c_str()) > 0;
     if (reload && !present && log != nullptr) log->Error("Cannot find the bubble pictures of skin %d", skin);
     config.SelectGraphics(static_cast<int16_t>(skin), static_cast<int16_t>(bubbleSet), i == 0 ? 1 : 2,
                           reload && present ? 1 : 0);
@@ -319,7 +322,8 @@ void GGameApp::SubmitScoreAndSave(int score) {
     topScores.Sort(1);
   }
   bool known = false;
-  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i) known = known || topScores.GetEntry(0, i)->GetScore() == value;
+  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i)
+    known = known || topScores.GetEntry(0, i)->GetScore() == value;
   if (!known) topScores.Insert(0, entry);
   SaveTopScores();
   profiles.SaveCurrentProfile();
@@ -361,11 +365,13 @@ void GGameApp::LoadUserPicture(int n) {
   GImage* image = nullptr;
   if (n < userPictures.Count()) {
     image = bitmapStore->GetImage(*userPictures.At(n));
-    if (image != nullptr && (image->width != picture.width || image->height != picture.height)) image = nullptr;
+    if (image != nullptr && (image->width != picture.width || image->height != picture.height))
+      image = nullptr;
   }
   if (image == nullptr) {
-    const int slot = bitmapStore->GetSlots()->Put(static_cast<int16_t>(picture.width),
-                                                   static_cast<int16_t>(picture.height), 0, 0, nullptr, nullptr, -1);
+    const int slot =
+        bitmapStore->GetSlots()->Put(static_cast<int16_t>(picture.width),
+                                     static_cast<int16_t>(picture.height), 0, 0, nullptr, nullptr, -1);
     if (slot < 0) return;
     const int index = bitmapStore->GetFixedCount() + slot;
     image = bitmapStore->GetImage(index);

@@ -10,7 +10,16 @@
 namespace {
 
 // How a command is made and initialised.
-enum class Kind { kOwner, kMode, kLoadResources, kSetSkin, kFullScreen, kSwitchScreensaver, kGotoLink, kMainMenu };
+enum class Kind {
+  kOwner,
+  kMode,
+  kLoadResources,
+  kSetSkin,
+  kFullScreen,
+  kSwitchScreensaver,
+  kGotoLink,
+  kMainMenu
+};
 
 struct Entry {
   const char* name;
@@ -113,7 +122,8 @@ GCommand* GGameCommandFactory::Create(const char* name, const char* arguments) {
   if (entry->kind == Kind::kMode) {
     auto* modal = static_cast<GModeCommand*>(command);
     modal->SetMode(arguments);
-    if (modal->GetMode() == GModeCommand::kNoMode) AlertBox((std::string("cmd ") + name + " req. param").c_str());
+    if (modal->GetMode() == GModeCommand::kNoMode)
+      AlertBox((std::string("cmd ") + name + " req. param").c_str());
   }
   NameCommand(command, name);
   ClearError();

@@ -341,15 +341,18 @@ int GSetAbleSCRCommand::Execute() {
   return 1;
 }
 
-// The folder of the running program, with its closing separator, as the
-// screensaver expects it.
+// The folder of the running program, with its closing separator, where the
+// screensaver finds the game's data.
 int GWriteGameDirCommand::Execute() {
   if (app == nullptr) return 1;
   char path[4096] = {};
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) return 1;
+  // Written in the system's own form, so that the folder reads as a path.
   std::string folder(path, length);
-  const size_t cut = folder.find_last_of("/\\");
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  const size_t cut = folder.find_last_of('/');
   if (cut != std::string::npos && cut > 0) folder.resize(cut + 1);
   GRegistryKey key;
   key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
@@ -365,9 +368,9 @@ int GStartDefaultMailerCommand::Execute() {
     GDataset* root = levels.Child("Levels");
     GDataset* letter = root != nullptr ? root->Child("TellFriendLetterMesage") : nullptr;
     if (letter != nullptr) {
-      link += std::string(letter->GetAttributeString("To", "").Narrow()) + "?Subject=" +
-              letter->GetAttributeString("Subject", "").Narrow() + "&Body=" +
-              letter->GetAttributeString("Body", "").Narrow();
+      link += std::string(letter->GetAttributeString("To", "").Narrow()) +
+              "?Subject=" + letter->GetAttributeString("Subject", "").Narrow() +
+              "&Body=" + letter->GetAttributeString("Body", "").Narrow();
     }
   }
   ShellExecuteA(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

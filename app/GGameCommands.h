@@ -20,10 +20,10 @@ class GGameCommand : public GCommand {
   GGameApp* app = nullptr;
 };
 
-#define QUORVEL_GAME_COMMAND(Name) \
+#define QUORVEL_GAME_COMMAND(Name)   \
   class Name : public GGameCommand { \
-   public: \
-    int Execute() override; \
+   public:                           \
+    int Execute() override;          \
   };
 
 QUORVEL_GAME_COMMAND(GTestDialogCommand)

@@ -62,7 +62,8 @@ int GGameForm::Open(GGameApp* owner, int kind) {
     SetControlText(scoreLabel, Decimal(record.totalScore));
     Update();
   }
-  if (GBaseControl* avatar = Find("AvatarVolImg")) app->SetAvatarSprite(LookSprite(avatar), p.current.avatarId);
+  if (GBaseControl* avatar = Find("AvatarVolImg"))
+    app->SetAvatarSprite(LookSprite(avatar), p.current.avatarId);
   banner.Init(Find("Baner1"), Find("Baner2"), Find("BanerBtn1"), Find("BanerBtn2"), app->GetDictionary());
   app->SetScreenSaverEnabled(IsScreenSaverEnabled());
   BindFields();
@@ -317,7 +318,8 @@ int GGameForm::OnLButtonDown(int x, int y) {
 
 int GGameForm::OnMouseMove(int x, int y) {
   if (OverField(x)) field1.OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  if (cursorEffect != nullptr) cursorEffect->SetPosition(static_cast<int16_t>(x + 30), static_cast<int16_t>(y + 30));
+  if (cursorEffect != nullptr)
+    cursorEffect->SetPosition(static_cast<int16_t>(x + 30), static_cast<int16_t>(y + 30));
   return GDialog::OnMouseMove(x, y);
 }
 

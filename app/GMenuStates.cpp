@@ -101,7 +101,8 @@ int GGMenuWndNormalState::Enter() {
   online = Find(*this, "lblOnline");
   if (GBaseControl* nameExists = Find(*this, "lblNameExist")) nameExists->Hide();
   if (GBaseControl* greeting = Find(*this, "lblProfName")) {
-    GWideString text = app->GetDictionary() != nullptr ? app->GetDictionary()->Lookup("lblHello") : "lblHello";
+    GWideString text =
+        app->GetDictionary() != nullptr ? app->GetDictionary()->Lookup("lblHello") : "lblHello";
     text.Append(app->GetProfileStore().GetDefaultName());
     text.Append(" !");
     SetControlText(greeting, text);
@@ -117,7 +118,8 @@ void GGMenuWndNormalState::OnCountPlayers(const GWideString& count) {
   if (app == nullptr) return;
   app->SetOffline(0);
   if (online != nullptr) {
-    GWideString text = app->GetDictionary() != nullptr ? app->GetDictionary()->Lookup("lblOnline") : "lblOnline";
+    GWideString text =
+        app->GetDictionary() != nullptr ? app->GetDictionary()->Lookup("lblOnline") : "lblOnline";
     text.Append(count);
     SetControlText(online, text);
   }

@@ -94,7 +94,8 @@ int GNewUserWndControlListener::OnNotify(GDialog*, GDialogData* data, GBaseContr
   return 0;
 }
 
-int GNewUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBaseControl* control, GBaseControl*) {
+int GNewUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBaseControl* control,
+                                               GBaseControl*) {
   if (app == nullptr) return 0;
   if (control == nullptr) return 1;
   if (GBaseControl* picture = Find(data, "AvatarVolImg")) {

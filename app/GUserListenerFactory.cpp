@@ -61,7 +61,8 @@ int GTestControlListener::OnClick(GDialog* dialog, int flag, GBaseControl* contr
   return 1;
 }
 
-int GGroupControlListener::OnControlEvent(GDialog*, GDialogData*, GBaseControl* control, GBaseControl* group) {
+int GGroupControlListener::OnControlEvent(GDialog*, GDialogData*, GBaseControl* control,
+                                          GBaseControl* group) {
   if (control == nullptr || group == nullptr) return 0;
   if (GCAnimator* look = group->GetAnimator()) {
     const GPoint16 at = look->GetPos();
