@@ -144,7 +144,9 @@ TEST_F(GameAppTest, TakenNamesKeepOkDisabled) {
     EXPECT_EQ(Find("FirstPlayer", "btnOk")->IsDisabled() == 0, c.okEnabled);
     auto* warning = dynamic_cast<TextControl*>(Find("FirstPlayer", "lblNameExist"));
     EXPECT_EQ(warning->IsHidden() == 0, c.warned);
-    if (c.warned) EXPECT_EQ(warning->text, "Taken");
+    if (c.warned) {
+      EXPECT_EQ(warning->text, "Taken");
+    }
   }
 }
 
