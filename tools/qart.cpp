@@ -54,11 +54,6 @@ std::string ReadText(const std::string& path) {
   return all.str();
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  if (!WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())))
-    throw Failure("cannot write " + path);
-}
-
 // A number as templates take it: at most three decimals, no trailing zeros.
 std::string Num(double value) {
   char text[32];
@@ -344,11 +339,12 @@ class Output {
   }
 
   // One packed image (record type 2: colours and plane).
-  void Add(const std::string& name, const Canvas& canvas, int type = 2) {
+  void Add(const std::string& name, const Canvas& canvas, int type = 2) { Add(name, canvas.Picture(), type); }
+  void Add(const std::string& name, const RgbaImage& picture, int type = 2) {
     if (name.size() > 19) throw Failure("name too long: " + name);
     const std::string file = "png/" + name + ".png";
-    if (!WritePng(work_ + "/" + file, canvas.Picture())) throw Failure("cannot write " + file);
-    list_ << name << ' ' << type << ' ' << file << '\n';
+    if (!WritePng(work_ + "/" + file, picture)) throw Failure("cannot write " + file);
+    list_ << name << ' ' << type << ' ' << file << (type == 23 ? " quality=92" : "") << '\n';
     ++count_;
   }
 
@@ -581,6 +577,447 @@ void MakeBubbles(Output& out, const Vars& palette, const std::string& gameFolder
     }
 }
 
+// ---------------------------------------------------------------- interface
+
+// Palette values every interface template may use, with the shades of the
+// accent (ACC_), button (BTN_) and panel (PAN_) colours.
+Vars InterfaceVars(const Vars& palette) {
+  Vars vars = palette;
+  AddShades(vars, "ACC_", ParseColour(palette.at("accent")));
+  AddShades(vars, "BTN_", ParseColour(palette.at("button")));
+  AddShades(vars, "PAN_", ParseColour(palette.at("panel")));
+  return vars;
+}
+
+std::string Circle(double cx, double cy, double r, const std::string& attributes) {
+  return "<circle cx='" + Num(cx) + "' cy='" + Num(cy) + "' r='" + Num(r) + "' " + attributes + "/>";
+}
+
+// The scattered shapes of a background (bubbles, stars or sparkles by the
+// skin's style), from a fixed seed.
+std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
+  Random random(seed);
+  const std::string shape = vars.at("bg_shape");
+  const int style = std::atoi(vars.at("style").c_str());
+  std::string svg;
+  for (int i = 0; i < 12; ++i)
+    svg += Circle(random.Uniform(0, 800), random.Uniform(0, 600), random.Uniform(30, 90),
+                  "fill='" + shape + "' fill-opacity='" + Num(random.Uniform(0.03, 0.09)) + "'");
+  if (style == 1) {
+    for (int i = 0; i < 45; ++i) {
+      const double r = 2 + 24 * std::pow(random.Uniform(0, 1), 2.2);
+      const double x = random.Uniform(0, 800), y = random.Uniform(0, 600);
+      svg += Circle(x, y, r,
+                    "fill='#ffffff' fill-opacity='0.06' stroke='" + shape + "' stroke-width='" +
+                        Num(r > 10 ? 1.6 : 1) + "' stroke-opacity='" + Num(random.Uniform(0.25, 0.55)) + "'");
+      svg += Circle(x - r * 0.4, y - r * 0.4, r * 0.22, "fill='#ffffff' fill-opacity='0.55'");
+    }
+  } else if (style == 2) {
+    for (int i = 0; i < 90; ++i)
+      svg +=
+          Circle(random.Uniform(0, 800), 330 * std::pow(random.Uniform(0, 1), 1.4), random.Uniform(0.6, 1.8),
+                 "fill='#ffffff' fill-opacity='" + Num(random.Uniform(0.3, 0.9)) + "'");
+  } else {
+    for (int i = 0; i < 70; ++i) {
+      const double x = random.Uniform(0, 800), y = random.Uniform(400, 595);
+      const char* const colours[] = {"#ffffff", "#fff07a", "#ffb0d0", "#c8b8ff"};
+      svg += Circle(x, y, random.Uniform(1.6, 3.6),
+                    std::string("fill='") + colours[random.Below(4)] + "' fill-opacity='0.85'");
+    }
+    for (int i = 0; i < 18; ++i) {
+      const double x = random.Uniform(0, 800), y = random.Uniform(0, 320), r = random.Uniform(3, 8);
+      svg += "<path d='M" + Num(x) + " " + Num(y - r) + " Q" + Num(x) + " " + Num(y) + " " + Num(x + r) +
+             " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) + " " + Num(y + r) + " Q" + Num(x) +
+             " " + Num(y) + " " + Num(x - r) + " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) +
+             " " + Num(y - r) + "Z' fill='#ffffff' fill-opacity='" + Num(random.Uniform(0.5, 0.9)) + "'/>";
+    }
+  }
+  return svg;
+}
+
+void DrawBackground(Output& out, Canvas& canvas, const Vars& vars, uint32_t seed) {
+  Vars v = vars;
+  v["W"] = std::to_string(canvas.Width());
+  v["H"] = std::to_string(canvas.Height());
+  v["SHAPES"] = BackgroundShapes(vars, seed);
+  canvas.DrawFull(out.Svg("bg_" + vars.at("style"), v));
+}
+
+void DrawWell(Output& out, Canvas& canvas, const Vars& vars, int x, int y, int w, int h) {
+  Vars v = vars;
+  v["X"] = std::to_string(x);
+  v["Y"] = std::to_string(y);
+  v["WW"] = std::to_string(w);
+  v["WH"] = std::to_string(h);
+  canvas.DrawFull(out.Svg("well", v));
+}
+
+// The three looks of a button: normal, hover, pressed.
+Vars ButtonState(const Vars& vars, int state) {
+  Vars v = vars;
+  const Rgb button = ParseColour(vars.at("button")), hi = ParseColour(vars.at("button_hi"));
+  v["EDGE"] = vars.at("button_edge");
+  v["GLOWC"] = vars.at("accent");
+  v["EXTRA"] = "";
+  if (state == 0) {
+    v["TOP"] = Hex(Mix(button, kWhite, 0.3)), v["BOT"] = Hex(Mix(button, kBlack, 0.35));
+    v["GLOW"] = "0", v["DY"] = "0", v["GLOSS"] = "0.55", v["SHADE"] = "0";
+  } else if (state == 1) {
+    v["TOP"] = Hex(Mix(hi, kWhite, 0.35)), v["BOT"] = Hex(Mix(hi, kBlack, 0.2));
+    v["GLOW"] = "0.85", v["DY"] = "0", v["GLOSS"] = "0.65", v["SHADE"] = "0";
+  } else {
+    v["TOP"] = Hex(Mix(button, kBlack, 0.35)), v["BOT"] = Hex(Mix(button, kWhite, 0.1));
+    v["GLOW"] = "0.5", v["DY"] = "1.5", v["GLOSS"] = "0.25", v["SHADE"] = "0.35";
+  }
+  return v;
+}
+
+void AddButton(Output& out, const Vars& vars, const std::string& name, int w, int h,
+               const std::string& extra = "") {
+  for (int state = 0; state < 3; ++state) {
+    Vars v = ButtonState(vars, state);
+    v["W"] = std::to_string(w);
+    v["H"] = std::to_string(h);
+    v["EXTRA"] = state == 2 ? "<g transform='translate(0 1.5)'>" + extra + "</g>" : extra;
+    Canvas c(w, h);
+    c.DrawFull(out.Svg("button", v));
+    out.Add(state == 0 ? name : name + "_" + std::to_string(state), c);
+  }
+}
+
+void AddRoundButton(Output& out, const Vars& vars, const std::string& name, int side,
+                    const std::string& glyph) {
+  for (int state = 0; state < 3; ++state) {
+    Vars v = ButtonState(vars, state);
+    v["GLYPH"] = glyph;
+    Canvas c(side, side);
+    c.DrawFull(out.Svg("round_button", v));
+    out.Add(state == 0 ? name : name + "_" + std::to_string(state), c);
+  }
+}
+
+// Check box or radio button: unchecked normal, hover, pressed, then checked.
+void AddToggle(Output& out, const Vars& vars, const std::string& name, const std::string& svg) {
+  const Rgb panel = ParseColour(vars.at("panel"));
+  for (int frame = 0; frame < 6; ++frame) {
+    const int state = frame % 3;
+    Vars v = vars;
+    v["TOP"] = Hex(Mix(panel, kBlack, state == 2 ? 0.45 : 0.25));
+    v["BOT"] = Hex(Mix(panel, kWhite, state == 1 ? 0.3 : 0.15));
+    v["EDGE"] = state == 1 ? vars.at("ACC_PALE") : vars.at("panel_edge");
+    v["GLOWC"] = vars.at("accent");
+    v["GLOW"] = state == 1 ? "0.8" : "0";
+    v["DY"] = state == 2 ? "2" : "0";
+    v["MARK"] = vars.at("accent2");
+    v["CHECK"] = frame >= 3 ? "1" : "0";
+    Canvas c(30, 30);
+    c.DrawFull(out.Svg(svg, v));
+    out.Add(frame == 0 ? name : name + "_" + std::to_string(frame), c);
+  }
+}
+
+void AddTrack(Output& out, const Vars& vars, const std::string& name, int w, int h, bool active) {
+  Vars v = vars;
+  v["W"] = std::to_string(w), v["H"] = std::to_string(h);
+  v["R"] = Num(std::min(w, h) / 2.0 - 0.5);
+  v["VX"] = w > h ? "0" : "1", v["VY"] = w > h ? "1" : "0";
+  v["DARK"] = vars.at("PAN_DEEP");
+  v["FILL"] = active ? vars.at("ACC_DARK") : vars.at("panel");
+  v["EDGE"] = active ? vars.at("ACC_PALE") : vars.at("panel_edge");
+  Canvas c(w, h);
+  c.DrawFull(out.Svg("track", v));
+  out.Add(name, c);
+}
+
+void AddKnob(Output& out, const Vars& vars, const std::string& name, int side, bool active) {
+  Vars v = vars;
+  v["TOP"] = active ? vars.at("ACC_LIGHT") : vars.at("button_hi");
+  v["BOT"] = active ? vars.at("ACC_DARK") : vars.at("BTN_DARK");
+  v["EDGE"] = vars.at("button_edge");
+  v["GLOWC"] = vars.at("accent");
+  v["GLOW"] = active ? "0.8" : "0";
+  Canvas c(side, side);
+  c.DrawFull(out.Svg("knob", v));
+  out.Add(name, c);
+}
+
+constexpr int kJpegArea = 30000;
+
+void AddPanel(Output& out, const Vars& vars, const std::string& name, int w, int h, double radius,
+              double opacity) {
+  Vars v = vars;
+  v["W"] = std::to_string(w), v["H"] = std::to_string(h);
+  v["R"] = Num(radius), v["OPACITY"] = Num(opacity), v["EXTRA"] = "";
+  Canvas c(w, h);
+  c.DrawFull(out.Svg("panel", v));
+  // Large panels are soft gradients: JPEG colours with a plane keep them small.
+  out.Add(name, c, w * h > kJpegArea ? 23 : 2);
+}
+
+void AddSized(Output& out, const Vars& vars, const std::string& name, const std::string& svg, int w, int h) {
+  Vars v = vars;
+  v["W"] = std::to_string(w), v["H"] = std::to_string(h);
+  Canvas c(w, h);
+  c.DrawFull(out.Svg(svg, v));
+  out.Add(name, c);
+}
+
+// Avatar n: a creature put together from the template's parts, its colours
+// from the bubble palette.
+void AddAvatar(Output& out, const Vars& vars, int n) {
+  static const char* const kEars[] = {"", "EARS_CAT", "EARS_BEAR", "ANTENNA", "SPROUT"};
+  static const char* const kEyes[] = {"EYES_ROUND", "EYES_HAPPY", "EYES_BIG", "EYES_SLEEPY", "EYES_CYCLOPS"};
+  static const char* const kMouths[] = {"MOUTH_SMILE", "MOUTH_OPEN", "MOUTH_O", "MOUTH_GRIN", "MOUTH_CAT"};
+  static const char* const kParts[] = {
+      "EARS_CAT",   "EARS_BEAR",   "ANTENNA",      "SPROUT",      "EYES_ROUND", "EYES_HAPPY",
+      "EYES_BIG",   "EYES_SLEEPY", "EYES_CYCLOPS", "MOUTH_SMILE", "MOUTH_OPEN", "MOUTH_O",
+      "MOUTH_GRIN", "MOUTH_CAT",   "BLUSH",        "GLASSES",     "BOW"};
+  Vars v = vars;
+  for (const char* part : kParts) v[part] = "0";
+  const std::string ears = kEars[n % 5];
+  if (!ears.empty()) v[ears] = "1";
+  v[kEyes[(n / 5 + n) % 5]] = "1";
+  v[kMouths[(n * 3 + n / 5) % 5]] = "1";
+  if (n % 3 == 1) v["BLUSH"] = "1";
+  if (n % 7 == 3 && v["EYES_CYCLOPS"] == "0") v["GLASSES"] = "1";
+  if (n % 6 == 2) v["BOW"] = "1";
+  v["LOOK"] = Num((n % 3 - 1) * 1.5);
+  AddShades(v, "B_", ParseColour(vars.at("bubble" + std::to_string(n % 6))));
+  const Rgb bg = ParseColour(vars.at("bubble" + std::to_string((n + 2 + n / 6) % 6)));
+  v["BG1"] = Hex(Mix(bg, kWhite, 0.6));
+  v["BG2"] = Hex(Mix(bg, kWhite, 0.2));
+  v["ACCENT"] = vars.at("bubble" + std::to_string((n + 3) % 6));
+  Canvas c(110, 110);
+  c.DrawFull(out.Svg("avatar", v));
+  out.Add(n == 0 ? "AVATARS" : "AVATARS_" + std::to_string(n), c);
+}
+
+void MakeInterface(Output& out, const std::string& src, const std::string& skin) {
+  const Vars vars = InterfaceVars(ReadPalette(src + "/palettes/skin" + skin + ".txt"));
+  const int skinNumber = std::atoi(skin.c_str());
+
+  AddButton(out, vars, "BTN_L", 260, 56);
+  AddButton(out, vars, "BTN_M", 180, 46);
+  AddButton(out, vars, "BTN_S", 120, 38);
+  const std::string line = "fill='none' stroke-width='11'";
+  AddRoundButton(out, vars, "BTN_LEFT", 44, "<path d='M58 28 L36 49 L58 70' " + line + "/>");
+  AddRoundButton(out, vars, "BTN_RIGHT", 44, "<path d='M42 28 L64 49 L42 70' " + line + "/>");
+  AddRoundButton(out, vars, "BTN_UP", 32, "<path d='M29 58 L50 37 L71 58' " + line + "/>");
+  AddRoundButton(out, vars, "BTN_DOWN", 32, "<path d='M29 41 L50 62 L71 41' " + line + "/>");
+  AddRoundButton(out, vars, "BTN_CLOSE", 36,
+                 "<path d='M34 33 L66 65 M66 33 L34 65' fill='none' stroke-width='10'/>");
+  AddRoundButton(out, vars, "BTN_PLUS", 44,
+                 "<path d='M50 27 V71 M28 49 H72' fill='none' stroke-width='10'/>");
+  std::string bars;
+  for (int i = 0; i < 3; ++i)
+    bars += "<rect x='46' y='" + std::to_string(10 + i * 6) +
+            "' width='28' height='3.5' rx='1.75' fill='#ffffff'/>";
+  AddButton(out, vars, "BTN_MENU", 120, 38, bars);
+  AddToggle(out, vars, "CHECKBOX", "checkbox");
+  AddToggle(out, vars, "RADIO", "radio");
+  AddTrack(out, vars, "SLD_TRACK", 220, 14, false);
+  AddKnob(out, vars, "SLD_THUMB", 26, false);
+  AddTrack(out, vars, "SLD_TRACK_A", 220, 14, true);
+  AddKnob(out, vars, "SLD_THUMB_A", 26, true);
+  AddTrack(out, vars, "SLDV_TRACK", 14, 200, false);
+  AddKnob(out, vars, "SLDV_THUMB", 22, false);
+  AddTrack(out, vars, "SLDV_TRACK_A", 14, 200, true);
+  AddKnob(out, vars, "SLDV_THUMB_A", 22, true);
+  AddPanel(out, vars, "PB_BACK", 320, 28, 12, 0.92);
+  AddSized(out, vars, "PB_BAR", "pb_bar", 308, 16);
+  AddSized(out, vars, "PB_CAP1", "pb_cap", 10, 16);
+  AddSized(out, vars, "PB_CAP2", "pb_cap", 10, 16);
+  AddSized(out, vars, "PB_FRONT", "glass_front", 320, 28);
+  AddPanel(out, vars, "GAUGE_BACK", 252, 34, 15, 0.85);
+  AddPanel(out, vars, "PANEL_FIELD", 440, 540, 18, 0.5);
+  AddPanel(out, vars, "PANEL_FIELD_S", 232, 280, 14, 0.5);
+  AddPanel(out, vars, "PANEL_INFO", 300, 80, 16, 0.85);
+  AddPanel(out, vars, "PANEL_AVATAR", 124, 124, 18, 0.85);
+  AddPanel(out, vars, "PANEL_EDIT", 260, 36, 10, 0.95);
+  AddPanel(out, vars, "PANEL_LIST", 400, 280, 14, 0.8);
+  AddPanel(out, vars, "PANEL_PREVIEW", 196, 88, 14, 0.8);
+  {
+    Canvas c(3, 22);
+    cairo_set_source_rgba(c.Context(), 1, 1, 1, 0.95);
+    cairo_paint(c.Context());
+    out.Add("CARET", c);
+  }
+  for (int n = 1; n <= 3; ++n) {
+    const Vars other = InterfaceVars(ReadPalette(src + "/palettes/skin" + std::to_string(n) + ".txt"));
+    Canvas full(800, 600);
+    DrawBackground(out, full, other, 1);
+    Canvas c(120, 90);
+    cairo_scale(c.Context(), 120.0 / 800, 90.0 / 600);
+    c.Paste(full, 0, 0);
+    cairo_identity_matrix(c.Context());
+    Vars v = other;
+    v["W"] = "120", v["H"] = "90", v["R"] = "4";
+    c.DrawFull(out.Svg("frame", v));
+    out.Add("SKINPREV" + std::to_string(n), c);
+  }
+  for (int colour = 0; colour <= kColours; ++colour) {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(vars.at("bubble" + std::to_string(colour % kColours))));
+    Canvas c(64, 64);
+    if (colour < kColours) {
+      c.DrawFull(out.Svg("float_bubble", v));
+      out.Add(colour == 0 ? "FLOATB" : "FLOATB_" + std::to_string(colour), c);
+    } else {
+      v["BASE"] = "#ffffff", v["PALE"] = "#ffffff", v["PHASE"] = "2";
+      c.DrawFull(out.Svg("burst", v));
+      out.Add("FLOATB_POP", c);
+    }
+  }
+  {
+    Canvas c(120, 70);
+    c.DrawFull(out.Svg("shooter", vars));
+    out.Add("SHOOTER", c);
+  }
+  {
+    Canvas c(32, 32);
+    c.DrawFull(out.Svg("cursor", vars));
+    out.Add("CURSOR", c);
+  }
+  for (int n = 0; n < 25; ++n) AddAvatar(out, vars, n);
+  AddSized(out, vars, "INTRO_PROGRESS_BAR", "pb_bar", 400, 24);
+
+  // Backgrounds: resource files, not packed.
+  std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);
+  const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
+  for (int n : {1, 2, 3, 7, 8}) {
+    Canvas c(800, 600);
+    DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n));
+    if (n == 2 || n == 3) DrawWell(out, c, vars, 20, 20, 440, 560);
+    if (n == 3) DrawWell(out, c, vars, 548, 20, 232, 280);
+    if (n == 8) {
+      cairo_set_source_rgba(c.Context(), 0, 0, 0, 0.35);
+      cairo_paint(c.Context());
+    }
+    out.WriteSide("bg" + std::to_string(n) + ".png", c);
+    resources << n << " jpeg bg" << n << ".png\n";
+  }
+  const int popups[3][3] = {{4, 400, 260}, {5, 520, 400}, {6, 640, 480}};
+  for (const auto& popup : popups) {
+    Vars v = vars;
+    v["W"] = std::to_string(popup[1]), v["H"] = std::to_string(popup[2]);
+    v["R"] = "24", v["OPACITY"] = "0.96";
+    v["EXTRA"] = "<rect x='24' y='52' width='" + std::to_string(popup[1] - 48) + "' height='2' fill='" +
+                 vars.at("panel_edge") + "' fill-opacity='0.5'/>";
+    Canvas c(popup[1], popup[2]);
+    c.DrawFull(out.Svg("panel", v));
+    out.WriteSide("bg" + std::to_string(popup[0]) + ".png", c);
+    resources << popup[0] << " jpm bg" << popup[0] << ".png\n";
+  }
+}
+
+// ---------------------------------------------------------------- particles
+
+// A group of particle sprites: +0 in `first` colour, then the six bubble
+// colours of the skin.
+void AddColourGroup(Output& out, const Vars& vars, const std::string& name, const std::string& svg, int side,
+                    const std::string& first) {
+  for (int i = 0; i <= kColours; ++i) {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(i == 0 ? first : vars.at("bubble" + std::to_string(i - 1))));
+    Canvas c(side, side);
+    c.DrawFull(out.Svg(svg, v));
+    out.Add(i == 0 ? name : name + "_" + std::to_string(i), c);
+  }
+}
+
+void MakeParticles(Output& out, const Vars& vars) {
+  AddColourGroup(out, vars, "P_DISC", "p_disc", 32, "#ffffff");
+  AddColourGroup(out, vars, "P_SPARK", "p_spark", 24, "#fff4c0");
+  AddColourGroup(out, vars, "P_STAR", "p_star", 32, "#ffc83a");
+  for (int frame = 0; frame < 6; ++frame) {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(vars.at("accent")));
+    v["BASE"] = v["PALE"];
+    v["FRAME"] = std::to_string(frame);
+    Canvas c(64, 64);
+    c.DrawFull(out.Svg("p_ring", v));
+    out.Add(frame == 0 ? "P_RING" : "P_RING_" + std::to_string(frame), c);
+  }
+  {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(vars.at("accent")));
+    Canvas c(96, 96);
+    c.DrawFull(out.Svg("p_glow", v));
+    out.Add("P_GLOW", c);
+  }
+  for (int colour = 0; colour < kColours; ++colour) {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(vars.at("bubble" + std::to_string(colour))));
+    Canvas c(16, 16);
+    c.DrawFull(out.Svg("p_shard", v));
+    out.Add(colour == 0 ? "P_SHARD" : "P_SHARD_" + std::to_string(colour), c);
+  }
+  for (int frame = 0; frame < 8; ++frame) {
+    Vars v = vars;
+    AddShades(v, "", ParseColour(vars.at("accent2")));
+    v["ANGLE"] = Num(frame * 11.25);
+    v["SIZE"] = Num(0.55 + 0.45 * std::sin(frame * M_PI / 8));
+    Canvas c(32, 32);
+    c.DrawFull(out.Svg("p_twinkle", v));
+    out.Add(frame == 0 ? "P_TWINKLE" : "P_TWINKLE_" + std::to_string(frame), c);
+  }
+  for (const char* shape : {"star", "heart", "circle"}) {
+    Canvas c(128, 128);
+    c.DrawFull(out.Svg(std::string("shape_") + shape, vars));
+    std::string name = std::string("SHAPE_") + shape;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    out.Add(name, c);
+  }
+}
+
+// ------------------------------------------------------------------- common
+
+// The gauge font: one strip, row 0 spare, glyphs cut at black marker
+// pixels of row 1: glyph 0 the empty cell, glyph 1 the filled one.
+RgbaImage GaugeStrip(Output& out) {
+  constexpr int kCellWidth = 18, kCellHeight = 24;
+  RgbaImage strip;
+  strip.width = 2 * (kCellWidth + 1);
+  strip.height = kCellHeight + 1;
+  strip.rgba.assign(static_cast<size_t>(strip.width) * strip.height * 4, 0);
+  for (int glyph = 0; glyph < 2; ++glyph) {
+    Canvas c(kCellWidth, kCellHeight);
+    Vars v;
+    v["FULL"] = glyph == 0 ? "0" : "1";
+    c.DrawFull(out.Svg("gauge_cell", v));
+    const RgbaImage cell = c.Picture();
+    const int left = glyph * (kCellWidth + 1);
+    for (int y = 0; y < kCellHeight; ++y)
+      for (int x = 0; x < kCellWidth; ++x) std::memcpy(strip.At(left + x, y + 1), cell.At(x, y), 4);
+    // Row 1 inside a glyph must never read as a marker: transparent white.
+    for (int x = 0; x < kCellWidth; ++x) {
+      uint8_t* p = strip.At(left + x, 1);
+      p[0] = p[1] = p[2] = 255, p[3] = 0;
+    }
+    uint8_t* marker = strip.At(left + kCellWidth, 1);
+    marker[0] = marker[1] = marker[2] = 0, marker[3] = 255;
+  }
+  for (int x = 0; x < strip.width; ++x) {
+    uint8_t* p = strip.At(x, 0);
+    p[0] = p[1] = p[2] = 255, p[3] = 0;
+  }
+  return strip;
+}
+
+void MakeCommon(Output& out) {
+  {
+    Canvas c(480, 140);
+    c.DrawFull(out.Svg("logo", {}));
+    out.Add("LOGO", c);
+  }
+  {
+    Canvas c(360, 60);
+    c.DrawFull(out.Svg("logo_studio", {}));
+    out.Add("LOGO_STUDIO", c);
+  }
+  out.Add("GAUGE_CELLS", GaugeStrip(out));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -590,6 +1027,24 @@ int main(int argc, char** argv) {
       Output out(args[1], args[3]);
       if (std::system(("mkdir -p '" + args[4] + "'").c_str()) != 0) throw Failure("cannot make " + args[4]);
       MakeBubbles(out, ReadPalette(args[1] + "/palettes/skin" + args[2] + ".txt"), args[4]);
+      std::printf("%d pictures\n", out.Count());
+      return 0;
+    }
+    if (args.size() == 4 && args[0] == "particles") {
+      Output out(args[1], args[3]);
+      MakeParticles(out, InterfaceVars(ReadPalette(args[1] + "/palettes/skin" + args[2] + ".txt")));
+      std::printf("%d pictures\n", out.Count());
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "common") {
+      Output out(args[1], args[2]);
+      MakeCommon(out);
+      std::printf("%d pictures\n", out.Count());
+      return 0;
+    }
+    if (args.size() == 4 && args[0] == "interface") {
+      Output out(args[1], args[3]);
+      MakeInterface(out, args[1], args[2]);
       std::printf("%d pictures\n", out.Count());
       return 0;
     }
