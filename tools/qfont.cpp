@@ -9,6 +9,7 @@
 //   dir FOLDER        the strips' folder, relative to the configuration ("CurrentDir")
 //   current NAME      the current font ("CurrentFontName"); none: the first
 //   font NAME FACE PIXELS [index=N] [chars=RANGES] [base=CODE] [colour=RRGGBB]
+//        [glyphs=RANGES]
 //
 // A font's glyphs are the characters of RANGES (like "33-126,0xC0-0xFF";
 // default 33-126) rendered at PIXELS pixels per em, side by side in one
@@ -16,7 +17,10 @@
 // second row, which is the glyphs' empty top row. Below it lies a cell of
 // the face's line height with the baseline at its ascender; a glyph is as
 // wide as its advance (rounded up) or its ink, whichever is wider. Glyph
-// pixels have the colour (default black) and the coverage as alpha.
+// pixels have the colour (default black) and the coverage as alpha. With
+// glyphs=RANGES the i-th character is drawn with the face's picture of the
+// i-th character of those ranges instead of its own (a gauge font whose 'a'
+// draws a filled cell: chars=0x61 glyphs=0x25CF).
 //
 // With index=N the strip is written as FOLDER/<dir>/Data<N>.dat, a 32-bit
 // TGA that the manager loads as a font of its own colours. Without it the
@@ -64,6 +68,7 @@ struct FontRecipe {
   int pixels = 0;
   int index = -1;
   std::u16string chars;
+  std::u16string glyphs;  // the face's characters drawn for `chars`; empty: the same
   int base = -1;
   uint32_t colour = 0;
 };
@@ -120,6 +125,9 @@ bool ParseOption(const std::string& option, FontRecipe* font, std::string* error
   } else if (key == "chars") {
     font->chars.clear();
     return ParseRanges(value, &font->chars, error);
+  } else if (key == "glyphs") {
+    font->glyphs.clear();
+    return ParseRanges(value, &font->glyphs, error);
   } else if (key == "base") {
     ok = ParseNumber(value, 33, 0xFFFD, &number);
     font->base = static_cast<int>(number);
@@ -142,6 +150,10 @@ bool ParseFont(std::istringstream& fields, FontRecipe* font, std::string* error)
   ParseRanges("33-126", &font->chars, error);
   for (std::string option; fields >> option;) {
     if (!ParseOption(option, font, error)) return false;
+  }
+  if (!font->glyphs.empty() && font->glyphs.size() != font->chars.size()) {
+    *error = "glyphs and chars differ in length";
+    return false;
   }
   if (font->base >= 0 && font->chars.find(static_cast<char16_t>(font->base)) == std::u16string::npos) {
     *error = "the base character is not among the font's characters";
@@ -258,7 +270,7 @@ bool RenderStrip(FT_Library library, const FontRecipe& font, RgbaImage* strip, s
   std::vector<Glyph> glyphs(font.chars.size());
   bool ok = true;
   for (size_t i = 0; i < glyphs.size() && ok; ++i) {
-    ok = RenderGlyph(face, font.chars[i], &glyphs[i], error);
+    ok = RenderGlyph(face, font.glyphs.empty() ? font.chars[i] : font.glyphs[i], &glyphs[i], error);
     ascent = std::max(ascent, glyphs[i].top);
     descent = std::max(descent, static_cast<int>(glyphs[i].bitmap.rows) - glyphs[i].top);
   }

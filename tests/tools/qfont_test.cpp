@@ -184,6 +184,7 @@ TEST(Qfont, RefusesRecipesItCannotRender) {
       {"\nfont A " + face + " 12 chars=65 base=66",
        "fonts.src:2: the base character is not among the font's characters"},
       {"font A " + face + " 12 size=3", "fonts.src:1: bad option size=3"},
+      {"font A " + face + " 12 chars=97,48 glyphs=0x25CF", "fonts.src:1: glyphs and chars differ in length"},
       {"colour red", "fonts.src:1: expected dir FOLDER, current NAME or font ..."},
       {"font A /no/such.ttf 12", "font A: cannot open /no/such.ttf at 12 pixels"},
       {"font A " + face + " 12 chars=0xE000", "font A: the face has no glyph for U+E000"},
