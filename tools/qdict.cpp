@@ -40,7 +40,8 @@ bool ReadSource(const std::string& path, std::vector<Row>* rows, std::map<std::s
     Row entry;
     entry.key = row->GetAttributeString("Key", "");
     entry.value = row->GetAttributeString("Value", "");
-    const std::string key = entry.key.ToUtf8().get();
+    const auto utf8 = entry.key.ToUtf8();
+    const std::string key = utf8 ? utf8.get() : "";
     if (key.empty()) {
       std::fprintf(stderr, "qdict: %s: row %d has no Key\n", path.c_str(), number);
       return false;

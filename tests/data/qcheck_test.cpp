@@ -3,6 +3,7 @@
 // that needs the thing fails and names it; the others still pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,81 @@ TEST(DataQcheck, EachProfileFailsOnWhatItNeeds) {
     }
   }
   EXPECT_GE(applied, 5) << "the tree lacks the fonts, dictionaries or particle scripts";
+}
+
+// Dialog faults, each in the first menu of a copy of the tree, are reported
+// with the dialog's file; a sound dialog draws no report on itself.
+TEST(DataQcheck, FindsTheFaultsOfADialog) {
+  std::string without = QUORVEL_QCHECK_WITHOUT;
+  const size_t dialogs = without.find("--without dialogs");
+  if (dialogs != std::string::npos) without.erase(dialogs, 17);
+  const std::string good =
+      "<Control Type=\"BUTTON\" Name=\"btnQuit\" OnClick=\"cmCloseTop;cmShowMainMenu(main_menu.xml)\">"
+      "<Animator Class=\"GStBmpFontButtonAnimator\" Fontname=\"FntButton\" Caption=\"lblHello\"/></Control>"
+      "<Control Type=\"TEXT LABEL\" Name=\"lblTitle\"><Animator Class=\"GStTtfTextLabelAnimator\" "
+      "Fontname=\"800x600/Interface/common_skin/ttf/DejaVuSans-Bold.ttf\" Caption=\"~Quorvel\"/></Control>";
+  const struct {
+    const char* fault;
+    std::string controls;
+    const char* message;  // empty: no report on the dialog
+  } cases[] = {
+      {"none", good, ""},
+      {"a blank after a separator", "<Control Type=\"BUTTON\" Name=\"b\" OnClick=\"cmCloseTop; cmClose\"/>",
+       "malformed command \" cmClose\" in \"cmCloseTop; cmClose\""},
+      {"empty parentheses", "<Control Type=\"BUTTON\" Name=\"b\" OnClick=\"cmReflectProfile()\"/>",
+       "malformed command \"cmReflectProfile()\""},
+      {"a caption without a row",
+       "<Control Type=\"BUTTON\" Name=\"b\"><Animator Class=\"GStBmpFontButtonAnimator\" "
+       "Fontname=\"FntButton\" "
+       "Caption=\"btnNoSuchRow\"/></Control>",
+       "caption btnNoSuchRow has no dictionary row"},
+      {"an unknown bitmap font",
+       "<Control Type=\"TEXT LABEL\" Name=\"l\"><Animator Class=\"GStBmpTextLabelAnimator\" "
+       "Fontname=\"FntNone\" "
+       "Caption=\"~x\"/></Control>",
+       "bitmap font FntNone is not in fonts.xml"},
+      {"a missing TrueType face",
+       "<Control Type=\"TEXT LABEL\" Name=\"l\"><Animator Class=\"GStTtfTextLabelAnimator\" "
+       "Fontname=\"nope.ttf\" "
+       "Caption=\"~x\"/></Control>",
+       "TrueType face nope.ttf is missing"},
+      {"a text label with the default look",
+       "<Control Type=\"TEXT LABEL\" Name=\"l\"><Animator Caption=\"~x\"/></Control>",
+       "a TEXT LABEL needs a TrueType or bitmap-font look"},
+      {"a broken run of controls",
+       "<Control Type=\"BUTTON\" Name=\"a\"/><Listeners/><Control Type=\"BUTTON\" Name=\"b\"/>",
+       "Control elements are not one run"},
+      {"a command opening a missing dialog",
+       "<Control Type=\"BUTTON\" Name=\"b\" OnClick=\"cmShowDialog(nosuch.xml)\"/>",
+       "Skin1/nosuch.xml: missing, opened by a command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    quorvel_test::TempFolder temp;
+    const fs::path tree = temp.path() / "game";
+    fs::create_directory(tree);
+    CopyData(tree);
+    const std::string dialog =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Dialog Name=\"MainMenu\">" + c.controls + "</Dialog>\n";
+    WriteFile(tree / "800x600/Interface/Skin1/main_menu.xml", Unscrambled(dialog));
+    const std::string command = std::string(QUORVEL_BINARY_DIR) + "/tools/qcheck " + tree.string() +
+                                " boot " + without + " >qcheck.txt 2>&1";
+    std::system(command.c_str());
+    const std::string output = quorvel_test::TempFolder::Read("qcheck.txt");
+    std::string own;  // the report's lines on the menu and on what it opens
+    for (size_t at = 0, end; at < output.size(); at = end + 1) {
+      end = std::min(output.find('\n', at), output.size());
+      const std::string line = output.substr(at, end - at);
+      if (line.find("Skin1/main_menu.xml") != std::string::npos ||
+          line.find("opened by") != std::string::npos)
+        own += line + "\n";
+    }
+    if (*c.message == '\0') {
+      EXPECT_EQ(own, "");
+    } else {
+      EXPECT_NE(own.find(c.message), std::string::npos) << output;
+    }
+  }
 }
 
 TEST(DataQcheck, NamesItsArgumentsWhenWrong) {

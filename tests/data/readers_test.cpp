@@ -29,7 +29,10 @@ using data_test::Interface;
 
 std::string Path(const std::string& relative) { return (GameDir() / relative).string(); }
 
-std::string Utf8(const GWideString& text) { return text.ToUtf8().get(); }
+std::string Utf8(const GWideString& text) {
+  const auto bytes = text.ToUtf8();
+  return bytes ? bytes.get() : "";
+}
 
 // Every XML file, dialogs and particle scripts included, is scrambled and
 // parses to a root element of the name its readers ask for.
