@@ -10,6 +10,7 @@
 //   current NAME      the current font ("CurrentFontName"); none: the first
 //   font NAME FACE PIXELS [index=N] [chars=RANGES] [base=CODE] [colour=RRGGBB]
 //        [glyphs=RANGES]
+//   strip NAME [chars=RANGES] [base=CODE]
 //
 // A font's glyphs are the characters of RANGES (like "33-126,0xC0-0xFF";
 // default 33-126) rendered at PIXELS pixels per em, side by side in one
@@ -29,6 +30,10 @@
 // names every font in recipe order, with a "CodePage" that maps the
 // characters to their glyphs ("BaseSymbol": the character of code CODE), and
 // is scrambled as the game reads it unless --plain is given.
+//
+// A strip line names a font whose strip is drawn and packed elsewhere under
+// NAME: only its entry is written, mapping the characters of RANGES to its
+// glyphs in order.
 //
 // --sample reads everything back with the engine (strips without an index
 // packed as the packer would) and draws TEXT in every font, one line each,
@@ -71,6 +76,7 @@ struct FontRecipe {
   std::u16string glyphs;  // the face's characters drawn for `chars`; empty: the same
   int base = -1;
   uint32_t colour = 0;
+  bool drawnElsewhere = false;  // a strip line: no strip of ours
 };
 
 struct Recipe {
@@ -162,6 +168,27 @@ bool ParseFont(std::istringstream& fields, FontRecipe* font, std::string* error)
   return true;
 }
 
+bool ParseStrip(std::istringstream& fields, FontRecipe* font, std::string* error) {
+  font->drawnElsewhere = true;
+  if (!(fields >> font->name)) {
+    *error = "expected strip NAME";
+    return false;
+  }
+  ParseRanges("33-126", &font->chars, error);
+  for (std::string option; fields >> option;) {
+    if (option.rfind("chars=", 0) != 0 && option.rfind("base=", 0) != 0) {
+      *error = "bad option " + option;
+      return false;
+    }
+    if (!ParseOption(option, font, error)) return false;
+  }
+  if (font->base >= 0 && font->chars.find(static_cast<char16_t>(font->base)) == std::u16string::npos) {
+    *error = "the base character is not among the font's characters";
+    return false;
+  }
+  return true;
+}
+
 bool ParseLine(const std::string& line, Recipe* recipe, std::string* error) {
   std::istringstream fields(line);
   std::string keyword, extra;
@@ -174,10 +201,13 @@ bool ParseLine(const std::string& line, Recipe* recipe, std::string* error) {
   } else if (keyword == "font") {
     recipe->fonts.emplace_back();
     return ParseFont(fields, &recipe->fonts.back(), error);
+  } else if (keyword == "strip") {
+    recipe->fonts.emplace_back();
+    return ParseStrip(fields, &recipe->fonts.back(), error);
   } else {
     ok = false;
   }
-  if (!ok || fields >> extra) *error = "expected dir FOLDER, current NAME or font ...";
+  if (!ok || fields >> extra) *error = "expected dir FOLDER, current NAME, font ... or strip ...";
   return ok && extra.empty();
 }
 
@@ -324,6 +354,7 @@ bool WriteFonts(const Recipe& recipe, const std::string& folder, uint8_t key) {
   if (FT_Init_FreeType(&library) != 0) return false;
   bool ok = true;
   for (const FontRecipe& font : recipe.fonts) {
+    if (font.drawnElsewhere) continue;
     RgbaImage strip;
     std::string error;
     const std::string path = StripPath(recipe, font, folder);
@@ -358,6 +389,11 @@ GBitmapStore* SampleStore(const Recipe& recipe, const std::string& folder, const
     RgbaImage strip;
     std::string error;
     if (font.index >= 0) continue;
+    if (font.drawnElsewhere) {
+      std::fprintf(stderr, "qfont: font %s: the sample needs its strip, which is drawn elsewhere\n",
+                   font.name.c_str());
+      return nullptr;
+    }
     if (!ReadPng(StripPath(recipe, font, folder), &strip, &error) ||
         !pack.Add(font.name, 12, strip, 0, 0, &error)) {
       std::fprintf(stderr, "qfont: font %s: %s\n", font.name.c_str(), error.c_str());

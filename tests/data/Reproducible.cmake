@@ -24,8 +24,10 @@ endif()
 foreach(f ${data_files})
   file(REMOVE ${GAME_DIR}/${f})
 endforeach()
+# Intermediate files and the stamps of steps whose outputs are not listed.
 file(GLOB intermediates ${BINARY_DIR}/data/*/strips)
-file(REMOVE_RECURSE ${intermediates})
+file(GLOB_RECURSE stamps ${BINARY_DIR}/data/*stamp)
+file(REMOVE_RECURSE ${intermediates} ${stamps})
 
 string(TIMESTAMP start "%s")
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --target quorvel_data
