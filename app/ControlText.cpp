@@ -1,6 +1,6 @@
 #include "app/ControlText.h"
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 

@@ -11,7 +11,7 @@
 #include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
 #include "base/TextRoutines.h"
-#include "graphics/GBitmapStore.h"
+#include "graphics/store/GBitmapStore.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogStack.h"
 #include "host/w32dialogs.h"

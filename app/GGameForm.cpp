@@ -9,7 +9,7 @@
 #include "base/GDictionary.h"
 #include "game/GGameConfig.h"
 #include "game/GParticleEmitter.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 #include "gui/GCommand.h"

@@ -1,7 +1,7 @@
 #include "app/GMainWindow.h"
 
 #include "app/GGameApp.h"
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
 #include "gui/BuiltInCommands.h"
 #include "gui/GDialog.h"
 #include "host/w32cursor.h"

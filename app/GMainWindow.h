@@ -5,7 +5,7 @@
 // opens the preloader; leaving the main loop saves the top ten and the
 // profile.
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GDialogStack.h"
 
 class GGameApp;

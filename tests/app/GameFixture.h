@@ -22,7 +22,7 @@
 #include "gui/GDialog.h"
 #include "gui/GDialogData.h"
 #include "host/w32msgbox.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/GRegistryKey.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -8,7 +8,7 @@
 #include "app/GTextIndicator.h"
 #include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

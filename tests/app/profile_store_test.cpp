@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/GProfileStore.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/app/AppFixtures.h"
 
 namespace {

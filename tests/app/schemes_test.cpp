@@ -7,7 +7,7 @@
 #include "app/GProfileStore.h"
 #include "app/GSchemes.h"
 #include "host/w32msgbox.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/GOggFile.h"
 #include "platform/GOggMusicPlayer.h"
 #include "platform/GSoundBank.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/GTopScores.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/app/AppFixtures.h"
 
 namespace {

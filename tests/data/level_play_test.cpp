@@ -12,7 +12,7 @@
 #include "game/GField.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"
-#include "host/w32test_clock.h"
+#include "host/test/w32test_clock.h"
 #include "tests/data/DataTree.h"
 #include "tests/game/GameFixtures.h"
 

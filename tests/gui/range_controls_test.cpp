@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GImage.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GDialog.h"
 #include "gui/GProgressBar.h"
 #include "gui/GSliderBar.h"
@@ -14,7 +14,7 @@
 #include "gui/GStStaticLabelAnimator.h"
 #include "gui/GStaticLabel.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tools/lib/ResourceWriter.h"
