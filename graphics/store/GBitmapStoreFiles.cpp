@@ -11,6 +11,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/GMemoryStream.h"
 #include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
 #include "host/w32cursor.h"
@@ -33,16 +34,28 @@ constexpr uint32_t kJpegSideLimit = 8192;
   std::exit(code);
 }
 
-bool IsJpegRecord(uint8_t type) { return type == 22 || type == 23; }
-bool IsIndexedRecord(uint8_t type) { return type >= 16 && type <= 20; }
-bool IsColourRecord(uint8_t type) { return type <= 11 || type == 13; }
+// Records with a palette before their indexes.
+bool IsIndexedRecord(uint8_t type) { return type >= dmIndexed && type <= dmIndexedPlane; }
+// Records of 24-bit colours; the others hold one byte per pixel.
+bool IsColourRecord(uint8_t type) { return type < dmTablePlane || type == dmLighten; }
 
 // Types whose records take a fixed index, whether or not they make an image.
-bool TakesIndex(uint8_t type) { return type <= 14 || (type >= 16 && type <= 21); }
+bool TakesIndex(uint8_t type) { return type <= dmIndexedPlaneAlpha && type != dmSelfDrawn; }
 bool MakesImage(uint8_t type) {
-  return type <= 2 || type == 12 || type == 14 || type == 16 || type == 18 || type == 20;
+  switch (type) {
+    case dmOpaque:
+    case dmColourKey:
+    case dmPlane:
+    case dmTablePlane:
+    case dmDarken:
+    case dmIndexed:
+    case dmIndexedColourKey:
+    case dmIndexedPlane:
+      return true;
+    default:
+      return false;
+  }
 }
-bool NeedsPlaneRecord(uint8_t type) { return type == 2 || type == 12 || type == 20; }
 
 // One data file being read; the JPEG scratch buffer, decoder and stream serve
 // every record of every file of one load.
@@ -73,14 +86,14 @@ RecordResult Refuse(RecordReader& reader, RecordHeader& header, uint64_t rest) {
 }
 
 // A JPEG payload is decoded at once into a 24-bit block; the record then
-// stands for an image of type 0 (22) or 2 (23).
+// stands for an image of type dmOpaque (rtJpeg) or dmPlane (rtJpegPlane).
 RecordResult ReadJpegRecord(RecordReader& reader, RecordHeader& header, GMemBlock** block) {
   uint8_t field[4];
   if (!reader.Read(field, 4)) return RecordResult::kTruncated;
   const uint32_t length = ReadLe32(field);
   if (length > kJpegLimit) EndProcess("Jpeg data too big!", 100);
   const uint32_t pad = length & 1;
-  header.type = header.type == 22 ? 0 : 2;
+  header.type = header.type == rtJpeg ? dmOpaque : dmPlane;
   if (header.width > kJpegSideLimit || header.height > kJpegSideLimit || reader.scratch == nullptr)
     return Refuse(reader, header, length + pad);
   if (!reader.Read(reader.scratch.get(), length) || !reader.Skip(pad)) return RecordResult::kTruncated;
@@ -262,7 +275,8 @@ GImage* GBitmapStore::MakeRecordImage(const RecordHeader* headers, GMemBlock* co
   if (header.refused) return nullptr;
   const auto width = static_cast<int16_t>(header.width);
   const auto height = static_cast<int16_t>(header.height);
-  if (header.type == 14) return GImage::Create(width, height, 0, 14, nullptr, recordBlocks[r]);
+  if (IsPlaneOnlyType(header.type))
+    return GImage::Create(width, height, 0, header.type, nullptr, recordBlocks[r]);
   if (!NeedsPlaneRecord(header.type))
     return GImage::Create(width, height, header.param, header.type, recordBlocks[r], nullptr);
   // The plane record must exist and cover the image.

@@ -11,6 +11,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/GFileStream.h"
 #include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
@@ -165,7 +166,8 @@ int GPictureLoader::ReadBmpFile(const char* path) {
 int GPictureLoader::PutPicture(GBitmapStore* store, int slot, int width, int height) {
   GImageSlots* slots = store->GetSlots();
   if (slot >= 0) slots->Free(slot);
-  return slots->Put(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0, nullptr, nullptr, slot);
+  return slots->Put(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, dmOpaque, nullptr, nullptr,
+                    slot);
 }
 
 // Colour lines hold red, green, blue and a spare byte per pixel, grey lines
