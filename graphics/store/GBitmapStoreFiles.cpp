@@ -14,6 +14,7 @@
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
+#include "host/Closers.h"
 #include "host/w32cursor.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
@@ -60,7 +61,7 @@ bool MakesImage(uint8_t type) {
 // One data file being read; the JPEG scratch buffer, decoder and stream serve
 // every record of every file of one load.
 struct RecordReader {
-  FILE* file = nullptr;
+  host::UniqueFile file;
   int64_t left = 0;  // bytes of the file not used yet
   std::unique_ptr<uint8_t[]> scratch{new (std::nothrow) uint8_t[kJpegLimit]};
   GJpegDecoderHolder decoder;
@@ -69,12 +70,12 @@ struct RecordReader {
   bool Read(void* buffer, uint64_t size) {
     if (static_cast<int64_t>(size) > left) return false;
     left -= static_cast<int64_t>(size);
-    return size == 0 || ReadFileBlock(file, buffer, size) == 1;
+    return size == 0 || ReadFileBlock(file.get(), buffer, size) == 1;
   }
   bool Skip(uint64_t size) {
     if (static_cast<int64_t>(size) > left) return false;
     left -= static_cast<int64_t>(size);
-    return std::fseek(file, static_cast<long>(size), SEEK_CUR) == 0;
+    return std::fseek(file.get(), static_cast<long>(size), SEEK_CUR) == 0;
   }
 };
 
@@ -217,11 +218,10 @@ bool GBitmapStore::ComposePath(char* out, const char* file) const {
 int GBitmapStore::ReadIndex(int16_t* fileCount, int16_t* indexCount) const {
   char path[kPathSize];
   if (!ComposePath(path, "bmst.bin")) return 0;
-  FILE* file = host::FOpen(path, "rb");
+  const host::UniqueFile file(host::FOpen(path, "rb"));
   if (file == nullptr) return 0;
   uint8_t raw[4];
-  const bool read = ReadFileBlock(file, raw, 2) == 1 && ReadFileBlock(file, raw + 2, 2) == 1;
-  std::fclose(file);
+  const bool read = ReadFileBlock(file.get(), raw, 2) == 1 && ReadFileBlock(file.get(), raw + 2, 2) == 1;
   if (!read) return 0;
   *fileCount = static_cast<int16_t>(ReadLe16(raw));
   *indexCount = static_cast<int16_t>(ReadLe16(raw + 2));
@@ -237,13 +237,13 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
     char path[kPathSize];
     std::snprintf(name, sizeof name, "bmdt%d.bin", j);
     const bool composed = ComposePath(path, name);
-    reader.file = composed ? host::FOpen(path, "rb") : nullptr;
+    reader.file.reset(composed ? host::FOpen(path, "rb") : nullptr);
     if (reader.file == nullptr) {
       char message[kPathSize + 32];
       std::snprintf(message, sizeof message, "Cannot open file %s", path);
       EndProcess(message, 255);
     }
-    reader.left = host::FileLength(reader.file);
+    reader.left = host::FileLength(reader.file.get());
     // Records past the reserved headers, and whatever follows a record that
     // runs past the end of its file, are not read.
     while (reader.left > 0 && r < count) {
@@ -257,7 +257,7 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
       if (recordBlocks[r] != nullptr) recordBlocks[r]->AddRef();
       ++r;
     }
-    std::fclose(reader.file);
+    reader.file.reset();
   }
 }
 

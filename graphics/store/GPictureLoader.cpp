@@ -13,6 +13,7 @@
 #include "graphics/store/LittleEndian.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
+#include "host/Closers.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
 
@@ -105,7 +106,8 @@ int GPictureLoader::OpenJpeg(const char* path) {
 
 int GPictureLoader::ReadBmpFile(const char* path) {
   FreeBmp();
-  FILE* file = host::FOpen(path, "rb");
+  const host::UniqueFile opened(host::FOpen(path, "rb"));
+  FILE* file = opened.get();
   if (file == nullptr) return 0;
   const int64_t length = host::FileLength(file);
   uint8_t header[kFileHeaderSize], info[kInfoHeaderSize];
@@ -148,7 +150,6 @@ int GPictureLoader::ReadBmpFile(const char* path) {
          (bmp.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)))) != nullptr &&
          ReadAt(file, bmp.dataOffset, bmp.pixels, static_cast<size_t>(size));
   }
-  std::fclose(file);
   if (!ok) {
     FreeBmp();
     return 0;
