@@ -343,6 +343,12 @@ void GBaseGroupControl::CreateChildren(GDataset* node) {
   }
 }
 
+void GBaseGroupControl::AddChild(GBaseControl* child) {
+  if (child == nullptr) return;
+  child->SetEventSink(this);
+  focusList.children.Append(child);
+}
+
 void GBaseGroupControl::CreateCfgChildren(GCfgTree* node) {
   for (int i = 0; i < 100; ++i) {
     char key[16];

@@ -107,6 +107,8 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   virtual void Load(GDataset* node, GBaseApp* core);
   virtual void LoadCfg(GCfgTree* node, GBaseApp* core);
 
+  // Appends a child made in code; the group owns it and is its event sink.
+  void AddChild(GBaseControl* child);
   int GetFocusIndex() const { return focusList.focusIndex; }
   int IsCycled() const { return focusList.cycled; }
   int GetListenerCount() const { return groupListeners.Count(); }

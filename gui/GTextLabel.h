@@ -52,7 +52,7 @@ class GTextLabel : public GCommonControl {
   void SetEnabled(int flag) override;
 
   // Through the look; nothing (empty) without a text look.
-  virtual void SetText(const GWideString& text);
+  void SetText(const GWideString& text) override;
   virtual GWideString GetText();
 };
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GCfgTree.h"
+#include "base/Scrambling.h"
 #include "graphics/GImage.h"
+#include "gui/GAniStaticLabelAnimator.h"
 #include "gui/GDialog.h"
 #include "gui/GProgressBar.h"
 #include "gui/GSliderBar.h"
@@ -404,6 +407,67 @@ TEST_F(RangeTest, StaticLabelDimsWhenDisabledAndLendsNoBorrowedSprite) {
   EXPECT_EQ(look->GetSprite(), &lent);
   control.reset();
   EXPECT_EQ(lent.frame.ToInt(), Store()->FindByName("LOGO", 0, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes an animation file scrambled as the game stores its XML files.
+void WriteScrambled(const quorvel_test::TempFolder& folder, const std::string& name, std::string xml) {
+  UnscrambleBytes(xml.data(), nullptr, xml.size(), 219);
+  folder.Write(name, xml);
+}
+
+TEST_F(RangeTest, AnimatedLabelPlaysItsStateUntilTheEndLabel) {
+  control_test::AddImage(Store(), "ANI", 10, 10);
+  WriteScrambled(folder, "ani.xml", R"(<Frames>
+    <Frame Bitmap="0" Alpha="255" KeyFrame="stAppear"/>
+    <Frame Alpha="200"/>
+    <Frame Alpha="150"/>
+    <Frame Alpha="100" KeyFrame="stAppearEnd"/>
+    <Frame Alpha="255" KeyFrame="stNormal"/>
+    <Frame Alpha="255" KeyFrame="stNormalLoop"/>
+  </Frames>)");
+  struct Case {
+    const char* file;
+    int loaded;
+  };
+  for (const Case c : {Case{"ani.xml", 1}, Case{"missing.xml", 0}}) {
+    SCOPED_TRACE(c.file);
+    GCfgTree tree;
+    tree.values["ID"] = {"ANI"};
+    tree.values["XmlFile"] = {c.file};
+    tree.values["cpos_x"] = {"50"};
+    tree.values["cpos_y"] = {"40"};
+    std::unique_ptr<GCAnimator> made(
+        GControlFactory::Instance().CreateCfgAnimator("GAniStaticLabelAnimator", &tree, nullptr));
+    auto* look = dynamic_cast<GAniStaticLabelAnimator*>(made.get());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->GetClassName(), "GStStaticLabelAnimator");
+    EXPECT_EQ(look->GetSprite()->alignment, 1);
+    EXPECT_EQ(look->GetSprite()->x.ToInt(), 50);
+    EXPECT_EQ(look->GetAnimator().GetFrameCount(), c.loaded != 0 ? 6 : 0);
+    look->SetState(1);
+    EXPECT_EQ(look->GetSprite()->visible, 1);
+    if (c.loaded == 0) {
+      // Without its animation the still bitmap shows and never finishes playing.
+      EXPECT_EQ(look->IsFinished(), 0);
+      continue;
+    }
+    EXPECT_EQ(look->IsFinished(), 0);
+    int steps = 0;
+    while (look->IsFinished() == 0 && steps < 50) {
+      look->Update();
+      ++steps;
+    }
+    EXPECT_EQ(look->IsFinished(), 1);
+    EXPECT_LE(steps, 10);
+    EXPECT_EQ(look->GetSprite()->alpha, 100);
+    look->SetState(0);
+    EXPECT_EQ(look->GetSprite()->visible, 0);
+    EXPECT_EQ(look->GetAnimator().GetPlayState(), kfsStopped);
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
                           "LIST BOX GBaseGroupControlAnimator dataset",
+                          "NUM SLIDER GBaseGroupControlAnimator tree",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
                           "PROGRESS BAR GStProgressBarAnimator dataset",
                           "RADIO BUTTON GStCheckBoxAnimator dataset",
@@ -58,6 +59,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
     looks.insert(std::string(e.className.Text()) + " " + Kind(e.create != nullptr));
   }
   EXPECT_EQ(looks, (Names{
+                       "GAniStaticLabelAnimator tree",
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
@@ -72,6 +74,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GStSliderBarAnimator dataset",
                        "GStStaticLabelAnimator dataset",
                        "GStTextLabelAnimator dataset",
+                       "GStTtfButtonAnimator dataset",
                        "GStTtfTextColumnAnimator dataset",
                        "GStTtfTextLabelAnimator dataset",
                        "GTextEditAnimator dataset",
