@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs the text demo on a virtual X display, types into its TrueType edit
-# with xdotool (non-ASCII letters included), pastes a clipboard text with
-# CR, LF and TAB through Ctrl+V, types into the bitmap-font edit, and checks
-# the texts the edits end with and the screenshots before and after.
+# Runs the GUI demo's text dialog on a virtual X display, types into its
+# TrueType edit with xdotool (non-ASCII letters included), pastes a clipboard
+# text with CR, LF and TAB through Ctrl+V, types into the bitmap-font edit,
+# and checks the texts the edits end with and the screenshots before and
+# after.
 # Waits poll: for the window, for its final geometry, and for two equal
 # successive screenshots.
-# Usage: text_demo_test.sh <text_demo> <qfont> <work folder> <LSan suppressions>
+# Usage: text_demo_test.sh <gui_demo> <its data folder> <work folder> <LSan suppressions>
 set -uo pipefail
-demo=$1 qfont=$2 work=$3 supp=$4
+demo=$1 data=$2 work=$3 supp=$4
 for tool in xvfb-run xwd convert compare xdotool xclip; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/setup installs it)"
@@ -16,17 +17,15 @@ for tool in xvfb-run xwd convert compare xdotool xclip; do
 done
 rm -rf "$work"
 mkdir -p "$work"
-cd "$work" || exit 1
-face=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-printf 'dir strips\ncurrent Demo\nfont Demo %s 18 index=1 chars=33-126,0xC0-0xFF,0x410-0x44F colour=202020\n' \
-  "$face" > fonts.src
-"$qfont" fonts.src fonts > qfont.txt 2>&1 || { echo "FAIL: qfont"; cat qfont.txt; exit 1; }
 # The program's own leaks are the unit tests' concern; here a display
 # library that is unloaded at exit leaves allocations LSan cannot name.
-export LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="detect_leaks=0" DEMO="$demo"
+export LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="detect_leaks=0" DEMO="$demo" DATA="$data" WORK="$work"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 TEXT_DEMO_FONTS=fonts "$DEMO" > texts.txt 2> demo.err & pid=$!
+  cd "$WORK" || exit 1
+  # The demo runs in its data folder; what it prints and captures stay here.
+  ( cd "$DATA" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 GUI_DEMO_DIALOG=text_demo.xml "$DEMO" ) \
+    > texts.txt 2> demo.err & pid=$!
   # The window is final when two polls find the same visible window with the
   # same geometry (a first window may be replaced while the program starts).
   wid= last=
@@ -70,7 +69,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   # The typed text is on the window when the bitmap edit shows ink.
   for i in $(seq 1 200); do
     shot after
-    [ "$(convert after.png -crop 60x24+66+384 -fill white -fuzz 25% +opaque "#202020" \
+    [ "$(convert after.png -crop 60x24+66+384 -fill white -fuzz 25% +opaque "#000000" \
          -format "%[fx:mean<0.97]" info:)" = 1 ] && break
     sleep 0.1
   done
@@ -86,6 +85,7 @@ check() {  # check <what> <expected> <actual>
     failures=$((failures + 1))
   fi
 }
+cd "$work" || exit 1
 [ -s after.png ] || { echo "FAIL: no screenshot"; cat demo.err 2>/dev/null | tail -20; exit 1; }
 check "exit code" 0 "$(cat exit_code)"
 check "TrueType edit" "name=Zoë жpaste€" "$(grep '^name=' texts.txt)"
@@ -115,6 +115,6 @@ between "row ink" 3 40 "$(ink after.png 150x20+60+122 '#E0E0E0')"
 # The edits were empty before and hold dark text after.
 between "empty TrueType edit" 0 1 "$(ink before.png 300x24+70+324 '#101010')"
 between "TrueType edit text" 4 40 "$(ink after.png 150x24+66+324 '#101010')"
-between "empty bitmap edit" 0 1 "$(ink before.png 300x24+70+384 '#202020')"
-between "bitmap edit text" 4 40 "$(ink after.png 50x24+66+384 '#202020')"
+between "empty bitmap edit" 0 1 "$(ink before.png 300x24+70+384 '#000000')"
+between "bitmap edit text" 4 40 "$(ink after.png 50x24+66+384 '#000000')"
 [ $failures -eq 0 ] && echo "text demo checked" || exit 1
