@@ -1020,6 +1020,10 @@ void MakeCommon(Output& out) {
 
 }  // namespace
 
+// The font library behind SVG text keeps its caches until the process ends;
+// leak checking in sanitizer builds passes over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
