@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 
