@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -777,6 +778,27 @@ class Checker {
     }
   }
 
+  // ---- The how-to-play demo ----
+
+  // Ten characters a shot, "%02d%03d%03d" and two letters, no line break.
+  void CheckDemo() {
+    const std::string path = std::string(kCommon) + "/htp.dat";
+    if (!Exists(path)) return;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() % 10 != 0 || text.size() < 100)
+      Problem(path, "%zu bytes, not 10 shots or more of 10", text.size());
+    for (size_t i = 0; i + 10 <= text.size(); i += 10) {
+      bool ok = true;
+      for (size_t k = 0; k < 8; ++k) ok = ok && text[i + k] >= '0' && text[i + k] <= '9';
+      for (size_t k = 8; k < 10; ++k) ok = ok && text[i + k] >= 'a' && text[i + k] <= 'z';
+      if (!ok) {
+        Problem(path, "shot %zu is not a shot record", i / 10 + 1);
+        return;
+      }
+    }
+  }
+
   // ---- The whole tree ----
 
   void Run() {
@@ -809,6 +831,7 @@ class Checker {
       numbers.insert(effects.begin(), effects.end());
       for (int number : numbers) CheckParticleScript(store.get(), skin, number);
     }
+    if (full) CheckDemo();
     if (full && Has("sound")) CheckSound();
   }
 
