@@ -399,8 +399,10 @@ class Checker {
     if (doc == nullptr) return;
     if (frames->GetAttributeString("Speed", "").IsEmpty()) Problem(path, "Speed is not given");
     GXmlDataset* first = frames->Child("Frame");
-    if (first == nullptr || first->GetAttributeInt("Alpha", 0) <= 0)
-      Problem(path, "the first frame is invisible (Alpha not given)");
+    // Values not given default to the frame before, and to 0 on the first:
+    // a bubble whose first frame gives no Alpha never shows.
+    if (first == nullptr || first->GetAttributeString("Alpha", "").IsEmpty())
+      Problem(path, "the first frame gives no Alpha: the bubble would stay invisible");
     std::vector<std::string> labels;
     for (GXmlDataset* f = first; f != nullptr; f = frames->NextChild(f, "Frame")) {
       const std::string label = Utf8(f->GetAttributeString("KeyFrame", ""));
