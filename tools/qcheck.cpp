@@ -29,13 +29,13 @@
 #include "game/GGameConfig.h"
 #include "game/GParticleEffect.h"
 #include "game/GParticleLibrary.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/surface/GImage.h"
 #include "host/w32base.h"
 #include "host/w32dsound.h"
-#include "host/w32test_msgbox.h"
+#include "host/test/w32test_msgbox.h"
 #include "platform/OggDecoding.h"
 
 namespace fs = std::filesystem;

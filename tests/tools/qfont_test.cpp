@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GImage.h"
-#include "host/w32test_msgbox.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test_msgbox.h"
 #include "tests/TempFolder.h"
 #include "tools/lib/RgbaImage.h"
 
