@@ -1,0 +1,55 @@
+#include "saver/SaverStartup.h"
+
+#include <cstring>
+
+#include "app/GGameApp.h"
+#include "base/FileReading.h"
+#include "host/w32msgbox.h"
+#include "platform/GRegistryKey.h"
+#include "platform/PlatformUtils.h"
+
+bool ReadAppPath() {
+  char* base = BaseFolder();
+  std::memset(base, 0, kBaseFolderSize);
+  GRegistryKey key;
+  key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, true);
+  if (key.failed != 0) return false;
+  char value[kBaseFolderSize] = {};
+  const int reported = key.ReadBinary("app_path", value, sizeof value);
+  if (key.failed != 0 || reported < 0 || static_cast<size_t>(reported) > sizeof value) return false;
+  // A value stored with its terminator counts as the same text.
+  const size_t length = strnlen(value, static_cast<size_t>(reported));
+  if (length >= kBaseFolderSize) return false;
+  std::memcpy(base, value, length);
+  return true;
+}
+
+void ShowSaverOptions() {
+  MessageBoxA(nullptr, "This screen saver has no options that you can set.", "Quorvel",
+              MB_OK | MB_ICONWARNING);
+}
+
+int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell) {
+  const bool haveGameFolder = ReadAppPath();
+  std::unique_ptr<GSaverShell> shell = makeShell ? makeShell() : nullptr;
+  if (shell == nullptr) {
+    AlertBox("Not enough memory!! Close some application then try again!");
+    return 2;
+  }
+  const SaverCommand command = ParseSaverCommandLine(commandLine);
+  if (command.mode == kSaverConfigure) {
+    ShowSaverOptions();
+    return 0;
+  }
+  // There is no password to change on this system; the request ends at once
+  // instead of leaving a process without a window behind.
+  if (command.mode == kSaverChangePassword) return 0;
+  // A saver the game has not enabled ends silently, in every mode but configure.
+  if (IsScreenSaverEnabled() == 0) return 0;
+  if (!haveGameFolder || shell->Create(command) == 0) {
+    AlertBox("Cannot initialize the screen saver! Please reinstall.");
+    return 1;
+  }
+  shell->Run();
+  return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The screensaver's start-up: the game's folder from the registry, the run
+// mode from the command line, then the options box or the window for the
+// mode. The window itself is made by the code behind GSaverShell.
+
+#include <functional>
+#include <memory>
+
+#include "saver/SaverCommandLine.h"
+
+// The screensaver's window as the start-up drives it.
+class GSaverShell {
+ public:
+  virtual ~GSaverShell() = default;
+  // Makes the window for the command's mode; 0 when that failed (after its
+  // own boxes). Called only when the saver is enabled and the game's folder
+  // is known.
+  virtual int Create(const SaverCommand& command) = 0;
+  // The first paint and the main loop, until the saver ends.
+  virtual void Run() = 0;
+};
+
+// Makes the window object; null when out of memory.
+using SaverShellMaker = std::function<std::unique_ptr<GSaverShell>()>;
+
+// Fills the base folder with the registry value "app_path" (the game's folder
+// with its closing separator), so that every data file is read from the game's
+// folder. False, with the base folder left empty, when the key or the value
+// is missing or the value would not fit the base folder with its terminator:
+// a cut path would name some other folder.
+bool ReadAppPath();
+
+// The configure request: a box saying there is nothing to set.
+void ShowSaverOptions();
+
+// The whole start-up; the process exit code is 0 whatever this returns.
+// Returns 0 when the saver ran or had nothing to do (configure, password
+// change, not enabled), 1 when it could not start, 2 when out of memory.
+int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell);
