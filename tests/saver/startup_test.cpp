@@ -113,6 +113,20 @@ TEST_F(SaverStartup, DataFilesAreReadFromTheGameFolder) {
   }
 }
 
+TEST_F(SaverStartup, AGameFolderFillingTheBaseFolderLeavesNoRoomForNames) {
+  const std::string longest =
+      (folder.path() / std::string(kBaseFolderSize, 'd')).string().substr(0, kBaseFolderSize - 1);
+  WriteKey(&longest, "True");
+  ASSERT_TRUE(ReadAppPath());
+  std::unique_ptr<GDataFileCache> cache(GDataFileCache::Create(1));
+  ASSERT_NE(cache, nullptr);
+  for (const char* dataFolder : {static_cast<const char*>(nullptr), "800x600\\Interface"}) {
+    int32_t size = -1;
+    EXPECT_EQ(cache->Load(3, &size, dataFolder), nullptr);
+    EXPECT_EQ(size, -1) << "nothing was opened";
+  }
+}
+
 // Stands in for the screensaver's window and records what the start-up asked.
 class FakeShell : public GSaverShell {
  public:
