@@ -1,7 +1,7 @@
 #include "game/GGameConfig.h"
 
 #include "base/GXmlDataset.h"
-#include "graphics/GNamedKeyFrameAnimator.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "platform/DebugTrace.h"
 
 namespace {

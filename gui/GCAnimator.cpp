@@ -1,9 +1,9 @@
 #include "gui/GCAnimator.h"
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDrawMode.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 
@@ -38,6 +38,12 @@ void GCAnimator::SetCenter(int cx, int cy) {
   y = static_cast<int16_t>(top);
   bounds.MoveTo(left, top);
   region.MoveTo(left, top);
+}
+
+bool GCAnimator::TakeState(int state, int lastMeaningful) {
+  if (frozen != 0) return false;
+  StoreState(state);
+  return state >= 0 && state <= lastMeaningful;
 }
 
 uint8_t GCAnimator::AlphaDrawMode(uint8_t mode) {

@@ -1,7 +1,7 @@
 #include "gui/GDialog.h"
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
@@ -14,6 +14,7 @@
 
 GDialog::~GDialog() {
   if (attached != 0) DetachFromLayer();
+  if (data.ownsControls != 0) data.DeleteControls();
   DeleteHandlers();
   DeleteListeners();
 }

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "host/w32active.h"
-#include "host/w32test_window.h"
+#include "host/test/w32test_window.h"
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
 

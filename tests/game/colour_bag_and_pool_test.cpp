@@ -5,10 +5,10 @@
 
 #include "game/GColorBag.h"
 #include "game/GSpritePool.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandArgs.h"
 #include "gui/GCommandInvoker.h"

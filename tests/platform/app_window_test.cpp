@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
+#include "host/test/w32test.h"
 #include "host/w32cursor.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 #include "host/w32wndinternal.h"
 #include "platform/GAppWindow.h"
