@@ -101,6 +101,9 @@ class GBaseControl {
   virtual void SetEnabled(int flag) { enabled = flag; }
   // The look's SetState; nothing without a look.
   virtual void SetLookState(int state);
+  // Controls that show a text take a new one here (a number slider writes
+  // its value into its label this way); others ignore it.
+  virtual void SetText(const GWideString&) {}
 
   void SetGroup(int number) { group = static_cast<int16_t>(number); }
   int GetGroup() const { return group; }

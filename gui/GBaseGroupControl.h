@@ -107,6 +107,8 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   virtual void Load(GDataset* node, GBaseApp* core);
   virtual void LoadCfg(GCfgTree* node, GBaseApp* core);
 
+  // Appends a child made in code; the group owns it and is its event sink.
+  void AddChild(GBaseControl* child);
   int GetFocusIndex() const { return focusList.focusIndex; }
   int IsCycled() const { return focusList.cycled; }
   int GetListenerCount() const { return groupListeners.Count(); }
@@ -122,6 +124,10 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   static GBaseControl* InnermostUnder(GBaseControl* control, int x, int y);
 
  protected:
+  // Every focus move of the group's own input handling goes through here;
+  // a group kind that moves the focus by rules of its own overrides it.
+  virtual int SetChildFocus(int i) { return focusList.SetFocusIndex(i); }
+
   template <class Operation>
   void ForEachChild(Operation operation);
   template <class Test>

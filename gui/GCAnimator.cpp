@@ -40,6 +40,12 @@ void GCAnimator::SetCenter(int cx, int cy) {
   region.MoveTo(left, top);
 }
 
+bool GCAnimator::TakeState(int state, int lastMeaningful) {
+  if (frozen != 0) return false;
+  StoreState(state);
+  return state >= 0 && state <= lastMeaningful;
+}
+
 uint8_t GCAnimator::AlphaDrawMode(uint8_t mode) {
   for (const AlphaPair& pair : kAlphaPairs) {
     if (pair.plain == mode) return pair.alpha;

@@ -6,6 +6,8 @@
 //   gained), 6 leave (focus lost), 7 leave while pressed, 8 disabled (alpha
 //   128), 9 enabled (alpha 255).
 // A frozen look ignores state changes; states above 9 are only stored.
+// Every look applies these two rules through TakeState, so a look's SetState
+// reads: `if (!TakeState(n)) return;` followed by what state n shows.
 
 #include <cstdint>
 
@@ -57,6 +59,8 @@ class GCAnimator {
   // 0: the base saves nothing.
   virtual int Save(GDataset* /*node*/) { return 0; }
 
+  static constexpr int kLastStandardState = 9;
+
   void SetFrozen(int flag) { frozen = flag; }
   void SetCreationNode(GDataset* node) { creationNode = node; }
   GDataset* GetCreationNode() const { return creationNode; }
@@ -71,6 +75,14 @@ class GCAnimator {
   static void BlitTypeRemap(GSprite& sprite, const GBitmapStore* store);
 
  protected:
+  // The state rule of every look: while frozen nothing happens (false);
+  // otherwise the state is stored, and the answer is whether the look gives
+  // it a meaning (0..lastMeaningful) or only keeps it.
+  bool TakeState(int state, int lastMeaningful = kLastStandardState);
+  // Stores the state even while frozen; for looks whose state is a record
+  // of what their control asked, not a change they ignore.
+  void StoreState(int state) { lookState = static_cast<int16_t>(state); }
+
   GRect bounds;
   GRect region;
   int16_t x = 0;

@@ -14,6 +14,7 @@
 
 GDialog::~GDialog() {
   if (attached != 0) DetachFromLayer();
+  if (data.ownsControls != 0) data.DeleteControls();
   DeleteHandlers();
   DeleteListeners();
 }

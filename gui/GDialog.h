@@ -29,8 +29,9 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   static constexpr int kVeilAlpha = 120;
 
   GDialog() = default;
-  // Deletes the handlers, the listeners and (when the data block owns them)
-  // the controls, taking the veil and the looks off the shared layer first.
+  // Takes the veil and the looks off the shared layer, then deletes the
+  // controls (when the data block owns them), the handlers and the
+  // listeners; the dialog file's tree goes last.
   ~GDialog() override;
 
   // Input and the step go to the current state; 0 without one.
@@ -126,12 +127,15 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   void DeleteHandlers();
   void Present(bool drawn, const GRect& rect);
 
+  // The loaded dialog file comes first so that it outlives the controls
+  // built from it: controls and looks keep their nodes and may read them
+  // until they are deleted.
+  GXmlDataset dataset;
   GDialogData data;
   GDialogState* current = nullptr;
   // By state id; entry 0 stays empty.
   GDialogState* handlers[GDialogState::kInvisible + 1] = {};
   GWideString name;
-  GXmlDataset dataset;
   GDialogBuilderNewDataset builder;
   GArray<GControlListener*> listeners;
   GSprite veil;

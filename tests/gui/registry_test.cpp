@@ -31,9 +31,24 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                     Kind(e.create != nullptr));
   }
   EXPECT_EQ(controls, (Names{
+                          "BACKGROUND GStBackgroundAnimator dataset",
+                          "BMP TEXT COLUMN GStBmpTextColumnAnimator dataset",
+                          "BUTTON GStButtonAnimator dataset",
+                          "CHECKBOX GStCheckBoxAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
+                          "LIST BOX GBaseGroupControlAnimator dataset",
+                          "NUM SLIDER GBaseGroupControlAnimator tree",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
+                          "PROGRESS BAR GStProgressBarAnimator dataset",
+                          "RADIO BUTTON GStCheckBoxAnimator dataset",
+                          "RADIO GROUP GBaseGroupControlAnimator dataset",
+                          "SLIDER GStSliderBarAnimator dataset",
+                          "STATIC LABEL GStStaticLabelAnimator dataset",
+                          "TAB CONTROL GBaseGroupControlAnimator dataset",
+                          "TEXT COLUMN GStTtfTextColumnAnimator dataset",
+                          "TEXT LABEL GStTextLabelAnimator dataset",
+                          "TEXTEDIT GTextEditAnimator dataset",
                       }));
   EXPECT_EQ(static_cast<size_t>(types.Count()), controls.size());
 
@@ -44,9 +59,25 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
     looks.insert(std::string(e.className.Text()) + " " + Kind(e.create != nullptr));
   }
   EXPECT_EQ(looks, (Names{
+                       "GAniStaticLabelAnimator tree",
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
+                       "GStBMPTextEditAnimator dataset",
+                       "GStBackgroundAnimator dataset",
+                       "GStBmpFontButtonAnimator dataset",
+                       "GStBmpTextColumnAnimator dataset",
+                       "GStBmpTextLabelAnimator dataset",
+                       "GStButtonAnimator dataset",
+                       "GStCheckBoxAnimator dataset",
+                       "GStProgressBarAnimator dataset",
+                       "GStSliderBarAnimator dataset",
+                       "GStStaticLabelAnimator dataset",
+                       "GStTextLabelAnimator dataset",
+                       "GStTtfButtonAnimator dataset",
+                       "GStTtfTextColumnAnimator dataset",
+                       "GStTtfTextLabelAnimator dataset",
+                       "GTextEditAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 

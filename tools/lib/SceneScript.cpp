@@ -130,6 +130,18 @@ SceneScript::~SceneScript() {
   delete store_;
 }
 
+bool SceneScript::UsePackedStore(GBitmapStore* packed) {
+  if (packed == nullptr || layer_ != nullptr) return false;
+  delete store_;
+  store_ = packed;
+  images_.clear();
+  for (int i = 0; i < store_->GetFixedCount(); ++i) {
+    const GImage* image = store_->GetImage(i);
+    if (image != nullptr && image->name[0] != '\0') images_.emplace(image->name, i);
+  }
+  return true;
+}
+
 bool SceneScript::Run(const std::string& text, std::string& error) {
   std::istringstream in(text);
   std::string line;

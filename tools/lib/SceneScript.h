@@ -64,6 +64,12 @@ class SceneScript {
   SceneScript(const SceneScript&) = delete;
   SceneScript& operator=(const SceneScript&) = delete;
 
+  // Draws with the images of a packed store, which the script then owns:
+  // its named images are used by name, and "image" lines add more in its
+  // dynamic slots. False (and the store is not taken) when none is given or
+  // the first frame was already drawn.
+  bool UsePackedStore(GBitmapStore* packed);
+
   // Runs every line; false on the first line it cannot run, with `error`
   // naming the line and the reason.
   bool Run(const std::string& text, std::string& error);
