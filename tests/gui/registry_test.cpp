@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBaseGroupControl.h"
 #include "gui/GControlFactory.h"
 #include "gui/GDialog.h"
@@ -32,10 +32,12 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
   }
   EXPECT_EQ(controls, (Names{
                           "BACKGROUND GStBackgroundAnimator dataset",
+                          "BMP TEXT COLUMN GStBmpTextColumnAnimator dataset",
                           "BUTTON GStButtonAnimator dataset",
                           "CHECKBOX GStCheckBoxAnimator dataset",
                           "CLIP STORAGE GClipStorageAnimator tree",
                           "CONTAINER GBaseGroupControlAnimator dataset",
+                          "LIST BOX GBaseGroupControlAnimator dataset",
                           "NUM SLIDER GBaseGroupControlAnimator tree",
                           "OLD CONTROL GOldControlContainerAnimator dataset",
                           "PROGRESS BAR GStProgressBarAnimator dataset",
@@ -44,6 +46,9 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                           "SLIDER GStSliderBarAnimator dataset",
                           "STATIC LABEL GStStaticLabelAnimator dataset",
                           "TAB CONTROL GBaseGroupControlAnimator dataset",
+                          "TEXT COLUMN GStTtfTextColumnAnimator dataset",
+                          "TEXT LABEL GStTextLabelAnimator dataset",
+                          "TEXTEDIT GTextEditAnimator dataset",
                       }));
   EXPECT_EQ(static_cast<size_t>(types.Count()), controls.size());
 
@@ -58,14 +63,21 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",
+                       "GStBMPTextEditAnimator dataset",
                        "GStBackgroundAnimator dataset",
                        "GStBmpFontButtonAnimator dataset",
+                       "GStBmpTextColumnAnimator dataset",
+                       "GStBmpTextLabelAnimator dataset",
                        "GStButtonAnimator dataset",
                        "GStCheckBoxAnimator dataset",
                        "GStProgressBarAnimator dataset",
                        "GStSliderBarAnimator dataset",
                        "GStStaticLabelAnimator dataset",
+                       "GStTextLabelAnimator dataset",
                        "GStTtfButtonAnimator dataset",
+                       "GStTtfTextColumnAnimator dataset",
+                       "GStTtfTextLabelAnimator dataset",
+                       "GTextEditAnimator dataset",
                    }));
   EXPECT_EQ(static_cast<size_t>(lookEntries.Count()), looks.size());
 
