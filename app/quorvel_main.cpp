@@ -1,10 +1,7 @@
-// The game program's entry. The application window and the game are not built
-// yet, so the program says so instead of opening an empty window.
-#include <cstdio>
+// The game program: its main window is the game's.
+#include <new>
 
-int main() {
-  std::fprintf(stderr,
-               "quorvel: the game cannot start yet: its application window and game screens are not built.\n"
-               "The libraries and tests build; see README.md for what works.\n");
-  return 1;
-}
+#include "app/GMainWindow.h"
+#include "platform/AppMain.h"
+
+GAppWindow* NewMainWindow() { return new (std::nothrow) GMainWindow; }

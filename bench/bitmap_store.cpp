@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "graphics/GBitmapStore.h"
+#include "graphics/store/GBitmapStore.h"
 #include "tools/lib/PackWriter.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBlitter.h"
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GBlitter.h"
+#include "graphics/surface/GDibSurface.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpTextSprite.h"
-#include "graphics/GCharMap.h"
-#include "graphics/GImage.h"
-#include "graphics/GTtfFont.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpTextSprite.h"
+#include "graphics/font/GCharMap.h"
+#include "graphics/font/GTtfFont.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "game/GField.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <random>
 #include <type_traits>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GImage.h"
-#include "graphics/GImageTransform.h"
-#include "graphics/GRotatingSprite.h"
-#include "graphics/GRotoSprite.h"
+#include "graphics/anim/GImageTransform.h"
+#include "graphics/anim/GRotoSprite.h"
+#include "graphics/sprite/GRotatingSprite.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

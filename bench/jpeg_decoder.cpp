@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GJpegDecoderHolder.h"
-#include "graphics/GMemoryStream.h"
+#include "graphics/jpeg/GJpegDecoderHolder.h"
+#include "graphics/store/GMemoryStream.h"
 #include "tests/graphics/support/JpegReference.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/GFixed.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

@@ -12,11 +12,12 @@ if(QUORVEL_FUZZ)
 endif()
 
 # quorvel_library(NAME [OBJECT] DEPS ...): one library from every .cpp in the
-# calling folder except program entries (*_main.cpp). Include paths start at
-# the repository root ("base/GString.h").
+# calling folder and its subfolders except program entries (*_main.cpp).
+# Include paths start at the repository root ("base/GString.h",
+# "graphics/surface/GImage.h").
 function(quorvel_library name)
   cmake_parse_arguments(ARG "OBJECT" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   if(NOT sources)
     add_library(${name} INTERFACE)

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GMemBlock.h"
-#include "host/w32test_msgbox.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
+#include "host/test/w32test_msgbox.h"
 
 namespace fuzz {
 

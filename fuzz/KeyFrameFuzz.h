@@ -3,8 +3,8 @@
 // segment of every key frame for a while, as owners do, so that jumps, waits
 // and moves must keep inside the tables.
 
-#include "graphics/GKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
+#include "graphics/sprite/GSprite.h"
 
 inline void PlayEverySegment(GKeyFrameAnimator& animator) {
   GSprite sprite;

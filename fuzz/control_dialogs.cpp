@@ -11,11 +11,11 @@
 #include <string>
 
 #include "base/Scrambling.h"
-#include "graphics/GImage.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GCommandInvoker.h"
 #include "gui/GDialog.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

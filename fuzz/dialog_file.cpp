@@ -9,8 +9,8 @@
 
 #include "gui/GCommandInvoker.h"
 #include "gui/GDialog.h"
+#include "host/test/w32test.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

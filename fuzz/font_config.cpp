@@ -10,9 +10,9 @@
 
 #include "base/Scrambling.h"
 #include "fuzz/FontFixtures.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GBmpTextSprite.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GBmpTextSprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PrepareFontFolder();

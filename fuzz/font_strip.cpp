@@ -8,9 +8,9 @@
 
 #include "base/Scrambling.h"
 #include "fuzz/FontFixtures.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GBmpTextSprite.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GBmpTextSprite.h"
 
 namespace {
 

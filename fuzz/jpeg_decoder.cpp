@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/GJpegDecoderHolder.h"
-#include "graphics/GMemoryStream.h"
+#include "graphics/jpeg/GJpegDecoderHolder.h"
+#include "graphics/store/GMemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GMemoryStream stream;

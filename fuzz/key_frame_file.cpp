@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/KeyFrameFuzz.h"
-#include "graphics/GKeyFrameAnimator.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;

@@ -5,7 +5,7 @@
 
 #include "base/GXmlDataset.h"
 #include "fuzz/KeyFrameFuzz.h"
-#include "graphics/GNamedKeyFrameAnimator.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GWideString text;

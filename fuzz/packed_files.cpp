@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/LittleEndian.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

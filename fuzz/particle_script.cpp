@@ -13,13 +13,13 @@
 #include "base/Scrambling.h"
 #include "game/GParticleEmitter.h"
 #include "game/GParticleSystem.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GImage.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
-#include "host/w32test.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <random>
 #include <string>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GJpegDecoderHolder.h"
-#include "graphics/GMemoryStream.h"
-#include "graphics/GPictureLoader.h"
-#include "host/w32test.h"
+#include "graphics/jpeg/GJpegDecoderHolder.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/store/GMemoryStream.h"
+#include "graphics/store/GPictureLoader.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 
 namespace {
 

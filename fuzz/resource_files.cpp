@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GResourceStream.h"
-#include "graphics/ResourceImageLoaders.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/store/GResourceStream.h"
+#include "graphics/store/ResourceImageLoaders.h"
+#include "graphics/surface/GImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile("Data0.dat", data, size);

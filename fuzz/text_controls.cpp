@@ -15,7 +15,7 @@
 #include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
 #include "fuzz/FontFixtures.h"
-#include "graphics/GBmpFontManager.h"
+#include "graphics/font/GBmpFontManager.h"
 #include "gui/GCommandInvoker.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogData.h"
@@ -24,7 +24,7 @@
 #include "gui/GTextEdit.h"
 #include "gui/GTextLabel.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

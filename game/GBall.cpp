@@ -5,8 +5,8 @@
 #include "base/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"
-#include "graphics/GNamedKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
+#include "graphics/sprite/GSprite.h"
 
 namespace {
 

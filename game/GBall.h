@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/GFixed.h"
-#include "graphics/GKeyFrameAnimator.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
 
 class GGameConfig;
 class GNamedKeyFrameAnimator;

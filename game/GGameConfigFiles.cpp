@@ -7,7 +7,7 @@
 
 #include "base/GXmlDataset.h"
 #include "game/GGameConfig.h"
-#include "graphics/GBitmapStore.h"
+#include "graphics/store/GBitmapStore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/ColourRamp.h"
+#include "graphics/surface/ColourRamp.h"
 
 GMonochromePalette::GMonochromePalette() { Build(10, 11, 12, 1); }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/GMovement.h"
-#include "graphics/GRotoSprite.h"
+#include "graphics/anim/GRotoSprite.h"
 
 class GParticleEffect;
 

@@ -6,9 +6,9 @@
 
 #include "base/GXmlDataset.h"
 #include "game/GParticleEffect.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDrawMode.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
+#include "graphics/surface/GImage.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

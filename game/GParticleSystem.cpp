@@ -2,7 +2,7 @@
 
 #include "game/GParticleEffect.h"
 #include "game/GParticleEmitter.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteLayer.h"
 
 namespace {
 

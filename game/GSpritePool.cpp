@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
 
 namespace {
 

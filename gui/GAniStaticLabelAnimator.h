@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "graphics/GKeyFrameAnimator.h"
-#include "graphics/GXmlKeyFrameAnimator.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
+#include "graphics/anim/GXmlKeyFrameAnimator.h"
 #include "gui/GStStaticLabelAnimator.h"
 
 class GCfgTree;

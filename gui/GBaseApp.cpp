@@ -6,11 +6,11 @@
 #include <new>
 
 #include "base/GDictionary.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GImage.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandInvoker.h"

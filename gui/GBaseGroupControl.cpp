@@ -6,7 +6,7 @@
 
 #include "base/GCfgTree.h"
 #include "base/GDataset.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/ControlInput.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "graphics/GBmpTextSprite.h"
+#include "graphics/font/GBmpTextSprite.h"
 #include "gui/GTextEdit.h"
 
 class GBmpFont;

@@ -6,8 +6,8 @@
 
 #include "base/GCfgTree.h"
 #include "base/GDataset.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 

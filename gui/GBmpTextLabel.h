@@ -4,7 +4,7 @@
 // fixed when the look is made, so a longer text shows its first
 // `capacity` characters. Translation is that of the TrueType label.
 
-#include "graphics/GBmpTextSprite.h"
+#include "graphics/font/GBmpTextSprite.h"
 #include "gui/GTextLabel.h"
 
 class GBmpFont;

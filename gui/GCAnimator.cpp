@@ -1,9 +1,9 @@
 #include "gui/GCAnimator.h"
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDrawMode.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "base/GCfgTree.h"
-#include "graphics/GRotatingSprite.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/sprite/GRotatingSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 

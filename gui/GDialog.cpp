@@ -1,7 +1,7 @@
 #include "gui/GDialog.h"
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseControl.h"
 #include "gui/GControlFactory.h"
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 #include "gui/LookFrames.h"

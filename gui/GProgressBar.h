@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GCAnimator.h"
 #include "gui/GCommonControl.h"
 

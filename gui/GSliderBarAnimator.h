@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/GPoint16.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GCAnimator.h"
 
 class GBaseApp;

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GImage.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 #include "gui/LookFrames.h"

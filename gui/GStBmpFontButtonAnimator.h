@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/GBmpTextSprite.h"
+#include "graphics/font/GBmpTextSprite.h"
 #include "gui/GStButtonAnimator.h"
 
 class GBmpFont;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GStillAnimator.h"
 
 class GBaseApp;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GStButtonAnimator.h"
 #include "platform/GRect.h"
 

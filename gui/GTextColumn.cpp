@@ -6,10 +6,10 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GImage.h"
-#include "graphics/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlEventSink.h"
 #include "gui/GControlFactory.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "base/GWideString.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 #include "gui/GCommonControl.h"

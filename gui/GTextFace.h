@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/GWideString.h"
-#include "graphics/GTtfFont.h"
+#include "graphics/font/GTtfFont.h"
 
 class GBitmapStore;
 class GImage;

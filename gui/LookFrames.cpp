@@ -3,8 +3,8 @@
 #include "base/GDataset.h"
 #include "base/GDictionary.h"
 #include "base/GString.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GSprite.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GCAnimator.h"
 #include "gui/GCommandArgs.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/test/w32test_atomic.h"
 #include "host/w32file.h"
-#include "host/w32test_atomic.h"
 
 namespace {
 

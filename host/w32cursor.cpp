@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "host/w32test_window.h"
+#include "host/test/w32test_window.h"
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
 

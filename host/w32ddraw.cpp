@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "host/test/w32test_display.h"
 #include "host/w32mmtimer.h"
 #include "host/w32screen.h"
-#include "host/w32test_display.h"
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
 

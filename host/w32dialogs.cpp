@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test_dialogs.h"
 #include "host/w32file.h"
 #include "host/w32msgbox.h"
-#include "host/w32test_dialogs.h"
 
 extern char** environ;
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/test/w32test_audio.h"
 #include "host/w32sync.h"
-#include "host/w32test_audio.h"
 
 // Our own identifier: nothing outside this program asks for the interface.
 const GUID IID_IDirectSoundNotify = {

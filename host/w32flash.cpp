@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test_flash.h"
 #include "host/w32filemap.h"
 #include "host/w32flash_movie.h"
-#include "host/w32test_flash.h"
 #include "host/w32time.h"
 
 namespace {

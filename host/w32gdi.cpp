@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/w32test_gdi.h"
-#include "host/w32test_window.h"
+#include "host/test/w32test_gdi.h"
+#include "host/test/w32test_window.h"
 #include "host/w32wndinternal.h"
 
 namespace {

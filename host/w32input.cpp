@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
+#include "host/test/w32test_window.h"
 #include "host/w32active.h"
 #include "host/w32codepage.h"
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
-#include "host/w32test_window.h"
 #include "host/w32wndinternal.h"
 
 namespace {

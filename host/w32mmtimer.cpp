@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/w32test_display.h"
+#include "host/test/w32test_display.h"
 
 namespace {
 constexpr UINT kPeriodMin = 1;

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "host/test/w32test_msgbox.h"
 #include "host/w32queue.h"
-#include "host/w32test_msgbox.h"
 
 namespace {
 

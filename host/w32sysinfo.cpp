@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
+#include "host/test/w32test_system.h"
 #include "host/w32file.h"
 #include "host/w32sysprobe.h"
-#include "host/w32test_system.h"
 
 namespace {
 

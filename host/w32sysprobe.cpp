@@ -11,7 +11,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "host/w32test_system.h"
+#include "host/test/w32test_system.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

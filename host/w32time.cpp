@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/w32test_clock.h"
+#include "host/test/w32test_clock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "host/w32test_system.h"
+#include "host/test/w32test_system.h"
 #include "host/w32time.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test_window.h"
 #include "host/w32active.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
-#include "host/w32test_window.h"
 #include "host/w32wndinternal.h"
 
 namespace {

@@ -39,13 +39,13 @@
 #include <vector>
 
 #include "base/GFixed.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
 
 namespace scene {
 
@@ -76,6 +76,22 @@ class SceneScript {
   }
   SceneScript(const SceneScript&) = delete;
   SceneScript& operator=(const SceneScript&) = delete;
+
+  // Draws with the images of a packed store, which the script then owns:
+  // its named images are used by name, and "image" lines add more in its
+  // dynamic slots. False (and the store is not taken) when none is given or
+  // the first frame was already drawn.
+  bool UsePackedStore(GBitmapStore* packed) {
+    if (packed == nullptr || layer != nullptr) return false;
+    delete store;
+    store = packed;
+    images.clear();
+    for (int i = 0; i < store->GetFixedCount(); ++i) {
+      const GImage* image = store->GetImage(i);
+      if (image != nullptr && image->name[0] != '\0') images.emplace(image->name, i);
+    }
+    return true;
+  }
 
   // Runs every line; false on the first line it cannot run, with `error`
   // naming the line and the reason.

@@ -14,8 +14,8 @@
 #include <new>
 
 #include "base/GWideString.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GDibSurface.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/surface/GDibSurface.h"
 #include "gui/GBaseApp.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogData.h"

@@ -9,6 +9,8 @@
 //   dir FOLDER        the strips' folder, relative to the configuration ("CurrentDir")
 //   current NAME      the current font ("CurrentFontName"); none: the first
 //   font NAME FACE PIXELS [index=N] [chars=RANGES] [base=CODE] [colour=RRGGBB]
+//        [glyphs=RANGES]
+//   strip NAME [chars=RANGES] [base=CODE]
 //
 // A font's glyphs are the characters of RANGES (like "33-126,0xC0-0xFF";
 // default 33-126) rendered at PIXELS pixels per em, side by side in one
@@ -16,7 +18,10 @@
 // second row, which is the glyphs' empty top row. Below it lies a cell of
 // the face's line height with the baseline at its ascender; a glyph is as
 // wide as its advance (rounded up) or its ink, whichever is wider. Glyph
-// pixels have the colour (default black) and the coverage as alpha.
+// pixels have the colour (default black) and the coverage as alpha. With
+// glyphs=RANGES the i-th character is drawn with the face's picture of the
+// i-th character of those ranges instead of its own (a gauge font whose 'a'
+// draws a filled cell: chars=0x61 glyphs=0x25CF).
 //
 // With index=N the strip is written as FOLDER/<dir>/Data<N>.dat, a 32-bit
 // TGA that the manager loads as a font of its own colours. Without it the
@@ -25,6 +30,10 @@
 // names every font in recipe order, with a "CodePage" that maps the
 // characters to their glyphs ("BaseSymbol": the character of code CODE), and
 // is scrambled as the game reads it unless --plain is given.
+//
+// A strip line names a font whose strip is drawn and packed elsewhere under
+// NAME: only its entry is written, mapping the characters of RANGES to its
+// glyphs in order.
 //
 // --sample reads everything back with the engine (strips without an index
 // packed as the packer would) and draws TEXT in every font, one line each,
@@ -43,14 +52,14 @@
 #include <vector>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GBmpTextSprite.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GBmpTextSprite.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/ResourceWriter.h"
 #include "tools/lib/RgbaImage.h"
@@ -64,8 +73,10 @@ struct FontRecipe {
   int pixels = 0;
   int index = -1;
   std::u16string chars;
+  std::u16string glyphs;  // the face's characters drawn for `chars`; empty: the same
   int base = -1;
   uint32_t colour = 0;
+  bool drawnElsewhere = false;  // a strip line: no strip of ours
 };
 
 struct Recipe {
@@ -120,6 +131,9 @@ bool ParseOption(const std::string& option, FontRecipe* font, std::string* error
   } else if (key == "chars") {
     font->chars.clear();
     return ParseRanges(value, &font->chars, error);
+  } else if (key == "glyphs") {
+    font->glyphs.clear();
+    return ParseRanges(value, &font->glyphs, error);
   } else if (key == "base") {
     ok = ParseNumber(value, 33, 0xFFFD, &number);
     font->base = static_cast<int>(number);
@@ -143,6 +157,31 @@ bool ParseFont(std::istringstream& fields, FontRecipe* font, std::string* error)
   for (std::string option; fields >> option;) {
     if (!ParseOption(option, font, error)) return false;
   }
+  if (!font->glyphs.empty() && font->glyphs.size() != font->chars.size()) {
+    *error = "glyphs and chars differ in length";
+    return false;
+  }
+  if (font->base >= 0 && font->chars.find(static_cast<char16_t>(font->base)) == std::u16string::npos) {
+    *error = "the base character is not among the font's characters";
+    return false;
+  }
+  return true;
+}
+
+bool ParseStrip(std::istringstream& fields, FontRecipe* font, std::string* error) {
+  font->drawnElsewhere = true;
+  if (!(fields >> font->name)) {
+    *error = "expected strip NAME";
+    return false;
+  }
+  ParseRanges("33-126", &font->chars, error);
+  for (std::string option; fields >> option;) {
+    if (option.rfind("chars=", 0) != 0 && option.rfind("base=", 0) != 0) {
+      *error = "bad option " + option;
+      return false;
+    }
+    if (!ParseOption(option, font, error)) return false;
+  }
   if (font->base >= 0 && font->chars.find(static_cast<char16_t>(font->base)) == std::u16string::npos) {
     *error = "the base character is not among the font's characters";
     return false;
@@ -162,10 +201,13 @@ bool ParseLine(const std::string& line, Recipe* recipe, std::string* error) {
   } else if (keyword == "font") {
     recipe->fonts.emplace_back();
     return ParseFont(fields, &recipe->fonts.back(), error);
+  } else if (keyword == "strip") {
+    recipe->fonts.emplace_back();
+    return ParseStrip(fields, &recipe->fonts.back(), error);
   } else {
     ok = false;
   }
-  if (!ok || fields >> extra) *error = "expected dir FOLDER, current NAME or font ...";
+  if (!ok || fields >> extra) *error = "expected dir FOLDER, current NAME, font ... or strip ...";
   return ok && extra.empty();
 }
 
@@ -258,7 +300,7 @@ bool RenderStrip(FT_Library library, const FontRecipe& font, RgbaImage* strip, s
   std::vector<Glyph> glyphs(font.chars.size());
   bool ok = true;
   for (size_t i = 0; i < glyphs.size() && ok; ++i) {
-    ok = RenderGlyph(face, font.chars[i], &glyphs[i], error);
+    ok = RenderGlyph(face, font.glyphs.empty() ? font.chars[i] : font.glyphs[i], &glyphs[i], error);
     ascent = std::max(ascent, glyphs[i].top);
     descent = std::max(descent, static_cast<int>(glyphs[i].bitmap.rows) - glyphs[i].top);
   }
@@ -312,6 +354,7 @@ bool WriteFonts(const Recipe& recipe, const std::string& folder, uint8_t key) {
   if (FT_Init_FreeType(&library) != 0) return false;
   bool ok = true;
   for (const FontRecipe& font : recipe.fonts) {
+    if (font.drawnElsewhere) continue;
     RgbaImage strip;
     std::string error;
     const std::string path = StripPath(recipe, font, folder);
@@ -346,6 +389,11 @@ GBitmapStore* SampleStore(const Recipe& recipe, const std::string& folder, const
     RgbaImage strip;
     std::string error;
     if (font.index >= 0) continue;
+    if (font.drawnElsewhere) {
+      std::fprintf(stderr, "qfont: font %s: the sample needs its strip, which is drawn elsewhere\n",
+                   font.name.c_str());
+      return nullptr;
+    }
     if (!ReadPng(StripPath(recipe, font, folder), &strip, &error) ||
         !pack.Add(font.name, 12, strip, 0, 0, &error)) {
       std::fprintf(stderr, "qfont: font %s: %s\n", font.name.c_str(), error.c_str());

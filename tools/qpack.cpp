@@ -21,8 +21,8 @@
 #include <sstream>
 #include <string>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "tools/lib/PackWriter.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // render_scene: draws a scripted scene of sprites through the sprite layer
 // and writes the back buffer as a PNG file, to see what the engine draws.
 //
-//   render_scene SCRIPT OUT.png
+//   render_scene [--store FOLDER] SCRIPT OUT.png
 //
+// With --store the packed pictures of FOLDER are loaded first and sprites
+// may name them.
 // Prints "WIDTHxHEIGHT CHECKSUM" on success, the checksum being FNV-1a
 // (64 bits, hex) of the picture's RGB rows, top first. The script format is
 // described in tools/SceneScript.h. Exit code 0 on success, 1 when the
@@ -45,8 +47,14 @@ bool WritePng(const char* path, const std::vector<uint8_t>& rgb, int width, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* folder = nullptr;
+  if (argc == 5 && std::string(argv[1]) == "--store") {
+    folder = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: render_scene SCRIPT OUT.png\n");
+    std::fprintf(stderr, "usage: render_scene [--store FOLDER] SCRIPT OUT.png\n");
     return 2;
   }
   std::string text;
@@ -55,6 +63,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   scene::SceneScript script;
+  if (folder != nullptr && !script.UsePackedStore(GBitmapStore::Create(folder, scene::kMaxImages, 0))) {
+    std::fprintf(stderr, "render_scene: %s cannot be loaded\n", folder);
+    return 1;
+  }
   std::string error;
   if (!script.Run(text, error)) {
     std::fprintf(stderr, "render_scene: %s: %s\n", argv[1], error.c_str());

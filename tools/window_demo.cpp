@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
 #include "platform/AppMain.h"
 #include "platform/GAppWindow.h"
 #include "platform/GRect.h"

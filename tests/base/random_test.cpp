@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/GRandom.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 
 namespace {
 

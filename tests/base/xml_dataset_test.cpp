@@ -9,7 +9,7 @@
 #include "base/FileReading.h"
 #include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace {

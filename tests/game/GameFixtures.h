@@ -99,7 +99,7 @@ struct GridRig {
 #include "game/GFieldListener.h"
 #include "game/GShotLog.h"
 #include "game/GSpritePool.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 
 namespace game_test {
 

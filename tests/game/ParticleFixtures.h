@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/Scrambling.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "tests/TempFolder.h"
 
 namespace particletest {

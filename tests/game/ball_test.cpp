@@ -6,8 +6,8 @@
 #include "GameFixtures.h"
 #include "base/GXmlDataset.h"
 #include "game/GSpritePool.h"
-#include "graphics/GNamedKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
+#include "graphics/sprite/GSprite.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/GColorBag.h"
 #include "game/GSpritePool.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
 #include "game/GGameConfig.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "GameFixtures.h"
 #include "game/GParticleEmitter.h"
 #include "game/GParticleSystem.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
 #include "tests/game/ParticleFixtures.h"
 #include "tests/graphics/LayerSurfaces.h"
 

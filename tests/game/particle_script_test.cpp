@@ -10,7 +10,7 @@
 
 #include "game/GParticleEffect.h"
 #include "game/GParticleLibrary.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/game/ParticleFixtures.h"
 
 namespace {

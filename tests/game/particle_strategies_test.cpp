@@ -15,7 +15,7 @@
 #include "game/GLinearCurve.h"
 #include "game/GMonochromePalette.h"
 #include "game/GMovement.h"
-#include "graphics/ColourRamp.h"
+#include "graphics/surface/ColourRamp.h"
 
 namespace {
 

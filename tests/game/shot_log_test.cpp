@@ -6,7 +6,7 @@
 #include "../TempFolder.h"
 #include "game/GShotLog.h"
 #include "game/GStopwatch.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/DebugTrace.h"
 
 namespace {

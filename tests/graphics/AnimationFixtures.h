@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/GKeyFrameAnimator.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
 
 namespace quorvel_test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/GBlitter.h"
+#include "graphics/surface/GBlitter.h"
 
 namespace testimg {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/GImage.h"
-#include "graphics/GMemBlock.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
 
 namespace fontstrip {
 

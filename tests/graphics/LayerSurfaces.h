@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/GBlitter.h"
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GBlitter.h"
+#include "graphics/surface/GDibSurface.h"
 #include "platform/GRect.h"
 
 namespace layertest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GImage.h"
+#include "graphics/surface/GImage.h"
 #include "tools/lib/RgbaImage.h"
 
 namespace packed {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
-#include "graphics/GImage.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
 
 namespace testimg {
 

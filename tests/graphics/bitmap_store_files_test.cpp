@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "host/w32test.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/PackedFiles.h"
 #include "tests/graphics/support/JpegReference.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GMemBlock.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/Scrambling.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GCharMap.h"
-#include "graphics/GImage.h"
-#include "host/w32test.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GCharMap.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/FontStrips.h"
 

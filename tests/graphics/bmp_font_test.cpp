@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GCharMap.h"
-#include "graphics/GImage.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GCharMap.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "tests/graphics/FontStrips.h"
 
 namespace {

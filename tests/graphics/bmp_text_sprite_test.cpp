@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpTextSprite.h"
-#include "graphics/GCharMap.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpTextSprite.h"
+#include "graphics/font/GCharMap.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
 #include "tests/graphics/FontStrips.h"
 #include "tests/graphics/LayerSurfaces.h"
 

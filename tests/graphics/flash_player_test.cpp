@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
-#include "graphics/GFlashPlayer.h"
-#include "graphics/GImage.h"
-#include "host/w32test.h"
+#include "graphics/sprite/GFlashPlayer.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 #include "host/w32time.h"
 #include "platform/FlashInvoke.h"
 #include "platform/GAppWindow.h"

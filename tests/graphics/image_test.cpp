@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBlitter.h"
-#include "graphics/GDibSurface.h"
-#include "graphics/GImage.h"
-#include "host/w32test.h"
+#include "graphics/surface/GBlitter.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImageTransform.h"
+#include "graphics/anim/GImageTransform.h"
+#include "graphics/store/GBitmapStore.h"
 #include "tests/graphics/TestImages.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "graphics/GJpegDecoderHolder.h"
-#include "graphics/GMemoryStream.h"
+#include "graphics/jpeg/GJpegDecoderHolder.h"
+#include "graphics/store/GMemoryStream.h"
 #include "tests/graphics/support/JpegReference.h"
 
 namespace {

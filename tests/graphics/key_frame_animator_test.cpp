@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
-#include "host/w32test.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
+#include "graphics/sprite/GSprite.h"
+#include "host/test/w32test.h"
 
 namespace {
 

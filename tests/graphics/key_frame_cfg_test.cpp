@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/GCfgTree.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GXmlKeyFrameAnimator.h"
-#include "host/w32test.h"
+#include "graphics/anim/GXmlKeyFrameAnimator.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/AnimationFixtures.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GNamedKeyFrameAnimator.h"
-#include "graphics/GSprite.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
+#include "graphics/sprite/GSprite.h"
 #include "tests/graphics/AnimationFixtures.h"
 
 namespace {

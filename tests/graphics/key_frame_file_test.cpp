@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GKeyFrameAnimator.h"
+#include "graphics/anim/GKeyFrameAnimator.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/AnimationFixtures.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "graphics/DrawLine24.h"
+#include "graphics/surface/DrawLine24.h"
 #include "tests/graphics/TestImages.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "graphics/GNamedKeyFrameAnimator.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "graphics/ColourRamp.h"
+#include "graphics/surface/ColourRamp.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSpriteList.h"
 #include "platform/GRect.h"
 
 namespace {

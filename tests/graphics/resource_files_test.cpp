@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GDataFileCache.h"
-#include "graphics/GResourceStream.h"
+#include "graphics/store/GDataFileCache.h"
+#include "graphics/store/GResourceStream.h"
 #include "platform/PlatformUtils.h"
 #include "tests/TempFolder.h"
 #include "tools/lib/ResourceWriter.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/ResourceImageLoaders.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/store/ResourceImageLoaders.h"
+#include "graphics/surface/GImage.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/PackedFiles.h"
 #include "tools/lib/ResourceWriter.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GRotatingSprite.h"
-#include "graphics/GRotoSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/anim/GRotoSprite.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GRotatingSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
 #include "tests/graphics/LayerSurfaces.h"
 
 namespace {

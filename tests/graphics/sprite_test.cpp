@@ -1,7 +1,7 @@
 // The sprite's starting state, which the layer relies on.
 #include <gtest/gtest.h>
 
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "graphics/GBlitter.h"
+#include "graphics/surface/GBlitter.h"
 #include "tests/graphics/TestImages.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GTtfFont.h"
+#include "graphics/font/GTtfFont.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "tests/TempFolder.h"
 
 namespace {

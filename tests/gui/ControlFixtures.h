@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GBaseControl.h"
 #include "gui/GControlEventSink.h"
 #include "gui/GControlFactory.h"

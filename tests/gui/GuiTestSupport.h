@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/Scrambling.h"
-#include "graphics/GBitmapStore.h"
-#include "graphics/GDirtyRectList.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
-#include "graphics/GSpriteLayer.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"

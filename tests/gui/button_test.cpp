@@ -7,7 +7,7 @@
 #include "gui/GButton.h"
 #include "gui/GStButtonAnimator.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "gui/GStCheckBoxAnimator.h"
 #include "gui/GTabControl.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "base/GCfgTree.h"
-#include "graphics/GRotatingSprite.h"
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GRotatingSprite.h"
+#include "graphics/sprite/GSpriteList.h"
 #include "gui/GClipStorage.h"
 #include "gui/GControlFactory.h"
 #include "gui/GDialog.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GCAnimator.h"
 #include "tests/gui/GuiTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandInvoker.h"
 #include "gui/GDialog.h"
@@ -12,8 +12,8 @@
 #include "gui/GDialogState.h"
 #include "gui/GDialogStateFactory.h"
 #include "gui/StandardDialogStates.h"
+#include "host/test/w32test.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

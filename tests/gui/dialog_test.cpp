@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GSpriteList.h"
+#include "graphics/sprite/GSpriteList.h"
 #include "gui/GBaseGroupControl.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandInvoker.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogState.h"
+#include "host/test/w32test.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/GCfgTree.h"
 #include "base/Scrambling.h"
-#include "graphics/GImage.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GAniStaticLabelAnimator.h"
 #include "gui/GDialog.h"
 #include "gui/GProgressBar.h"
@@ -17,7 +17,7 @@
 #include "gui/GStStaticLabelAnimator.h"
 #include "gui/GStaticLabel.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tools/lib/ResourceWriter.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/GXmlDataset.h"
-#include "graphics/GSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBaseGroupControl.h"
 #include "gui/GControlFactory.h"
 #include "gui/GDialog.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBmpTextSprite.h"
-#include "graphics/GSprite.h"
+#include "graphics/font/GBmpTextSprite.h"
+#include "graphics/sprite/GSprite.h"
 #include "gui/GBmpTextEdit.h"
 #include "gui/GBmpTextLabel.h"
 #include "gui/GTextColumn.h"

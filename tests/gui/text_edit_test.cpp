@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogStack.h"
 #include "gui/GTextEdit.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

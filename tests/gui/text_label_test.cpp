@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GImage.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GTextLabel.h"
-#include "host/w32test_msgbox.h"
+#include "host/test/w32test_msgbox.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

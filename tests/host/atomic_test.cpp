@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32atomic.h"
-#include "host/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "host/w32time.h"
 
 namespace {

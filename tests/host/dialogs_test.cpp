@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/test/w32test.h"
 #include "host/w32dialogs.h"
 #include "host/w32file.h"
-#include "host/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;

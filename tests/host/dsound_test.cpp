@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32dsound.h"
 #include "host/w32sync.h"
-#include "host/w32test.h"
 
 namespace {
 

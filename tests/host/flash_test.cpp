@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32filemap.h"
 #include "host/w32flash.h"
 #include "host/w32flash_movie.h"
 #include "host/w32gdi.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 #include "tests/BmpFile.h"
 #include "tests/TempFolder.h"

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32msgbox.h"
-#include "host/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace {

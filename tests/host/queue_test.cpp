@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "host/test/w32test.h"
 #include "host/w32queue.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 
 namespace {

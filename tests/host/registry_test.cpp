@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/test/w32test.h"
 #include "host/w32reghive.h"
 #include "host/w32registry.h"
-#include "host/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "host/test/w32test.h"
 #include "host/w32file.h"
 #include "host/w32format.h"
 #include "host/w32priority.h"
 #include "host/w32registry.h"
 #include "host/w32shell.h"
 #include "host/w32sysinfo.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 #include "host/w32tsc.h"
 #include "tests/TempFolder.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32active.h"
 #include "host/w32gdi.h"
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "host/w32window.h"
 
 namespace {

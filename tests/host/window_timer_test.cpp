@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32gdi.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 #include "host/w32window.h"
 

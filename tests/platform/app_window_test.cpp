@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GDibSurface.h"
+#include "graphics/surface/GDibSurface.h"
+#include "host/test/w32test.h"
 #include "host/w32cursor.h"
 #include "host/w32keys.h"
-#include "host/w32test.h"
 #include "host/w32time.h"
 #include "platform/GAppWindow.h"
 #include "platform/GRect.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/test/w32test.h"
 #include "host/w32priority.h"
-#include "host/w32test.h"
 #include "platform/CpuSpeed.h"
 
 namespace {

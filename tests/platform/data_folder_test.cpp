@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/test/w32test.h"
 #include "host/w32base.h"
 #include "host/w32file.h"
-#include "host/w32test.h"
 #include "platform/DataFolder.h"
 #include "tests/TempFolder.h"
 

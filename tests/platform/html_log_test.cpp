@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/test/w32test.h"
 #include "host/w32file.h"
-#include "host/w32test.h"
 #include "platform/GHtmlLog.h"
 #include "tests/TempFolder.h"
 

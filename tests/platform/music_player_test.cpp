@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/GOggFile.h"
 #include "platform/GOggMusicPlayer.h"
 #include "tests/TempFolder.h"

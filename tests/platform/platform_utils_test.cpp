@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/test/w32test.h"
 #include "host/w32active.h"
 #include "host/w32dialogs.h"
 #include "host/w32file.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32queue.h"
-#include "host/w32test.h"
 #include "platform/PlatformUtils.h"
 #include "tests/TempFolder.h"
 

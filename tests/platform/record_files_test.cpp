@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/FileReading.h"
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/RecordFiles.h"
 #include "tests/TempFolder.h"
 

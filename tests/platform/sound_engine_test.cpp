@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/test/w32test.h"
 #include "host/w32msgbox.h"
-#include "host/w32test.h"
 #include "platform/GSoundEngine.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"

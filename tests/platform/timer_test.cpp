@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/w32test.h"
+#include "host/test/w32test.h"
 #include "platform/GTimer.h"
 
 namespace {

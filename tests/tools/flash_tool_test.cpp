@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/test/w32test.h"
 #include "host/w32flash.h"
-#include "host/w32test.h"
 #include "tests/TempFolder.h"
 
 namespace {

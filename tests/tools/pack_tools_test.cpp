@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GImage.h"
-#include "graphics/ResourceImageLoaders.h"
-#include "host/w32test_msgbox.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/store/ResourceImageLoaders.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test_msgbox.h"
 #include "tests/TempFolder.h"
 #include "tests/graphics/PackedFiles.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmapStore.h"
-#include "graphics/GBmpFont.h"
-#include "graphics/GBmpFontManager.h"
-#include "graphics/GImage.h"
-#include "host/w32test_msgbox.h"
+#include "graphics/font/GBmpFont.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "host/test/w32test_msgbox.h"
 #include "tests/TempFolder.h"
 #include "tools/lib/RgbaImage.h"
 
@@ -170,6 +170,34 @@ TEST(Qfont, SampleShowsEveryFontInItsColour) {
   EXPECT_GT(lineOf[1], lineOf[0]);
 }
 
+// A strip drawn elsewhere (here: by an earlier recipe) and packed with its
+// own colours is listed under its name with the characters given, in order.
+TEST(Qfont, StripDrawnElsewhereIsListedForItsCharacters) {
+  quorvel_test::TempFolder temp;
+  temp.Write("draw.src", "font Cells " + kFaces + "DejaVuSans.ttf 20 chars=0x25CB,0x25CF\n");
+  ASSERT_EQ(RunTool("qfont", "draw.src drawn --plain"), 0) << temp.Read("out.txt");
+  temp.Write("pack.list", "Cells 2 drawn/Cells.png\n");
+  std::filesystem::create_directory(temp.path() / "pack");
+  ASSERT_EQ(RunTool("qpack", "pack.list pack"), 0) << temp.Read("out.txt");
+  temp.Write("fonts.src", "strip Cells chars=0x30,0x61 base=48\n");
+  ASSERT_EQ(RunTool("qfont", "fonts.src out"), 0) << temp.Read("out.txt");
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "out/Cells.png"));
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::Create("pack", 500, 0));
+  ASSERT_NE(store, nullptr);
+  std::unique_ptr<GBmpFontManager> manager(GBmpFontManager::Create(store.get()));
+  w32test::ResetMessageBoxes();
+  ASSERT_EQ(manager->Load(GWideString("fonts.xml"), GWideString("out/")), 1);
+  EXPECT_TRUE(w32test::MessageBoxes().empty());
+  GBmpFont* font = manager->FindFont(GWideString("Cells"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetStripType(), 2);
+  ASSERT_EQ(font->GetGlyphCount(), 2);
+  const int empty = font->GetGlyphImage(u'0'), filled = font->GetGlyphImage(u'a');
+  EXPECT_EQ(filled, empty + 1);
+  EXPECT_EQ(font->GetGlyphImage(u'x'), empty);  // the base character
+  EXPECT_EQ(RunTool("qfont", "fonts.src out2 --sample 0a sample.png"), 1);
+}
+
 TEST(Qfont, RefusesRecipesItCannotRender) {
   quorvel_test::TempFolder temp;
   const std::string face = kFaces + "DejaVuSans.ttf";
@@ -184,7 +212,10 @@ TEST(Qfont, RefusesRecipesItCannotRender) {
       {"\nfont A " + face + " 12 chars=65 base=66",
        "fonts.src:2: the base character is not among the font's characters"},
       {"font A " + face + " 12 size=3", "fonts.src:1: bad option size=3"},
-      {"colour red", "fonts.src:1: expected dir FOLDER, current NAME or font ..."},
+      {"font A " + face + " 12 chars=97,48 glyphs=0x25CF", "fonts.src:1: glyphs and chars differ in length"},
+      {"colour red", "fonts.src:1: expected dir FOLDER, current NAME, font ... or strip ..."},
+      {"strip", "fonts.src:1: expected strip NAME"},
+      {"strip Cells index=3", "fonts.src:1: bad option index=3"},
       {"font A /no/such.ttf 12", "font A: cannot open /no/such.ttf at 12 pixels"},
       {"font A " + face + " 12 chars=0xE000", "font A: the face has no glyph for U+E000"},
   };

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/Scrambling.h"
-#include "graphics/GResourceStream.h"
+#include "graphics/store/GResourceStream.h"
 
 namespace {
 

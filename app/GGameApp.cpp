@@ -1,0 +1,424 @@
+#include "app/GGameApp.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/GGameCommandFactory.h"
+#include "app/GSchemes.h"
+#include "app/GUserListenerFactory.h"
+#include "app/UserPictures.h"
+#include "base/GXmlDataset.h"
+#include "base/TextRoutines.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/sprite/GSprite.h"
+#include "gui/GCommand.h"
+#include "gui/GCommandArgs.h"
+#include "gui/GDialogStack.h"
+#include "gui/GStdCommandFactory.h"
+#include "host/w32time.h"
+#include "platform/CpuSpeed.h"
+#include "platform/DataFolder.h"
+#include "platform/GHtmlLog.h"
+#include "platform/GRegistryKey.h"
+#include "platform/GSoundEngine.h"
+#include "platform/PlatformUtils.h"
+
+namespace {
+
+constexpr uint8_t kScrambleKey = 219;
+
+}  // namespace
+
+int GGameApp::firstSkinChange = 1;
+
+int IsScreenSaverEnabled() {
+  GRegistryKey key;
+  key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, true);
+  char value[32] = {};
+  // One byte short of the buffer, so the text always ends.
+  key.ReadBinary("ScreenSaverIsAble", value, sizeof value - 1);
+  return std::strcmp(value, "True") == 0 ? 1 : 0;
+}
+
+GGameApp* GGameApp::Create(GDialogStack* window) {
+  auto* app = new GGameApp;
+  app->window = window;
+  return app;
+}
+
+GGameApp::GGameApp() {
+  offline = 1;
+  random.SetSeed(GetTickCount());
+  screenSaverEnabled = IsScreenSaverEnabled();
+}
+
+GGameApp::~GGameApp() {
+  sfxScheme.reset();
+  musicScheme.reset();
+  soundEngine.reset();
+}
+
+std::string GGameApp::GamePath(const char* name) const { return std::string(kGameFolder) + "/" + name; }
+
+std::string GGameApp::PictureFolder() const { return UserPictureFolder(profileFolder); }
+
+int GGameApp::Init(GDialogStack* mainWindow) {
+  window = mainWindow;
+  MakeDataFolder(profileFolder, "Tervanik", "Quorvel\\PROFILES", 1);
+  auto* gameCommands = new GGameCommandFactory;
+  auto* gameListeners = new GUserListenerFactory;
+  gameCommands->SetOwner(this);
+  gameListeners->SetOwner(this);
+  gameForm = nullptr;
+  const int result = GBaseApp::Init(mainWindow, gameCommands, gameListeners, nullptr, nullptr);
+  // A core that stopped early did not take the factories.
+  if (commandFactory != gameCommands) delete gameCommands;
+  if (listenerFactory != gameListeners) delete gameListeners;
+  if (result == 0 || log == nullptr || bitmapStore == nullptr) return result;
+
+  ReadSkinColours();
+  EstimateProcessor();
+  profiles.SetFolder(profileFolder);
+  switch (profiles.LoadProfiles()) {
+    case GProfileStore::kSalvaged:
+      log->Error(
+          "The profiles file was damaged: %d profile(s) read back; the damaged file is kept as %s.damaged",
+          profiles.GetSalvagedCount(), GProfileStore::kFileName);
+      break;
+    case GProfileStore::kMissing:
+      log->Message("No profiles file yet in %s", profileFolder);
+      break;
+    case GProfileStore::kLoaded:
+      break;
+  }
+  SetSkinFolder(profiles.iCurrSkin + 1);
+  if (bmpFontManager == nullptr || bmpFontManager->Load("fonts.xml", GetCommonSkinFolder().c_str()) == 0) {
+    AlertBox("Could't load fonts");
+  }
+  MakeGreyBackground(0);
+  LoadFieldConfigs();
+  if (profiles.GetDefaultName().IsEmpty()) {
+    ChangeSkin(0, 1);
+  } else {
+    profiles.LoadCurrentProfile();
+    ApplyProfileSkin();
+  }
+  RunCommand("cmLoadDictionary", "");
+  particleBitmapsLoaded = 0;
+  StartSound();
+  RunCommand("cmUpdateSound", "");
+  LoadUserPictures();
+  openScreenSaverScore = ReadOpenScreenSaverScore();
+  RunCommand("cmWriteGameDir", "");
+  return result;
+}
+
+void GGameApp::ReadSkinColours() {
+  GXmlDataset skins;
+  if (skins.Load(GamePath("skins.xml").c_str(), kScrambleKey) == 0) {
+    log->Error("Cannot read %s", GamePath("skins.xml").c_str());
+    return;
+  }
+  GDataset* root = skins.Child("Skins");
+  GDataset* shadow = root != nullptr ? root->Child("BGShadowColor") : nullptr;
+  if (shadow == nullptr) return;
+  const char* const keys[3] = {"Skin1", "Skin2", "Skin3"};
+  for (int i = 0; i < 3; ++i) {
+    skinColours[i] = static_cast<uint32_t>(ParseHex(shadow->GetAttributeString(keys[i], "").Narrow()));
+  }
+}
+
+void GGameApp::EstimateProcessor() {
+  GXmlDataset levels;
+  if (levels.Load(GamePath("levels.xml").c_str(), kScrambleKey) == 0) {
+    log->Error("Cannot read %s", GamePath("levels.xml").c_str());
+    return;
+  }
+  GDataset* root = levels.Child("Levels");
+  GDataset* threshold = root != nullptr ? root->Child("CPUMHzThreshold") : nullptr;
+  const uint64_t limit =
+      threshold != nullptr ? static_cast<uint32_t>(threshold->GetAttributeInt("Value", 0)) : uint64_t{800};
+  fastCpu = EstimateCpuMhz() > limit ? 1 : 0;
+}
+
+int GGameApp::ReadOpenScreenSaverScore() {
+  GXmlDataset levels;
+  if (levels.Load(GamePath("levels.xml").c_str(), kScrambleKey) == 0) return 0;
+  GDataset* root = levels.Child("Levels");
+  GDataset* score = root != nullptr ? root->Child("OpenScreenSaverScore") : nullptr;
+  return score != nullptr ? score->GetAttributeInt("Value", 0) : 0;
+}
+
+void GGameApp::LoadFieldConfigs() {
+  const char* const files[3] = {"field1.xml", "field2.xml", "field3.xml"};
+  for (int i = 0; i < 3; ++i) {
+    GGameConfig& config = configs[i];
+    config.SetDefaultConstants(bitmapStore);
+    config.LoadConstants(GamePath(files[i]).c_str());
+    config.LoadLevels(GamePath("levels.xml").c_str());
+    config.LoadSkins(GamePath("skins.xml").c_str());
+  }
+}
+
+void GGameApp::StartSound() {
+  soundEngine = std::make_unique<GSoundEngine>(window != nullptr ? window->GetHwnd() : nullptr);
+  soundEngine->Init();
+  effectBank = soundEngine->CreateEffectBank(40, "SFX\\");
+  musicPlayer = soundEngine->CreateMusicPlayer("MUSIC\\");
+  sfxScheme = std::make_unique<GSfxScheme>();
+  if (sfxScheme->Init(&profiles, effectBank, "SFX\\scheme.xml") == 0 && effectBank != nullptr)
+    log->Error("Cannot read the effect scheme SFX/scheme.xml");
+  musicScheme = std::make_unique<GMusicScheme>();
+  if (musicScheme->Init(&profiles, musicPlayer, "MUSIC\\scheme.xml") == 0 && musicPlayer != nullptr)
+    log->Error("Cannot read the music scheme MUSIC/scheme.xml");
+  if (effectBank == nullptr || musicPlayer == nullptr)
+    log->Message("No sound device: the game runs silently");
+}
+
+// --- skins ---
+
+void GGameApp::SetSkinFolder(int n) {
+  if (profileLock != 0) return;
+  char folder[256];
+  std::snprintf(folder, sizeof folder, "%s/Skin%d/", kInterfaceFolder, n);
+  SetSkinPath(folder);
+}
+
+std::string GGameApp::GetCommonSkinFolder() const { return std::string(kInterfaceFolder) + "/common_skin/"; }
+
+int GGameApp::ApplyProfileSkin() {
+  const int skin = profiles.iCurrSkin;
+  const int32_t bubbles[3] = {profiles.iCurrBubleSkin0, profiles.iCurrBubleSkin1, profiles.iCurrBubleSkin2};
+  return ChangeSkin(skin, skin >= 0 && skin < 3 ? bubbles[skin] : 0);
+}
+
+// The bitmap store ends the program when a folder's packed files are
+// missing; the game asks first, so missing data costs pictures, not the run.
+int GGameApp::ReloadFolder(const char* folder, int first, int last) {
+  if (GetFileLength((std::string(folder) + "/bmst.bin").c_str()) <= 0) {
+    if (log != nullptr) log->Error("Cannot find the pictures of %s", folder);
+    return 0;
+  }
+  return bitmapStore->ReloadRange(folder, first, last);
+}
+
+int GGameApp::ChangeSkin(int skin, int bubbleSet) {
+  if (profileLock != 0) return profileLock;
+  for (int i = 0; i < 3; ++i) {
+    GGameConfig& config = configs[i];
+    const int16_t s = static_cast<int16_t>(skin >= 0 && skin < config.skinPaths.Count() ? skin : 0);
+    const bool reload = i == 0;
+    // Only the first configuration reloads the bubbles; the folder is checked
+    // so that a missing bubble skin does not end the game.
+    const bool present =
+        config.skinPaths.Count() > 0 &&
+        GetFileLength(((*config.skinPaths.At(s))->Narrow() + std::string("/bmst.bin")).c_str()) > 0;
+    if (reload && !present && log != nullptr) log->Error("Cannot find the bubble pictures of skin %d", skin);
+    config.SelectGraphics(static_cast<int16_t>(skin), static_cast<int16_t>(bubbleSet), i == 0 ? 1 : 2,
+                          reload && present ? 1 : 0);
+  }
+  SetSkinFolder(skin + 1);
+  LoadInterfaceBitmaps();
+  RunCommand("cmLoadDictionary", "");
+  LoadParticleBitmaps();
+  RecolourGreyVeil(skin);
+  int result = RunCommand("cmChangeSkin", "");
+  if (firstSkinChange != 0) {
+    firstSkinChange = 0;
+    return result;
+  }
+  RunCommand("cmCloseDialog", "MainMenu");
+  result = RunCommand("cmShowMainMenu", "main_menu.xml");
+  return result;
+}
+
+void GGameApp::RecolourGreyVeil(int skin) {
+  if (bitmapStore == nullptr || greyBackground < 0) return;
+  GImage* image = bitmapStore->GetImage(greyBackground);
+  if (image == nullptr || image->GetPixels() == nullptr) return;
+  const uint32_t colour = skinColours[static_cast<uint16_t>(skin) % 3];
+  for (int row = 0; row < image->height; ++row) {
+    uint8_t* p = image->GetPixels() + row * image->GetPitch();
+    for (int col = 0; col < image->width; ++col, p += 3) {
+      p[0] = static_cast<uint8_t>(colour);
+      p[1] = static_cast<uint8_t>(colour >> 8);
+      p[2] = static_cast<uint8_t>(colour >> 16);
+    }
+  }
+}
+
+int GGameApp::LoadInterfaceBitmaps() {
+  if (bitmapStore == nullptr) return 0;
+  bitmapStore->FreeRange(kInterfaceFirst, kInterfaceLast);
+  const GWideString folder = GetSkinPath();
+  if (ReloadFolder(folder.Narrow(), kInterfaceFirst, -1) == 0) {
+    if (log != nullptr) log->Error("Error! Cannot loading resource from interface!");
+    return 0;
+  }
+  if (cursor != nullptr) {
+    const int index = bitmapStore->FindByName("CURSOR", 0, -1);
+    if (index >= 0) {
+      cursor->frame = GFixed::FromInt(index);
+      cursor->visible = 1;
+    }
+  }
+  return 1;
+}
+
+int GGameApp::LoadParticleBitmaps() {
+  if (bitmapStore == nullptr) return 0;
+  const std::string folder = std::string(GetSkinPath().Narrow()) + "PARTICLES/";
+  if (particleBitmapsLoaded != 0) {
+    bitmapStore->FreeRange(kParticleFirst, kParticleLast);
+  } else {
+    particleBitmapsLoaded = 1;
+  }
+  return ReloadFolder(folder.c_str(), kParticleFirst, kParticleLast);
+}
+
+// --- top ten ---
+
+void GGameApp::LoadTopScores() {
+  switch (topScores.LoadChecked(0, profileFolder)) {
+    case GTopScores::kShort:
+      if (log != nullptr) log->Error("The top-ten file is too short; the tables start empty");
+      break;
+    case GTopScores::kBadCounts:
+      if (log != nullptr) log->Error("The top-ten file is damaged; the tables start empty");
+      break;
+    default:
+      break;
+  }
+  if (profiles.iEgoList10.IsEmpty()) return;
+  topScores.ClearMode(0);
+  const GArray<GWideString> fields = profiles.iEgoList10.Split(";");
+  for (int i = 0; i < fields.Count() && i < 10; ++i) {
+    const int32_t value = StrToInt(fields.At(i)->Narrow());
+    if (value <= 0) continue;
+    GTopScoreEntry entry;
+    entry.Make(static_cast<uint32_t>(value), profiles.current.name);
+    topScores.Insert(0, entry);
+  }
+}
+
+void GGameApp::SubmitScoreAndSave(int score) {
+  if (score < 1) return;
+  const uint32_t value = static_cast<uint32_t>(score);
+  // Compared as an entry holds the name, so a long name still finds its row.
+  const GWideString name = GTopScoreEntry::Cut(profiles.current.name);
+  GTopScoreEntry* mine = nullptr;
+  for (int i = 0; i < GTopScores::kEntriesPerMode && mine == nullptr; ++i) {
+    GTopScoreEntry* e = topScores.GetEntry(1, i);
+    if (e->GetScore() != 0 && e->GetName() == name) mine = e;
+  }
+  GTopScoreEntry entry;
+  entry.Make(value, profiles.current.name);
+  if (mine == nullptr) {
+    topScores.Insert(1, entry);
+  } else {
+    if (mine->GetScore() < value) mine->SetScore(value);
+    topScores.Sort(1);
+  }
+  bool known = false;
+  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i)
+    known = known || topScores.GetEntry(0, i)->GetScore() == value;
+  if (!known) topScores.Insert(0, entry);
+  SaveTopScores();
+  profiles.SaveCurrentProfile();
+}
+
+void GGameApp::SaveTopScores() {
+  if (topScores.Save(0, profileFolder) == 0) {
+    MakeDirectory(profileFolder);
+    if (topScores.Save(0, profileFolder) == 0 && log != nullptr)
+      log->Error("Cannot write the top-ten file in %s", profileFolder);
+  }
+  GWideString list;
+  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i) {
+    if (i > 0) list.Append(';');
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(topScores.GetEntry(0, i)->GetScore()));
+    list.Append(number);
+  }
+  profiles.iEgoList10 = list;
+}
+
+// --- avatars ---
+
+void GGameApp::LoadUserPictures() {
+  const std::string folder = PictureFolder();
+  for (int n = 0; UserPictureExists(n, folder); ++n) LoadUserPicture(n);
+}
+
+// A picture whose record does not match its header is skipped (logged); a
+// reloaded picture of another size gets a new image rather than a copy
+// past the old one.
+void GGameApp::LoadUserPicture(int n) {
+  if (bitmapStore == nullptr) return;
+  GUserPicture picture;
+  if (!ReadUserPicture(n, PictureFolder(), picture)) {
+    if (log != nullptr) log->Error("The picture %08d.bin of the players is damaged and is not shown", n);
+    return;
+  }
+  GImage* image = nullptr;
+  if (n < userPictures.Count()) {
+    image = bitmapStore->GetImage(*userPictures.At(n));
+    if (image != nullptr && (image->width != picture.width || image->height != picture.height))
+      image = nullptr;
+  }
+  if (image == nullptr) {
+    const int slot =
+        bitmapStore->GetSlots()->Put(static_cast<int16_t>(picture.width),
+                                     static_cast<int16_t>(picture.height), 0, 0, nullptr, nullptr, -1);
+    if (slot < 0) return;
+    const int index = bitmapStore->GetFixedCount() + slot;
+    image = bitmapStore->GetImage(index);
+    if (n < userPictures.Count()) {
+      *userPictures.At(n) = index;
+    } else {
+      userPictures.Add(index);
+    }
+  }
+  if (image == nullptr || image->GetPixels() == nullptr) return;
+  const int rowBytes = picture.width * 3;
+  for (int row = 0; row < picture.height; ++row) {
+    std::memcpy(image->GetPixels() + row * image->GetPitch(), picture.pixels.data() + row * rowBytes,
+                static_cast<size_t>(rowBytes));
+  }
+}
+
+int GGameApp::GetAvatarImageIndex(int n) const {
+  if (n < 0 || bitmapStore == nullptr) return -1;
+  if (n < kBuiltInAvatars) {
+    const int first = bitmapStore->FindByName("AVATARS", 0, -1);
+    return first < 0 ? -1 : first + n;
+  }
+  const int user = n - kBuiltInAvatars;
+  return user < userPictures.Count() ? *userPictures.At(user) : -1;
+}
+
+void GGameApp::SetAvatarSprite(GSprite* sprite, int n) const {
+  if (sprite == nullptr) return;
+  const int index = GetAvatarImageIndex(n);
+  if (index < 0) {
+    sprite->drawMode = 0;
+    sprite->frame = GFixed::FromInt(0);
+    sprite->visible = 0;
+    return;
+  }
+  sprite->drawMode = n < kBuiltInAvatars ? 3 : 0;
+  sprite->visible = 1;
+  sprite->frame = GFixed::FromInt(index);
+  sprite->drawnVisible = 0;
+}
+
+int GGameApp::RunCommandNow(const char* name, const char* arguments) {
+  if (commandFactory == nullptr) return 0;
+  GCommand* command = commandFactory->Create(name, arguments);
+  if (command == nullptr) return 0;
+  const int result = command->Execute();
+  delete command;
+  return result;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The game's application object: the GUI core with everything the game keeps
+// for the whole run (profiles, top-ten tables, the three field
+// configurations, sound and its schemes, the players' pictures, the skin
+// colours and the processor-speed verdict). The main window's creation hook
+// makes and initialises it; the dialog stack owns it. Start-up never stops
+// for missing data: each step that cannot find its files says so in the log
+// and the game goes on with what it has.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/GProfileStore.h"
+#include "app/GTopScores.h"
+#include "base/GArray.h"
+#include "game/GGameConfig.h"
+#include "gui/GBaseApp.h"
+
+class GDialogStack;
+class GGameForm;
+class GMusicScheme;
+class GOggMusicPlayer;
+class GSfxScheme;
+class GSoundBank;
+class GSoundEngine;
+class GSprite;
+
+// The registry key the game shares with its screensaver.
+constexpr const char* kScreenSaverKey = "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\";
+
+// 1 when the registry says the screensaver is enabled ("ScreenSaverIsAble" = "True").
+int IsScreenSaverEnabled();
+
+class GGameApp : public GBaseApp {
+ public:
+  static constexpr const char* kGameFolder = "800x600/Game";
+  static constexpr const char* kInterfaceFolder = "800x600/Interface";
+  static constexpr int kBuiltInAvatars = 25;
+  static constexpr int kInterfaceFirst = 2000;
+  static constexpr int kInterfaceLast = 3000;
+  static constexpr int kParticleFirst = 3000;
+  static constexpr int kParticleLast = 3500;
+
+  // 1 until the first skin change that gets past the profile lock.
+  static int firstSkinChange;
+
+  static GGameApp* Create(GDialogStack* window);
+  GGameApp();
+  ~GGameApp() override;
+
+  virtual int Init(GDialogStack* window);
+
+  int ReadOpenScreenSaverScore();
+  void SetFastCpu(int flag) { fastCpu = flag; }
+  int IsFastCpu() const { return fastCpu; }
+  int ChangeSkin(int skin, int bubbleSet);
+  int ApplyProfileSkin();
+  void SetSkinFolder(int n);
+  std::string GetCommonSkinFolder() const;
+  int LoadInterfaceBitmaps();
+  int LoadParticleBitmaps();
+  void LockProfile() { profileLock = 1; }
+  void UnlockProfile() { profileLock = 0; }
+  int IsProfileLocked() const { return profileLock; }
+  void LoadTopScores();
+  void SubmitScoreAndSave(int score);
+  void SaveTopScores();
+  void LoadUserPictures();
+  void LoadUserPicture(int n);
+  int GetAvatarImageIndex(int n) const;
+  void SetAvatarSprite(GSprite* sprite, int n) const;
+
+  GProfileStore& GetProfileStore() { return profiles; }
+  GTopScores& GetTopScores() { return topScores; }
+  GGameForm* GetGameForm() const { return gameForm; }
+  void SetGameForm(GGameForm* form) { gameForm = form; }
+  GGameConfig& GetConfig(int i) { return configs[i]; }
+  GSoundEngine* GetSoundEngine() const { return soundEngine.get(); }
+  GSoundBank* GetEffectBank() const { return effectBank; }
+  GOggMusicPlayer* GetMusicPlayer() const { return musicPlayer; }
+  GSfxScheme* GetSfxScheme() const { return sfxScheme.get(); }
+  GMusicScheme* GetMusicScheme() const { return musicScheme.get(); }
+  const char* GetProfileFolder() const { return profileFolder; }
+  int GetOpenScreenSaverScore() const { return openScreenSaverScore; }
+  int GetScreenSaverEnabled() const { return screenSaverEnabled; }
+  void SetScreenSaverEnabled(int flag) { screenSaverEnabled = flag; }
+  int IsOffline() const { return offline; }
+  void SetOffline(int flag) { offline = flag; }
+  int16_t GetSelectedAvatar() const { return selectedAvatar; }
+  void SetSelectedAvatar(int id) { selectedAvatar = static_cast<int16_t>(id); }
+  int GetAvatarCount() const { return kBuiltInAvatars + userPictures.Count(); }
+  GWideString& GetEditedProfileName() { return editedProfileName; }
+  uint32_t GetSkinColour(int skin) const { return skinColours[skin % 3]; }
+  // The window's software cursor, given by the window that has one.
+  void SetCursorSprite(GSprite* sprite) { cursor = sprite; }
+  GSprite* GetCursorSprite() const { return cursor; }
+  // Runs a made command at once instead of queueing it; its result, or 0
+  // when it could not be made.
+  int RunCommandNow(const char* name, const char* arguments);
+
+ private:
+  void ReadSkinColours();
+  void EstimateProcessor();
+  void LoadFieldConfigs();
+  void StartSound();
+  void RecolourGreyVeil(int skin);
+  int ReloadFolder(const char* folder, int first, int last);
+  std::string GamePath(const char* name) const;
+  std::string PictureFolder() const;
+
+  GDialogStack* window = nullptr;
+  GSprite* cursor = nullptr;
+  GTopScores topScores;
+  int32_t openScreenSaverScore = 0;
+  int32_t screenSaverEnabled = 0;
+  int32_t offline = 1;
+  int16_t selectedAvatar = 0;
+  GWideString editedProfileName;
+  char profileFolder[1024] = {};
+  GArray<int32_t> userPictures;
+  std::unique_ptr<GSoundEngine> soundEngine;
+  GSoundBank* effectBank = nullptr;
+  GOggMusicPlayer* musicPlayer = nullptr;
+  std::unique_ptr<GSfxScheme> sfxScheme;
+  std::unique_ptr<GMusicScheme> musicScheme;
+  uint32_t skinColours[3] = {0x808080, 0x808080, 0x808080};
+  GGameConfig configs[3];
+  GProfileStore profiles;
+  int32_t particleBitmapsLoaded = 0;
+  int32_t profileLock = 0;
+  GGameForm* gameForm = nullptr;
+  int32_t fastCpu = 1;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The window states of the opening screens: the preloader, which loads the
+// current profile and leads on to the main menu (or, before the first
+// player exists, to the screen that asks for a name), and the main menu,
+// which greets the player and starts the menu music.
+
+#include <cstdint>
+
+#include "game/GStopwatch.h"
+#include "gui/GDialogNormalState.h"
+
+class GBaseControl;
+class GGameApp;
+
+// What the preloader needs of its opening movie's look.
+class GMovieLook {
+ public:
+  virtual ~GMovieLook() = default;
+  virtual void SetMoviePhase(int phase) = 0;
+  virtual int IsMovieFinished() = 0;
+};
+
+class GPreloaderWnd : public GDialogNormalState {
+ public:
+  // Without a movie the preloader shows for this long before it leads on.
+  static constexpr float kNoMovieMs = 1500.0f;
+
+  int Enter() override;
+  int OnLButtonDown(int x, int y) override;
+  int OnKeyDown(int key) override;
+  int Update() override;
+  GString GetName() const override { return "GPreloaderWnd"; }
+  void SetPhase(int n);
+  int GetPhase() const { return phase; }
+
+ private:
+  GGameApp* App() const;
+  int phase = 0;
+  GBaseControl* logo = nullptr;
+  GBaseControl* movie = nullptr;
+  GBaseControl* presents = nullptr;
+  GStopwatch clock;
+};
+
+class GGMenuWndNormalState : public GDialogNormalState {
+ public:
+  int Enter() override;
+  GString GetName() const override { return "GGMenuWndNormalState"; }
+  // The lobby's answer: the number of players online.
+  void OnCountPlayers(const GWideString& count);
+
+ private:
+  GBaseControl* online = nullptr;
+  GGameApp* app = nullptr;
+};
+
+// The application a dialog state works for: the game application behind
+// the dialog's window, or null.
+GGameApp* GameAppOf(GDialogState& state);

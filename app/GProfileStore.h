@@ -1,0 +1,119 @@
+#pragma once
+// The players' profiles: one scrambled XML file, "profiles.xml" in the
+// profile folder, with a `Profile` element per player under `UserProfiles`,
+// whose `Default` attribute names the current player. The store keeps the
+// whole file in memory (and a snapshot that the options and profile screens
+// restore on cancel), and the current player's settings as public members
+// that the screens, commands and the game form read and write directly.
+// Nothing reaches the disk until a save; every save replaces the file whole.
+
+#include <cstdint>
+#include <string>
+
+#include "base/GArray.h"
+#include "base/GWideString.h"
+#include "base/GXmlDataset.h"
+
+// One mode's saved level.
+struct GLevelRecord {
+  int32_t totalScore = 0;
+  int32_t levelScore = 0;
+  int16_t level = 0;
+  int32_t mode = 0;  // 0 solo, 1 duel; never saved
+  GWideString data;  // the field's saved state
+};
+
+struct GProfileEntry {
+  GWideString name;
+  int32_t avatarId = 0;
+  GWideString login;
+  GWideString password;
+};
+
+// Told the current player's name whenever it changes (the online lobby).
+class GUserNameSink {
+ public:
+  virtual ~GUserNameSink() = default;
+  virtual void SetUserName(const GWideString& name) = 0;
+};
+
+class GProfileStore {
+ public:
+  static constexpr uint8_t kScrambleKey = 219;
+  static constexpr const char* kFileName = "profiles.xml";
+  static constexpr const char* kNewDocument =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserProfiles/>\n";
+
+  // How the last LoadProfiles went.
+  enum LoadResult { kLoaded, kMissing, kSalvaged };
+
+  GProfileStore();
+  GProfileStore(const GProfileStore&) = delete;
+  GProfileStore& operator=(const GProfileStore&) = delete;
+
+  void SetDefaults();
+  void SetFolder(const char* folder) { this->folder = folder; }
+  const GWideString& GetFolder() const { return folder; }
+  void SetMultiplayerClient(GUserNameSink* client) { this->client = client; }
+
+  int LoadFile(GXmlDataset& dataset);
+  int SaveFile(GXmlDataset& dataset);
+  // Loads the live document. A file that is there but does not parse is
+  // copied aside as "profiles.xml.damaged" and every complete `Profile` that
+  // can be read from it is kept (kSalvaged), so a damaged file never costs
+  // the players whose entries survived.
+  LoadResult LoadProfiles();
+  // The number of profiles a salvage kept.
+  int GetSalvagedCount() const { return salvaged; }
+
+  GWideString GetDefaultName();
+  void SetDefault(const GWideString& name);
+  int ProfileExists(const GWideString& name);
+  void ListProfiles(GArray<GProfileEntry>& list);
+  void LoadCurrentProfile();
+  int SaveProfileAs(const GWideString& name);
+  int SaveCurrentProfile() { return SaveProfileAs(GetDefaultName()); }
+  GWideString RemoveProfile(const GWideString& name);
+  void DeleteProfile(const GWideString& name) { SetDefault(RemoveProfile(name)); }
+  void DeleteCurrentProfile() { DeleteProfile(GetDefaultName()); }
+  int CommitSnapshot();
+  int RestoreSnapshot();
+  // Writes the cached current name back as the default when such a profile
+  // exists (after a cancelled screen left the document without it).
+  void ReassertDefault();
+
+  GXmlDataset& GetDocument() { return live; }
+
+  // The current profile.
+  int32_t iSound = 1;
+  int32_t iMusic = 1;
+  int32_t iMusicVolume = 4000;
+  int32_t iSoundVolume = 4000;
+  int32_t iFullScreen = 1;
+  int32_t iAbleScreensaver = 0;
+  int32_t iCurrBubleSkin0 = 0;
+  int32_t iCurrBubleSkin1 = 0;
+  int32_t iCurrBubleSkin2 = 0;
+  GWideString iEgoList10;
+  GLevelRecord solo;
+  GLevelRecord duel;
+  GProfileEntry current;
+  int32_t iShowHelp = 1;
+  int32_t iTop10Mode = 0;
+  int32_t iCurrSkin = 0;
+
+ private:
+  GDataset* Root();
+  GDataset* FindProfile(const GWideString& name, bool reuseNameless);
+  void ReadProfile(GDataset* profile);
+  void WriteProfile(GDataset* profile);
+  int Salvage(const char* text, size_t length);
+  std::string FilePath() const;
+
+  GXmlDataset live;
+  GXmlDataset snapshot;
+  GUserNameSink* client = nullptr;
+  GWideString cachedName;
+  GWideString folder;
+  int salvaged = 0;
+};

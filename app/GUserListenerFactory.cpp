@@ -1,0 +1,73 @@
+#include "app/GUserListenerFactory.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/ControlText.h"
+#include "app/GProfileScreens.h"
+#include "gui/GBaseApp.h"
+#include "gui/GBaseControl.h"
+#include "gui/GCAnimator.h"
+#include "gui/GDialog.h"
+#include "platform/GHtmlLog.h"
+#include "platform/PlatformUtils.h"
+
+namespace {
+
+struct Entry {
+  const char* name;
+  GControlListener* (*make)();
+};
+
+template <typename T>
+GControlListener* Make() {
+  return new T;
+}
+
+const Entry kListeners[] = {
+    {"GTestControlListener", Make<GTestControlListener>},
+    {"GGroupControlListener", Make<GGroupControlListener>},
+    {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+};
+
+}  // namespace
+
+GControlListener* GUserListenerFactory::Create(const char* className) {
+  GHtmlLog* log = owner != nullptr ? owner->GetLog() : nullptr;
+  if (className == nullptr || *className == '\0') {
+    if (log != nullptr) log->Error("Empty name class user listener");
+    return nullptr;
+  }
+  for (const Entry& e : kListeners) {
+    if (std::strcmp(e.name, className) != 0) continue;
+    GControlListener* listener = e.make();
+    listener->SetOwner(owner);
+    return listener;
+  }
+  if (log != nullptr) log->Error("Undeclared class user listener: %s", className);
+  return nullptr;
+}
+
+int GTestControlListener::OnClick(GDialog* dialog, int flag, GBaseControl* control) {
+  if (dialog != nullptr && flag != 0 && control != nullptr) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "You are fired listener event! Congratulation!\nEvent: OnClick\nDialog: %s\nControl: %s",
+                  dialog->GetName().Narrow(), control->GetName().Narrow());
+    AlertBox(text);
+  } else {
+    AlertBox("PREVED! I am GTestControlListener::OnClick!");
+  }
+  return 1;
+}
+
+int GGroupControlListener::OnControlEvent(GDialog*, GDialogData*, GBaseControl* control,
+                                          GBaseControl* group) {
+  if (control == nullptr || group == nullptr) return 0;
+  if (GCAnimator* look = group->GetAnimator()) {
+    const GPoint16 at = look->GetPos();
+    look->SetPos(at.x + 20, at.y + 20);
+  }
+  AlertBox("PREVED! I am GTestControlListener::OnClick!");
+  return 1;
+}

@@ -1,0 +1,23 @@
+# Joins qpack lists into one, in the order given, with every picture path
+# made absolute from its own list's folder.
+#   cmake -DOUT=<list> -DLISTS=<list>|<list>... -P CombinePackLists.cmake
+string(REPLACE "|" ";" lists "${LISTS}")
+set(text "")
+foreach(list ${lists})
+  get_filename_component(folder ${list} DIRECTORY)
+  file(STRINGS ${list} lines)
+  foreach(line ${lines})
+    if(line MATCHES "^[ \t]*(#|$)")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([^ \t]+[ \t]+[^ \t]+[ \t]+)([^ \t]+)(.*)$")
+      message(FATAL_ERROR "${list}: not a pack line: ${line}")
+    endif()
+    set(picture ${CMAKE_MATCH_2})
+    if(NOT IS_ABSOLUTE ${picture})
+      set(picture ${folder}/${picture})
+    endif()
+    string(APPEND text "${CMAKE_MATCH_1}${picture}${CMAKE_MATCH_3}\n")
+  endforeach()
+endforeach()
+file(WRITE ${OUT} "${text}")

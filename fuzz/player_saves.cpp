@@ -1,0 +1,72 @@
+// The readers of the files kept for the players: the profiles file, the
+// top-ten record and the user pictures. The first byte picks the reader, the
+// rest is the file. Whatever the bytes, reading must not fault; a profiles
+// file must be writable afterwards and read back with no profile lost, and a
+// record or picture that is accepted must be exactly what its format says.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/GProfileStore.h"
+#include "app/GTopScores.h"
+#include "app/UserPictures.h"
+#include "fuzz/FuzzFolder.h"
+
+namespace {
+
+int NamedProfiles(GProfileStore& store) {
+  GArray<GProfileEntry> list;
+  store.ListProfiles(list);
+  return list.Count();
+}
+
+void Profiles(const uint8_t* data, size_t size) {
+  fuzz::WriteFile(GProfileStore::kFileName, data, size);
+  const std::string folder = fuzz::Folder().string();
+  GProfileStore store;
+  store.SetFolder(folder.c_str());
+  store.LoadProfiles();
+  store.LoadCurrentProfile();
+  const int before = NamedProfiles(store);
+  if (store.SaveCurrentProfile() == 0) std::abort();
+  GProfileStore again;
+  again.SetFolder(folder.c_str());
+  if (again.LoadProfiles() != GProfileStore::kLoaded) std::abort();
+  if (NamedProfiles(again) < before) std::abort();
+}
+
+void TopTen(const uint8_t* data, size_t size) {
+  if (size != GTopScores::kBytes) return;
+  GTopScores tables;
+  if (tables.FromBytes(data) != GTopScores::kLoaded) return;
+  uint8_t back[GTopScores::kBytes];
+  tables.ToBytes(back);
+  if (std::memcmp(back, data, size) != 0) std::abort();
+  for (int m = 0; m < GTopScores::kModes; ++m) tables.Insert(m, *tables.GetEntry(m, 0));
+}
+
+void Picture(const uint8_t* data, size_t size) {
+  GUserPicture picture;
+  if (!ParseUserPicture(data, size, picture)) return;
+  if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3) std::abort();
+  if (size != picture.pixels.size() + 4) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  switch (data[0] % 3) {
+    case 0:
+      Profiles(data + 1, size - 1);
+      break;
+    case 1:
+      TopTen(data + 1, size - 1);
+      break;
+    default:
+      Picture(data + 1, size - 1);
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,228 @@
+#include "graphics/anim/GRotoSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/MathRoutines.h"
+#include "graphics/anim/TransformWalk.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GBlitter.h"
+
+namespace {
+
+// The largest side of a cached image; a sprite scaled past it draws
+// straight into the target instead.
+constexpr int kLargestCache = 2048;
+
+// 0 to 360 with 360 excluded; a value that is not a number counts as 0.
+float AngleBelow360(float angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  angle = std::fmod(angle, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  return angle >= 360.0f ? 0.0f : angle;
+}
+
+void ClearImage(GImage& image) {
+  if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3)
+    std::memset(p, 0, GImage::ColourBlockSize(image.width, image.height));
+  if (uint8_t* p = image.GetPlane()) std::memset(p, 255, GImage::PlaneBlockSize(image.width, image.height));
+}
+
+bool IsPlaneMode(int mode) { return mode == dmPlane || mode == dmPlaneAlpha; }
+
+}  // namespace
+
+GRotoSprite::GRotoSprite() {
+  drawMode = dmSelfDrawn;
+  alpha = 255;
+  alignment = 1;
+  x = y = GFixed::FromInt(0);
+  drawnFrame = GFixed::FromInt(-1);
+}
+
+GRotoSprite::~GRotoSprite() { DropCache(); }
+
+GImage* GRotoSprite::FrameImage() const {
+  return bitmapStore != nullptr ? bitmapStore->GetImage(frame.ToInt()) : nullptr;
+}
+
+void GRotoSprite::DropCache() {
+  delete cachedImage;
+  cachedImage = nullptr;
+}
+
+void GRotoSprite::Update() {
+  if (!visible && !drawnVisible) return;
+  angle = AngleBelow360(angle);
+  const bool turned =
+      angle != lastAngle || scale != lastScale || scaleX != lastScaleX || scaleY != lastScaleY;
+  const bool newPicture = frame != drawnFrame || colourTable != drawnColourTable;
+  const GImage* image = FrameImage();
+  if ((turned || newPicture || x != drawnX || y != drawnY) && image != nullptr) {
+    bool rebuild = newPicture;
+    if (newPicture) DropCache();
+    if (turned || rebuild) {
+      mapped = RotateScaleTransform(transform, image->width, image->height, angle, scale, scaleX, scaleY,
+                                    nullptr) != 0;
+      rebuild = true;
+      drawnFrame = GFixed::FromInt(-1);
+    }
+    Place();
+    if (cacheEnabled) {
+      // The cache was sized for the largest scale along either axis.
+      if (scale * std::max(scaleX, scaleY) > cacheScale) DropCache();
+      if (cachedImage == nullptr) {
+        MakeCache(*image);
+        rebuild = true;
+      }
+      if (rebuild && cachedImage != nullptr) {
+        // Blank first: the resamplers leave the rest of a larger cache, and
+        // a sub-pixel blit reads one column and row past the rectangle.
+        ClearImage(*cachedImage);
+        if (image->type == dmTablePlaneAlpha || image->type == dmTablePlane) {
+          ResampleIndexedPlane(cachedImage, image, colourTable, transform);
+        } else {
+          ResampleImage(cachedImage, image, transform);
+        }
+      }
+    }
+  }
+  lastPivotOffsetX = pivotOffsetX;
+  lastPivotOffsetY = pivotOffsetY;
+  lastAngle = angle;
+  lastScale = scale;
+  lastScaleX = scaleX;
+  lastScaleY = scaleY;
+}
+
+// A square that holds the frame turned any way at the largest scale seen,
+// blank (transparent where it has a plane) until it is filled.
+void GRotoSprite::MakeCache(const GImage& frame) {
+  const float s = transform.scale * std::max(transform.scaleX, transform.scaleY);
+  cacheScale = s > 1.0f ? s : 1.0f;
+  const uint32_t diagonal =
+      ISqrt(static_cast<uint32_t>(frame.height * frame.height + frame.width * frame.width));
+  const float side = static_cast<float>(diagonal + 1) * cacheScale;
+  if (!(side < kLargestCache)) return;
+  const int n = static_cast<int>(side) + 2;
+  // The cache holds colour already looked up in the colour table.
+  blendMode = frame.type;
+  if (frame.type == dmTablePlane) blendMode = dmPlane;
+  if (frame.type == dmTablePlaneAlpha) blendMode = dmPlaneAlpha;
+  // Every cache gets a plane, so that a frame with one keeps it.
+  GMemBlock* plane = GMemBlock::Create(GImage::PlaneBlockSize(n, n), nullptr);
+  if (plane == nullptr) return;
+  std::memset(plane->GetData(), 255, GImage::PlaneBlockSize(n, n));
+  cachedImage = GImage::Create(static_cast<int16_t>(n), static_cast<int16_t>(n), 0,
+                               static_cast<uint8_t>(blendMode), nullptr, plane);
+  if (cachedImage == nullptr) plane->Destroy();
+}
+
+void GRotoSprite::Place() {
+  const int w = transform.GetWidth(), h = transform.GetHeight();
+  int left, top;
+  switch (alignment) {
+    case 0:
+      left = x.ToInt(), top = y.ToInt();
+      break;
+    case 1:
+      left = x.ToInt() - w / 2, top = y.ToInt() - h / 2;
+      break;
+    case 2:
+      left = x.ToInt() - w, top = y.ToInt();
+      break;
+    default:
+      return;
+  }
+  screenRect.Set(left, top, std::max(left, left + w - 2), std::max(top, top + h - 2));
+}
+
+void GRotoSprite::Draw(GImage* target, const GRect* clip) {
+  GRect visibleArea;
+  if (target == nullptr || !mapped || !walk::VisibleArea(*target, clip, screenRect, visibleArea)) return;
+  if (cacheEnabled && cachedImage != nullptr) {
+    DrawCache(target, visibleArea);
+    return;
+  }
+  const GImage* image = FrameImage();
+  if (image == nullptr) return;
+  if (angle == 0.0f && scale == 1.0f && scaleX == 1.0f && scaleY == 1.0f) {
+    walk::BlitUntransformed(target, image, screenRect.left, screenRect.top, mirror, subPixel != 0,
+                            x.Fraction(), y.Fraction(), alpha, visibleArea);
+  } else if (additive) {
+    DrawDirectAdditive(target, image, visibleArea);
+  } else {
+    DrawDirect(target, image, visibleArea);
+  }
+}
+
+void GRotoSprite::DrawCache(GImage* target, const GRect& v) {
+  const GImage* cache = cachedImage;
+  const auto left = static_cast<int16_t>(screenRect.left), top = static_cast<int16_t>(screenRect.top);
+  const auto fx = static_cast<int16_t>(x.Fraction()), fy = static_cast<int16_t>(y.Fraction());
+  if (subPixel && (fx != 0 || fy != 0)) {
+    if (!IsPlaneMode(blendMode)) return;
+    if (alpha == 255) {
+      BlitPlaneSubPixel(target, cache, left, top, fx, fy, &v);
+    } else {
+      BlitPlaneAlphaSubPixel(target, cache, left, top, fx, fy, alpha, &v);
+    }
+    return;
+  }
+  if (additive) {
+    if (IsPlaneMode(blendMode)) AdditiveBlit(target, cache, left, top, alpha, &v);
+    return;
+  }
+  switch (blendMode) {
+    case dmOpaque:
+      BlitOpaque(target, cache, left, top, &v);
+      break;
+    case dmColourKey:
+      BlitColourKey(target, cache, left, top, &v);
+      break;
+    case dmPlane:
+    case dmPlaneAlpha:
+      if (alpha == 255) {
+        BlitPlane(target, cache, left, top, &v);
+      } else {
+        BlitPlaneAlpha(target, cache, left, top, alpha, &v);
+      }
+      break;
+    case dmTablePlaneAlpha:
+    case dmTablePlane:
+      if (alpha == 255) {
+        BlitTablePlane(target, cache, left, top, colourTable, &v);
+      } else {
+        BlitTablePlaneAlpha(target, cache, left, top, colourTable, alpha, &v);
+      }
+      break;
+    case dmLighten:
+      BlitLighten(target, cache, left, top, &v);
+      break;
+    case dmDarken:
+      BlitDarken(target, cache, left, top, &v);
+      break;
+    default:
+      break;
+  }
+}
+
+void GRotoSprite::DrawDirect(GImage* target, const GImage* image, const GRect& clip) {
+  RenderDirect(target, image, clip, false);
+}
+
+void GRotoSprite::DrawDirectAdditive(GImage* target, const GImage* image, const GRect& clip) {
+  RenderDirect(target, image, clip, true);
+}
+
+// The pivot offsets move the point the frame turns about: the walk starts
+// that far up and left and samples that far right and down.
+void GRotoSprite::RenderDirect(GImage* target, const GImage* image, const GRect& clip, bool add) {
+  walk::Steps steps =
+      walk::Start(transform, transform.bounds.left - pivotOffsetX, transform.bounds.top - pivotOffsetY);
+  steps.u += int64_t{pivotOffsetX} * 65536;
+  steps.v += int64_t{pivotOffsetY} * 65536;
+  walk::Render(target, image, steps, screenRect.left, screenRect.top, transform.GetWidth(),
+               transform.GetHeight(), clip, alpha, add);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The walk every resampler and rotated renderer shares: a 16.16 source
+// position that moves by fixed steps from one destination pixel to the next,
+// and the bilinear sample taken where it lands. Private to the transform
+// sources.
+
+#include <cstdint>
+
+#include "graphics/surface/GMemBlock.h"
+
+struct GImageTransform;
+class GImage;
+struct GRect;
+
+namespace walk {
+
+// A reference on a block for as long as a resampler writes into it.
+class BlockHold {
+ public:
+  explicit BlockHold(GMemBlock* block) : block_(block) {
+    if (block_ != nullptr) block_->AddRef();
+  }
+  ~BlockHold() {
+    if (block_ != nullptr && block_->Release()) block_->Destroy();
+  }
+  BlockHold(const BlockHold&) = delete;
+  BlockHold& operator=(const BlockHold&) = delete;
+
+ private:
+  GMemBlock* block_;
+};
+
+struct Steps {
+  int64_t u, v;        // source position at the first destination pixel
+  int32_t colU, colV;  // one destination column further
+  int32_t rowU, rowV;  // one destination row further
+};
+
+// The top-left source pixel of a sample and the fractions toward the next
+// column and row, 0-255.
+struct Sample {
+  int iu, iv;
+  int fx, fy;
+};
+
+// Signed differences and arithmetic shifts, as the samples are specified.
+inline int Lerp(int a, int b, int f) { return a + (((b - a) * f) >> 8); }
+inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
+  return Lerp(Lerp(p00, p10, fx), Lerp(p01, p11, fx), fy);
+}
+
+// Visits cols x rows destination pixels row by row: inside(col, row, sample)
+// where the four samples lie in a w x h source, outside(col, row) elsewhere.
+template <typename Inside, typename Outside>
+inline void Run(const Steps& steps, int cols, int rows, int w, int h, Inside inside, Outside outside) {
+  int64_t rowU = steps.u, rowV = steps.v;
+  for (int row = 0; row < rows; ++row) {
+    int64_t u = rowU, v = rowV;
+    for (int col = 0; col < cols; ++col) {
+      const int64_t iu = u >> 16, iv = v >> 16;
+      if (iu >= 0 && iv >= 0 && iu < w - 1 && iv < h - 1) {
+        inside(col, row,
+               Sample{static_cast<int>(iu), static_cast<int>(iv), static_cast<int>((u >> 8) & 255),
+                      static_cast<int>((v >> 8) & 255)});
+      } else {
+        outside(col, row);
+      }
+      u += steps.colU;
+      v += steps.colV;
+    }
+    rowU += steps.rowU;
+    rowV += steps.rowV;
+  }
+}
+
+// One channel of 24-bit rows (`pitch` bytes apart) at byte offset `channel`.
+inline int SampleColour(const uint8_t* pixels, int pitch, const Sample& s, int channel) {
+  const uint8_t* p = pixels + static_cast<int64_t>(s.iv) * pitch + s.iu * 3 + channel;
+  return Bilinear(p[0], p[3], p[pitch], p[pitch + 3], s.fx, s.fy);
+}
+
+// A plane of rows `width` bytes apart.
+inline int SamplePlane(const uint8_t* plane, int width, const Sample& s) {
+  const uint8_t* p = plane + static_cast<int64_t>(s.iv) * width + s.iu;
+  return Bilinear(p[0], p[1], p[width], p[width + 1], s.fx, s.fy);
+}
+
+// The walk of a transform from the destination pixel that stands for the
+// point (bx, by) of its bounds: the point is taken back through the inverse
+// of the rotation and scaling, with the same matrix as the steps.
+Steps Start(const GImageTransform& transform, int bx, int by);
+
+// The steps moved on by whole destination columns and rows.
+inline Steps Advance(Steps steps, int cols, int rows) {
+  steps.u += int64_t{cols} * steps.colU + int64_t{rows} * steps.rowU;
+  steps.v += int64_t{cols} * steps.colV + int64_t{rows} * steps.rowV;
+  return steps;
+}
+
+// Draws the walk over a w x h source straight into the target: its first
+// sample lands on (x, y), and at most cols x rows pixels from there are
+// drawn, only inside `clip` (inclusive). Each sample inside the source is
+// blended by its opacity (255 - plane) times alpha, or added, limited to
+// 255; samples outside leave the target as it is. An area cut by the clip
+// samples exactly what the whole area samples there. The source needs 24-bit
+// pixels and a plane, the target 24-bit pixels; otherwise nothing is drawn.
+void Render(GImage* target, const GImage* source, const Steps& steps, int x, int y, int cols, int rows,
+            const GRect& clip, uint8_t alpha, bool additive);
+
+// The part of a self-drawn sprite's screen rectangle to draw: inside the
+// clip (or the whole target) and the target. False when nothing is left.
+bool VisibleArea(const GImage& target, const GRect* clip, const GRect& screenRect, GRect& visible);
+
+// The frame drawn as it is, by plane and alpha, mirrored by `mirror` (0-3;
+// other values draw nothing), at a sub-pixel fraction when asked.
+void BlitUntransformed(GImage* target, const GImage* image, int x, int y, uint8_t mirror, bool subPixel,
+                       int fx, int fy, uint8_t alpha, const GRect& clip);
+
+}  // namespace walk

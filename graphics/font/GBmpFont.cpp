@@ -1,0 +1,142 @@
+#include "graphics/font/GBmpFont.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "graphics/font/GCharMap.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
+
+namespace {
+
+constexpr uint8_t kTableType = 12;  // 8-bit values and a plane
+
+bool CopiesPlane(uint8_t type) { return (type >= 2 && type <= 5) || type == kTableType; }
+
+// Strips whose pixels the cutter can read: 24-bit rows, or 8-bit values
+// with a plane for type 12. A plane alone (14), the other colour-table type
+// (10, which no loader makes) and the palette types are refused.
+bool CanCut(const GImage& strip) {
+  const uint8_t type = strip.type;
+  if (type == 10 || type == 14 || type >= 16) return false;
+  if (strip.width < 1 || strip.height < 2 || strip.GetPixels() == nullptr) return false;
+  return !CopiesPlane(type) || strip.GetPlane() != nullptr;
+}
+
+}  // namespace
+
+void CopyImageRect(uint8_t* destination, const uint8_t* source, int x, int y, int destinationWidth,
+                   int destinationHeight, int sourceWidth, int sourceHeight, const GRect& rect,
+                   int bytesPerPixel) {
+  const int firstRow = rect.bottom, lastRow = rect.top;
+  const int rows = lastRow - firstRow + 1;
+  const int columns = std::min(rect.right - rect.left + 1, destinationWidth - x);
+  // Columns that lie inside both rows.
+  const int from = std::max({0, -rect.left, -x});
+  const int to = std::min(columns, sourceWidth - rect.left);
+  if (to <= from) return;
+  for (int i = 0; i < rows; ++i) {
+    const int sourceRow = firstRow + i;
+    const int destinationRow = y + 1 - rows + i;
+    if (sourceRow < 0 || sourceRow >= sourceHeight || destinationRow < 0 ||
+        destinationRow >= destinationHeight) {
+      continue;
+    }
+    const size_t sourceAt = (static_cast<size_t>(sourceRow) * sourceWidth + rect.left + from) * bytesPerPixel;
+    const size_t destinationAt =
+        (static_cast<size_t>(destinationRow) * destinationWidth + x + from) * bytesPerPixel;
+    std::memcpy(destination + destinationAt, source + sourceAt,
+                static_cast<size_t>(to - from) * bytesPerPixel);
+  }
+}
+
+void CopyPixelRect(GImage* destination, const GImage* source, int x, int y, const GRect& rect) {
+  CopyImageRect(destination->GetPixels(), source->GetPixels(), x, y, destination->width, destination->height,
+                source->width, source->height, rect, source->GetBytesPerPixel());
+}
+
+void CopyPlaneRect(GImage* destination, const GImage* source, int x, int y, const GRect& rect) {
+  CopyImageRect(destination->GetPlane(), source->GetPlane(), x, y, destination->width, destination->height,
+                source->width, source->height, rect, 1);
+}
+
+GBmpFont* GBmpFont::Create(GImage* strip, GBitmapStore* store, GCharMap* charMap, int markerRowFlag) {
+  if (strip == nullptr || store == nullptr || !CanCut(*strip)) return nullptr;
+  auto* font = new (std::nothrow) GBmpFont;
+  if (font == nullptr) return nullptr;
+  font->store = store;
+  font->charMap = charMap;
+  font->stripType = strip->type;
+  if (!font->Cut(*strip, markerRowFlag != 0 ? 0 : 1)) {
+    delete font;
+    return nullptr;
+  }
+  return font;
+}
+
+GBmpFont::~GBmpFont() {
+  for (int i = 0; i < glyphSlots.Count(); ++i) store->FreeSlot(*glyphSlots.At(i));
+}
+
+bool GBmpFont::Cut(const GImage& strip, int markerRow) {
+  const bool table = strip.type == kTableType;
+  const uint8_t* scanned = table ? strip.GetPlane() : strip.GetPixels();
+  const int bytesPerPixel = table ? 1 : strip.GetBytesPerPixel();
+  const uint8_t* row = scanned + static_cast<size_t>(markerRow) * strip.width * bytesPerPixel;
+  int lastCut = -1;
+  for (int c = 0; c < strip.width; ++c) {
+    const uint8_t* pixel = row + static_cast<size_t>(c) * bytesPerPixel;
+    if (std::any_of(pixel, pixel + bytesPerPixel, [](uint8_t b) { return b != 0; })) continue;
+    if (c - lastCut - 1 <= 0) continue;
+    if (!MakeGlyph(strip, lastCut + 1, c - 1)) return false;
+    lastCut = c;
+  }
+  return true;
+}
+
+bool GBmpFont::MakeGlyph(const GImage& strip, int first, int last) {
+  const int width = last - first + 1;
+  const int height = strip.height - 1;
+  const bool table = strip.type == kTableType;
+  // An image of type 12 has no plane of its own making; the glyph brings one.
+  GMemBlock* plane = table ? GMemBlock::Create(GImage::PlaneBlockSize(width, height), nullptr) : nullptr;
+  if (table && plane == nullptr) return false;
+  const int slot = store->PutImage(static_cast<int16_t>(width), static_cast<int16_t>(height), strip.colourKey,
+                                   strip.type, nullptr, plane, -1);
+  if (slot < 0) {
+    if (plane != nullptr) plane->Destroy();
+    return false;
+  }
+  const int count = glyphSlots.Count();
+  if (glyphSlots.Append(static_cast<short>(slot)) == count) {
+    store->FreeSlot(slot);
+    return false;
+  }
+  GImage* glyph = store->GetSlots()->GetImage(slot);
+  const GRect rect(first, strip.height - 1, last, 1);
+  if (table) {
+    CopyImageRect(glyph->GetPixels(), strip.GetPixels(), 0, height - 1, width, height, strip.width,
+                  strip.height, rect, 1);
+  } else {
+    CopyPixelRect(glyph, &strip, 0, height - 1, rect);
+  }
+  if (CopiesPlane(strip.type)) CopyPlaneRect(glyph, &strip, 0, height - 1, rect);
+  return true;
+}
+
+int16_t GBmpFont::GetGlyphImage(char16_t code) const {
+  const int count = glyphSlots.Count();
+  if (count == 0) return -1;
+  int position = charMap != nullptr ? charMap->IndexOf(code) : 0;
+  if (position < 0 || position >= count) position = charMap != nullptr ? charMap->GetDefaultIndex() : 0;
+  if (position < 0 || position >= count) position = 0;
+  return static_cast<int16_t>(store->GetFixedCount() + *glyphSlots.At(position));
+}
+
+void GBmpFont::GetImageSize(int16_t index, int16_t* width, int16_t* height) const {
+  const GImage* image = store->GetImage(index);
+  *width = image != nullptr ? image->width : 0;
+  *height = image != nullptr ? image->height : 0;
+}

@@ -1,0 +1,581 @@
+#include "graphics/jpeg/JpegDecoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+namespace {
+
+// Coding (zigzag) position -> natural row-major position in the 8x8 block.
+constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// A value coded in `count` bits: the lower half of the range is negative.
+inline int32_t Extend(uint32_t value, int count) {
+  int32_t v = static_cast<int32_t>(value);
+  return v < (1 << (count - 1)) ? v - (1 << count) + 1 : v;
+}
+
+constexpr int kMaxDcCategory = 11;  // 8-bit samples give DC differences of at most 11 bits
+constexpr int kTreeSize = 512;
+constexpr int kRestartSearchLimit = 1536;
+constexpr int kMaxDimension = 8192;
+
+bool IsFrameOrScanMarker(int code) {
+  return (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) || code == 0xD8 ||
+         code == 0xD9 || code == 0xDA;
+}
+
+}  // namespace
+
+// Counts of the codes of each length (index 1-16) and their symbols in code order.
+struct JpegDecoder::HuffmanSpec {
+  uint8_t counts[17];
+  uint8_t symbols[256];
+};
+
+// fast: indexed by the next 8 bits; (length << 8 | symbol) for codes of up to
+// 8 bits, a negative tree node for longer ones, 0 where no code starts.
+// tree: node n has its 1-child at [-n - 1] and its 0-child at [-n]; a child is
+// a node, 0x100 | symbol for a leaf, or 0 where no code continues.
+struct JpegDecoder::HuffmanTable {
+  int32_t fast[256];
+  int32_t tree[kTreeSize];
+};
+
+JpegDecoder* JpegDecoder::Create() { return new (std::nothrow) JpegDecoder; }
+
+JpegDecoder::JpegDecoder() = default;
+
+JpegDecoder::~JpegDecoder() { FreePool(); }
+
+// ---------------------------------------------------------------- memory
+
+void* JpegDecoder::Allocate(size_t bytes) {
+  if (error_) return nullptr;
+  if (poolCount_ == kPoolSize) {
+    Fail(kJpegTooManyAllocations);
+    return nullptr;
+  }
+  void* block = std::calloc(1, bytes);
+  if (!block) {
+    Fail(kJpegOutOfMemory);
+    return nullptr;
+  }
+  pool_[poolCount_++] = block;
+  return block;
+}
+
+void JpegDecoder::FreePool() {
+  for (int i = 0; i < poolCount_; ++i) std::free(pool_[i]);
+  poolCount_ = 0;
+  std::fill(std::begin(huffmanSpecs_), std::end(huffmanSpecs_), nullptr);
+  std::fill(std::begin(huffmanTables_), std::end(huffmanTables_), nullptr);
+  std::fill(std::begin(quantTables_), std::end(quantTables_), nullptr);
+  coefficients_ = nullptr;
+  blockEnds_ = nullptr;
+  samples_ = nullptr;
+  lines_[0] = lines_[1] = nullptr;
+}
+
+// The first error wins; the work in progress notices it at its next check and
+// the caller's entry point releases everything.
+void JpegDecoder::Fail(int32_t code) {
+  if (!error_) error_ = code;
+}
+
+int JpegDecoder::Stop() {
+  FreePool();
+  stream_ = nullptr;
+  ready_ = false;
+  return -1;
+}
+
+// ---------------------------------------------------------------- input
+
+bool JpegDecoder::Refill() {
+  if (streamEnded_ || !stream_ || error_) return false;
+  uint8_t* buffer = input_ + kPushBackRoom;
+  int32_t got = 0;
+  while (got < kInputSize) {
+    int32_t end = 0;
+    int32_t want = kInputSize - got;
+    int32_t n = stream_->Read(buffer + got, want, &end);
+    if (n < 0 || n > want) {
+      Fail(kJpegReadFailed);
+      streamEnded_ = true;
+      return false;
+    }
+    got += n;
+    // A read that brings nothing ends the data too, so a source that never
+    // raises its end flag cannot hold the decoder in this loop.
+    if (end || n == 0) {
+      streamEnded_ = true;
+      break;
+    }
+  }
+  pos_ = buffer;
+  left_ = got;
+  return got > 0;
+}
+
+// Past the end of the data the input reads FF D9 (end of image) for ever, so
+// every search for a marker ends.
+uint8_t JpegDecoder::FillerByte() {
+  fillerToggle_ = !fillerToggle_;
+  return fillerToggle_ ? 0xFF : 0xD9;
+}
+
+uint16_t JpegDecoder::Plain16() {
+  uint16_t high = PlainByte();
+  return static_cast<uint16_t>(high << 8 | PlainByte());
+}
+
+void JpegDecoder::PushBack(uint8_t byte) {
+  // At most a marker's two bytes are ever pushed back in a row, well within the room.
+  if (pos_ == input_) return;
+  *--pos_ = byte;
+  ++left_;
+}
+
+void JpegDecoder::SkipBytes(int32_t count) {
+  while (count > 0 && (left_ > 0 || Refill())) {
+    int32_t step = std::min(count, left_);
+    pos_ += step;
+    left_ -= step;
+    count -= step;
+  }
+}
+
+// Inside entropy-coded data FF 00 stands for FF; any other byte after FF is a
+// marker, which stays in the input while the decoder reads 1-bits.
+uint8_t JpegDecoder::EntropyByte() {
+  if (markerReached_ || (left_ == 0 && !Refill())) return 0xFF;
+  uint8_t byte = *pos_++;
+  --left_;
+  if (byte != 0xFF) return byte;
+  uint8_t next = PlainByte();
+  if (next != 0) {
+    PushBack(next);
+    PushBack(0xFF);
+    markerReached_ = true;
+  }
+  return 0xFF;
+}
+
+// Tops the bit buffer up to at least 57 bits. Eight bytes at a time while
+// none of them is FF; byte by byte through the stuffing and marker rules
+// otherwise.
+void JpegDecoder::FillBits() {
+  if (!markerReached_ && left_ >= 8) {
+    uint64_t word;
+    std::memcpy(&word, pos_, 8);
+    word = __builtin_bswap64(word);  // the stream is big-endian
+    uint64_t inverted = ~word;
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    if (((inverted - kLow) & ~inverted & kHigh) == 0) {
+      int take = (64 - nbits_) >> 3;
+      bits_ |= (word >> nbits_) & (~0ull << (64 - nbits_ - 8 * take));
+      nbits_ += 8 * take;
+      pos_ += take;
+      left_ -= take;
+      return;
+    }
+  }
+  while (nbits_ <= 56) {
+    bits_ |= static_cast<uint64_t>(EntropyByte()) << (56 - nbits_);
+    nbits_ += 8;
+  }
+}
+
+void JpegDecoder::ResetBits() {
+  bits_ = 0;
+  nbits_ = 0;
+  markerReached_ = false;
+}
+
+// ---------------------------------------------------------------- headers
+
+int JpegDecoder::Begin(GInputStream* stream) {
+  FreePool();
+  Reset(stream);
+  if (!FindStart()) return Stop();
+  int code = NextMarker();
+  if (code == 0xC0 || code == 0xC1 || code == 0xC2) {
+    ReadFrameHeader(code == 0xC2);
+  } else if (code == 0xC9) {
+    Fail(kJpegArithmetic);
+  } else if (code >= 0) {
+    Fail(kJpegBadFrameType);
+  }
+  if (progressive_ || error_) return Stop();
+  SetUpFrame();
+  if (!error_) SetUpScan();
+  if (error_) return Stop();
+  ready_ = true;
+  return 0;
+}
+
+void JpegDecoder::Reset(GInputStream* stream) {
+  stream_ = stream;
+  width_ = height_ = 0;
+  error_ = 0;
+  ready_ = false;
+  progressive_ = false;
+  componentCount_ = 0;
+  restartInterval_ = restartsLeft_ = nextRestart_ = 0;
+  pos_ = input_ + kPushBackRoom;
+  left_ = 0;
+  streamEnded_ = false;
+  fillerToggle_ = false;
+  ResetBits();
+  Refill();
+}
+
+// The start marker may follow up to 511 bytes of other data, and must itself
+// be followed by a marker.
+bool JpegDecoder::FindStart() {
+  uint8_t previous = PlainByte();
+  uint8_t current = PlainByte();
+  for (int offset = 0; !(previous == 0xFF && current == 0xD8);) {
+    if (++offset >= 512 || error_) {
+      Fail(kJpegNoStart);
+      return false;
+    }
+    previous = current;
+    current = PlainByte();
+  }
+  uint8_t next = PlainByte();
+  PushBack(next);
+  if (next != 0xFF) Fail(kJpegNoStart);
+  return !error_;
+}
+
+// Reads table segments and skips the others until a frame, scan, start or end
+// marker, whose code it returns; -1 after an error.
+int JpegDecoder::NextMarker() {
+  while (!error_) {
+    uint8_t code;
+    do {
+      while (PlainByte() != 0xFF) {
+      }
+      do code = PlainByte();
+      while (code == 0xFF);
+    } while (code == 0);
+    if (IsFrameOrScanMarker(code)) return code;
+    if (code == 0xC4) {
+      ReadHuffmanSegment();
+    } else if (code == 0xDB) {
+      ReadQuantSegment();
+    } else if (code == 0xDD) {
+      ReadRestartSegment();
+    } else if (code == 0xCC) {
+      Fail(kJpegArithmetic);
+    } else if (code == 0x01 || code == 0xC8 || (code >= 0xD0 && code <= 0xD7)) {
+      Fail(kJpegUnexpectedMarker);
+    } else {
+      int32_t length = Plain16();
+      if (length < 2)
+        Fail(kJpegBadSegmentLength);
+      else
+        SkipBytes(length - 2);
+    }
+  }
+  return -1;
+}
+
+void JpegDecoder::ReadHuffmanSegment() {
+  int32_t remaining = Plain16() - 2;
+  if (remaining < 0) return Fail(kJpegBadHuffmanSegment);
+  while (remaining > 0 && !error_) {
+    uint8_t selector = PlainByte();
+    uint8_t counts[17] = {};
+    int32_t total = 0;
+    for (int length = 1; length <= 16; ++length) total += counts[length] = PlainByte();
+    if (total > 255) return Fail(kJpegTooManyCodes);
+    if (remaining < 17 + total) return Fail(kJpegBadHuffmanSegment);
+    int slot = (selector & 0x10) ? (selector & 15) + 4 : (selector & 15);
+    if (slot >= 8) return Fail(kJpegBadHuffmanSlot);
+    HuffmanSpec*& spec = huffmanSpecs_[slot];
+    if (!spec && !(spec = static_cast<HuffmanSpec*>(Allocate(sizeof(HuffmanSpec))))) return;
+    std::memcpy(spec->counts, counts, sizeof counts);
+    std::memset(spec->symbols, 0, sizeof spec->symbols);
+    for (int i = 0; i < total; ++i) spec->symbols[i] = PlainByte();
+    remaining -= 17 + total;
+  }
+}
+
+void JpegDecoder::ReadQuantSegment() {
+  int32_t remaining = Plain16() - 2;
+  if (remaining < 0) return Fail(kJpegBadQuantSegment);
+  while (remaining > 0 && !error_) {
+    uint8_t selector = PlainByte();
+    int number = selector & 15;
+    if (number > 3) return Fail(kJpegBadQuantNumber);
+    bool wide = selector >= 16;
+    int32_t size = wide ? 129 : 65;
+    if (remaining < size) return Fail(kJpegBadQuantTable);
+    int16_t*& table = quantTables_[number];
+    if (!table && !(table = static_cast<int16_t*>(Allocate(64 * sizeof(int16_t))))) return;
+    for (int i = 0; i < 64; ++i) table[i] = static_cast<int16_t>(wide ? Plain16() : PlainByte());
+    remaining -= size;
+  }
+}
+
+void JpegDecoder::ReadRestartSegment() {
+  if (Plain16() != 4) return Fail(kJpegBadRestartSegment);
+  restartInterval_ = Plain16();
+}
+
+void JpegDecoder::ReadFrameHeader(bool progressive) {
+  progressive_ = progressive;
+  int32_t length = Plain16();
+  if (PlainByte() != 8) return Fail(kJpegBadPrecision);
+  height_ = Plain16();
+  if (height_ == 0 || height_ > kMaxDimension) return Fail(kJpegBadHeight);
+  width_ = Plain16();
+  if (width_ == 0 || width_ > kMaxDimension) return Fail(kJpegBadWidth);
+  componentCount_ = PlainByte();
+  if (componentCount_ > 4) return Fail(kJpegTooManyComponents);
+  if (length != 8 + 3 * componentCount_) return Fail(kJpegBadFrameLength);
+  for (int i = 0; i < componentCount_; ++i) {
+    Component& c = components_[i];
+    c.id = PlainByte();
+    uint8_t sampling = PlainByte();
+    c.h = sampling >> 4;
+    c.v = sampling & 15;
+    c.quant = PlainByte();
+    // Factors of 0 would divide by zero and larger ones cannot be laid out.
+    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quant > 3) return Fail(kJpegBadComponent);
+  }
+}
+
+// Tables may come before the scan header; the scan must name every frame
+// component once, in frame order, so that its blocks match the layout that
+// the scan type fixes.
+void JpegDecoder::SetUpScan() {
+  int code = NextMarker();
+  if (code < 0) return;
+  if (code != 0xDA) return Fail(kJpegUnexpectedMarker);
+  ReadScanHeader();
+  for (int i = 0; i < componentCount_ && !error_; ++i) {
+    const Component& c = components_[i];
+    if (!quantTables_[c.quant])
+      Fail(kJpegMissingQuantTable);
+    else if (!huffmanSpecs_[c.dcSlot] || !huffmanSpecs_[c.acSlot])
+      Fail(kJpegMissingHuffmanTable);
+  }
+  if (error_ || !BuildHuffmanTables()) return;
+  std::fill(std::begin(predictors_), std::end(predictors_), 0);
+  restartsLeft_ = restartInterval_;
+  nextRestart_ = 0;
+  ResetBits();
+}
+
+void JpegDecoder::ReadScanHeader() {
+  int32_t length = Plain16();
+  int32_t count = PlainByte();
+  if (count < 1 || count > 4 || length != 6 + 2 * count) return Fail(kJpegBadScanHeader);
+  if (count != componentCount_) Fail(kJpegBadScan);
+  for (int i = 0; i < count && !error_; ++i) {
+    uint8_t id = PlainByte();
+    uint8_t tables = PlainByte();
+    int index = 0;
+    while (index < componentCount_ && components_[index].id != id) ++index;
+    if (index == componentCount_) return Fail(kJpegUnknownComponent);
+    if (index != i || (tables >> 4) > 3 || (tables & 15) > 3) return Fail(kJpegBadScan);
+    components_[i].dcSlot = tables >> 4;
+    components_[i].acSlot = (tables & 15) + 4;
+  }
+  // Spectral selection and successive approximation mean nothing to a
+  // sequential picture.
+  SkipBytes(3);
+}
+
+// ---------------------------------------------------------------- Huffman tables
+
+namespace {
+
+// Builds the decoding table of canonical codes (codes of one length are
+// consecutive; the code doubles at each new length). Refuses code sets whose
+// codes outgrow their length and those whose long codes need more tree nodes
+// than the tree holds.
+bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], int32_t fast[256],
+                int32_t tree[kTreeSize]) {
+  int32_t nextNode = -1;
+  auto newNode = [&nextNode](int32_t* slot) {
+    if (-nextNode >= kTreeSize) return false;
+    *slot = nextNode;
+    nextNode -= 2;
+    return true;
+  };
+  uint32_t code = 0;
+  int k = 0;
+  for (int length = 1; length <= 16; code <<= 1, ++length) {
+    for (int i = 0; i < counts[length]; ++i, ++code) {
+      if (code >= (1u << length)) return false;
+      int32_t symbol = symbols[k++];
+      if (length <= 8) {
+        uint32_t first = code << (8 - length);
+        for (uint32_t j = 0; j < (1u << (8 - length)); ++j) fast[first + j] = length << 8 | symbol;
+        continue;
+      }
+      int32_t* slot = &fast[code >> (length - 8)];
+      for (int bit = length - 9; bit >= 0; --bit) {
+        if (*slot == 0 && !newNode(slot)) return false;
+        slot = &tree[-*slot - static_cast<int32_t>((code >> bit) & 1)];
+      }
+      *slot = 0x100 | symbol;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JpegDecoder::BuildHuffmanTables() {
+  for (int slot = 0; slot < 8; ++slot) {
+    const HuffmanSpec* spec = huffmanSpecs_[slot];
+    if (!spec) continue;
+    HuffmanTable*& table = huffmanTables_[slot];
+    if (!table && !(table = static_cast<HuffmanTable*>(Allocate(sizeof(HuffmanTable))))) return false;
+    if (!BuildTable(spec->counts, spec->symbols, table->fast, table->tree)) {
+      Fail(kJpegBadHuffmanTable);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- entropy-coded data
+
+// The caller has made sure that 16 bits are buffered.
+inline int JpegDecoder::DecodeSymbol(const HuffmanTable& table) {
+  int32_t entry = table.fast[bits_ >> 56];
+  if (entry > 0) {
+    int length = entry >> 8;
+    bits_ <<= length;
+    nbits_ -= length;
+    return entry & 0xFF;
+  }
+  return DecodeLongSymbol(table, entry);
+}
+
+// A code longer than 8 bits: walk the tree one bit at a time. Damaged data
+// that matches no code decodes as symbol 0 without using bits.
+int JpegDecoder::DecodeLongSymbol(const HuffmanTable& table, int32_t entry) {
+  if (entry == 0) return 0;
+  bits_ <<= 8;
+  nbits_ -= 8;
+  while (entry < 0) {
+    int32_t bit = static_cast<int32_t>(bits_ >> 63);
+    bits_ <<= 1;
+    --nbits_;
+    entry = table.tree[-entry - bit];
+  }
+  return entry & 0xFF;
+}
+
+bool JpegDecoder::ProcessRestart() {
+  int count = 0;
+  uint8_t byte = 0;
+  do byte = count++ < kRestartSearchLimit ? PlainByte() : 0;
+  while (byte != 0xFF && count <= kRestartSearchLimit);
+  do byte = count++ < kRestartSearchLimit ? PlainByte() : 0;
+  while (byte == 0xFF);
+  if (count > kRestartSearchLimit || byte != 0xD0 + nextRestart_) {
+    Fail(kJpegBadRestart);
+    return false;
+  }
+  std::fill(std::begin(predictors_), std::end(predictors_), 0);
+  restartsLeft_ = restartInterval_;
+  nextRestart_ = (nextRestart_ + 1) & 7;
+  ResetBits();
+  return true;
+}
+
+void JpegDecoder::DecodeMcuRow() {
+  int16_t* block = coefficients_;
+  uint8_t* end = blockEnds_;
+  for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
+    if (restartInterval_ && restartsLeft_ == 0 && !ProcessRestart()) return;
+    for (int b = 0; b < blocksPerMcu_; ++b, block += 64, ++end)
+      if (!DecodeBlock(blockComponent_[b], block, end)) return;
+    if (restartInterval_) --restartsLeft_;
+  }
+}
+
+// Decodes one block into `block` (natural order, dequantised), which holds
+// zeros on entry; *end becomes the coding position just past the last
+// coefficient written, so that the row transform clears only those.
+bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
+  const Component& c = components_[component];
+  const int16_t* q = quantTables_[c.quant];
+  const HuffmanTable& ac = *huffmanTables_[c.acSlot];
+
+  if (nbits_ < 32) FillBits();
+  int s = DecodeSymbol(*huffmanTables_[c.dcSlot]);
+  if (s > kMaxDcCategory) {
+    Fail(kJpegBadDcCategory);
+    return false;
+  }
+  // The predictor and its product wrap rather than overflow on damaged data;
+  // coefficients keep the low 16 bits.
+  uint32_t predictor = static_cast<uint32_t>(predictors_[component]);
+  if (s) predictor += static_cast<uint32_t>(Extend(TakeBits(s), s));
+  predictors_[component] = static_cast<int32_t>(predictor);
+  block[0] = static_cast<int16_t>(predictor * static_cast<uint32_t>(q[0]));
+
+  int k = 1;
+  while (k < 64) {
+    if (nbits_ < 32) FillBits();
+    int rs = DecodeSymbol(ac);
+    int run = rs >> 4;
+    s = rs & 15;
+    if (s == 0 && run != 15) break;  // end of block
+    if (k + run > 63) {
+      Fail(kJpegBadRun);
+      return false;
+    }
+    k += run;  // a run of 16 zeros is coded as 15 and a zero
+    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(TakeBits(s), s) * q[k]);
+    ++k;
+  }
+  *end = static_cast<uint8_t>(k);
+  return true;
+}
+
+void JpegDecoder::ClearBlock(int16_t* block, int end) {
+  for (int j = 0; j < end; ++j) block[kZigzag[j]] = 0;
+}
+
+// After the last MCU row: skip to the marker that follows the scan, reading
+// any tables on the way, so the stream is left past this picture's data.
+void JpegDecoder::ReadToEndOfImage() {
+  ResetBits();
+  NextMarker();
+}
+
+int JpegDecoder::NextScanline(const uint8_t** line, uint32_t* size) {
+  if (error_ || !ready_) return Stop();
+  if (linesLeft_ == 0) {
+    stream_ = nullptr;
+    return 1;
+  }
+  if (rowLinesLeft_ == 0) {
+    DecodeMcuRow();
+    if (!error_ && linesLeft_ <= mcuHeight_) ReadToEndOfImage();
+    if (error_) return Stop();
+    TransformRow();
+    rowLinesLeft_ = mcuHeight_;
+  }
+  *line = ProduceLine();
+  *size = static_cast<uint32_t>(width_ * bytesPerPixel_);
+  --linesLeft_;
+  --rowLinesLeft_;
+  return 0;
+}

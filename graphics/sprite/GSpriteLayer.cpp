@@ -1,0 +1,384 @@
+#include "graphics/sprite/GSpriteLayer.h"
+
+#include <algorithm>
+
+#include "graphics/sprite/GDirtyRectList.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GBlitter.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GDrawMode.h"
+#include "platform/GAppWindow.h"
+
+namespace {
+
+bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
+
+bool UsesColourTable(uint8_t drawMode) { return drawMode == dmTablePlaneAlpha || drawMode == dmTablePlane; }
+
+// The change test. A whole-pixel sprite compares the integer parts of its
+// position, a sub-pixel sprite the exact values; both are tested on their
+// mirror. The colour table counts only for sprites whose own mode member
+// names a colour-table mode. Anything else that changes a sprite's picture
+// (its mode, alignment or image contents) is for its owner to signal, by
+// setting drawnFrame to a frame it never shows.
+bool IsUnchanged(const GSprite& s) {
+  const bool samePosition = s.subPixel ? s.x == s.drawnX && s.y == s.drawnY
+                                       : s.x.ToInt() == s.drawnX.ToInt() && s.y.ToInt() == s.drawnY.ToInt();
+  return s.visible == s.drawnVisible && s.frame.ToInt() == s.drawnFrame.ToInt() && samePosition &&
+         s.mirror == s.drawnMirror && s.alpha == s.drawnAlpha &&
+         (!UsesColourTable(s.drawMode) || s.colourTable == s.drawnColourTable);
+}
+
+// The left-top corner of an image of w x h placed at (x, y) by alignment;
+// false for an alignment that places nothing.
+bool AlignedCorner(uint8_t alignment, int x, int y, int w, int h, int& left, int& top) {
+  switch (alignment) {
+    case 0:
+      left = x, top = y;
+      return true;
+    case 1:
+      left = x - w / 2, top = y - h / 2;
+      return true;
+    case 2:
+      left = x - w + 1, top = y;
+      return true;
+    case 3:
+      left = x, top = y - h + 1;
+      return true;
+    case 4:
+      left = x - w + 1, top = y - h + 1;
+      return true;
+    case 7:
+      left = x - w / 2, top = y - h + 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The area a sprite covers. A sub-pixel sprite leaves out the image's outer
+// ring, which the bilinear drawing needs as neighbours only, and reaches one
+// pixel further right or down where its position has a fraction. An
+// alignment that places nothing keeps the rectangle's corner.
+void ComputeScreenRect(GSprite& s, const GImage* image) {
+  const int w = image != nullptr ? image->width : 0;
+  const int h = image != nullptr ? image->height : 0;
+  int left = s.screenRect.left, top = s.screenRect.top;
+  const int inset = s.subPixel ? 1 : 0;
+  if (AlignedCorner(s.alignment, s.x.ToInt(), s.y.ToInt(), w, h, left, top)) {
+    left += inset;
+    top += inset;
+  }
+  int right = left + w - 1, bottom = top + h - 1;
+  if (s.subPixel) {
+    right += (s.x.Fraction() != 0 ? 1 : 0) - 2;
+    bottom += (s.y.Fraction() != 0 ? 1 : 0) - 2;
+  }
+  s.screenRect.Set(left, top, right, bottom);
+}
+
+void RememberDrawn(GSprite& s) {
+  s.drawnAlpha = s.alpha;
+  s.drawnFrame = s.frame;
+  s.drawnVisible = s.visible;
+  s.drawnX = s.x;
+  s.drawnY = s.y;
+  s.drawnRect = s.screenRect;
+  s.drawnColourTable = s.colourTable;
+  s.drawnMirror = s.mirror;
+}
+
+// Every blitter member behind one signature, so that a mode and a mirror
+// select a function from a table and the sprite supplies the arguments its
+// mode takes.
+using Member = void (*)(GImage* target, const GImage* image, int16_t x, int16_t y, const GSprite& s,
+                        const GRect* clip);
+using SubPixelMember = void (*)(GImage* target, const GImage* image, int16_t x, int16_t y, int16_t fx,
+                                int16_t fy, const GSprite& s, const GRect* clip);
+
+using Plain = void (*)(GImage*, const GImage*, int16_t, int16_t, const GRect*);
+using WithAlpha = void (*)(GImage*, const GImage*, int16_t, int16_t, uint8_t, const GRect*);
+using WithTable = void (*)(GImage*, const GImage*, int16_t, int16_t, const uint32_t*, const GRect*);
+using WithTableAlpha = void (*)(GImage*, const GImage*, int16_t, int16_t, const uint32_t*, uint8_t,
+                                const GRect*);
+using SubPlain = void (*)(GImage*, const GImage*, int16_t, int16_t, int16_t, int16_t, const GRect*);
+using SubAlpha = void (*)(GImage*, const GImage*, int16_t, int16_t, int16_t, int16_t, uint8_t, const GRect*);
+
+template <Plain f>
+void CallPlain(GImage* t, const GImage* i, int16_t x, int16_t y, const GSprite&, const GRect* c) {
+  f(t, i, x, y, c);
+}
+template <WithAlpha f>
+void CallAlpha(GImage* t, const GImage* i, int16_t x, int16_t y, const GSprite& s, const GRect* c) {
+  f(t, i, x, y, s.alpha, c);
+}
+template <WithTable f>
+void CallTable(GImage* t, const GImage* i, int16_t x, int16_t y, const GSprite& s, const GRect* c) {
+  f(t, i, x, y, s.colourTable, c);
+}
+template <WithTableAlpha f>
+void CallTableAlpha(GImage* t, const GImage* i, int16_t x, int16_t y, const GSprite& s, const GRect* c) {
+  f(t, i, x, y, s.colourTable, s.alpha, c);
+}
+template <SubPlain f>
+void CallSubPlain(GImage* t, const GImage* i, int16_t x, int16_t y, int16_t fx, int16_t fy, const GSprite&,
+                  const GRect* c) {
+  f(t, i, x, y, fx, fy, c);
+}
+template <SubAlpha f>
+void CallSubAlpha(GImage* t, const GImage* i, int16_t x, int16_t y, int16_t fx, int16_t fy, const GSprite& s,
+                  const GRect* c) {
+  f(t, i, x, y, fx, fy, s.alpha, c);
+}
+
+#define MIRRORS(call, member) \
+  { call<member>, call<member##MirrorX>, call<member##MirrorY>, call<member##MirrorXY> }
+
+template <class M>
+struct ModeMembers {
+  uint8_t mode;
+  M members[4];
+};
+
+constexpr ModeMembers<Member> kWholePixel[] = {
+    {dmOpaque, MIRRORS(CallPlain, BlitOpaque)},
+    {dmColourKey, MIRRORS(CallPlain, BlitColourKey)},
+    {dmPlane, MIRRORS(CallPlain, BlitPlane)},
+    {dmPlaneAlpha, MIRRORS(CallAlpha, BlitPlaneAlpha)},
+    {dmAlpha, MIRRORS(CallAlpha, BlitAlpha)},
+    {dmColourKeyAlpha, MIRRORS(CallAlpha, BlitColourKeyAlpha)},
+    {dmTablePlaneAlpha, MIRRORS(CallTableAlpha, BlitTablePlaneAlpha)},
+    {dmTablePlane, MIRRORS(CallTable, BlitTablePlane)},
+    {dmLighten, MIRRORS(CallPlain, BlitLighten)},
+    {dmDarken, MIRRORS(CallPlain, BlitDarken)},
+    {dmIndexed, MIRRORS(CallPlain, BlitIndexed)},
+    {dmIndexedAlpha, MIRRORS(CallAlpha, BlitIndexedAlpha)},
+    {dmIndexedColourKey, MIRRORS(CallPlain, BlitIndexedColourKey)},
+    {dmIndexedColourKeyAlpha, MIRRORS(CallAlpha, BlitIndexedColourKeyAlpha)},
+    {dmIndexedPlane, MIRRORS(CallPlain, BlitIndexedPlane)},
+    {dmIndexedPlaneAlpha, MIRRORS(CallAlpha, BlitIndexedPlaneAlpha)},
+};
+
+constexpr ModeMembers<SubPixelMember> kSubPixel[] = {
+    {dmPlane, MIRRORS(CallSubPlain, BlitPlaneSubPixel)},
+    {dmPlaneAlpha, MIRRORS(CallSubAlpha, BlitPlaneAlphaSubPixel)},
+    {dmLighten, MIRRORS(CallSubAlpha, BlitLightenSubPixel)},
+    {dmDarken, MIRRORS(CallSubPlain, BlitDarkenSubPixel)},
+};
+
+#undef MIRRORS
+
+// The member for a mode and mirror, or null: modes without members and
+// mirrors above 3 draw nothing.
+template <class M, size_t n>
+M FindMember(const ModeMembers<M> (&table)[n], uint8_t mode, uint8_t mirror) {
+  if (mirror < 4) {
+    for (const auto& entry : table) {
+      if (entry.mode == mode) return entry.members[mirror];
+    }
+  }
+  return nullptr;
+}
+
+// Whether the image holds what the mode reads. Drawing an image of another
+// kind (palette indexes as 24-bit colours, colour-table values as indexes)
+// would read past its blocks, so such a sprite draws nothing.
+bool ImageSuitsMode(const GImage& image, uint8_t mode) {
+  const bool indexed = image.type >= dmIndexed;
+  const bool tableValues = image.type == dmTablePlaneAlpha || image.type == dmTablePlane;
+  const bool pixels = image.GetPixels() != nullptr, plane = image.GetPlane() != nullptr;
+  const bool colours = pixels && !indexed && !tableValues;
+  switch (mode) {
+    case dmOpaque:
+    case dmColourKey:
+    case dmAlpha:
+    case dmColourKeyAlpha:
+      return colours;
+    case dmPlane:
+    case dmPlaneAlpha:
+      return colours && plane;
+    case dmTablePlaneAlpha:
+    case dmTablePlane:
+      return pixels && plane;
+    case dmLighten:
+    case dmDarken:
+      return plane;
+    case dmIndexed:
+    case dmIndexedAlpha:
+    case dmIndexedColourKey:
+    case dmIndexedColourKeyAlpha:
+      return indexed && pixels;
+    case dmIndexedPlane:
+    case dmIndexedPlaneAlpha:
+      return indexed && pixels && plane;
+    default:
+      return false;
+  }
+}
+
+// Modes a sub-pixel sprite draws at a whole position: those with sub-pixel
+// members, and the colour-table modes, whose images carry the same ring.
+bool DrawsAtWholeSubPixel(uint8_t mode) {
+  return mode == dmPlane || mode == dmPlaneAlpha || mode == dmTablePlaneAlpha || mode == dmTablePlane ||
+         mode == dmLighten || mode == dmDarken;
+}
+
+}  // namespace
+
+int GSpriteLayer::Update() {
+  if (sprites == nullptr) return 1;
+  for (int i = 0; i < sprites->Count(); ++i) (*sprites->At(i))->Update();
+  return 1;
+}
+
+int GSpriteLayer::Attach(GAppWindow* appWindow, GBitmapStore* imageStore, GSpriteList* spriteList,
+                         GDirtyRectList* dirtyList) {
+  window = appWindow;
+  GDibSurface* backBuffer = appWindow != nullptr ? GDibSurface::From(appWindow->GetBackBuffer()) : nullptr;
+  return AttachSurface(backBuffer, imageStore, spriteList, dirtyList);
+}
+
+int GSpriteLayer::AttachSurface(GDibSurface* surface, GBitmapStore* imageStore, GSpriteList* spriteList,
+                                GDirtyRectList* dirtyList) {
+  target = surface;
+  store = imageStore;
+  sprites = spriteList;
+  dirty = dirtyList;
+  return OnAttach();
+}
+
+int GSpriteLayer::AddSprite(GSprite* sprite) {
+  if (sprite == nullptr || sprites == nullptr) return 0;
+  return sprites->Push(sprite) >= 0 ? 1 : 0;
+}
+
+void GSpriteLayer::RemoveSprite(GSprite* sprite) {
+  if (sprites == nullptr) return;
+  for (int i = 0; i < sprites->Count(); ++i) {
+    if (*sprites->At(i) == sprite) {
+      sprites->EraseRange(i, 1);
+      return;
+    }
+  }
+}
+
+bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
+  if (target == nullptr || sprites == nullptr || dirty == nullptr) return false;
+  first = std::max(first, 0);
+  // Collect what must be redrawn.
+  dirty->Clear();
+  if (seed != 0 && !IsEmpty(rect)) dirty->Push(rect);
+  for (int i = first; i < sprites->Count(); ++i) {
+    GSprite& s = **sprites->At(i);
+    if (!s.visible && !s.drawnVisible) {
+      s.change = scUnchanged;
+      continue;
+    }
+    UpdateSpriteRect(s);
+  }
+  if (dirty->Count() == 0) return false;
+  // Redraw it: background first, then every sprite in order.
+  target->Lock();
+  if (fill == 1) {
+    for (int i = 0; i < dirty->Count(); ++i) FillRect24(target, fillColour, dirty->At(i));
+  }
+  for (int i = first; i < sprites->Count(); ++i) {
+    GSprite& s = **sprites->At(i);
+    if (!s.visible && !s.drawnVisible) continue;
+    DrawSprite(s);
+    if (s.change != scUnchanged) RememberDrawn(s);
+  }
+  target->Unlock();
+  rect = *dirty->At(0);
+  for (int i = 1; i < dirty->Count(); ++i) GRect::Union(rect, rect, *dirty->At(i));
+  return true;
+}
+
+GImage* GSpriteLayer::ImageOf(const GSprite& sprite) const {
+  return store != nullptr ? store->GetImage(sprite.frame.ToInt()) : nullptr;
+}
+
+void GSpriteLayer::MarkDirty(const GRect& rect) {
+  if (!IsEmpty(rect)) GDirtyRectList::Add(*dirty, rect);
+}
+
+// Decides whether the sprite changed since it was last drawn and marks the
+// areas to redraw: where it is now when it shows, where it was when it
+// shows no more. A self-drawn sprite keeps its own rectangle; one that
+// appears at whole-pixel positioning also redraws where it was last drawn.
+void GSpriteLayer::UpdateSpriteRect(GSprite& s) {
+  if (IsUnchanged(s)) {
+    s.change = scUnchanged;
+    return;
+  }
+  const bool selfDrawn = s.drawMode == dmSelfDrawn;
+  if (s.visible && !selfDrawn) ComputeScreenRect(s, ImageOf(s));
+  if (!s.visible) {
+    MarkDirty(s.drawnRect);
+    s.change = scHidden;
+  } else if (!s.drawnVisible) {
+    MarkDirty(s.screenRect);
+    if (selfDrawn && !s.subPixel) MarkDirty(s.drawnRect);
+    s.change = scShown;
+  } else {
+    MarkDirty(s.screenRect);
+    MarkDirty(s.drawnRect);
+    s.change = scChanged;
+  }
+}
+
+// A changed sprite is drawn once, whole; an unchanged one once per dirty
+// area it meets, clipped to it. Dirty areas never overlap, so no pixel of a
+// sprite is blended twice in a pass.
+void GSpriteLayer::DrawSprite(GSprite& s) {
+  if (s.change == scHidden) return;
+  const bool whole = s.change != scUnchanged;
+  if (s.drawMode == dmSelfDrawn) {
+    const GRect all(0, 0, target->width - 1, target->height - 1);
+    if (whole) {
+      s.Draw(target, &all);
+      return;
+    }
+    GRect clip;
+    for (int i = 0; i < dirty->Count(); ++i) {
+      if (GRect::Intersect(clip, *dirty->At(i), s.screenRect)) s.Draw(target, &clip);
+    }
+    return;
+  }
+  GImage* image = ImageOf(s);
+  if (image == nullptr) return;
+  if (whole) {
+    Blit(s, *image, nullptr);
+    return;
+  }
+  GRect clip;
+  for (int i = 0; i < dirty->Count(); ++i) {
+    if (GRect::Intersect(clip, *dirty->At(i), s.screenRect)) Blit(s, *image, &clip);
+  }
+}
+
+// Draws the sprite's image by its effective mode: its own mode, or the
+// image's type for dmImageType. A sub-pixel sprite at a fractional position
+// is resampled; at a whole position it is drawn one pixel up and left of
+// its rectangle, so that the image's ring falls outside it.
+void GSpriteLayer::Blit(const GSprite& s, const GImage& image, const GRect* clip) {
+  const uint8_t mode = s.drawMode == dmImageType ? image.type : s.drawMode;
+  if (!ImageSuitsMode(image, mode)) return;
+  const int16_t left = s.screenRect.left, top = s.screenRect.top;
+  if (!s.subPixel) {
+    if (Member member = FindMember(kWholePixel, mode, s.mirror)) member(target, &image, left, top, s, clip);
+    return;
+  }
+  const int16_t fx = static_cast<int16_t>(s.x.Fraction()), fy = static_cast<int16_t>(s.y.Fraction());
+  if (fx != 0 || fy != 0) {
+    if (SubPixelMember member = FindMember(kSubPixel, mode, s.mirror)) {
+      member(target, &image, left, top, fx, fy, s, clip);
+    }
+  } else if (DrawsAtWholeSubPixel(mode)) {
+    if (Member member = FindMember(kWholePixel, mode, s.mirror)) {
+      member(target, &image, static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), s, clip);
+    }
+  }
+}

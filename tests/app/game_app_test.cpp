@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GGameForm.h"
+#include "app/GMenuStates.h"
+#include "app/GProfileScreens.h"
+#include "app/GSchemes.h"
+#include "gui/GCommand.h"
+#include "gui/GStdCommandFactory.h"
+#include "host/w32queue.h"
+#include "host/w32window.h"
+#include "tests/app/GameFixture.h"
+
+namespace {
+
+using app_test::GameTest;
+using app_test::TextControl;
+
+constexpr int kKeySpace = 32;
+
+class GameAppTest : public GameTest {
+ protected:
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&msg);
+  }
+  // Writes a profiles file with one player, as a previous run left it.
+  void WriteProfile(const char* name, int soloLevel) {
+    std::filesystem::create_directories(ProfileFolder());
+    app_test::WriteXml(folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
+                       std::string("<UserProfiles Default='") + name + "'><Profile iProfileName='" + name +
+                           "' iSoloLevel='" + std::to_string(soloLevel) +
+                           "' iSoloTotalScore='1234' iAvID='3'/>" + "</UserProfiles>");
+  }
+  // Types a name into the first-player screen and presses OK.
+  void EnterFirstPlayer(const char* name) {
+    ASSERT_TRUE(FramesUntilTop("FirstPlayer"));
+    GDialog* screen = window->GetTopDialog();
+    auto* edit = dynamic_cast<TextControl*>(Find("FirstPlayer", "edName"));
+    ASSERT_NE(edit, nullptr);
+    edit->text = name;
+    screen->Notify(edit);
+    GBaseControl* ok = Find("FirstPlayer", "btnOk");
+    ASSERT_EQ(ok->IsDisabled(), 0) << "a new name enables OK";
+    screen->OnControlEvent(ok);
+  }
+  std::string Registry(const char* value) {
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, true);
+    char text[1024] = {};
+    key.ReadString(value, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(GameAppTest, FirstStartLeadsToTheFirstPlayerScreen) {
+  GGameApp* app = Start();
+  ASSERT_NE(app, nullptr);
+  ASSERT_NE(window->FindDialogByName("Preloader"), nullptr) << "on the stack before the first frame";
+  Frames(3);
+  EXPECT_EQ(Registry("app_path"), folder.path().string() + "/");
+  EXPECT_EQ(LogErrors(), std::vector<std::string>{});
+  for (const auto& box : w32test::MessageBoxes()) {
+    EXPECT_TRUE(box.text == "Could't load fonts" || box.text == "Failed to load fonts config")
+        << "only the fonts are missing: " << box.text;
+  }
+  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  ASSERT_TRUE(FramesUntilTop("FirstPlayer"));
+  EXPECT_NE(window->FindDialogByName("bg_wnd"), nullptr);
+  EXPECT_EQ(window->FindDialogByName("MainMenu"), nullptr);
+  Frames(10);
+  EXPECT_EQ(window->FindDialogByName("Preloader"), nullptr);
+  EXPECT_NE(Find("FirstPlayer", "btnCancel")->IsDisabled(), 0) << "no profile to go back to";
+  EXPECT_NE(Find("FirstPlayer", "btnOk")->IsDisabled(), 0);
+  EXPECT_EQ(Find("FirstPlayer", "lblNameExist")->IsHidden(), 1);
+}
+
+TEST_F(GameAppTest, WithoutInputThePreloaderEndsByItself) {
+  w32test::UseVirtualClock(1000);
+  Start();
+  Frames(2);
+  EXPECT_NE(window->FindDialogByName("Preloader"), nullptr);
+  w32test::Advance(2000);
+  const bool reached = FramesUntilTop("FirstPlayer");
+  w32test::UseRealClock();
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
+  GGameApp* app = Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  EnterFirstPlayer("Ann");
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  EXPECT_EQ(window->FindDialogByName("bg_wnd"), nullptr);
+  EXPECT_EQ(window->FindDialogByName("FirstPlayer"), nullptr);
+  EXPECT_EQ(app->GetProfileStore().current.name, "Ann");
+
+  const std::string xml = app_test::ReadXml(std::filesystem::path(ProfileFolder()) / "profiles.xml");
+  EXPECT_NE(xml.find("Default=\"Ann\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("iSoloLevel=\"-1\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<Profile", xml.find("<Profile") + 1), std::string::npos) << "exactly one profile";
+
+  window->OnExit();
+  window.reset();
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "00000000.bin"));
+  w32test::ResetWindows();
+  snapshot.Restore();  // the application took the registrations with it
+  gui_test::RegisterProbes();
+  GControlFactory::Instance().RegisterControl("TEXT", "SpriteLook", app_test::CreateTextControl);
+  GControlFactory::Instance().RegisterAnimator("SpriteLook", app_test::CreateSpriteLook);
+  GGameApp::firstSkinChange = 1;
+  Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Ann !");
+  EXPECT_EQ(Find("MainMenu", "lblNameExist")->IsHidden(), 1);
+  EXPECT_NE(Find("MainMenu", "btnChat")->IsDisabled(), 0) << "no lobby: chat stays off";
+}
+
+TEST_F(GameAppTest, TakenNamesKeepOkDisabled) {
+  WriteProfile("Bob", 2);
+  Start();
+  Frames(2);
+  GGameApp* app = window->GetGameApp();
+  app->RunCommandString("cmShowDialog(enter_first_player.xml)");
+  ASSERT_TRUE(FramesUntilTop("FirstPlayer"));
+  EXPECT_EQ(Find("FirstPlayer", "btnCancel")->IsDisabled(), 0) << "a profile exists";
+  auto* edit = dynamic_cast<TextControl*>(Find("FirstPlayer", "edName"));
+  struct Case {
+    const char* typed;
+    bool okEnabled;
+    bool warned;
+  };
+  const Case kCases[] = {{"Bob", false, true}, {"Bo", true, false}, {"", false, false}, {"bob", true, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    edit->text = c.typed;
+    window->GetTopDialog()->Notify(edit);
+    EXPECT_EQ(Find("FirstPlayer", "btnOk")->IsDisabled() == 0, c.okEnabled);
+    auto* warning = dynamic_cast<TextControl*>(Find("FirstPlayer", "lblNameExist"));
+    EXPECT_EQ(warning->IsHidden() == 0, c.warned);
+    if (c.warned) {
+      EXPECT_EQ(warning->text, "Taken");
+    }
+  }
+}
+
+TEST_F(GameAppTest, AvatarArrowsWrapAround) {
+  Start();
+  GGameApp* app = window->GetGameApp();
+  struct Arrow : GBaseControl {
+    explicit Arrow(const char* n) { SetName(n); }
+    void Hide() override {}
+    void Reset() override {}
+    void Focus() override {}
+    void Activate() override {}
+    void Disable() override {}
+    void OnAppear() override {}
+    void OnDisappear() override {}
+    int IsHidden() override { return 0; }
+    int IsIdle() override { return 1; }
+    int IsFocused() override { return 0; }
+    int IsPressed() override { return 0; }
+    int IsDisabled() override { return 0; }
+    int IsAppearing() override { return 0; }
+    int IsDisappearing() override { return 0; }
+  };
+  const Arrow leftArrow("btn_arrow_left_avtr");
+  const Arrow rightArrow("btn_arrow_right_avtr");
+  struct Case {
+    int from;
+    const Arrow* arrow;
+    int to;
+  };
+  const Case kCases[] = {
+      {24, &rightArrow, 0}, {23, &rightArrow, 24}, {0, &leftArrow, 24}, {5, &leftArrow, 4}};
+  for (const Case& c : kCases) {
+    app->SetSelectedAvatar(c.from);
+    EXPECT_EQ(GNewUserWndControlListener::StepAvatar(*app, *c.arrow), 1);
+    EXPECT_EQ(app->GetSelectedAvatar(), c.to) << "from " << c.from;
+  }
+  EXPECT_EQ(app->GetAvatarImageIndex(0) + 24, app->GetAvatarImageIndex(24));
+  EXPECT_EQ(app->GetAvatarImageIndex(25), -1) << "no player pictures";
+}
+
+TEST_F(GameAppTest, SkinChangesQueueTheirCommands) {
+  GGameApp* app = Start();
+  std::vector<std::string> atStart = gui_test::QueuedNames(*app);
+  ASSERT_GE(atStart.size(), 5u);
+  atStart.resize(5);  // the preloader's own follow
+  EXPECT_EQ(atStart, (std::vector<std::string>{"cmLoadDictionary", "cmChangeSkin", "cmLoadDictionary",
+                                               "cmUpdateSound", "cmWriteGameDir"}));
+  Frames(2);
+  ASSERT_EQ(app->GetCommandInvoker()->GetQueueCount(), 0);
+  app->ChangeSkin(0, 1);
+  EXPECT_EQ(gui_test::QueuedNames(*app), (std::vector<std::string>{"cmLoadDictionary", "cmChangeSkin",
+                                                                   "cmCloseDialog", "cmShowMainMenu"}));
+  Frames(2);
+  const GWideString folderBefore = app->GetSkinPath();
+  app->LockProfile();
+  EXPECT_EQ(app->ChangeSkin(1, 0), 1);
+  EXPECT_EQ(app->GetCommandInvoker()->GetQueueCount(), 0);
+  EXPECT_EQ(app->GetSkinPath(), folderBefore);
+}
+
+TEST_F(GameAppTest, CommandsThatCannotBeMadeOrRun) {
+  GGameApp* app = Start();
+  Frames(2);
+  w32test::ResetMessageBoxes();
+  EXPECT_EQ(app->RunCommand("cmNope", ""), 0);
+  ASSERT_FALSE(LogErrors().empty());
+  EXPECT_NE(LogErrors().back().find("cmNope"), std::string::npos) << LogErrors().back();
+
+  GCommand* save = app->GetCommandFactory()->Create("cmSaveLevel", "Foo");
+  ASSERT_NE(save, nullptr) << "made all the same";
+  ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(w32test::MessageBoxes()[0].text, "cmd cmSaveLevel req. param");
+  app->GetProfileStore().solo.level = 4;
+  EXPECT_EQ(save->Execute(), 0);
+  EXPECT_EQ(app->GetProfileStore().solo.level, 4);
+  delete save;
+
+  EXPECT_EQ(app->RunCommandNow("cmSetAbleSCR", ""), 1);
+  GRegistryKey key;
+  key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, true);
+  char bytes[16] = {};
+  EXPECT_EQ(key.ReadBinary("ScreenSaverIsAble", bytes, sizeof bytes), 5);
+  EXPECT_EQ(std::string(bytes, 5), std::string("True\0", 5));
+  EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 1);
+  EXPECT_EQ(IsScreenSaverEnabled(), 1);
+}
+
+TEST_F(GameAppTest, CtrlZMinimisesAndTheDialogSeesNoKey) {
+  Start();
+  Frames(2);
+  GDialog* top = window->GetTopDialog();
+  ASSERT_NE(top, nullptr);
+  auto* state = dynamic_cast<GPreloaderWnd*>(top->GetCurrentState());
+  ASSERT_NE(state, nullptr);
+  const w32test::Modifiers ctrl{false, true, false, false};
+  w32test::InjectKey(window->GetHwnd(), 224, true, ctrl);
+  Pump();
+  state->SetPhase(0);  // Ctrl on its own is a key the preloader takes
+  w32test::InjectKey(window->GetHwnd(), 29, true, ctrl);
+  Pump();
+  EXPECT_NE(IsIconic(window->GetHwnd()), 0);
+  EXPECT_EQ(state->GetPhase(), 0) << "the preloader did not see the key";
+  w32test::InjectKey(window->GetHwnd(), 29, false, ctrl);
+  w32test::InjectKey(window->GetHwnd(), 224, false, ctrl);
+  Pump();
+}
+
+TEST_F(GameAppTest, ExitSavesEvenWithoutAGame) {
+  Start();
+  Frames(2);
+  window->OnExit();
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "00000000.bin"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "profiles.xml"));
+}
+
+TEST_F(GameAppTest, DamagedSavesAreReportedAndTheGameStarts) {
+  WriteProfile("Ann", 3);
+  const std::filesystem::path profiles = std::filesystem::path(ProfileFolder()) / "profiles.xml";
+  std::string bytes = quorvel_test::TempFolder::Read(profiles);
+  std::filesystem::resize_file(profiles, bytes.size() - 10);
+  folder.Write("appdata/Tervanik/Quorvel/PROFILES/00000000.bin", std::string(100, 'x'));
+  GGameApp* app = Start();
+  Frames(2);
+  bool profileReported = false;
+  bool tableReported = false;
+  for (const std::string& line : LogErrors()) {
+    profileReported = profileReported || line.find("profiles file was damaged") != std::string::npos;
+    tableReported = tableReported || line.find("top-ten file") != std::string::npos;
+  }
+  EXPECT_TRUE(profileReported);
+  EXPECT_TRUE(tableReported);
+  EXPECT_EQ(app->GetProfileStore().current.name, "Ann") << "the readable profile is loaded";
+  EXPECT_EQ(app->GetProfileStore().solo.level, 3);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the data set a second time and compares it byte for byte with the
+# first build: every data file of the game folder is removed (the folders
+# 800x600, SFX and MUSIC and the Flash player file; the programs and the
+# build's own files there stay), with the intermediate files of the data
+# folders' builds, and quorvel_data is built again. Prints how long the data
+# build took.
+#   cmake -DBINARY_DIR=<build folder> -DGAME_DIR=<game folder> -P Reproducible.cmake
+set(first ${BINARY_DIR}/data-first-build)
+file(REMOVE_RECURSE ${first})
+file(MAKE_DIRECTORY ${first})
+set(data_globs ${GAME_DIR}/800x600/* ${GAME_DIR}/SFX/* ${GAME_DIR}/MUSIC/* ${GAME_DIR}/flash8.ocx)
+file(GLOB_RECURSE files RELATIVE ${GAME_DIR} ${data_globs})
+set(data_files ${files})
+foreach(f ${files})
+  get_filename_component(dir ${first}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY_FILE ${GAME_DIR}/${f} ${first}/${f})
+endforeach()
+list(LENGTH data_files count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the game folder ${GAME_DIR} holds no data")
+endif()
+foreach(f ${data_files})
+  file(REMOVE ${GAME_DIR}/${f})
+endforeach()
+# Intermediate files and the stamps of steps whose outputs are not listed.
+file(GLOB intermediates ${BINARY_DIR}/data/*/strips)
+file(GLOB_RECURSE stamps ${BINARY_DIR}/data/*stamp)
+file(REMOVE_RECURSE ${intermediates} ${stamps})
+
+string(TIMESTAMP start "%s")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --target quorvel_data
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(TIMESTAMP end "%s")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the second data build failed:\n${output}")
+endif()
+math(EXPR seconds "${end} - ${start}")
+message(STATUS "data build: ${seconds} s for ${count} files")
+
+file(GLOB_RECURSE again RELATIVE ${GAME_DIR} ${data_globs})
+set(differ)
+foreach(f ${data_files})
+  if(NOT EXISTS ${GAME_DIR}/${f})
+    list(APPEND differ "${f} (not built again)")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first}/${f} ${GAME_DIR}/${f} RESULT_VARIABLE same)
+    if(NOT same EQUAL 0)
+      list(APPEND differ "${f} (other bytes)")
+    endif()
+  endif()
+endforeach()
+foreach(f ${again})
+  if(NOT f IN_LIST files)
+    list(APPEND differ "${f} (new in the second build)")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${first})
+if(differ)
+  list(JOIN differ "\n  " text)
+  message(FATAL_ERROR "the second data build differs:\n  ${text}")
+endif()
