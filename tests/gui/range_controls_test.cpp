@@ -284,6 +284,29 @@ TEST_F(ProgressTest, ProgressIsMeasuredFromTheMinimumAndKeptToTheBar) {
   }
 }
 
+TEST_F(ProgressTest, CapsStandAtTheProgressPointInEveryDirection) {
+  struct Case {
+    const char* values;
+    GRect marker;  // first cap at left-top, second at right-bottom
+    int reached;   // opaque plane bytes of the 200 x 10 mask
+  };
+  const Case cases[] = {
+      {"", GRect(5, 5, 60, 5), 50 * 10},
+      {"flip='1'", GRect(55, 5, 210, 5), 149 * 10},
+      {"vertical='1'", GRect(10, -4, 10, 7), 2 * 200},
+      {"vertical='1' flip='1'", GRect(10, -2, 10, 15), 7 * 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    GStProgressBarAnimator* look =
+        MakeBar("NONE,BAR,CAP,CAP", std::string("min='0' max='100' progress='25' ") + c.values);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->GetMarker(), c.marker);
+    const GImage& mask = *look->GetMaskImage();
+    EXPECT_EQ(std::count(mask.GetPlane(), mask.GetPlane() + 2000, 0), c.reached);
+  }
+}
+
 TEST_F(ProgressTest, ChangesShowAtTheNextUpdateAndTheSlotIsFreed) {
   const int before = Store()->GetSlots()->Put(1, 1, 0, 0, nullptr, nullptr, -1);
   Store()->GetSlots()->Free(before);
