@@ -452,7 +452,7 @@ std::vector<AnimFrame> BubbleClips(int size, bool shadow) {
   const int dx = shadow ? (size >= 40 ? 3 : 2) : 0;
   const int dy = shadow ? (size >= 40 ? 4 : 2) : 0;
   std::vector<AnimFrame> f;
-  const int appearAlpha[] = {0, 90, 170, 225, 255};
+  const int appearAlpha[] = {40, 110, 180, 230, 255};  // the first frame never invisible
   for (int i = 0; i < 5; ++i) {
     const std::string label = i == 0 ? "stAppear" : i == 4 ? "stAppearEnd" : "";
     f.push_back({label, label.empty() ? "" : "acNone", "", appearAlpha[i],
