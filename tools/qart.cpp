@@ -904,11 +904,9 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   for (const auto& popup : popups) {
     Vars v = vars;
     v["W"] = std::to_string(popup[1]), v["H"] = std::to_string(popup[2]);
-    v["R"] = "24", v["OPACITY"] = "0.96";
-    v["EXTRA"] = "<rect x='24' y='52' width='" + std::to_string(popup[1] - 48) + "' height='2' fill='" +
-                 vars.at("panel_edge") + "' fill-opacity='0.5'/>";
+    v["R"] = "24";
     Canvas c(popup[1], popup[2]);
-    c.DrawFull(out.Svg("panel", v));
+    c.DrawFull(out.Svg("popup", v));
     out.WriteSide("bg" + std::to_string(popup[0]) + ".png", c);
     resources << popup[0] << " jpm bg" << popup[0] << ".png\n";
   }
