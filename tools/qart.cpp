@@ -847,9 +847,20 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
     Canvas full(800, 600);
     DrawBackground(out, full, other, 1);
     Canvas c(120, 90);
-    cairo_scale(c.Context(), 120.0 / 800, 90.0 / 600);
+    cairo_t* cr = c.Context();
+    // Rounded like its frame: nothing of the picture outside the corners.
+    const double r = 5;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 120 - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, 120 - r, 90 - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, 90 - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_scale(cr, 120.0 / 800, 90.0 / 600);
     c.Paste(full, 0, 0);
-    cairo_identity_matrix(c.Context());
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
     Vars v = other;
     v["W"] = "120", v["H"] = "90", v["R"] = "4";
     c.DrawFull(out.Svg("frame", v));
