@@ -593,10 +593,23 @@ std::string Circle(double cx, double cy, double r, const std::string& attributes
   return "<circle cx='" + Num(cx) + "' cy='" + Num(cy) + "' r='" + Num(r) + "' " + attributes + "/>";
 }
 
+struct Box {
+  double x, y, w, h;
+};
+
 // The scattered shapes of a background (bubbles, stars or sparkles by the
-// skin's style), from a fixed seed.
-std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
+// skin's style), from a fixed seed; none reaches into the boxes kept clear
+// (the field wells, where they would read as bubbles in play).
+std::string BackgroundShapes(const Vars& vars, uint32_t seed, const std::vector<Box>& clear) {
   Random random(seed);
+  auto blocked = [&clear](double cx, double cy, double r) {
+    for (const Box& b : clear)
+      if (cx + r > b.x && cx - r < b.x + b.w && cy + r > b.y && cy - r < b.y + b.h) return true;
+    return false;
+  };
+  auto Circle = [&blocked](double cx, double cy, double r, const std::string& attributes) {
+    return blocked(cx, cy, r) ? std::string() : ::Circle(cx, cy, r, attributes);
+  };
   const std::string shape = vars.at("bg_shape");
   const int style = std::atoi(vars.at("style").c_str());
   std::string svg;
@@ -626,6 +639,7 @@ std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
     }
     for (int i = 0; i < 18; ++i) {
       const double x = random.Uniform(0, 800), y = random.Uniform(0, 320), r = random.Uniform(3, 8);
+      if (blocked(x, y, r)) continue;
       svg += "<path d='M" + Num(x) + " " + Num(y - r) + " Q" + Num(x) + " " + Num(y) + " " + Num(x + r) +
              " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) + " " + Num(y + r) + " Q" + Num(x) +
              " " + Num(y) + " " + Num(x - r) + " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) +
@@ -635,11 +649,12 @@ std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
   return svg;
 }
 
-void DrawBackground(Output& out, Canvas& canvas, const Vars& vars, uint32_t seed) {
+void DrawBackground(Output& out, Canvas& canvas, const Vars& vars, uint32_t seed,
+                    const std::vector<Box>& clear = {}) {
   Vars v = vars;
   v["W"] = std::to_string(canvas.Width());
   v["H"] = std::to_string(canvas.Height());
-  v["SHAPES"] = BackgroundShapes(vars, seed);
+  v["SHAPES"] = BackgroundShapes(vars, seed, clear);
   canvas.DrawFull(out.Svg("bg_" + vars.at("style"), v));
 }
 
@@ -896,14 +911,17 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);
   const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
   for (int n : {1, 2, 3, 7, 8}) {
-    Canvas c(800, 600);
-    DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n));
     // The wells behind the fields: solo 420 wide at (190, 40) with its gun
     // below; in a duel the player's at (40, 40) and the opponent's half-size
     // field at (545, 150).
-    if (n == 2) DrawWell(out, c, vars, 180, 30, 440, 560);
-    if (n == 3) DrawWell(out, c, vars, 30, 30, 440, 560);
-    if (n == 3) DrawWell(out, c, vars, 534, 140, 232, 290);
+    std::vector<Box> wells;
+    if (n == 2) wells = {{180, 30, 440, 560}};
+    if (n == 3) wells = {{30, 30, 440, 560}, {534, 140, 232, 290}};
+    Canvas c(800, 600);
+    DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n), wells);
+    for (const Box& b : wells)
+      DrawWell(out, c, vars, static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.w),
+               static_cast<int>(b.h));
     if (n == 8) {
       cairo_set_source_rgba(c.Context(), 0, 0, 0, 0.35);
       cairo_paint(c.Context());
