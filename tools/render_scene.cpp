@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/store/GBitmapStore.h"
 #include "tools/lib/SceneScript.h"
 
 namespace {
