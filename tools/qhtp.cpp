@@ -20,7 +20,7 @@
 #include "game/GGameConfig.h"
 #include "game/GShotLog.h"
 #include "game/GSpritePool.h"
-#include "host/w32test_clock.h"
+#include "host/test/w32test_clock.h"
 #include "tools/lib/ScriptedPlayer.h"
 
 namespace {
