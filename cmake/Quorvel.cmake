@@ -1,6 +1,6 @@
 # Shared build settings and the helpers every folder uses.
 
-set(QUORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(QUORVEL_WARNINGS -Wall -Wextra)
 set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 if(QUORVEL_SANITIZE)

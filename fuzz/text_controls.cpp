@@ -23,8 +23,8 @@
 #include "gui/GTextColumn.h"
 #include "gui/GTextEdit.h"
 #include "gui/GTextLabel.h"
-#include "host/w32keys.h"
 #include "host/test/w32test.h"
+#include "host/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

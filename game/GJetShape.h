@@ -46,10 +46,10 @@ class GJetShape {
   GJetShape(const GJetShape&) = delete;
   GJetShape& operator=(const GJetShape&) = delete;
 
-  virtual void Tune(const int32_t (&values)[6]) {}
+  virtual void Tune(const int32_t (&/*values*/)[6]) {}
   // The point for the particle the jet state stands at; the base leaves
   // x and y as they are.
-  virtual void Position(int& x, int& y, const GJetState& jet) {}
+  virtual void Position(int& /*x*/, int& /*y*/, const GJetState& /*jet*/) {}
 
   GShapePointSet shape;
 };

@@ -23,7 +23,7 @@ class GMovement {
  public:
   virtual ~GMovement() = default;
   // Reworks (x, y) for the path at t; the results are truncated toward zero.
-  virtual void Move(const GParticlePath& path, int& x, int& y, float t) const {}
+  virtual void Move(const GParticlePath& /*path*/, int& /*x*/, int& /*y*/, float /*t*/) const {}
 };
 
 // From the begin point to the end point.

@@ -95,7 +95,7 @@ class GShowDialogCommand : public GCommand {
 class GShowDialogHookCommand : public GShowDialogCommand {
  public:
   int Execute() override;
-  virtual void OnDialogShown(GDialog* dialog, GDialogData* data) {}
+  virtual void OnDialogShown(GDialog* /*dialog*/, GDialogData* /*data*/) {}
 };
 
 // A command aimed at one dialog, named or (with no name) the top one.

@@ -20,11 +20,11 @@ class GDataset;
 class GBaseControlListener {
  public:
   virtual ~GBaseControlListener() = default;
-  virtual void OnClick(GBaseControl* control) {}
-  virtual void OnFocusGained(GBaseControl* control) {}
-  virtual void OnFocusLost(GBaseControl* control) {}
-  virtual void OnPressed(GBaseControl* control) {}
-  virtual void OnReleased(GBaseControl* control) {}
+  virtual void OnClick(GBaseControl* /*control*/) {}
+  virtual void OnFocusGained(GBaseControl* /*control*/) {}
+  virtual void OnFocusLost(GBaseControl* /*control*/) {}
+  virtual void OnPressed(GBaseControl* /*control*/) {}
+  virtual void OnReleased(GBaseControl* /*control*/) {}
 };
 
 class GBaseControl {
@@ -60,17 +60,17 @@ class GBaseControl {
   virtual int IsAppearing() = 0;
   virtual int IsDisappearing() = 0;
   // Input; nonzero when handled.
-  virtual int OnKeyDown(int key) { return 0; }
-  virtual int OnKeyUp(int key) { return 0; }
-  virtual int OnChar(int ch) { return 0; }
-  virtual int OnLButtonDown(int x, int y) { return 0; }
-  virtual int OnLButtonUp(int x, int y) { return 0; }
-  virtual int OnMouseMove(int x, int y) { return 0; }
-  virtual int OnRButtonDown(int x, int y) { return 0; }
+  virtual int OnKeyDown(int /*key*/) { return 0; }
+  virtual int OnKeyUp(int /*key*/) { return 0; }
+  virtual int OnChar(int /*ch*/) { return 0; }
+  virtual int OnLButtonDown(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnLButtonUp(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnMouseMove(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnRButtonDown(int /*x*/, int /*y*/) { return 0; }
   // Clipboard; nonzero when the control took part.
-  virtual int Paste(const char* text, int length) { return 0; }
-  virtual int Copy(char* buffer, int size) { return 0; }
-  virtual int Cut(char* buffer, int size) { return 0; }
+  virtual int Paste(const char* /*text*/, int /*length*/) { return 0; }
+  virtual int Copy(char* /*buffer*/, int /*size*/) { return 0; }
+  virtual int Cut(char* /*buffer*/, int /*size*/) { return 0; }
   // Writes "Type" and "IsContainer"; 1.
   virtual int Save(GDataset* node);
   virtual int CanFocus() { return canFocus; }
@@ -83,7 +83,7 @@ class GBaseControl {
   virtual GWideString GetType() const { return type; }
   // Deletes the current look and takes the new one, which may be null.
   virtual void SetAnimator(GCAnimator* look);
-  virtual void SetChecked(int checked) {}
+  virtual void SetChecked(int /*checked*/) {}
   virtual int IsChecked() { return 0; }
   // The look's bounds and region tests; 0 without a look.
   virtual int HitTest(int x, int y);
@@ -93,7 +93,7 @@ class GBaseControl {
   virtual void SetOnClick(const char* text);
   virtual int GetDblClick() { return dblClick; }
   virtual void SetDblClick(int flag) { dblClick = flag; }
-  virtual GBaseControl* FindChild(const GWideString& childName) { return nullptr; }
+  virtual GBaseControl* FindChild(const GWideString& /*childName*/) { return nullptr; }
   virtual int GetControlState() { return controlState; }
   virtual void SetControlState(int state) { controlState = static_cast<int16_t>(state); }
   virtual void SetAnimatorClass(const char* text);

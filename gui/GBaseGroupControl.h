@@ -83,11 +83,11 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   int IsContainer() override { return 1; }
   // Hitting a child makes it the focused child without focusing it.
   int HitTest(int x, int y) override;
-  int HitTestRegion(int x, int y) override { return 0; }
+  int HitTestRegion(int /*x*/, int /*y*/) override { return 0; }
   int GetDblClick() override;
   GBaseControl* FindChild(const GWideString& childName) override;
   int GetControlState() override { return -1; }
-  void SetControlState(int state) override {}
+  void SetControlState(int /*state*/) override {}
   void SetVisible(int flag) override;
   void SetEnabled(int flag) override;
 
@@ -146,17 +146,17 @@ class GBaseGroupControlAnimator : public GCAnimator {
   GWideString GetClassName() const override { return "GBaseGroupControlAnimator"; }
   void AttachToLayer(GSpriteLayer* layer) override;
   void DetachFromLayer(GSpriteLayer* layer) override;
-  void SetState(int state) override {}
+  void SetState(int /*state*/) override {}
   int GetState() override { return 0; }
   void Update() override;
   int IsFrozen() override;
   // Every child's look keeps its offset from this look's position.
   void SetPos(int x, int y) override;
   void SetAlpha(int alpha) override;
-  void SetCenter(int x, int y) override {}
+  void SetCenter(int /*x*/, int /*y*/) override {}
   int IsFinished() override;
   int HitTestBounds(int x, int y) override;
-  int HitTestRegion(int x, int y) override { return 0; }
+  int HitTestRegion(int /*x*/, int /*y*/) override { return 0; }
   // Writes "Class".
   int Save(GDataset* node) override;
   // Takes the group and places this look at the children's top-left, or at

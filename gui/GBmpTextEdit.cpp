@@ -6,10 +6,10 @@
 
 #include "base/GDataset.h"
 #include "base/GDictionary.h"
-#include "graphics/store/GBitmapStore.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBmpTextLabel.h"
 #include "gui/GControlFactory.h"

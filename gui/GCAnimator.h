@@ -43,7 +43,7 @@ class GCAnimator {
   // Moves bounds and region so that both have their top-left at (x, y).
   virtual void SetPos(int x, int y);
   // Looks with sprites switch them to alpha drawing (AlphaDrawMode).
-  virtual void SetAlpha(int alpha) {}
+  virtual void SetAlpha(int /*alpha*/) {}
   // Centres the bounds on (x, y), halves truncated; the region moves along.
   virtual void SetCenter(int x, int y);
   // The last appear or disappear has played to its end.
@@ -55,9 +55,9 @@ class GCAnimator {
   virtual void SetName(const GWideString& text) { name = text; }
   virtual void SetName(const char* text) { name = text; }
   virtual GWideString GetName() const { return name; }
-  virtual int OnMouseMove(int px, int py) { return 0; }
+  virtual int OnMouseMove(int /*px*/, int /*py*/) { return 0; }
   // 0: the base saves nothing.
-  virtual int Save(GDataset* node) { return 0; }
+  virtual int Save(GDataset* /*node*/) { return 0; }
 
   static constexpr int kLastStandardState = 9;
 

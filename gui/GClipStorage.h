@@ -18,7 +18,7 @@ class GClipStorage : public GBaseControl {
   void Update() override;
   void Hide() override {}
   void Reset() override {}
-  void SetFocused(int focused) override {}
+  void SetFocused(int /*focused*/) override {}
   void Focus() override {}
   void Activate() override {}
   void Disable() override {}
@@ -32,11 +32,11 @@ class GClipStorage : public GBaseControl {
   int IsAppearing() override { return 0; }
   int IsDisappearing() override { return 0; }
   int CanFocus() override { return 0; }
-  int HitTest(int x, int y) override { return 0; }
+  int HitTest(int /*x*/, int /*y*/) override { return 0; }
   int GetControlState() override { return 0; }
-  void SetVisible(int flag) override {}
-  void SetEnabled(int flag) override {}
-  void SetLookState(int state) override {}
+  void SetVisible(int /*flag*/) override {}
+  void SetEnabled(int /*flag*/) override {}
+  void SetLookState(int /*state*/) override {}
 };
 
 class GClipStorageAnimator : public GCAnimator {
@@ -48,12 +48,12 @@ class GClipStorageAnimator : public GCAnimator {
   // The clips in list order, so later clips draw on top.
   void AttachToLayer(GSpriteLayer* layer) override;
   void DetachFromLayer(GSpriteLayer* layer) override;
-  void SetState(int state) override {}
+  void SetState(int /*state*/) override {}
   int GetState() override { return 0; }
   void Update() override {}
-  void SetAlpha(int alpha) override {}
+  void SetAlpha(int /*alpha*/) override {}
   int IsFinished() override { return 0; }
-  int HitTestBounds(int x, int y) override { return 0; }
+  int HitTestBounds(int /*x*/, int /*y*/) override { return 0; }
 
   // Replaces the clips by `count` new ones: rotating sprites drawing from
   // the image source for kind 1, plain sprites otherwise. The number made.

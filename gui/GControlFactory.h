@@ -61,13 +61,13 @@ class GControlFactory {
   int RegisterAnimator(const char* className, AnimatorCreator create);
   int RegisterCfgAnimator(const char* className, CfgAnimatorCreator create);
 
-  // The control of the node's "Type" with its look from the "Animator"
-  // child, its event sink and its type set; the caller owns it. Null for an
-  // empty type (silently) or one that no creator makes (logged).
   // Containers of a dialog file make their children through here: a control
   // nested more than kMaxNesting deep (as deep as input is passed on) is not
   // made, and that is logged, so that a deep file cannot exhaust the stack.
   static constexpr int kMaxNesting = 25;
+  // The control of the node's "Type" with its look from the "Animator"
+  // child, its event sink and its type set; the caller owns it. Null for an
+  // empty type (silently) or one that no creator makes (logged).
   GBaseControl* CreateControl(GDataset* node, GControlEventSink* sink);
   GBaseControl* CreateCfgControl(GCfgTree* node, GControlEventSink* sink);
   // The type's default look class; empty (logged) for an unknown type.

@@ -11,16 +11,18 @@ class GDialogData;
 class GControlListener {
  public:
   virtual ~GControlListener() = default;
-  virtual void SetOwner(GBaseApp* core) {}
+  virtual void SetOwner(GBaseApp* /*core*/) {}
   // A control was clicked; `group` is the group that relays it, or null.
   // Nonzero: handled, no later listener is asked.
-  virtual int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) {
+  virtual int OnControlEvent(GDialog* /*dialog*/, GDialogData* /*data*/, GBaseControl* /*control*/,
+                             GBaseControl* /*group*/) {
     return 0;
   }
   // A control announced a change of its value.
-  virtual int OnNotify(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) {
+  virtual int OnNotify(GDialog* /*dialog*/, GDialogData* /*data*/, GBaseControl* /*control*/,
+                       GBaseControl* /*group*/) {
     return 0;
   }
   // A pair of values offered by the dialog's owner.
-  virtual int OnDialogEvent(GDialog* dialog, GDialogData* data, int a, int b) { return 0; }
+  virtual int OnDialogEvent(GDialog* /*dialog*/, GDialogData* /*data*/, int /*a*/, int /*b*/) { return 0; }
 };

@@ -41,12 +41,12 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   int OnChar(int ch) override;
   int OnLButtonDown(int x, int y) override;
   int OnLButtonDblClk(int x, int y) override;
-  int OnRButtonDblClk(int x, int y) override { return 0; }
+  int OnRButtonDblClk(int /*x*/, int /*y*/) override { return 0; }
   int OnLButtonUp(int x, int y) override;
   int OnMouseMove(int x, int y) override;
   int OnMouseHover(int x, int y) override;
   int OnRButtonDown(int x, int y) override;
-  int OnRButtonUp(int x, int y) override { return 0; }
+  int OnRButtonUp(int /*x*/, int /*y*/) override { return 0; }
 
   // The event sink of the controls.
   int OnControlEvent(GBaseControl* control) override;

@@ -18,7 +18,7 @@ int GDialogStack::SetApp(GBaseApp* app) {
   return 1;
 }
 
-void GDialogStack::OnUpdate(int elapsedMs) {
+void GDialogStack::OnUpdate(int /*elapsedMs*/) {
   if (top == nullptr) return;
   const bool deleted = DeleteFinishedDialogs();
   if (core != nullptr && core->GetCommandInvoker() != nullptr) core->GetCommandInvoker()->Execute(-1);

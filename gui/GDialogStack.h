@@ -50,8 +50,8 @@ class GDialogStack : public GAppWindow {
   // Rebuilds every open dialog from its file (a skin change); closes the
   // window when only finished dialogs were open.
   virtual int ReloadDialogs();
-  virtual void OnPushing(GDialog* previousTop, GDialog* newTop) {}
-  virtual void OnTopChanged(GDialog* newTop) {}
+  virtual void OnPushing(GDialog* /*previousTop*/, GDialog* /*newTop*/) {}
+  virtual void OnTopChanged(GDialog* /*newTop*/) {}
   // Shows the veil of the top popup only and redraws the queued dialogs.
   virtual void ProcessPendingRepaints();
   virtual void ForgetPendingRepaint(GDialog* dialog);

@@ -21,19 +21,19 @@ class GDialogState {
 
   virtual int Enter() { return 0; }
   // Called before the dialog switches to the state with that id.
-  virtual int Leave(int newStateId) { return 0; }
+  virtual int Leave(int /*newStateId*/) { return 0; }
   // Ends the state: the queue is let through again and the dialog moves on
   // to the state that follows. Nothing for a handler without a dialog.
   virtual int Finish();
-  virtual int OnLButtonDown(int x, int y) { return 0; }
-  virtual int OnLButtonDblClk(int x, int y) { return 0; }
-  virtual int OnMouseHover(int x, int y) { return 0; }
-  virtual int OnMouseMove(int x, int y) { return 0; }
-  virtual int OnLButtonUp(int x, int y) { return 0; }
-  virtual int OnKeyDown(int key) { return 0; }
-  virtual int OnChar(int ch) { return 0; }
-  virtual int OnKeyUp(int key) { return 0; }
-  virtual int OnRButtonDown(int x, int y) { return 0; }
+  virtual int OnLButtonDown(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnLButtonDblClk(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnMouseHover(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnMouseMove(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnLButtonUp(int /*x*/, int /*y*/) { return 0; }
+  virtual int OnKeyDown(int /*key*/) { return 0; }
+  virtual int OnChar(int /*ch*/) { return 0; }
+  virtual int OnKeyUp(int /*key*/) { return 0; }
+  virtual int OnRButtonDown(int /*x*/, int /*y*/) { return 0; }
   // The per-frame step while the dialog is the top of the stack.
   virtual int Update() { return 0; }
   virtual GString GetName() const { return name; }

@@ -22,14 +22,14 @@ class GOldControlContainerAnimator : public GCAnimator {
 
   void AttachToLayer(GSpriteLayer* layer) override;
   void DetachFromLayer(GSpriteLayer* layer) override;
-  void SetState(int state) override {}
+  void SetState(int /*state*/) override {}
   int GetState() override { return 0; }
   void Update() override {}
   int IsFrozen() override { return 0; }
   // Moves the wrapped sprite.
   void SetPos(int px, int py) override;
-  void SetAlpha(int alpha) override {}
-  void SetCenter(int cx, int cy) override {}
+  void SetAlpha(int /*alpha*/) override {}
+  void SetCenter(int /*cx*/, int /*cy*/) override {}
   int IsFinished() override { return 0; }
   // The wrapped sprite's screen rectangle; 0 without a sprite.
   int HitTestBounds(int px, int py) override;

@@ -6,10 +6,10 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "graphics/store/GBitmapStore.h"
 #include "graphics/font/GBmpFontManager.h"
-#include "graphics/surface/GImage.h"
 #include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlEventSink.h"
 #include "gui/GControlFactory.h"

@@ -7,9 +7,9 @@
 
 #include "base/GDataset.h"
 #include "base/GDictionary.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlEventSink.h"
 #include "gui/GControlFactory.h"

@@ -239,7 +239,8 @@ BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
 
 }  // namespace
 
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
+HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
+                        INT show) {
   if ((verb != nullptr && std::strcmp(verb, "open") != 0) || (parameters != nullptr && *parameters != '\0') ||
       (folder != nullptr && *folder != '\0')) {
     HostUnsupported("ShellExecuteA", "verb, parameters or folder");

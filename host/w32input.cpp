@@ -408,7 +408,10 @@ void SetKeyState(int virtual_key, bool down, bool toggled) {
   Input().keys[virtual_key] = static_cast<BYTE>((down ? 0x80 : 0) | (toggled ? 1 : 0));
 }
 
-void SetPointer(int x, int y) { Input().pointer = POINT{x, y}; }
+void SetPointer(int x, int y) {
+  Input().pointer = POINT{x, y};
+  Input().global_set = false;
+}
 
 void SetGlobalPointer(int x, int y) {
   Input().global_set = true;

@@ -241,7 +241,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
-                                DWORD wake_mask) {
+                                DWORD /*wake_mask*/) {
   if (count > 0 && handles == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;

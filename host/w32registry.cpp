@@ -191,7 +191,7 @@ const host::RegKey* CurrentKey(const KeyHandle& handle) {
 
 }  // namespace
 
-LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options, REGSAM access, HKEY* result) {
+LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD /*options*/, REGSAM access, HKEY* result) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
@@ -215,7 +215,7 @@ LSTATUS RegOpenKeyA(HKEY root, LPCSTR sub_key, HKEY* result) {
   return RegOpenKeyExA(root, sub_key, 0, KEY_ALL_ACCESS, result);
 }
 
-LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD /*reserved*/, LPSTR key_class, DWORD options,
                         REGSAM access, void* security, HKEY* result, DWORD* disposition) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
@@ -254,7 +254,7 @@ LSTATUS RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* /*reserved*/, DWORD* type, BYTE* data, DWORD* size) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
   KeyHandle* handle = Lookup(key);
@@ -273,7 +273,7 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BY
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD size) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   KeyHandle* handle = Lookup(key);
   if (handle == nullptr) {

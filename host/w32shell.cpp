@@ -50,7 +50,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path) {
+HRESULT SHGetFolderPathA(HWND /*owner*/, int folder, HANDLE token, DWORD /*flags*/, LPSTR path) {
   if ((folder & ~CSIDL_FLAG_CREATE) != CSIDL_COMMON_APPDATA || token != nullptr || path == nullptr) {
     HostUnsupported("SHGetFolderPathA", "folder, token or flags");
     return E_INVALIDARG;
@@ -79,7 +79,7 @@ BOOL PathFileExistsA(LPCSTR path) { return access(host::ResolvePath(path).c_str(
 
 BOOL PathIsDirectoryA(LPCSTR path) { return IsFolder(host::ResolvePath(path)); }
 
-int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security) {
+int SHCreateDirectoryExA(HWND /*owner*/, LPCSTR path, const void* security) {
   if (security != nullptr) HostUnsupported("SHCreateDirectoryExA", "security attributes");
   std::string target = host::ResolvePath(path);
   if (IsFolder(target)) return static_cast<int>(ERROR_ALREADY_EXISTS);

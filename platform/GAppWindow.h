@@ -30,29 +30,29 @@ class GAppWindow {
   virtual bool OnCreate() { return false; }
   virtual void OnBeforeShow() {}
   virtual void OnExit() {}
-  virtual void OnUpdate(int elapsedMs) {}
-  virtual void OnRender(int elapsedMs) {}
-  virtual void OnLButtonDown(int x, int y) {}
-  virtual void OnLButtonDblClk(int x, int y) {}
-  virtual void OnRButtonDblClk(int x, int y) {}
-  virtual void OnLButtonUp(int x, int y) {}
-  virtual void OnMouseDrag(int x, int y) {}
-  virtual void OnKeyDown(int key) {}
-  virtual void OnKeyUp(int virtualKey) {}
-  virtual void OnChar(int character) {}
+  virtual void OnUpdate(int /*elapsedMs*/) {}
+  virtual void OnRender(int /*elapsedMs*/) {}
+  virtual void OnLButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnLButtonDblClk(int /*x*/, int /*y*/) {}
+  virtual void OnRButtonDblClk(int /*x*/, int /*y*/) {}
+  virtual void OnLButtonUp(int /*x*/, int /*y*/) {}
+  virtual void OnMouseDrag(int /*x*/, int /*y*/) {}
+  virtual void OnKeyDown(int /*key*/) {}
+  virtual void OnKeyUp(int /*virtualKey*/) {}
+  virtual void OnChar(int /*character*/) {}
   virtual void OnActivate() { inactive = 0; }
   virtual void OnDeactivate() { inactive = 1; }
-  virtual void OnMButtonDown(int x, int y) {}
-  virtual void OnMButtonUp(int x, int y) {}
-  virtual void OnMButtonDblClk(int x, int y) {}
-  virtual void OnXButtonDown(int x, int y) {}
-  virtual void OnXButtonUp(int x, int y) {}
-  virtual void OnXButtonDblClk(int x, int y) {}
-  virtual void OnMouseWheel(int x, int y, int delta) {}
-  virtual void OnMouseMove(int x, int y) {}
-  virtual void OnRButtonDown(int x, int y) {}
-  virtual void OnRButtonUp(int x, int y) {}
-  virtual LRESULT OnUserMessage(WPARAM wparam, LPARAM lparam) { return 0; }
+  virtual void OnMButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnMButtonUp(int /*x*/, int /*y*/) {}
+  virtual void OnMButtonDblClk(int /*x*/, int /*y*/) {}
+  virtual void OnXButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnXButtonUp(int /*x*/, int /*y*/) {}
+  virtual void OnXButtonDblClk(int /*x*/, int /*y*/) {}
+  virtual void OnMouseWheel(int /*x*/, int /*y*/, int /*delta*/) {}
+  virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+  virtual void OnRButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnRButtonUp(int /*x*/, int /*y*/) {}
+  virtual LRESULT OnUserMessage(WPARAM /*wparam*/, LPARAM /*lparam*/) { return 0; }
   virtual bool OnClose() { return true; }
 
   // Registers the class, creates the window centred with a client area of

@@ -12,16 +12,16 @@
 class GFlashListener {
  public:
   // A part of the movie changed (the control's rectangle).
-  virtual void OnUpdateRect(GRect rect) {}
+  virtual void OnUpdateRect(GRect /*rect*/) {}
   // A call from the movie that expects a reply: the listener may write a
   // zero-terminated text of at most kReplySize bytes into `reply`, which
   // every listener of one call shares (zero-filled before the first); what
   // it holds after the last goes back to the movie.
-  virtual void OnFlashCall(const char* request, char* reply) {}
-  virtual void OnFSCommand(const char* command, const char* argument) {}
-  virtual void OnNotifyValueA(int32_t value) {}
-  virtual void OnNotifyValueB(int32_t value) {}
-  virtual void OnNotifyPair(int32_t first, int32_t second) {}
+  virtual void OnFlashCall(const char* /*request*/, char* /*reply*/) {}
+  virtual void OnFSCommand(const char* /*command*/, const char* /*argument*/) {}
+  virtual void OnNotifyValueA(int32_t /*value*/) {}
+  virtual void OnNotifyValueB(int32_t /*value*/) {}
+  virtual void OnNotifyPair(int32_t /*first*/, int32_t /*second*/) {}
 
   static constexpr int kReplySize = 1024;
 

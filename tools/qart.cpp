@@ -452,7 +452,7 @@ std::vector<AnimFrame> BubbleClips(int size, bool shadow) {
   const int dx = shadow ? (size >= 40 ? 3 : 2) : 0;
   const int dy = shadow ? (size >= 40 ? 4 : 2) : 0;
   std::vector<AnimFrame> f;
-  const int appearAlpha[] = {0, 90, 170, 225, 255};
+  const int appearAlpha[] = {40, 110, 180, 230, 255};  // the first frame never invisible
   for (int i = 0; i < 5; ++i) {
     const std::string label = i == 0 ? "stAppear" : i == 4 ? "stAppearEnd" : "";
     f.push_back({label, label.empty() ? "" : "acNone", "", appearAlpha[i],
@@ -593,10 +593,23 @@ std::string Circle(double cx, double cy, double r, const std::string& attributes
   return "<circle cx='" + Num(cx) + "' cy='" + Num(cy) + "' r='" + Num(r) + "' " + attributes + "/>";
 }
 
+struct Box {
+  double x, y, w, h;
+};
+
 // The scattered shapes of a background (bubbles, stars or sparkles by the
-// skin's style), from a fixed seed.
-std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
+// skin's style), from a fixed seed; none reaches into the boxes kept clear
+// (the field wells, where they would read as bubbles in play).
+std::string BackgroundShapes(const Vars& vars, uint32_t seed, const std::vector<Box>& clear) {
   Random random(seed);
+  auto blocked = [&clear](double cx, double cy, double r) {
+    for (const Box& b : clear)
+      if (cx + r > b.x && cx - r < b.x + b.w && cy + r > b.y && cy - r < b.y + b.h) return true;
+    return false;
+  };
+  auto Circle = [&blocked](double cx, double cy, double r, const std::string& attributes) {
+    return blocked(cx, cy, r) ? std::string() : ::Circle(cx, cy, r, attributes);
+  };
   const std::string shape = vars.at("bg_shape");
   const int style = std::atoi(vars.at("style").c_str());
   std::string svg;
@@ -626,6 +639,7 @@ std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
     }
     for (int i = 0; i < 18; ++i) {
       const double x = random.Uniform(0, 800), y = random.Uniform(0, 320), r = random.Uniform(3, 8);
+      if (blocked(x, y, r)) continue;
       svg += "<path d='M" + Num(x) + " " + Num(y - r) + " Q" + Num(x) + " " + Num(y) + " " + Num(x + r) +
              " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) + " " + Num(y + r) + " Q" + Num(x) +
              " " + Num(y) + " " + Num(x - r) + " " + Num(y) + " Q" + Num(x) + " " + Num(y) + " " + Num(x) +
@@ -635,11 +649,12 @@ std::string BackgroundShapes(const Vars& vars, uint32_t seed) {
   return svg;
 }
 
-void DrawBackground(Output& out, Canvas& canvas, const Vars& vars, uint32_t seed) {
+void DrawBackground(Output& out, Canvas& canvas, const Vars& vars, uint32_t seed,
+                    const std::vector<Box>& clear = {}) {
   Vars v = vars;
   v["W"] = std::to_string(canvas.Width());
   v["H"] = std::to_string(canvas.Height());
-  v["SHAPES"] = BackgroundShapes(vars, seed);
+  v["SHAPES"] = BackgroundShapes(vars, seed, clear);
   canvas.DrawFull(out.Svg("bg_" + vars.at("style"), v));
 }
 
@@ -847,9 +862,20 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
     Canvas full(800, 600);
     DrawBackground(out, full, other, 1);
     Canvas c(120, 90);
-    cairo_scale(c.Context(), 120.0 / 800, 90.0 / 600);
+    cairo_t* cr = c.Context();
+    // Rounded like its frame: nothing of the picture outside the corners.
+    const double r = 5;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 120 - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, 120 - r, 90 - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, 90 - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_scale(cr, 120.0 / 800, 90.0 / 600);
     c.Paste(full, 0, 0);
-    cairo_identity_matrix(c.Context());
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
     Vars v = other;
     v["W"] = "120", v["H"] = "90", v["R"] = "4";
     c.DrawFull(out.Svg("frame", v));
@@ -885,14 +911,17 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);
   const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
   for (int n : {1, 2, 3, 7, 8}) {
-    Canvas c(800, 600);
-    DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n));
     // The wells behind the fields: solo 420 wide at (190, 40) with its gun
     // below; in a duel the player's at (40, 40) and the opponent's half-size
     // field at (545, 150).
-    if (n == 2) DrawWell(out, c, vars, 180, 30, 440, 560);
-    if (n == 3) DrawWell(out, c, vars, 30, 30, 440, 560);
-    if (n == 3) DrawWell(out, c, vars, 534, 140, 232, 290);
+    std::vector<Box> wells;
+    if (n == 2) wells = {{180, 30, 440, 560}};
+    if (n == 3) wells = {{30, 30, 440, 560}, {534, 140, 232, 290}};
+    Canvas c(800, 600);
+    DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n), wells);
+    for (const Box& b : wells)
+      DrawWell(out, c, vars, static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.w),
+               static_cast<int>(b.h));
     if (n == 8) {
       cairo_set_source_rgba(c.Context(), 0, 0, 0, 0.35);
       cairo_paint(c.Context());
@@ -904,11 +933,9 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   for (const auto& popup : popups) {
     Vars v = vars;
     v["W"] = std::to_string(popup[1]), v["H"] = std::to_string(popup[2]);
-    v["R"] = "24", v["OPACITY"] = "0.96";
-    v["EXTRA"] = "<rect x='24' y='52' width='" + std::to_string(popup[1] - 48) + "' height='2' fill='" +
-                 vars.at("panel_edge") + "' fill-opacity='0.5'/>";
+    v["R"] = "24";
     Canvas c(popup[1], popup[2]);
-    c.DrawFull(out.Svg("panel", v));
+    c.DrawFull(out.Svg("popup", v));
     out.WriteSide("bg" + std::to_string(popup[0]) + ".png", c);
     resources << popup[0] << " jpm bg" << popup[0] << ".png\n";
   }

@@ -84,9 +84,9 @@ class GKeyFrameListener {
  public:
   // The record is valid for the duration of the call only.
   virtual void OnKeyFrame(GKeyFrameAnimator* animator, const GKeyFrame* keyFrame, int index) = 0;
-  virtual void OnWait(GKeyFrameAnimator* animator) {}
-  virtual void OnStop(GKeyFrameAnimator* animator) {}
-  virtual void OnPlay(GKeyFrameAnimator* animator) {}
+  virtual void OnWait(GKeyFrameAnimator* /*animator*/) {}
+  virtual void OnStop(GKeyFrameAnimator* /*animator*/) {}
+  virtual void OnPlay(GKeyFrameAnimator* /*animator*/) {}
 
  protected:
   ~GKeyFrameListener() = default;

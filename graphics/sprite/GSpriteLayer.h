@@ -40,17 +40,17 @@ class GSpriteLayer {
   virtual int Activate() { return 1; }
   // Lets every sprite of the list update itself, visible or not.
   virtual int Update();
-  virtual int OnKeyDown(int key) { return 1; }
-  virtual int OnKeyUp(int key) { return 1; }
-  virtual int OnChar(int character) { return 1; }
-  virtual int OnLButtonDown(int x, int y) { return 1; }
-  virtual int OnLButtonDblClk(int x, int y) { return 1; }
-  virtual int OnRButtonDblClk(int x, int y) { return 1; }
-  virtual int OnLButtonUp(int x, int y) { return 1; }
-  virtual int OnMouseMove(int x, int y) { return 1; }
-  virtual int OnMouseHover(int x, int y) { return 1; }
-  virtual int OnRButtonDown(int x, int y) { return 1; }
-  virtual int OnRButtonUp(int x, int y) { return 1; }
+  virtual int OnKeyDown(int /*key*/) { return 1; }
+  virtual int OnKeyUp(int /*key*/) { return 1; }
+  virtual int OnChar(int /*character*/) { return 1; }
+  virtual int OnLButtonDown(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnLButtonDblClk(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnRButtonDblClk(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnLButtonUp(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnMouseMove(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnMouseHover(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnRButtonDown(int /*x*/, int /*y*/) { return 1; }
+  virtual int OnRButtonUp(int /*x*/, int /*y*/) { return 1; }
   virtual void SetTag(uint8_t value) { tag = value; }
 
   // Draws into the window's back buffer from now on. The window, store and

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <ostream>
 #include <string>
 
 #include "base/Scrambling.h"
@@ -89,67 +89,80 @@ TEST(DataQcheck, BuiltTreePassesBothProfiles) {
   }
 }
 
-TEST(DataQcheck, EachProfileFailsOnWhatItNeeds) {
-  const struct Case {
-    const char* what;
-    std::function<bool(const fs::path&)> remove;  // false: not in this tree
-    const char* message;                          // in qcheck's report
-    bool bootFails, fullFails;
-  } cases[] = {
-      {"the image of a font",
-       [](const fs::path& t) { return HideImage(t / "800x600/Interface/common_skin", "FntGauge"); },
-       "alert: Cannot find bitmap FntGauge", true, true},
-      {"the cursor", [](const fs::path& t) { return HideImage(t / "800x600/Interface/Skin1", "CURSOR"); },
-       "names the image CURSOR, which no folder of the skin holds", true, true},
-      {"an avatar of the third skin",
-       [](const fs::path& t) { return HideImage(t / "800x600/Interface/Skin3", "AVATARS"); },
-       "names the image AVATARS", false, true},
-      {"a dictionary row",
-       [](const fs::path& t) { return DropRow(t / "800x600/Interface/Skin1/Dict.xml", "HTPText2"); },
-       "Skin1/Dict.xml: has no row for HTPText2", true, true},
-      {"a dictionary row of the second skin",
-       [](const fs::path& t) { return DropRow(t / "800x600/Interface/Skin2/Dict.xml", "lblHello"); },
-       "Skin2/Dict.xml: has no row for lblHello", false, true},
-      {"a particle script",
-       [](const fs::path& t) {
-         return fs::remove(t / "800x600/Interface/Skin1/Particles/scrpt/ptclfx_19.prt");
-       },
-       "Skin1/Particles/scrpt/ptclfx_19.prt: missing", true, true},
-      {"a particle script of the third skin",
-       [](const fs::path& t) {
-         return fs::remove(t / "800x600/Interface/Skin3/Particles/scrpt/ptclfx_13.prt");
-       },
-       "Skin3/Particles/scrpt/ptclfx_13.prt: missing", false, true},
-      {"the how-to-play demo",
-       [](const fs::path& t) { return fs::remove(t / "800x600/Interface/common_skin/htp.dat"); },
-       "common_skin/htp.dat: missing", false, true},
-      {"a music file", [](const fs::path& t) { return !FirstTrack(t).empty() && fs::remove(FirstTrack(t)); },
-       ".ogg: missing", false, true},
-  };
-  int applied = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    quorvel_test::TempFolder temp;
-    const fs::path tree = temp.path() / "game";
-    fs::create_directory(tree);
-    CopyData(tree);
-    if (!c.remove(tree)) {
-      std::printf("not in this tree yet: %s\n", c.what);
-      continue;
-    }
-    ++applied;
-    const QcheckRun boot = Qcheck(tree, "boot"), full = Qcheck(tree, "full");
-    EXPECT_EQ(boot.status, c.bootFails ? 1 : 0) << boot.output;
-    EXPECT_EQ(full.status, c.fullFails ? 1 : 0) << full.output;
-    if (c.bootFails) {
-      EXPECT_NE(boot.output.find(c.message), std::string::npos) << boot.output;
-    }
-    if (c.fullFails) {
-      EXPECT_NE(full.output.find(c.message), std::string::npos) << full.output;
-    }
+struct Removal {
+  const char* id;
+  const char* what;
+  bool (*remove)(const fs::path& tree);  // false: not in this tree
+  bool always;                           // a part every tree holds: it must be found
+  const char* message;                   // in qcheck's report
+  bool bootFails, fullFails;
+};
+
+const Removal kRemovals[] = {
+    {"FontImage", "the image of a font",
+     [](const fs::path& t) { return HideImage(t / "800x600/Interface/common_skin", "FntGauge"); }, true,
+     "alert: Cannot find bitmap FntGauge", true, true},
+    {"Cursor", "the cursor",
+     [](const fs::path& t) { return HideImage(t / "800x600/Interface/Skin1", "CURSOR"); }, false,
+     "names the image CURSOR, which no folder of the skin holds", true, true},
+    {"Avatar", "the avatars of the third skin",
+     [](const fs::path& t) { return HideImage(t / "800x600/Interface/Skin3", "AVATARS"); }, false,
+     "names the image AVATARS", false, true},
+    {"DictionaryRow", "a dictionary row",
+     [](const fs::path& t) { return DropRow(t / "800x600/Interface/Skin1/Dict.xml", "HTPText2"); }, true,
+     "Skin1/Dict.xml: has no row for HTPText2", true, true},
+    {"DictionaryRowSkin2", "a dictionary row of the second skin",
+     [](const fs::path& t) { return DropRow(t / "800x600/Interface/Skin2/Dict.xml", "lblHello"); }, true,
+     "Skin2/Dict.xml: has no row for lblHello", false, true},
+    {"ParticleScript", "a particle script",
+     [](const fs::path& t) {
+       return fs::remove(t / "800x600/Interface/Skin1/Particles/scrpt/ptclfx_19.prt");
+     },
+     true, "Skin1/Particles/scrpt/ptclfx_19.prt: missing", true, true},
+    {"ParticleScriptSkin3", "a particle script of the third skin",
+     [](const fs::path& t) {
+       return fs::remove(t / "800x600/Interface/Skin3/Particles/scrpt/ptclfx_13.prt");
+     },
+     true, "Skin3/Particles/scrpt/ptclfx_13.prt: missing", false, true},
+    {"HowToPlayDemo", "the how-to-play demo",
+     [](const fs::path& t) { return fs::remove(t / "800x600/Interface/common_skin/htp.dat"); }, true,
+     "common_skin/htp.dat: missing", false, true},
+    {"MusicFile", "a music file",
+     [](const fs::path& t) { return !FirstTrack(t).empty() && fs::remove(FirstTrack(t)); }, false,
+     ".ogg: missing", false, true},
+};
+
+void PrintTo(const Removal& removal, std::ostream* out) { *out << removal.what; }
+
+class DataQcheckRemoval : public testing::TestWithParam<Removal> {};
+
+// Each profile that needs what was taken fails and names it; the others
+// still pass.
+TEST_P(DataQcheckRemoval, FailsWhereItIsNeeded) {
+  const Removal& c = GetParam();
+  quorvel_test::TempFolder temp;
+  const fs::path tree = temp.path() / "game";
+  fs::create_directory(tree);
+  CopyData(tree);
+  if (!c.remove(tree)) {
+    ASSERT_FALSE(c.always) << c.what << " is not in the built tree";
+    GTEST_SKIP() << c.what << ": that part of the data set is not built yet";
   }
-  EXPECT_GE(applied, 5) << "the tree lacks the fonts, dictionaries or particle scripts";
+  const QcheckRun boot = Qcheck(tree, "boot"), full = Qcheck(tree, "full");
+  EXPECT_EQ(boot.status, c.bootFails ? 1 : 0) << boot.output;
+  EXPECT_EQ(full.status, c.fullFails ? 1 : 0) << full.output;
+  if (c.bootFails) {
+    EXPECT_NE(boot.output.find(c.message), std::string::npos) << boot.output;
+  }
+  if (c.fullFails) {
+    EXPECT_NE(full.output.find(c.message), std::string::npos) << full.output;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DataQcheckRemoval, testing::ValuesIn(kRemovals),
+                         [](const testing::TestParamInfo<Removal>& info) {
+                           return std::string(info.param.id);
+                         });
 
 // Dialog faults, each in the first menu of a copy of the tree, are reported
 // with the dialog's file; a sound dialog draws no report on itself.

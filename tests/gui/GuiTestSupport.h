@@ -182,23 +182,23 @@ class ProbeControl : public GBaseControl {
     Note("Char " + std::to_string(ch));
     return 1;
   }
-  int OnLButtonDown(int x, int y) override {
+  int OnLButtonDown(int /*x*/, int /*y*/) override {
     Note("Down");
     pressed = 1;
     return 1;
   }
-  int OnLButtonUp(int x, int y) override {
+  int OnLButtonUp(int /*x*/, int /*y*/) override {
     Note("Up");
     if (pressed != 0 && checkOnRelease) checked = 1;
     if (pressed != 0 && clickOnRelease) NotifyClick();
     pressed = 0;
     return 1;
   }
-  int OnMouseMove(int x, int y) override {
+  int OnMouseMove(int /*x*/, int /*y*/) override {
     Note("Move");
     return 1;
   }
-  int OnRButtonDown(int x, int y) override {
+  int OnRButtonDown(int /*x*/, int /*y*/) override {
     Note("RDown");
     return 1;
   }
@@ -322,13 +322,13 @@ class RecordingListener : public GControlListener {
  public:
   RecordingListener(std::vector<std::string>* journal, std::string name, int result)
       : journal(journal), name(std::move(name)), result(result) {}
-  int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control,
+  int OnControlEvent(GDialog* /*dialog*/, GDialogData* /*data*/, GBaseControl* control,
                      GBaseControl* group) override {
     journal->push_back(name + " click " + control->GetName().Narrow() +
                        (group != nullptr ? std::string(" in ") + group->GetName().Narrow() : ""));
     return result;
   }
-  int OnNotify(GDialog*, GDialogData*, GBaseControl* control, GBaseControl* group) override {
+  int OnNotify(GDialog*, GDialogData*, GBaseControl* control, GBaseControl* /*group*/) override {
     journal->push_back(name + " notify " + control->GetName().Narrow());
     return result;
   }

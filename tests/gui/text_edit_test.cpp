@@ -12,8 +12,8 @@
 #include "gui/GDialog.h"
 #include "gui/GDialogStack.h"
 #include "gui/GTextEdit.h"
-#include "host/w32keys.h"
 #include "host/test/w32test.h"
+#include "host/w32keys.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

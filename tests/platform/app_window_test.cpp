@@ -24,7 +24,7 @@ class RecordingWindow : public GAppWindow {
 
   bool OnCreate() override { return createResult; }
   void OnExit() override { Log("exit"); }
-  void OnUpdate(int elapsed) override {
+  void OnUpdate(int /*elapsed*/) override {
     ++updates;
     if (onUpdate) onUpdate(*this);
   }

@@ -23,25 +23,27 @@ export DEMO="$demo" WORK="$work"
 # whole screen outside the rows the white square slides through, and the
 # client area shows more than one colour (its first frame has been drawn).
 # A window caught between being mapped and being centred, or before its
-# first frame, is polled again rather than judged.
+# first frame, is polled again rather than judged. The window is looked up
+# afresh in every poll, so that a window the toolkit made anew is followed.
+# Polling stops after 150 seconds (a busy machine under the sanitizers).
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" & pid=$!
-  id=
-  for i in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^Quorvel\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  previous_geometry= previous_picture=
-  for i in $(seq 1 240); do
-    [ -n "$id" ] || break
-    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E "^(X|Y|WIDTH|HEIGHT)=" | paste -sd " " -)
+  id= previous_geometry= previous_picture=
+  while [ $SECONDS -lt 150 ] && kill -0 $pid 2>/dev/null; do
+    id=$(xdotool search --onlyvisible --pid $pid --name "^Quorvel\$" 2>/dev/null | head -n 1)
+    geometry=
+    [ -n "$id" ] && geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null |
+      grep -E "^(X|Y|WIDTH|HEIGHT)=[0-9]+$" | paste -sd " " -)
+    if [ $(echo "$geometry" | wc -w) -ne 4 ] || ! xwd -root -silent > "$WORK/next.xwd" 2>/dev/null; then
+      previous_geometry= previous_picture=
+      sleep 0.25
+      continue
+    fi
     eval "$(echo "$geometry" | tr " " "\n" | sed "s/^/g_/")"
-    xwd -root -silent > "$WORK/next.xwd" 2>/dev/null || { sleep 0.25; continue; }
     picture=$(convert "$WORK/next.xwd" -fill black \
       -draw "rectangle 0,$((g_Y + 250)) 1023,$((g_Y + 349))" rgb:- | md5sum)
     colours=$(convert "$WORK/next.xwd" -crop "${g_WIDTH}x${g_HEIGHT}+${g_X}+${g_Y}" +repage -format %k info:)
-    if [ -n "$geometry" ] && [ "$geometry" = "$previous_geometry" ] && [ "$picture" = "$previous_picture" ] &&
+    if [ "$geometry" = "$previous_geometry" ] && [ "$picture" = "$previous_picture" ] &&
        [ "${colours:-0}" -gt 1 ]; then
       mv "$WORK/next.xwd" "$WORK/screen.xwd"
       echo "$geometry" > "$WORK/geometry"
@@ -50,7 +52,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     previous_geometry=$geometry previous_picture=$picture
     sleep 0.25
   done
-  xwd -id "$id" -silent > "$WORK/window.xwd" 2>/dev/null
+  [ -n "$id" ] && xwd -id "$id" -silent > "$WORK/window.xwd" 2>/dev/null
   kill -TERM $pid
   wait $pid
   echo $? > "$WORK/exit_code"

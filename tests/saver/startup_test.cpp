@@ -204,7 +204,9 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
     EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(record.created, c.created);
     EXPECT_EQ(record.ran, c.ran);
-    if (record.created != 0) EXPECT_EQ(record.command.mode, ParseSaverCommandLine(c.line).mode);
+    if (record.created != 0) {
+      EXPECT_EQ(record.command.mode, ParseSaverCommandLine(c.line).mode);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "graphics/surface/GDrawMode.h"
+
 namespace {
 
 constexpr int kNameBytes = 20;
@@ -14,9 +16,16 @@ constexpr size_t kMaxJpeg = 0x100000;
 constexpr uint8_t kJpegKey = 0x5D;
 constexpr int kMaxRecords = 32767;
 
-bool UsesPlane(int type) { return type == 2 || type == 12 || type == 20 || type == 23; }
-bool IsIndexed(int type) { return type == 16 || type == 18 || type == 20; }
-bool KeepsColourKey(int type) { return type == 1 || type == 16 || type == 18 || type == 22; }
+// Types are ints here: a caller's unknown number must not wrap onto a known
+// type.
+bool IsJpeg(int type) { return type == rtJpeg || type == rtJpegPlane; }
+bool UsesPlane(int type) {
+  return type == dmPlane || type == dmTablePlane || type == dmIndexedPlane || type == rtJpegPlane;
+}
+bool IsIndexed(int type) { return type == dmIndexed || type == dmIndexedColourKey || type == dmIndexedPlane; }
+bool KeepsColourKey(int type) {
+  return type == dmColourKey || type == dmIndexed || type == dmIndexedColourKey || type == rtJpeg;
+}
 
 std::vector<uint8_t> BgrPixels(const RgbaImage& image) {
   std::vector<uint8_t> bgr;
@@ -67,7 +76,8 @@ bool IndexedPayload(const RgbaImage& image, std::vector<uint8_t>* payload) {
 
 // Record types an image can be packed as.
 bool IsPackableType(int type) {
-  constexpr int kPackable[] = {0, 1, 2, 12, 14, 16, 18, 20, 22, 23};
+  constexpr int kPackable[] = {dmOpaque,  dmColourKey,        dmPlane,        dmTablePlane, dmDarken,
+                               dmIndexed, dmIndexedColourKey, dmIndexedPlane, rtJpeg,       rtJpegPlane};
   return std::find(std::begin(kPackable), std::end(kPackable), type) != std::end(kPackable);
 }
 
@@ -103,7 +113,7 @@ uint32_t PackWriter::PlaneRecord(int width, int height, const std::vector<uint8_
 
 bool PackWriter::Add(const std::string& name, int type, const RgbaImage& image, uint32_t colourKey,
                      int quality, std::string* error) {
-  const int side = type == 22 || type == 23 ? kMaxJpegSide : kMaxSide;
+  const int side = IsJpeg(type) ? kMaxJpegSide : kMaxSide;
   const size_t n = static_cast<size_t>(image.width) * image.height;
   error->clear();
   if (!IsPackableType(type))
@@ -119,7 +129,7 @@ bool PackWriter::Add(const std::string& name, int type, const RgbaImage& image, 
   if (!error->empty()) return false;
 
   std::vector<uint8_t> payload;
-  if (type == 22 || type == 23) {
+  if (IsJpeg(type)) {
     std::vector<uint8_t> jpeg = EncodeJpeg(image, quality);
     if (jpeg.empty() || jpeg.size() > kMaxJpeg) {
       *error = "JPEG payload over 1 MB";
@@ -133,16 +143,16 @@ bool PackWriter::Add(const std::string& name, int type, const RgbaImage& image, 
       *error = "more than 256 colours";
       return false;
     }
-  } else if (type == 12) {
+  } else if (type == dmTablePlane) {
     payload = GreyValues(image);
-  } else if (type == 14) {
+  } else if (type == dmDarken) {
     payload = PlaneOf(image);
   } else {
     payload = BgrPixels(image);
   }
   uint32_t param = KeepsColourKey(type) ? colourKey : 0;
   if (UsesPlane(type)) param = PlaneRecord(image.width, image.height, PlaneOf(image));
-  const bool odd = type == 22 || type == 23 ? (payload.size() - 4) % 2 == 1 : n % 2 == 1;
+  const bool odd = IsJpeg(type) ? (payload.size() - 4) % 2 == 1 : n % 2 == 1;
   AddRecord(type, image.width, image.height, param, name, payload, odd);
   names_[name] = true;
   ++imageCount_;
