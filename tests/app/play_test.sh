@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Plays the game on a virtual X display the way a new player would: the
+# preloader, the first player "Ann", the main menu, a solo game with a few
+# shots, back to the menu and out; then a second start, which must greet Ann
+# with the same main menu. Every step waits until two screenshots in a row
+# agree (never a fixed sleep) and checks what changed on the screen.
+# Screenshots stay in the work folder (step-*.png) for a person to look at.
+# Usage: play_test.sh <game folder with quorvel> <work folder> <LSan suppressions>
+set -uo pipefail
+game=$(cd "$1" && pwd) work=$2 supp=$3
+for tool in xvfb-run xdotool xwd convert compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+[ -s "$game/800x600/Interface/common_skin/bmst.bin" ] || { echo "SKIP: no data set in $game"; exit 77; }
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+rm -rf "$work"/*.png "$work"/*.xwd "$work/appdata" "$work/registry" "$work/result"
+export LSAN_OPTIONS="suppressions=$supp" GAME="$game" WORK="$work"
+export QUORVEL_DATA_DIR="$work/appdata" QUORVEL_REGISTRY_DIR="$work/registry"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  fail() { echo "FAIL: $*" >> "$WORK/result"; }
+  "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+
+  start() {
+    (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./quorvel) &
+    pid=$!
+    wid=""
+    for i in $(seq 1 600); do
+      wid=$(xdotool search --name "^Quorvel$" 2>/dev/null | head -1)
+      [ -n "$wid" ] && break
+      sleep 0.1
+    done
+    [ -n "$wid" ] || { fail "no window titled Quorvel"; return 1; }
+  }
+  shot() { xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null && convert "$WORK/s.xwd" "$1" 2>/dev/null; }
+  # Waits until the picture stops changing, then keeps it as step-<name>.png.
+  stable() {
+    local name=$1 previous="" now
+    for i in $(seq 1 400); do
+      shot "$WORK/now.png" || { sleep 0.1; continue; }
+      now=$(convert "$WORK/now.png" -format "%#" info:)
+      if [ "$now" = "$previous" ]; then cp "$WORK/now.png" "$WORK/step-$name.png"; return 0; fi
+      previous=$now
+      sleep 0.15
+    done
+    fail "the picture never settled at $name"
+    cp "$WORK/now.png" "$WORK/step-$name.png"
+  }
+  # Waits until the picture differs from step-<since>.png and then settles.
+  changed() {
+    local name=$1 since=$2
+    for i in $(seq 1 400); do
+      shot "$WORK/now.png" && ! same "$WORK/now.png" "$WORK/step-$since.png" && break
+      sleep 0.1
+    done
+    stable "$name"
+  }
+  same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+  # Pixels that differ inside a rectangle of two screenshots.
+  differ() { compare -metric AE <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1; }
+  click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+  wait_end() {
+    for i in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "the game did not end"; kill -KILL "$pid"; fi
+    wait "$pid"; echo $? > "$WORK/exit-$1"
+  }
+
+  start || exit 0
+  stable preloader
+  changed first-player preloader
+  xdotool type --window "$wid" --delay 80 "Ann"
+  changed typed first-player
+  click 300 438                    # OK
+  changed menu typed
+  click 400 278                    # Solo game
+  changed solo menu
+  for x in 250 330 400 470 550 300 420 520; do
+    click "$x" 200
+    changed "shot-$x" "$( ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//")"
+  done
+  last=$(ls -t "$WORK"/step-*.png | head -1)
+  [ "$(differ "$WORK/step-solo.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
+  [ "$(differ "$WORK/step-solo.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
+  xdotool key --window "$wid" Escape
+  changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
+  xdotool key --window "$wid" Escape
+  wait_end 1
+
+  start || exit 0
+  stable preloader-again
+  click 400 300
+  changed menu-again preloader-again
+  same "$WORK/step-menu.png" "$WORK/step-menu-again.png" || fail "the second start does not greet Ann with the same menu"
+  xdotool key --window "$wid" Escape
+  wait_end 2
+'
+failures=0
+[ -f "$work/result" ] && { cat "$work/result"; failures=1; }
+for run in 1 2; do
+  code=$(cat "$work/exit-$run" 2>/dev/null || echo none)
+  [ "$code" = 0 ] || { echo "FAIL: run $run ended with $code"; failures=1; }
+done
+[ -f "$work/appdata/Tervanik/Quorvel/PROFILES/profiles.xml" ] || { echo "FAIL: no profiles file"; failures=1; }
+[ $failures -eq 0 ] && echo "played: preloader, first player, menu, solo game, restart" || exit 1
