@@ -29,32 +29,55 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   start() {
     (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./quorvel) &
     pid=$!
-    wid=""
+    find_window || { fail "no window titled Quorvel"; return 1; }
+  }
+  # The visible window and where the 800x600 picture stands in it (centred
+  # when the game runs full screen).
+  find_window() {
+    local last="" geometry
     for i in $(seq 1 600); do
-      wid=$(xdotool search --name "^Quorvel$" 2>/dev/null | head -1)
-      [ -n "$wid" ] && break
+      wid=$(xdotool search --onlyvisible --name "^Quorvel$" 2>/dev/null | head -1)
+      if [ -n "$wid" ]; then
+        geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
+        if [ -n "$geometry" ] && [ "$geometry" = "$last" ]; then
+          # A window has a 3-pixel frame and a 22-pixel caption; full
+          # screen centres the picture.
+          if [ "$geometry" = 806x628 ]; then
+            ox=3 oy=25
+          else
+            ox=$(( (${geometry%x*} - 800) / 2 )) oy=$(( (${geometry#*x} - 600) / 2 ))
+          fi
+          return 0
+        fi
+        last=$geometry
+      fi
+      kill -0 "$pid" 2>/dev/null || return 1
       sleep 0.1
     done
-    [ -n "$wid" ] || { fail "no window titled Quorvel"; return 1; }
+    return 1
   }
-  shot() { xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null && convert "$WORK/s.xwd" "$1" 2>/dev/null; }
-  # Waits until the picture stops changing, then keeps it as step-<name>.png.
+  shot() {
+    xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
+    convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage "$1" 2>/dev/null
+  }
+  # Waits until two captures in a row agree, then keeps it as step-<name>.png.
   stable() {
     local name=$1 previous="" now
-    for i in $(seq 1 400); do
-      shot "$WORK/now.png" || { sleep 0.1; continue; }
-      now=$(convert "$WORK/now.png" -format "%#" info:)
-      if [ "$now" = "$previous" ]; then cp "$WORK/now.png" "$WORK/step-$name.png"; return 0; fi
-      previous=$now
-      sleep 0.15
+    for i in $(seq 1 600); do
+      if shot "$WORK/now.png"; then
+        now=$(md5sum < "$WORK/now.png")
+        if [ "$now" = "$previous" ]; then cp "$WORK/now.png" "$WORK/step-$name.png"; return 0; fi
+        previous=$now
+      fi
+      sleep 0.05
     done
     fail "the picture never settled at $name"
-    cp "$WORK/now.png" "$WORK/step-$name.png"
+    cp "$WORK/now.png" "$WORK/step-$name.png" 2>/dev/null
   }
-  # Waits until the picture differs from step-<since>.png and then settles.
+  # Waits until the picture differs from step-<since>.png, then settles.
   changed() {
     local name=$1 since=$2
-    for i in $(seq 1 400); do
+    for i in $(seq 1 600); do
       shot "$WORK/now.png" && ! same "$WORK/now.png" "$WORK/step-$since.png" && break
       sleep 0.1
     done
@@ -63,7 +86,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
   # Pixels that differ inside a rectangle of two screenshots.
   differ() { compare -metric AE <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1; }
-  click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+  click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
   wait_end() {
     for i in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then fail "the game did not end"; kill -KILL "$pid"; fi
@@ -73,7 +96,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   start || exit 0
   stable preloader
   changed first-player preloader
-  xdotool type --window "$wid" --delay 80 "Ann"
+  xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 80 "Ann"
   changed typed first-player
   click 300 438                    # OK
   changed menu typed
@@ -86,9 +109,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   last=$(ls -t "$WORK"/step-*.png | head -1)
   [ "$(differ "$WORK/step-solo.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
   [ "$(differ "$WORK/step-solo.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
-  xdotool key --window "$wid" Escape
+  xdotool windowfocus "$wid" 2>/dev/null; xdotool key Escape
   changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
-  xdotool key --window "$wid" Escape
+  xdotool windowfocus "$wid" 2>/dev/null; xdotool key Escape
   wait_end 1
 
   start || exit 0
@@ -96,7 +119,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   click 400 300
   changed menu-again preloader-again
   same "$WORK/step-menu.png" "$WORK/step-menu-again.png" || fail "the second start does not greet Ann with the same menu"
-  xdotool key --window "$wid" Escape
+  xdotool windowfocus "$wid" 2>/dev/null; xdotool key Escape
   wait_end 2
 '
 failures=0
