@@ -61,13 +61,18 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage "$1" 2>/dev/null
   }
   # Waits until two captures in a row agree, then keeps it as step-<name>.png.
+  # The bubbles of a game glint now and then, so captures that differ in
+  # fewer than 1500 pixels (a glint or two, never a shot or a screen) agree.
   stable() {
-    local name=$1 previous="" now
+    local name=$1
+    rm -f "$WORK/previous.png"
     for i in $(seq 1 600); do
       if shot "$WORK/now.png"; then
-        now=$(md5sum < "$WORK/now.png")
-        if [ "$now" = "$previous" ]; then cp "$WORK/now.png" "$WORK/step-$name.png"; return 0; fi
-        previous=$now
+        if [ -f "$WORK/previous.png" ] && [ "$(compare -metric AE "$WORK/now.png" "$WORK/previous.png" null: 2>&1)" -lt 1500 ]; then
+          cp "$WORK/now.png" "$WORK/step-$name.png"
+          return 0
+        fi
+        cp "$WORK/now.png" "$WORK/previous.png"
       fi
       sleep 0.05
     done
@@ -78,7 +83,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   changed() {
     local name=$1 since=$2
     for i in $(seq 1 600); do
-      shot "$WORK/now.png" && ! same "$WORK/now.png" "$WORK/step-$since.png" && break
+      shot "$WORK/now.png" && [ "$(compare -metric AE "$WORK/now.png" "$WORK/step-$since.png" null: 2>&1)" -ge 1500 ] && break
       sleep 0.1
     done
     stable "$name"
