@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/Closers.h"
 #include "host/w32file.h"
 
 namespace {
@@ -29,18 +30,17 @@ int ReadFileBlock(FILE* file, void* buffer, size_t size) {
 char* ReadWholeFile(const char* name, int32_t* length) {
   char path[kBaseFolderSize];
   if (!JoinBaseFolder(name, path)) return nullptr;
-  FILE* file = host::FOpen(path, "rb");
+  host::UniqueFile file(host::FOpen(path, "rb"));
   if (file == nullptr) return nullptr;
-  const int64_t size = host::FileLength(file);
+  const int64_t size = host::FileLength(file.get());
   const bool fits = size >= 0 && size < INT32_MAX;
   char* buffer = fits ? new (std::nothrow) char[static_cast<size_t>(size) + 1] : nullptr;
-  if (buffer != nullptr && ReadFileBlock(file, buffer, static_cast<size_t>(size)) == 1) {
+  if (buffer != nullptr && ReadFileBlock(file.get(), buffer, static_cast<size_t>(size)) == 1) {
     buffer[size] = '\0';
   } else {
     delete[] buffer;
     buffer = nullptr;
   }
-  std::fclose(file);
   if (length != nullptr) *length = fits ? static_cast<int32_t>(size) : -1;
   return buffer;
 }

@@ -26,6 +26,11 @@ jpeg_reference::EncodeOptions Options(int lumaH, int lumaV, int restart = 0, int
   return o;
 }
 
+jpeg_reference::EncodeOptions Rgb(jpeg_reference::EncodeOptions o) {
+  o.rgbComponents = true;
+  return o;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +48,7 @@ int main(int argc, char** argv) {
       {"wide_quant.jpg", 16, 16, 3, Options(2, 2, 0, 5)},
       {"progressive.jpg", 16, 16, 3, Options(2, 2, 0, 75, true)},
       {"cmyk.jpg", 8, 8, 4, Options(1, 1)},
+      {"rgb.jpg", 16, 8, 3, Rgb(Options(1, 1))},
   };
   for (const Seed& seed : seeds) {
     std::vector<uint8_t> jpeg = jpeg_reference::Encode(

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/SceneScript.h"
+#include "tools/lib/SceneScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Longer scripts only repeat what short ones reach, more slowly.

@@ -146,8 +146,8 @@ void GBallFactory::Init(void* ownerOfBalls, GGameConfig* gameConfig, GSpritePool
 
 // An animator on a sprite of the kind, centred on the bubble and blended by
 // its plane times its alpha, playing the animation from the image on.
-GNamedKeyFrameAnimator* GBallFactory::MakeAnimator(int16_t kind, GXmlDataset* animation, int16_t image,
-                                                   bool opaque) {
+GNamedKeyFrameAnimator* GBallFactory::MakeAnimator(int16_t kind, const GNamedKeyFrameAnimator* animation,
+                                                   int16_t image, bool opaque) {
   GNamedKeyFrameAnimator* animator = new GNamedKeyFrameAnimator;
   if (GSprite* sprite = pool != nullptr ? pool->Take(kind) : nullptr) {
     sprite->alignment = 1;
@@ -157,7 +157,16 @@ GNamedKeyFrameAnimator* GBallFactory::MakeAnimator(int16_t kind, GXmlDataset* an
     if (opaque) sprite->alpha = 255;
     animator->SetSprite(sprite);
   }
-  if (animation != nullptr) animator->LoadFromDataset(animation);
+  if (animation != nullptr) {
+    // As it stands after reading its data: tables, speed, rewound.
+    animator->frames = animation->frames;
+    animator->keyFrames = animation->keyFrames;
+    animator->speed = animation->speed;
+    animator->position = animation->position;
+    animator->currentKey = animation->currentKey;
+    animator->waitCounter = animation->waitCounter;
+    animator->channelMask = animation->channelMask;
+  }
   animator->SetBaseBitmap(image);
   animator->SetPlayState(kfsPlaying);
   return animator;
@@ -165,9 +174,11 @@ GNamedKeyFrameAnimator* GBallFactory::MakeAnimator(int16_t kind, GXmlDataset* an
 
 GBall* GBallFactory::Create(int16_t colour) {
   GBall* ball = new GBall;
-  GXmlDataset* animation = config != nullptr ? config->GetBubbleAnimation(colour) : nullptr;
+  const GNamedKeyFrameAnimator* animation =
+      config != nullptr ? config->GetParsedBubbleAnimation(colour) : nullptr;
   const int16_t image = config != nullptr ? config->GetBubbleBitmap(colour) : -1;
-  GXmlDataset* shadowAnimation = config != nullptr ? config->GetShadowAnimation() : nullptr;
+  const GNamedKeyFrameAnimator* shadowAnimation =
+      config != nullptr ? config->GetParsedShadowAnimation() : nullptr;
   const int16_t shadowImage = config != nullptr ? config->GetShadowFrame() : -1;
   GNamedKeyFrameAnimator* bubble = MakeAnimator(skBubble, animation, image, false);
   GNamedKeyFrameAnimator* shadow = MakeAnimator(skShadow, shadowAnimation, shadowImage, true);

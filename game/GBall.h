@@ -90,5 +90,6 @@ class GBallFactory {
   GSpritePool* pool = nullptr;
 
  private:
-  GNamedKeyFrameAnimator* MakeAnimator(int16_t kind, GXmlDataset* animation, int16_t image, bool opaque);
+  GNamedKeyFrameAnimator* MakeAnimator(int16_t kind, const GNamedKeyFrameAnimator* animation, int16_t image,
+                                       bool opaque);
 };

@@ -1,6 +1,7 @@
 #include "game/GGameConfig.h"
 
 #include "base/GXmlDataset.h"
+#include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "platform/DebugTrace.h"
 
 namespace {
@@ -36,6 +37,32 @@ GGameConfig::~GGameConfig() {
   for (int i = 0; i < skinPaths.Count(); ++i) delete *skinPaths.At(i);
   for (GXmlDataset* animation : bubbleAnimations) delete animation;
   delete shadowAnimation;
+  for (ParsedAnimation& parsed : parsedBubbles) Forget(parsed);
+  Forget(parsedShadow);
+}
+
+void GGameConfig::Forget(ParsedAnimation& cache) {
+  delete cache.animator;
+  cache = ParsedAnimation{};
+}
+
+const GNamedKeyFrameAnimator* GGameConfig::Parsed(ParsedAnimation& cache, GXmlDataset* source) const {
+  if (source == nullptr) return nullptr;
+  if (cache.animator == nullptr || cache.source != source) {
+    Forget(cache);
+    cache.animator = new GNamedKeyFrameAnimator;
+    cache.animator->LoadFromDataset(source);
+    cache.source = source;
+  }
+  return cache.animator;
+}
+
+const GNamedKeyFrameAnimator* GGameConfig::GetParsedBubbleAnimation(int colour) const {
+  return colour >= 0 && colour < 6 ? Parsed(parsedBubbles[colour], bubbleAnimations[colour]) : nullptr;
+}
+
+const GNamedKeyFrameAnimator* GGameConfig::GetParsedShadowAnimation() const {
+  return Parsed(parsedShadow, shadowAnimation);
 }
 
 void GGameConfig::SetDefaultConstants(GBitmapStore* store) {

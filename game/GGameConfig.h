@@ -58,6 +58,7 @@ struct GFieldConstants {
 };
 
 class GBitmapStore;
+class GNamedKeyFrameAnimator;
 class GXmlDataset;
 
 class GGameConfig {
@@ -117,6 +118,11 @@ class GGameConfig {
   // before graphics are loaded) and of the shadow.
   GXmlDataset* GetBubbleAnimation(int colour) const;
   GXmlDataset* GetShadowAnimation() const { return shadowAnimation; }
+  // The same animations read into key frames, once for each data set and
+  // kept, so that a new bubble copies them instead of reading its data
+  // again; null where there is no data. Reloading the graphics reads anew.
+  const GNamedKeyFrameAnimator* GetParsedBubbleAnimation(int colour) const;
+  const GNamedKeyFrameAnimator* GetParsedShadowAnimation() const;
   int16_t GetShadowFrame() const { return shadowBitmap; }
   int16_t GetParticlesOffset() const { return particlesOffset; }
 
@@ -137,4 +143,16 @@ class GGameConfig {
  private:
   static const GLevelInfo* LevelOf(const GArray<GLevelInfo*>& list, int index);
   void Derive();
+
+ private:
+  // An animation's key frames and the data set they were read from.
+  struct ParsedAnimation {
+    const GXmlDataset* source = nullptr;
+    GNamedKeyFrameAnimator* animator = nullptr;  // owned
+  };
+  const GNamedKeyFrameAnimator* Parsed(ParsedAnimation& cache, GXmlDataset* source) const;
+  static void Forget(ParsedAnimation& cache);
+
+  mutable ParsedAnimation parsedBubbles[6];
+  mutable ParsedAnimation parsedShadow;
 };

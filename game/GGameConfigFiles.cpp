@@ -141,6 +141,7 @@ void GGameConfig::ParseGraphics(GXmlDataset* document, const char* folder) {
   for (GXmlDataset* bubble = root->Child("Bubble"); bubble != nullptr && i < kColours;
        bubble = root->NextChild(bubble, "Bubble"), ++i) {
     bubbleBitmaps[i] = find(bubble->GetAttributeString("BaseFrameLabel", Formatted("BUBBLE_%d", i).c_str()));
+    Forget(parsedBubbles[i]);  // the new data set may take the old one's address
     LoadAnimation(bubbleAnimations[i], folder,
                   bubble->GetAttributeString("AnimatorName", Formatted("bubble%d.xml", i).c_str()));
   }
@@ -148,5 +149,6 @@ void GGameConfig::ParseGraphics(GXmlDataset* document, const char* folder) {
   if (shadow == nullptr) return;
   shadowBitmap =
       find(shadow->GetAttributeString(Formatted("BaseFrameLabel%d", skinIndex + 1).c_str(), "SHADOW"));
+  Forget(parsedShadow);
   LoadAnimation(shadowAnimation, folder, shadow->GetAttributeString("AnimatorName", "shadow.xml"));
 }

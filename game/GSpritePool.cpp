@@ -57,10 +57,12 @@ void GSpritePool::Release(GSprite* sprite) {
 }
 
 void GSpritePool::AddToLayer(GSpriteLayer* layer) {
+  if (layer == nullptr) return;
   for (int i = 0; i < total; ++i) layer->AddSprite(sprites[i]);
 }
 
 void GSpritePool::RemoveFromLayer(GSpriteLayer* layer) {
+  if (layer == nullptr) return;
   for (int i = 0; i < total; ++i) layer->RemoveSprite(sprites[i]);
 }
 

@@ -28,7 +28,7 @@ class GSpritePool {
   // Hides and parks the sprite; a sprite of the table becomes free again.
   void Release(GSprite* sprite);
   // Adds every sprite to the layer in table order (shadows before bubbles),
-  // or removes them again.
+  // or removes them again; nothing without a layer.
   void AddToLayer(GSpriteLayer* layer);
   void RemoveFromLayer(GSpriteLayer* layer);
   // Deletes every sprite and the per-kind tables.

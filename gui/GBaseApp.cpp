@@ -10,6 +10,7 @@
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteList.h"
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCommand.h"
@@ -151,7 +152,7 @@ void GBaseApp::MakeGreyBackground(int colour) {
   const int16_t width = mainWindow->GetWidth();
   const int16_t height = mainWindow->GetHeight();
   if (width <= 0 || height <= 0) return;
-  const int slot = bitmapStore->GetSlots()->Put(width, height, 0, 2, nullptr, nullptr, -1);
+  const int slot = bitmapStore->GetSlots()->Put(width, height, 0, dmPlane, nullptr, nullptr, -1);
   if (slot < 0) return;
   GImage* image = bitmapStore->GetSlots()->GetImage(slot);
   image->SetName("BGR_GRAY");

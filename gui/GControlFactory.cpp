@@ -103,6 +103,16 @@ template <class Node>
 GBaseControl* GControlFactory::Create(Node* node, GControlEventSink* sink) {
   const GString typeId = TypeOf(node);
   if (typeId.IsEmpty()) return nullptr;
+  if (nesting >= kMaxNesting) {
+    LogError("Control class with id:%s: nested deeper than %d controls, not created", typeId.Text(),
+             kMaxNesting);
+    return nullptr;
+  }
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(nesting);
   GBaseControl* control = Make(FindControl(typeId.Text()), node, owner);
   if (control == nullptr) {
     LogError("Control class with id:%s: not registered", typeId.Text());

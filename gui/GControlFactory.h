@@ -64,6 +64,10 @@ class GControlFactory {
   // The control of the node's "Type" with its look from the "Animator"
   // child, its event sink and its type set; the caller owns it. Null for an
   // empty type (silently) or one that no creator makes (logged).
+  // Containers of a dialog file make their children through here: a control
+  // nested more than kMaxNesting deep (as deep as input is passed on) is not
+  // made, and that is logged, so that a deep file cannot exhaust the stack.
+  static constexpr int kMaxNesting = 25;
   GBaseControl* CreateControl(GDataset* node, GControlEventSink* sink);
   GBaseControl* CreateCfgControl(GCfgTree* node, GControlEventSink* sink);
   // The type's default look class; empty (logged) for an unknown type.
@@ -99,6 +103,7 @@ class GControlFactory {
   void LogError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   GBaseApp* owner = nullptr;
+  int nesting = 0;  // controls being made, one inside the other
   GArray<ControlEntry> controls;
   GArray<AnimatorEntry> animators;
   GArray<UserDataEntry> userData;

@@ -13,7 +13,8 @@ class GDialog;
 
 class GDialogStack : public GAppWindow {
  public:
-  explicit GDialogStack(GBackBufferFactory makeBackBuffer = nullptr) : GAppWindow(makeBackBuffer) {}
+  // The factory makes the window's back buffer, which every dialog draws into.
+  explicit GDialogStack(GBackBufferFactory makeBackBuffer) : GAppWindow(makeBackBuffer) {}
   // Deletes the dialogs from the bottom up, then the core.
   ~GDialogStack() override;
 

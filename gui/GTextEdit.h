@@ -144,7 +144,7 @@ class GTextEdit : public GCommonControl {
   virtual void SetOnChange(const char* text) { onChange = text != nullptr ? text : ""; }
   virtual GWideString GetOnChange() { return onChange; }
   // Through the look, then the change notification and the change command.
-  virtual void SetText(const GWideString& newText);
+  void SetText(const GWideString& newText) override;
   virtual GWideString GetText();
   virtual void SetActive(int on);
   virtual int IsActive() { return active == this ? 1 : 0; }

@@ -258,13 +258,14 @@ int GStTtfTextLabelAnimator::Init(GBitmapStore* imageStore, int px, int py, cons
   SetPos(px, py);
   fontSize = static_cast<int16_t>(size);
   fontFile = file != nullptr ? file : "";
-  face.reset(GTextFace::Make(store));
-  if (face == nullptr) return 0;
-  if (!fontFile.IsEmpty() && face->Load(fontFile.Narrow()) == 0) return 0;
+  // The box first: a look kept after its font failed still has its size.
   if (fixedBox != nullptr && fixedBox->Width() > 1 && fixedBox->Height() > 1) {
     box = *fixedBox;
     hasBox = 1;
   }
+  face.reset(GTextFace::Make(store));
+  if (face == nullptr) return 0;
+  if (!fontFile.IsEmpty() && face->Load(fontFile.Narrow()) == 0) return 0;
   SetText(first);
   SetState(0);
   return 1;
@@ -303,9 +304,10 @@ void GStTtfTextLabelAnimator::SetText(const GWideString& newText) {
     slot = static_cast<int16_t>(slots->Put(static_cast<int16_t>(w), static_cast<int16_t>(h), colour, 2,
                                            nullptr, nullptr, slot >= 0 ? slot : -1));
   } else if (slot < 0) {
-    slot =
-        static_cast<int16_t>(slots->Put(static_cast<int16_t>(box.Width()), static_cast<int16_t>(box.Height()),
-                                        colour, 2, nullptr, nullptr, -1));
+    const int w = std::min(box.Width(), kMaxImageSide);
+    const int h = std::min(box.Height(), kMaxImageSide);
+    slot = static_cast<int16_t>(
+        slots->Put(static_cast<int16_t>(w), static_cast<int16_t>(h), colour, 2, nullptr, nullptr, -1));
   }
   image = slot >= 0 ? slots->GetImage(slot) : nullptr;
   if (image == nullptr) {

@@ -52,7 +52,7 @@ class GTextLabel : public GCommonControl {
   void SetEnabled(int flag) override;
 
   // Through the look; nothing (empty) without a text look.
-  virtual void SetText(const GWideString& text);
+  void SetText(const GWideString& text) override;
   virtual GWideString GetText();
 };
 
@@ -126,9 +126,9 @@ class GStTtfTextLabelAnimator : public GStTextLabelAnimator {
   // Sizes of one line in this look's face and size.
   void MeasureLine(const GWideString& line, int* width, int* height) const;
 
-  // The number of characters the one-line image is limited to across; the
-  // image's sides are 16-bit.
-  static constexpr int kMaxImageSide = 32767;
+  // The longest side of a label's image, far beyond any screen: a text or a
+  // box from a file cannot ask for gigabytes.
+  static constexpr int kMaxImageSide = 4096;
 
  protected:
   // Where the sprite shows the image (its global index).

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "host/w32active.h"
 #include "host/test/w32test_window.h"
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
@@ -23,6 +24,7 @@ struct CursorState {
   CursorObj* current = nullptr;
   bool clipped = false;
   RECT clip{};
+  Uint32 confined = 0;  // the SDL window whose pointer is confined, 0 for none
 };
 
 CursorState& State() {
@@ -91,11 +93,43 @@ BOOL DestroyCursor(HCURSOR cursor) {
   return TRUE;
 }
 
+namespace {
+
+// A rectangle inside the client area of the active window confines the
+// pointer there (while that window has the focus); anything else, the whole
+// screen above all, lets it go.
+void ConfineInSdl(const RECT* rect, Uint32& confined) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (SDL_Window* previous = confined != 0 ? SDL_GetWindowFromID(confined) : nullptr)
+    SDL_SetWindowMouseRect(previous, nullptr);
+  confined = 0;
+  HWND hwnd = GetActiveWindow();
+  host::DrawTarget target;
+  if (rect == nullptr || hwnd == nullptr || !host::GetDrawTarget(hwnd, &target)) return;
+  POINT corner{rect->left, rect->top};
+  ScreenToClient(hwnd, &corner);
+  const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+  if (w <= 0 || h <= 0 || corner.x < 0 || corner.y < 0 || corner.x + w > target.width ||
+      corner.y + h > target.height)
+    return;
+  const SDL_Rect area{target.origin_x + corner.x, target.origin_y + corner.y, w, h};
+  if (SDL_SetWindowMouseRect(target.sdl, &area) == 0) confined = SDL_GetWindowID(target.sdl);
+}
+
+}  // namespace
+
 BOOL ClipCursor(const RECT* rect) {
   CursorState& s = State();
+  Uint32 confined;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.clipped = rect != nullptr;
+    if (rect != nullptr) s.clip = *rect;
+    confined = s.confined;
+  }
+  ConfineInSdl(rect, confined);
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.clipped = rect != nullptr;
-  if (rect != nullptr) s.clip = *rect;
+  s.confined = confined;
   return TRUE;
 }
 
@@ -118,6 +152,9 @@ void ResetCursor() {
   s.display_count = 0;
   s.current = nullptr;
   s.clipped = false;
+  if (s.confined != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    if (SDL_Window* window = SDL_GetWindowFromID(s.confined)) SDL_SetWindowMouseRect(window, nullptr);
+  s.confined = 0;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(SDL_ENABLE);
 }
 }  // namespace host

@@ -20,10 +20,12 @@ HCURSOR SetCursor(HCURSOR cursor);
 // Frees a cursor loaded from a resource; the arrow is shared and stays.
 BOOL DestroyCursor(HCURSOR cursor);
 
-// Confines the pointer to a rectangle of the screen (null: anywhere). The
-// program only ever releases the clip by passing the whole screen, so a
-// smaller rectangle is not supported.
+// Confines the pointer to a rectangle of the screen (null: anywhere). A
+// rectangle inside the active window's client area keeps the pointer there
+// while that window has the focus; any other one, such as the whole screen,
+// releases it.
 BOOL ClipCursor(const RECT* rect);
 
-// The pointer in screen coordinates.
+// The pointer in screen coordinates, also while it is outside our windows
+// (read from the system, not from the last mouse message).
 BOOL GetCursorPos(POINT* point);

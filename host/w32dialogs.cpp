@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -69,12 +70,21 @@ std::string FileUrl(const std::string& path) {
   return url;
 }
 
+std::string FindOnPath(const char* program);
+
 intptr_t OpenForPerson(const std::string& target) {
   std::string url = target;
   if (!HasScheme(target)) {
     const std::string path = host::ResolvePath(target.c_str());
     if (::access(path.c_str(), F_OK) != 0) return SE_ERR_FNF;
     url = FileUrl(host::AbsolutePath(path));
+  }
+  // The desktop's opener runs detached, so its absence would pass unseen.
+  if (FindOnPath("xdg-open").empty()) {
+    std::fprintf(stderr,
+                 "host: cannot open %s: xdg-open is not installed (scripts/setup installs xdg-utils)\n",
+                 url.c_str());
+    return SE_ERR_NOASSOC;
   }
   return SDL_OpenURL(url.c_str()) == 0 ? kShellSuccess : SE_ERR_NOASSOC;
 }
@@ -156,11 +166,11 @@ std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFI
   return args;
 }
 
-// Runs a program and gives what it printed, or false when it did not end
-// with status 0.
-bool RunAndRead(const std::vector<std::string>& args, std::string* output) {
+// Runs a program and gives what it printed and its exit status, -1 when it
+// could not be run or did not exit.
+int RunAndRead(const std::vector<std::string>& args, std::string* output) {
   int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
@@ -182,15 +192,25 @@ bool RunAndRead(const std::vector<std::string>& args, std::string* output) {
   }
   ::close(pipe_fds[0]);
   int status = 0;
-  if (spawned != 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (spawned != 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// zenity ends with 0 after a choice and 1 when the person closed it; no
+// zenity, or any other end, is a failure of the dialog, reported.
 w32test::FileDialogAnswer AskPerson(const OPENFILENAMEA& request, bool save) {
   const std::string zenity = FindOnPath("zenity");
+  if (zenity.empty()) {
+    std::fprintf(stderr, "host: no file dialog: zenity is not installed (scripts/setup installs it)\n");
+    return w32test::FailDialog(CDERR_INITIALIZATION);
+  }
   std::string chosen;
-  if (zenity.empty() || !RunAndRead(ZenityArguments(zenity, request, save), &chosen))
-    return w32test::CancelDialog();
+  const int status = RunAndRead(ZenityArguments(zenity, request, save), &chosen);
+  if (status == 1) return w32test::CancelDialog();
+  if (status != 0) {
+    std::fprintf(stderr, "host: the file dialog failed: zenity ended with status %d\n", status);
+    return w32test::FailDialog(CDERR_INITIALIZATION);
+  }
   while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
   return chosen.empty() ? w32test::CancelDialog() : w32test::ChooseFile(chosen);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's "open" and the open and save file dialogs. For a person, links
-// open in the desktop's browser or mail client and the file dialogs are
-// zenity's (cancelled when zenity is not installed). When QUORVEL_HEADLESS is
+// open in the desktop's browser or mail client through xdg-open and the file
+// dialogs are zenity's; without either program the call fails (and says so
+// on stderr) instead of doing nothing. When QUORVEL_HEADLESS is
 // set, nothing is shown: shell calls are recorded and file dialogs are
 // answered by the responder a test sets (host/w32test_dialogs.h), cancelled
 // without one.

@@ -21,6 +21,8 @@ struct InputState {
   UINT last_key = 0;             // the virtual key last pressed
   WCHAR last_char = 0;           // the character that followed it, if any
   POINT pointer{0, 0};           // screen coordinates
+  bool global_set = false;       // a test stands in for SDL's global pointer
+  POINT global{0, 0};            // real screen pixels
 };
 
 InputState& Input() {
@@ -307,7 +309,34 @@ void NotePointer(HWND hwnd, int x, int y) {
   Input().pointer = p;
 }
 
-POINT PointerPosition() { return Input().pointer; }
+// The pointer as the system sees it, wherever it is: SDL's global position
+// (real screen pixels) is taken into our screen coordinates through the
+// window the pointer or the keyboard is with, whose client area SDL knows on
+// the real screen. Under the headless drivers, which have no pointer, and
+// without a window of ours, the last position seen stays.
+POINT PointerPosition() {
+  int gx = 0, gy = 0;
+  if (Input().global_set) {
+    gx = Input().global.x;
+    gy = Input().global.y;
+  } else {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
+      return Input().pointer;
+    SDL_GetGlobalMouseState(&gx, &gy);
+  }
+  HWND hwnd = nullptr;
+  for (SDL_Window* focus : {SDL_GetMouseFocus(), SDL_GetKeyboardFocus()})
+    if (hwnd == nullptr && focus != nullptr) hwnd = WindowFromSdl(SDL_GetWindowID(focus));
+  if (hwnd == nullptr) hwnd = GetActiveWindow();
+  DrawTarget target;
+  if (hwnd == nullptr || !GetDrawTarget(hwnd, &target)) return Input().pointer;
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(target.sdl, &wx, &wy);
+  POINT p{gx - wx - target.origin_x, gy - wy - target.origin_y};
+  ClientToScreen(hwnd, &p);
+  return p;
+}
 
 void SendSetCursor(HWND hwnd, UINT mouse_message) {
   SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
@@ -380,6 +409,11 @@ void SetKeyState(int virtual_key, bool down, bool toggled) {
 }
 
 void SetPointer(int x, int y) { Input().pointer = POINT{x, y}; }
+
+void SetGlobalPointer(int x, int y) {
+  Input().global_set = true;
+  Input().global = POINT{x, y};
+}
 
 void InjectKey(HWND hwnd, int usb_usage, bool down, Modifiers mods) {
   SDL_Event e{};

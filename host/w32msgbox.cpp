@@ -122,6 +122,16 @@ SDL_Window* ParentOf(HWND owner) {
   return lookup(owner);
 }
 
+// SDL may show its boxes through zenity, which, with no display to open,
+// ends as if the box had been closed: the text would be lost.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 int ShowToPerson(const w32test::MessageBoxRecord& box) {
   const SDL_MessageBoxButtonData ok{
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
@@ -129,7 +139,7 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
       SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   std::lock_guard<std::mutex> lock(State().showing);
   int pressed = IDOK;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0)
+  if (!HasDisplay() || SDL_ShowMessageBox(&data, &pressed) != 0)
     std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
   return IDOK;  // the only button; closing the box counts as pressing it
 }

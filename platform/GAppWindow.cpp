@@ -96,6 +96,11 @@ bool GAppWindow::Create(const char* caption, const char* className, int16_t w, i
   width = w;
   height = h;
   backBuffer = makeBackBuffer != nullptr ? makeBackBuffer(w, h, 24) : nullptr;
+  if (backBuffer == nullptr) {
+    // A window without its back buffer would silently show nothing.
+    MessageBoxA(nullptr, "Cannot create back buffer", "Error", MB_OK);
+    return false;
+  }
   if (!OnCreate()) {
     OnExit();
     return false;
@@ -217,7 +222,7 @@ LRESULT GAppWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT GAppWindow::OnActivateMessage(WPARAM wparam) {
   if (LOWORD(wparam) == WA_ACTIVE || wparam == WA_CLICKACTIVE) {
     OnActivate();
-    SetCursorMode(cursorShown != 0);
+    SetCursorMode(cursorShown != 0, cursorClipped != 0);
   } else {
     // The modifiers' key-ups go to whichever window has the focus now, so
     // flags kept from before would turn later plain keys into shortcuts.

@@ -17,9 +17,9 @@ struct GRect;
 class GAppWindow {
  public:
   // `makeBackBuffer` makes the back buffer when the window is created (the
-  // graphics engine's DIB surface); without it the window has none and
-  // presents nothing.
-  explicit GAppWindow(GBackBufferFactory makeBackBuffer = nullptr);
+  // graphics engine's DIB surface, which lies above this layer). A window
+  // always has one: Create fails, with a box, when there is none.
+  explicit GAppWindow(GBackBufferFactory makeBackBuffer);
   virtual ~GAppWindow();
   GAppWindow(const GAppWindow&) = delete;
   GAppWindow& operator=(const GAppWindow&) = delete;
@@ -57,8 +57,9 @@ class GAppWindow {
 
   // Registers the class, creates the window centred with a client area of
   // exactly width x height, makes the back buffer and runs OnCreate. False
-  // (after a box captioned "Error" for the first two) when the class cannot
-  // be registered, the window cannot be made or OnCreate refuses.
+  // (after a box captioned "Error" for the first three) when the class cannot
+  // be registered, the window or its back buffer cannot be made, or OnCreate
+  // refuses.
   bool Create(const char* caption, const char* className, int16_t width, int16_t height);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -103,8 +104,14 @@ class GAppWindow {
   // Presenting and the cursor.
   void PresentRect(const GRect& rect);
   void ShowFirstFrame();
-  void SetCursorMode(bool show);
+  // Shows or hides the system cursor (the display counter is brought to the
+  // matching side, however unbalanced earlier calls were) and repaints. With
+  // `clip`, outside full screen, the pointer is confined to the client area;
+  // otherwise the clip is released. Activation and full-screen switches
+  // apply both flags again.
+  void SetCursorMode(bool show, bool clip = false);
   bool IsCursorShown() const { return cursorShown != 0; }
+  bool IsCursorClipped() const { return cursorClipped != 0; }
   int SetCursorShape(int index);
   void GetCursorPos(int16_t& x, int16_t& y) const;
 
@@ -113,6 +120,7 @@ class GAppWindow {
   int16_t height = 0;
   int inactive = 0;
   int cursorShown = 1;
+  int cursorClipped = 0;
   GBackBuffer* backBuffer = nullptr;
   uint32_t lastFrameTime = 0;
   int frameInterval = 30;

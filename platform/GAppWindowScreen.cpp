@@ -34,7 +34,7 @@ void GAppWindow::SetFullScreen(bool on) {
     LeaveFullScreen();
     RestoreWindowed();
   }
-  SetCursorMode(cursorShown != 0);
+  SetCursorMode(cursorShown != 0, cursorClipped != 0);
 }
 
 // The captioned window, centred, with a client area of width x height.
@@ -171,8 +171,9 @@ void GAppWindow::ShowFirstFrame() {
   UpdateWindow(hwnd);
 }
 
-void GAppWindow::SetCursorMode(bool show) {
+void GAppWindow::SetCursorMode(bool show, bool clip) {
   cursorShown = show ? 1 : 0;
+  cursorClipped = clip ? 1 : 0;
   if (show) {
     while (ShowCursor(TRUE) < 0) {
     }
@@ -181,7 +182,17 @@ void GAppWindow::SetCursorMode(bool show) {
     }
   }
   InvalidateRect(hwnd, nullptr, FALSE);
-  ReleaseCursorClip();
+  if (!clip || fullScreen != 0) {
+    ReleaseCursorClip();
+    return;
+  }
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  ClientToScreen(hwnd, &corners[0]);
+  ClientToScreen(hwnd, &corners[1]);
+  const RECT area{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  ClipCursor(&area);
 }
 
 int GAppWindow::SetCursorShape(int index) {

@@ -5,6 +5,7 @@
 
 #include "base/FileReading.h"
 #include "base/Scrambling.h"
+#include "host/Closers.h"
 #include "host/w32atomic.h"
 #include "host/w32file.h"
 
@@ -33,10 +34,9 @@ int WriteRecordFile(int32_t number, const void* data, int32_t length, const char
 int ReadRecordFile(int32_t number, void* buffer, int32_t length, const char* folder) {
   char path[kBaseFolderSize];
   if (length < 0 || (buffer == nullptr && length > 0) || !RecordPath(number, folder, path)) return 0;
-  FILE* file = host::FOpen(path, "rb");
+  const host::UniqueFile file(host::FOpen(path, "rb"));
   if (file == nullptr) return 0;
-  const size_t read = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), file) : 0;
-  std::fclose(file);
+  const size_t read = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), file.get()) : 0;
   UnscrambleBytes(buffer, nullptr, read, KeyOf(number));
   return read == static_cast<size_t>(length) ? 1 : 0;
 }

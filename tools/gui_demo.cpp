@@ -4,6 +4,13 @@
 // runs from the folder the build writes its data to (gui_demo_data): the
 // packed pictures, the backdrop, the bitmap font and the dialog file lie in
 // its skin folder. Esc or closing the window ends it.
+//
+// GUI_DEMO_DIALOG names another dialog file of the skin folder to open
+// instead (text_demo.xml: the text controls). When the window closes, the
+// text of every text edit of the dialog is printed as "NAME=TEXT" (UTF-8).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "base/GWideString.h"
@@ -11,7 +18,9 @@
 #include "graphics/surface/GDibSurface.h"
 #include "gui/GBaseApp.h"
 #include "gui/GDialog.h"
+#include "gui/GDialogData.h"
 #include "gui/GDialogStack.h"
+#include "gui/GTextEdit.h"
 #include "platform/AppMain.h"
 
 namespace {
@@ -34,12 +43,25 @@ class DemoStack : public GDialogStack {
     core->GetBmpFontManager()->Load(GWideString("fonts.xml"), GWideString(kSkin));
     auto* dialog = new (std::nothrow) GDialog;
     if (dialog == nullptr) return false;
-    if (dialog->Open(core, "gui_demo.xml") == 0) {
+    const char* file = std::getenv("GUI_DEMO_DIALOG");
+    if (dialog->Open(core, file != nullptr ? file : "gui_demo.xml") == 0) {
       delete dialog;
       return false;
     }
     PushDialog(dialog);
     return true;
+  }
+
+  void OnExit() override {
+    GDialog* dialog = GetTopDialog();
+    GDialogData* controls = dialog != nullptr ? dialog->GetControlData() : nullptr;
+    for (int i = 0; controls != nullptr && i < controls->GetControlCount(); ++i) {
+      auto* edit = dynamic_cast<GTextEdit*>(controls->GetControl(i));
+      if (edit == nullptr) continue;
+      const std::unique_ptr<char[]> utf8 = edit->GetText().ToUtf8();
+      std::printf("%s=%s\n", edit->GetName().Narrow(), utf8 != nullptr ? utf8.get() : "");
+    }
+    std::fflush(stdout);
   }
 };
 

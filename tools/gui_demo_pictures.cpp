@@ -41,6 +41,7 @@ constexpr Picture kPictures[] = {
     {"DEMO_TRACK_ON", 2, 240, 12, 0x40C0F0, 0}, {"DEMO_THUMB_ON", 2, 16, 28, 0xFFFFFF, 0},
     {"DEMO_PBACK", 2, 320, 30, 0x202020, 0},    {"DEMO_PBAR", 2, 300, 18, 0x30D060, 0},
     {"DEMO_PCAP", 2, 6, 18, 0xFFFFFF, 0},       {"DEMO_LOGO", 2, 200, 60, 0x8040A0, 20},
+    {"DEMO_EDIT", 2, 320, 32, 0xF0F0E8, 0},
 };
 
 RgbaImage Draw(const Picture& p) {

@@ -829,8 +829,8 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   AddSized(out, vars, "PB_CAP2", "pb_cap", 10, 16);
   AddSized(out, vars, "PB_FRONT", "glass_front", 320, 28);
   AddPanel(out, vars, "GAUGE_BACK", 252, 34, 15, 0.85);
-  AddPanel(out, vars, "PANEL_FIELD", 440, 540, 18, 0.5);
-  AddPanel(out, vars, "PANEL_FIELD_S", 232, 280, 14, 0.5);
+  AddPanel(out, vars, "PANEL_FIELD", 440, 560, 18, 0.5);
+  AddPanel(out, vars, "PANEL_FIELD_S", 232, 290, 14, 0.5);
   AddPanel(out, vars, "PANEL_INFO", 300, 80, 16, 0.85);
   AddPanel(out, vars, "PANEL_AVATAR", 124, 124, 18, 0.85);
   AddPanel(out, vars, "PANEL_EDIT", 260, 36, 10, 0.95);
@@ -887,8 +887,12 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   for (int n : {1, 2, 3, 7, 8}) {
     Canvas c(800, 600);
     DrawBackground(out, c, vars, seed + static_cast<uint32_t>(n));
-    if (n == 2 || n == 3) DrawWell(out, c, vars, 20, 20, 440, 560);
-    if (n == 3) DrawWell(out, c, vars, 548, 20, 232, 280);
+    // The wells behind the fields: solo 420 wide at (190, 40) with its gun
+    // below; in a duel the player's at (40, 40) and the opponent's half-size
+    // field at (545, 150).
+    if (n == 2) DrawWell(out, c, vars, 180, 30, 440, 560);
+    if (n == 3) DrawWell(out, c, vars, 30, 30, 440, 560);
+    if (n == 3) DrawWell(out, c, vars, 534, 140, 232, 290);
     if (n == 8) {
       cairo_set_source_rgba(c.Context(), 0, 0, 0, 0.35);
       cairo_paint(c.Context());
@@ -1019,6 +1023,10 @@ void MakeCommon(Output& out) {
 }
 
 }  // namespace
+
+// The font library behind SVG text keeps its caches until the process ends;
+// leak checking in sanitizer builds passes over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -398,8 +399,10 @@ class Checker {
     if (doc == nullptr) return;
     if (frames->GetAttributeString("Speed", "").IsEmpty()) Problem(path, "Speed is not given");
     GXmlDataset* first = frames->Child("Frame");
-    if (first == nullptr || first->GetAttributeInt("Alpha", 0) <= 0)
-      Problem(path, "the first frame is invisible (Alpha not given)");
+    // Values not given default to the frame before, and to 0 on the first:
+    // a bubble whose first frame gives no Alpha never shows.
+    if (first == nullptr || first->GetAttributeString("Alpha", "").IsEmpty())
+      Problem(path, "the first frame gives no Alpha: the bubble would stay invisible");
     std::vector<std::string> labels;
     for (GXmlDataset* f = first; f != nullptr; f = frames->NextChild(f, "Frame")) {
       const std::string label = Utf8(f->GetAttributeString("KeyFrame", ""));
@@ -777,6 +780,27 @@ class Checker {
     }
   }
 
+  // ---- The how-to-play demo ----
+
+  // Ten characters a shot, "%02d%03d%03d" and two letters, no line break.
+  void CheckDemo() {
+    const std::string path = std::string(kCommon) + "/htp.dat";
+    if (!Exists(path)) return;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() % 10 != 0 || text.size() < 100)
+      Problem(path, "%zu bytes, not 10 shots or more of 10", text.size());
+    for (size_t i = 0; i + 10 <= text.size(); i += 10) {
+      bool ok = true;
+      for (size_t k = 0; k < 8; ++k) ok = ok && text[i + k] >= '0' && text[i + k] <= '9';
+      for (size_t k = 8; k < 10; ++k) ok = ok && text[i + k] >= 'a' && text[i + k] <= 'z';
+      if (!ok) {
+        Problem(path, "shot %zu is not a shot record", i / 10 + 1);
+        return;
+      }
+    }
+  }
+
   // ---- The whole tree ----
 
   void Run() {
@@ -809,6 +833,7 @@ class Checker {
       numbers.insert(effects.begin(), effects.end());
       for (int number : numbers) CheckParticleScript(store.get(), skin, number);
     }
+    if (full) CheckDemo();
     if (full && Has("sound")) CheckSound();
   }
 

@@ -7,6 +7,7 @@
 // done, 1 the file cannot be written, 2 wrong arguments.
 #include <cstdio>
 
+#include "host/Closers.h"
 #include "host/w32flash.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quorvel-ocx PATH\n");
     return 2;
   }
-  FILE* file = std::fopen(argv[1], "wb");
-  bool ok = file != nullptr && std::fprintf(file, "%s\n", kFlashPlayerMarker) > 0;
-  if (file != nullptr && std::fclose(file) != 0) ok = false;
+  host::UniqueFile file(std::fopen(argv[1], "wb"));
+  bool ok = file != nullptr && std::fprintf(file.get(), "%s\n", kFlashPlayerMarker) > 0;
+  if (!host::CloseFile(file)) ok = false;
   if (!ok) std::fprintf(stderr, "quorvel-ocx: cannot write %s\n", argv[1]);
   return ok ? 0 : 1;
 }

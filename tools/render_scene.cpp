@@ -7,7 +7,7 @@
 // may name them.
 // Prints "WIDTHxHEIGHT CHECKSUM" on success, the checksum being FNV-1a
 // (64 bits, hex) of the picture's RGB rows, top first. The script format is
-// described in tools/SceneScript.h. Exit code 0 on success, 1 when the
+// described in tools/lib/SceneScript.h. Exit code 0 on success, 1 when the
 // script or the PNG cannot be read or written, 2 on wrong arguments.
 
 #include <png.h>
@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/SceneScript.h"
+#include "graphics/store/GBitmapStore.h"
+#include "tools/lib/SceneScript.h"
 
 namespace {
 

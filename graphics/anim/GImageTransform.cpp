@@ -7,6 +7,7 @@
 #include "graphics/anim/TransformWalk.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/BlitFrame.h"
+#include "graphics/surface/GDrawMode.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool RotatedBounds(const GVector2f& centre, int w, int h, int a, float sx, float
 
 bool HasColour(const GImage* image) {
   return image != nullptr && image->GetPixels() != nullptr && image->GetBytesPerPixel() == 3 &&
-         image->type != 10 && image->type != 12 && image->type != 14;
+         HasColourPixels(image->type);
 }
 
 bool HasPlane(const GImage* image) { return image != nullptr && image->GetPlane() != nullptr; }
@@ -254,7 +255,7 @@ int TransformIntoStore(GBitmapStore* store, int source, int16_t* newIndex, GMemB
   if (image == nullptr || w <= 0 || h <= 0) return 0;
   const bool pixels = image->GetPixels() != nullptr, plane = image->GetPlane() != nullptr;
   if (!pixels && !plane) return 0;
-  const uint8_t type = pixels ? image->type : 14;
+  const uint8_t type = pixels ? image->type : static_cast<uint8_t>(dmDarken);
   GImageSlots* slots = store->GetSlots();
   const int slot = slots->Put(static_cast<int16_t>(w), static_cast<int16_t>(h), 0, type, nullptr,
                               pixels ? sharedPlane : nullptr, -1);

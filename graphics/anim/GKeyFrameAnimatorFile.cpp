@@ -1,9 +1,11 @@
 // The file form of an animation: the two tables field by field, little-endian.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "graphics/anim/GKeyFrameAnimator.h"
 #include "graphics/store/LittleEndian.h"
+#include "host/Closers.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
 
@@ -151,23 +153,21 @@ int GKeyFrameAnimator::SaveToMemory(uint8_t** buffer, uint32_t* length) {
 
 int GKeyFrameAnimator::LoadFile(const char* path) {
   int32_t length = 0;
-  char* data = ReadWholeFile(path, &length);
+  const std::unique_ptr<char[]> data(ReadWholeFile(path, &length));
   if (data == nullptr) return 0;
-  const int result = LoadFromMemory(reinterpret_cast<const uint8_t*>(data), static_cast<uint32_t>(length));
-  delete[] data;
-  return result;
+  return LoadFromMemory(reinterpret_cast<const uint8_t*>(data.get()), static_cast<uint32_t>(length));
 }
 
 int GKeyFrameAnimator::SaveFile(const char* path) {
   char fullPath[kBaseFolderSize];
   if (!JoinBaseFolder(path, fullPath)) return 0;
-  FILE* file = host::FOpen(fullPath, "wb");
+  host::UniqueFile file(host::FOpen(fullPath, "wb"));
   if (file == nullptr) return 0;
   uint8_t* data = nullptr;
   uint32_t length = 0;
   int result = SaveToMemory(&data, &length);
-  if (result == 1) result = std::fwrite(data, 1, length, file) == length ? 1 : 0;
-  delete[] data;
-  if (std::fclose(file) != 0) result = 0;
+  const std::unique_ptr<uint8_t[]> saved(data);
+  if (result == 1) result = std::fwrite(saved.get(), 1, length, file.get()) == length ? 1 : 0;
+  if (!host::CloseFile(file)) result = 0;
   return result;
 }

@@ -36,7 +36,7 @@ bool IsPlaneMode(int mode) { return mode == dmPlane || mode == dmPlaneAlpha; }
 GRotoSprite::GRotoSprite() {
   drawMode = dmSelfDrawn;
   alpha = 255;
-  alignment = 1;
+  alignment = alCentre;
   x = y = GFixed::FromInt(0);
   drawnFrame = GFixed::FromInt(-1);
 }
@@ -123,13 +123,13 @@ void GRotoSprite::Place() {
   const int w = transform.GetWidth(), h = transform.GetHeight();
   int left, top;
   switch (alignment) {
-    case 0:
+    case alLeftTop:
       left = x.ToInt(), top = y.ToInt();
       break;
-    case 1:
+    case alCentre:
       left = x.ToInt() - w / 2, top = y.ToInt() - h / 2;
       break;
-    case 2:
+    case alRightTop:
       left = x.ToInt() - w, top = y.ToInt();
       break;
     default:

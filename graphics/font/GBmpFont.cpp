@@ -6,21 +6,23 @@
 
 #include "graphics/font/GCharMap.h"
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
 
 namespace {
 
-constexpr uint8_t kTableType = 12;  // 8-bit values and a plane
+constexpr uint8_t kTableType = dmTablePlane;  // 8-bit values and a plane
 
-bool CopiesPlane(uint8_t type) { return (type >= 2 && type <= 5) || type == kTableType; }
+bool CopiesPlane(uint8_t type) { return IsPlaneBlendType(type) || type == kTableType; }
 
 // Strips whose pixels the cutter can read: 24-bit rows, or 8-bit values
-// with a plane for type 12. A plane alone (14), the other colour-table type
-// (10, which no loader makes) and the palette types are refused.
+// with a plane for dmTablePlane. A plane alone, the other colour-table type
+// (dmTablePlaneAlpha, which no loader makes) and the palette types are
+// refused.
 bool CanCut(const GImage& strip) {
   const uint8_t type = strip.type;
-  if (type == 10 || type == 14 || type >= 16) return false;
+  if (type == dmTablePlaneAlpha || IsPlaneOnlyType(type) || IsIndexedType(type)) return false;
   if (strip.width < 1 || strip.height < 2 || strip.GetPixels() == nullptr) return false;
   return !CopiesPlane(type) || strip.GetPlane() != nullptr;
 }

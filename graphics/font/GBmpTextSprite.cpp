@@ -13,11 +13,16 @@ namespace {
 
 constexpr char16_t kSpace = 32;
 constexpr int kBoundsMargin = 3;
-constexpr uint8_t kJustified = 5;
 
 // The alpha twin of a draw mode; modes without one stay.
 uint8_t AlphaTwin(uint8_t mode) {
-  constexpr uint8_t kTwins[][2] = {{0, 7}, {1, 8}, {2, 3}, {12, 10}, {16, 17}, {18, 19}, {20, 21}};
+  constexpr uint8_t kTwins[][2] = {{dmOpaque, dmAlpha},
+                                   {dmColourKey, dmColourKeyAlpha},
+                                   {dmPlane, dmPlaneAlpha},
+                                   {dmTablePlane, dmTablePlaneAlpha},
+                                   {dmIndexed, dmIndexedAlpha},
+                                   {dmIndexedColourKey, dmIndexedColourKeyAlpha},
+                                   {dmIndexedPlane, dmIndexedPlaneAlpha}};
   for (const auto& twin : kTwins) {
     if (twin[0] == mode) return twin[1];
   }
@@ -253,22 +258,22 @@ GBmpTextSprite::LineSize GBmpTextSprite::LayoutRun(const GWideString& line, GFix
 void GBmpTextSprite::AlignBounds(GFixed penX, GFixed penY, int w, int h, int spaces, int* spaceAdvance) {
   const int px = penX.ToInt(), py = penY.ToInt();
   switch (format.alignment) {
-    case 0:
+    case alLeftTop:
       bounds.Set(px, py, px + w, py + h);
       break;
-    case 1:
+    case alCentre:
       bounds.Set(px - w / 2, py - h / 2, px + w / 2, py + h / 2);
       break;
-    case 2:
+    case alRightTop:
       bounds.Set(px - w, py, px, py + h);
       break;
-    case 3:
+    case alLeftBottom:
       bounds.Set(px, py - h, px + w, py);
       break;
-    case 4:
+    case alRightBottom:
       bounds.Set(px - w, py - h, px, py);
       break;
-    case kJustified: {
+    case alJustified: {
       const int room = format.vertical ? bounds.bottom - bounds.top - h : bounds.right - bounds.left - w;
       *spaceAdvance = std::max(*spaceAdvance, room / std::max(spaces, 1) + format.letterSpacing);
       break;
@@ -281,7 +286,7 @@ void GBmpTextSprite::AlignBounds(GFixed penX, GFixed penY, int w, int h, int spa
 void GBmpTextSprite::AddMargin() {
   // Justified text keeps its box, so that laying it out again places it
   // where it was.
-  if (format.alignment == kJustified) return;
+  if (format.alignment == alJustified) return;
   bounds.Set(bounds.left - kBoundsMargin, bounds.top - kBoundsMargin, bounds.right + kBoundsMargin,
              bounds.bottom + kBoundsMargin);
 }
@@ -307,15 +312,16 @@ void GBmpTextSprite::PlaceVertical(GFixed penX, GFixed penY, const LineSize& lin
   const int w = format.fixedPitch ? format.cellWidth : line.width;
   int spaceAdvance = format.spaceWidth + format.letterSpacing;
   AlignBounds(penX, penY, w, line.height, spaces, &spaceAdvance);
-  if (format.alignment <= kJustified) {
+  if (format.alignment <= alJustified) {
     int pen = bounds.top;
     for (int g = first; g < glyphs.Count(); ++g) {
       GSprite* sprite = Glyph(g);
       const bool hasGlyph = sprite->frame.ToInt() >= 0;
       const int glyphWidth = hasGlyph ? GlyphWidth(*sprite) : 0;
       int column = bounds.left;
-      if (hasGlyph && format.alignment == 1) column = bounds.left + (w - glyphWidth) / 2;
-      if (hasGlyph && (format.alignment == 2 || format.alignment == 4)) column = bounds.right - glyphWidth;
+      if (hasGlyph && format.alignment == alCentre) column = bounds.left + (w - glyphWidth) / 2;
+      if (hasGlyph && (format.alignment == alRightTop || format.alignment == alRightBottom))
+        column = bounds.right - glyphWidth;
       sprite->SetPosition(Pixels(column), Pixels(pen));
       pen += hasGlyph ? (format.fixedPitch ? format.cellHeight : GlyphHeight(*sprite)) + format.letterSpacing
                       : spaceAdvance;

@@ -18,6 +18,7 @@
 #include "base/GFixed.h"
 #include "base/GPoint16.h"
 #include "base/GWideString.h"
+#include "graphics/surface/GDrawMode.h"
 #include "platform/GRect.h"
 
 class GBmpFont;
@@ -25,15 +26,15 @@ class GSprite;
 class GSpriteLayer;
 
 struct GBmpTextFormat {
-  int8_t lineSpacing = 0;    // extra pixels between lines (columns of vertical text)
-  int16_t cellWidth = 0;     // advance of a fixed-pitch glyph across; extent of a vertical line
-  int16_t cellHeight = 0;    // advance of a fixed-pitch glyph down; extent of a horizontal line
-  int8_t spaceWidth = 5;     // advance of a space, before letter spacing
-  int8_t letterSpacing = 0;  // added to every advance
-  uint8_t alignment = 0;     // where the pen lies: 0 top-left, 1 centre, 2 top-right,
-                             // 3 bottom-left, 4 bottom-right; 5 justified into the bounds
-  int32_t vertical = 0;      // characters run down, lines to the right
-  int32_t fixedPitch = 0;    // every glyph advances by the cell size
+  int8_t lineSpacing = 0;         // extra pixels between lines (columns of vertical text)
+  int16_t cellWidth = 0;          // advance of a fixed-pitch glyph across; extent of a vertical line
+  int16_t cellHeight = 0;         // advance of a fixed-pitch glyph down; extent of a horizontal line
+  int8_t spaceWidth = 5;          // advance of a space, before letter spacing
+  int8_t letterSpacing = 0;       // added to every advance
+  uint8_t alignment = alLeftTop;  // a GAlignment: where the pen lies; alJustified
+                                  // spreads the line into the bounds
+  int32_t vertical = 0;           // characters run down, lines to the right
+  int32_t fixedPitch = 0;         // every glyph advances by the cell size
 };
 
 class GBmpTextSprite {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/w32file.h"
 #include "host/w32shell.h"
@@ -132,7 +133,7 @@ int16_t GTtfFont::RenderTextStyled(GWideString text, GImage* target, GTtfTextSty
   if (textStyle.flags & 2) face->style_flags |= FT_STYLE_FLAG_ITALIC;
   long penX = x;
   long penY = y + (face->size->metrics.ascender >> 6);
-  const bool drawable = target != nullptr && (target->type == 2 || target->type == 3);
+  const bool drawable = target != nullptr && (target->type == dmPlane || target->type == dmPlaneAlpha);
   for (int i = 0; i < text.Length(); ++i) {
     if (!LoadGlyph(text.At(i))) continue;
     const FT_GlyphSlot slot = face->glyph;

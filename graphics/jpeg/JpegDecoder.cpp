@@ -226,6 +226,8 @@ void JpegDecoder::Reset(GInputStream* stream) {
   error_ = 0;
   ready_ = false;
   progressive_ = false;
+  sawJfif_ = sawAdobe_ = rgb_ = false;
+  adobeTransform_ = 0;
   componentCount_ = 0;
   restartInterval_ = restartsLeft_ = nextRestart_ = 0;
   pos_ = input_ + kPushBackRoom;
@@ -273,6 +275,8 @@ int JpegDecoder::NextMarker() {
       ReadQuantSegment();
     } else if (code == 0xDD) {
       ReadRestartSegment();
+    } else if (code == 0xE0 || code == 0xEE) {
+      ReadAppSegment(code);
     } else if (code == 0xCC) {
       Fail(kJpegArithmetic);
     } else if (code == 0x01 || code == 0xC8 || (code >= 0xD0 && code <= 0xD7)) {
@@ -286,6 +290,29 @@ int JpegDecoder::NextMarker() {
     }
   }
   return -1;
+}
+
+void JpegDecoder::ReadAppSegment(int code) {
+  const int32_t length = Plain16();
+  if (length < 2) return Fail(kJpegBadSegmentLength);
+  // The identifier and the fields read lie in the first 14 bytes.
+  uint8_t head[14] = {};
+  const int32_t read = std::min<int32_t>(length - 2, sizeof head);
+  for (int32_t i = 0; i < read; ++i) head[i] = PlainByte();
+  SkipBytes(length - 2 - read);
+  if (code == 0xE0 && read >= 14 && std::memcmp(head, "JFIF", 5) == 0) sawJfif_ = true;
+  if (code == 0xEE && read >= 12 && std::memcmp(head, "Adobe", 5) == 0) {
+    sawAdobe_ = true;
+    adobeTransform_ = head[11];
+  }
+}
+
+// A JFIF marker means YCbCr; else an Adobe marker's transform decides (0 is
+// RGB, anything else YCbCr); else the component ids do.
+bool JpegDecoder::CodedAsRgb() const {
+  if (componentCount_ != 3 || sawJfif_) return false;
+  if (sawAdobe_) return adobeTransform_ == 0;
+  return components_[0].id == 'R' && components_[1].id == 'G' && components_[2].id == 'B';
 }
 
 void JpegDecoder::ReadHuffmanSegment() {
@@ -370,6 +397,7 @@ void JpegDecoder::SetUpScan() {
       Fail(kJpegMissingHuffmanTable);
   }
   if (error_ || !BuildHuffmanTables()) return;
+  rgb_ = CodedAsRgb();
   std::fill(std::begin(predictors_), std::end(predictors_), 0);
   restartsLeft_ = restartInterval_;
   nextRestart_ = 0;

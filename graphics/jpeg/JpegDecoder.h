@@ -45,7 +45,10 @@ enum JpegError : int32_t {
 // Decodes baseline (sequential, Huffman-coded, 8-bit) JPEG pictures, grey or
 // YCbCr with luma sampled 1x1, 2x1, 1x2 or 2x2 and chroma 1x1, one line per
 // call. Lines are 1 byte per pixel for grey pictures, else 4: red, green,
-// blue and a zero byte. Any malformed input ends the decoding with an error
+// blue and a zero byte. Three components coded as red, green and blue (an
+// Adobe marker with transform 0, or without it the component ids 'R', 'G',
+// 'B', and no JFIF marker) are taken as they are, with no colour conversion,
+// laid out like Y, Cb and Cr. Any malformed input ends the decoding with an error
 // code; nothing outside the decoder's own memory is read or written.
 class JpegDecoder {
  public:
@@ -122,6 +125,10 @@ class JpegDecoder {
   void ReadHuffmanSegment();
   void ReadQuantSegment();
   void ReadRestartSegment();
+  // Notes the JFIF (APP0) and Adobe (APP14) markers, which say how three
+  // components are coded, and skips the rest of the segment.
+  void ReadAppSegment(int code);
+  bool CodedAsRgb() const;
   void ReadFrameHeader(bool progressive);
   void ReadScanHeader();
   void SetUpScan();
@@ -146,6 +153,10 @@ class JpegDecoder {
   int32_t error_ = 0;
   bool ready_ = false;
   bool progressive_ = false;
+  bool sawJfif_ = false;
+  bool sawAdobe_ = false;
+  uint8_t adobeTransform_ = 0;
+  bool rgb_ = false;  // the three components are red, green, blue
 
   void* pool_[kPoolSize] = {};
   int32_t poolCount_ = 0;

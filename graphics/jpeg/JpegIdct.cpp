@@ -52,6 +52,20 @@ void ConvertRun(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t*
   }
 }
 
+// The same for components coded as red, green and blue: copied as they are.
+template <int kShift>
+void CopyRun(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint8_t* out) {
+  for (int i = 0; i < (8 >> kShift); ++i) {
+    for (int p = 0; p < (1 << kShift); ++p, ++red, out += 4) {
+      out[0] = *red;
+      out[1] = green[i];
+      out[2] = blue[i];
+    }
+  }
+}
+
+using Run = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*);
+
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT with
 // 13-bit constants, on s[0], s[stride], ... The arithmetic is 32-bit and
 // unsigned, so damaged coefficients wrap instead of overflowing; valid ones
@@ -209,6 +223,8 @@ const uint8_t* JpegDecoder::ProduceLine() {
   const int chromaRow = (scanType_ >= 3 ? r / 2 : r) * 8;
   const uint8_t* mcu = samples_;
   const int mcuBytes = blocksPerMcu_ * 64;
+  const Run runSingle = rgb_ ? CopyRun<0> : ConvertRun<0>;
+  const Run runPaired = rgb_ ? CopyRun<1> : ConvertRun<1>;
   for (int m = 0; m < mcusPerRow_; ++m, mcu += mcuBytes) {
     const uint8_t* cb = mcu + mcuBytes - 128 + chromaRow;
     const uint8_t* cr = mcu + mcuBytes - 64 + chromaRow;
@@ -217,24 +233,24 @@ const uint8_t* JpegDecoder::ProduceLine() {
         std::memcpy(out0 + m * 8, mcu + lumaRow, 8);
         break;
       case 1:
-        ConvertRun<0>(mcu + lumaRow, cb, cr, out0 + m * 32);
+        runSingle(mcu + lumaRow, cb, cr, out0 + m * 32);
         break;
       case 2:
-        ConvertRun<1>(mcu + lumaRow, cb, cr, out0 + m * 64);
-        ConvertRun<1>(mcu + 64 + lumaRow, cb + 4, cr + 4, out0 + m * 64 + 32);
+        runPaired(mcu + lumaRow, cb, cr, out0 + m * 64);
+        runPaired(mcu + 64 + lumaRow, cb + 4, cr + 4, out0 + m * 64 + 32);
         break;
       case 3: {
         const uint8_t* y = mcu + (r < 8 ? 0 : 64) + lumaRow;
-        ConvertRun<0>(y, cb, cr, out0 + m * 32);
-        ConvertRun<0>(y + 8, cb, cr, out1 + m * 32);
+        runSingle(y, cb, cr, out0 + m * 32);
+        runSingle(y + 8, cb, cr, out1 + m * 32);
         break;
       }
       case 4: {
         const uint8_t* y = mcu + (r < 8 ? 0 : 128) + lumaRow;
-        ConvertRun<1>(y, cb, cr, out0 + m * 64);
-        ConvertRun<1>(y + 64, cb + 4, cr + 4, out0 + m * 64 + 32);
-        ConvertRun<1>(y + 8, cb, cr, out1 + m * 64);
-        ConvertRun<1>(y + 72, cb + 4, cr + 4, out1 + m * 64 + 32);
+        runPaired(y, cb, cr, out0 + m * 64);
+        runPaired(y + 64, cb + 4, cr + 4, out0 + m * 64 + 32);
+        runPaired(y + 8, cb, cr, out1 + m * 64);
+        runPaired(y + 72, cb + 4, cr + 4, out1 + m * 64 + 32);
         break;
       }
     }

@@ -35,8 +35,7 @@ class GSprite {
   void SetPosition(GFixed newX, GFixed newY);
 
   // Written by the owner.
-  uint8_t alignment = 0;  // where (x, y) lies: 0 left-top, 1 centre, 2 right-top,
-                          // 3 left-bottom, 4 right-bottom, 7 centre of the bottom edge
+  uint8_t alignment = alLeftTop;  // a GAlignment: where (x, y) lies on the image
   uint8_t tag = 0;
   uint8_t visible = 0;
   uint8_t drawMode = dmImageType;

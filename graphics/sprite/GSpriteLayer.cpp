@@ -15,8 +15,6 @@ namespace {
 
 bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
 
-bool UsesColourTable(uint8_t drawMode) { return drawMode == dmTablePlaneAlpha || drawMode == dmTablePlane; }
-
 // The change test. A whole-pixel sprite compares the integer parts of its
 // position, a sub-pixel sprite the exact values; both are tested on their
 // mirror. The colour table counts only for sprites whose own mode member
@@ -35,22 +33,22 @@ bool IsUnchanged(const GSprite& s) {
 // false for an alignment that places nothing.
 bool AlignedCorner(uint8_t alignment, int x, int y, int w, int h, int& left, int& top) {
   switch (alignment) {
-    case 0:
+    case alLeftTop:
       left = x, top = y;
       return true;
-    case 1:
+    case alCentre:
       left = x - w / 2, top = y - h / 2;
       return true;
-    case 2:
+    case alRightTop:
       left = x - w + 1, top = y;
       return true;
-    case 3:
+    case alLeftBottom:
       left = x, top = y - h + 1;
       return true;
-    case 4:
+    case alRightBottom:
       left = x - w + 1, top = y - h + 1;
       return true;
-    case 7:
+    case alBottomCentre:
       left = x - w / 2, top = y - h + 1;
       return true;
     default:
@@ -186,8 +184,8 @@ M FindMember(const ModeMembers<M> (&table)[n], uint8_t mode, uint8_t mirror) {
 // kind (palette indexes as 24-bit colours, colour-table values as indexes)
 // would read past its blocks, so such a sprite draws nothing.
 bool ImageSuitsMode(const GImage& image, uint8_t mode) {
-  const bool indexed = image.type >= dmIndexed;
-  const bool tableValues = image.type == dmTablePlaneAlpha || image.type == dmTablePlane;
+  const bool indexed = IsIndexedType(image.type);
+  const bool tableValues = UsesColourTable(image.type);
   const bool pixels = image.GetPixels() != nullptr, plane = image.GetPlane() != nullptr;
   const bool colours = pixels && !indexed && !tableValues;
   switch (mode) {

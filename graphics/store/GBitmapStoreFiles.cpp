@@ -11,8 +11,10 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/GMemoryStream.h"
 #include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
+#include "host/Closers.h"
 #include "host/w32cursor.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
@@ -33,21 +35,33 @@ constexpr uint32_t kJpegSideLimit = 8192;
   std::exit(code);
 }
 
-bool IsJpegRecord(uint8_t type) { return type == 22 || type == 23; }
-bool IsIndexedRecord(uint8_t type) { return type >= 16 && type <= 20; }
-bool IsColourRecord(uint8_t type) { return type <= 11 || type == 13; }
+// Records with a palette before their indexes.
+bool IsIndexedRecord(uint8_t type) { return type >= dmIndexed && type <= dmIndexedPlane; }
+// Records of 24-bit colours; the others hold one byte per pixel.
+bool IsColourRecord(uint8_t type) { return type < dmTablePlane || type == dmLighten; }
 
 // Types whose records take a fixed index, whether or not they make an image.
-bool TakesIndex(uint8_t type) { return type <= 14 || (type >= 16 && type <= 21); }
+bool TakesIndex(uint8_t type) { return type <= dmIndexedPlaneAlpha && type != dmSelfDrawn; }
 bool MakesImage(uint8_t type) {
-  return type <= 2 || type == 12 || type == 14 || type == 16 || type == 18 || type == 20;
+  switch (type) {
+    case dmOpaque:
+    case dmColourKey:
+    case dmPlane:
+    case dmTablePlane:
+    case dmDarken:
+    case dmIndexed:
+    case dmIndexedColourKey:
+    case dmIndexedPlane:
+      return true;
+    default:
+      return false;
+  }
 }
-bool NeedsPlaneRecord(uint8_t type) { return type == 2 || type == 12 || type == 20; }
 
 // One data file being read; the JPEG scratch buffer, decoder and stream serve
 // every record of every file of one load.
 struct RecordReader {
-  FILE* file = nullptr;
+  host::UniqueFile file;
   int64_t left = 0;  // bytes of the file not used yet
   std::unique_ptr<uint8_t[]> scratch{new (std::nothrow) uint8_t[kJpegLimit]};
   GJpegDecoderHolder decoder;
@@ -56,12 +70,12 @@ struct RecordReader {
   bool Read(void* buffer, uint64_t size) {
     if (static_cast<int64_t>(size) > left) return false;
     left -= static_cast<int64_t>(size);
-    return size == 0 || ReadFileBlock(file, buffer, size) == 1;
+    return size == 0 || ReadFileBlock(file.get(), buffer, size) == 1;
   }
   bool Skip(uint64_t size) {
     if (static_cast<int64_t>(size) > left) return false;
     left -= static_cast<int64_t>(size);
-    return std::fseek(file, static_cast<long>(size), SEEK_CUR) == 0;
+    return std::fseek(file.get(), static_cast<long>(size), SEEK_CUR) == 0;
   }
 };
 
@@ -73,14 +87,14 @@ RecordResult Refuse(RecordReader& reader, RecordHeader& header, uint64_t rest) {
 }
 
 // A JPEG payload is decoded at once into a 24-bit block; the record then
-// stands for an image of type 0 (22) or 2 (23).
+// stands for an image of type dmOpaque (rtJpeg) or dmPlane (rtJpegPlane).
 RecordResult ReadJpegRecord(RecordReader& reader, RecordHeader& header, GMemBlock** block) {
   uint8_t field[4];
   if (!reader.Read(field, 4)) return RecordResult::kTruncated;
   const uint32_t length = ReadLe32(field);
   if (length > kJpegLimit) EndProcess("Jpeg data too big!", 100);
   const uint32_t pad = length & 1;
-  header.type = header.type == 22 ? 0 : 2;
+  header.type = header.type == rtJpeg ? dmOpaque : dmPlane;
   if (header.width > kJpegSideLimit || header.height > kJpegSideLimit || reader.scratch == nullptr)
     return Refuse(reader, header, length + pad);
   if (!reader.Read(reader.scratch.get(), length) || !reader.Skip(pad)) return RecordResult::kTruncated;
@@ -204,11 +218,10 @@ bool GBitmapStore::ComposePath(char* out, const char* file) const {
 int GBitmapStore::ReadIndex(int16_t* fileCount, int16_t* indexCount) const {
   char path[kPathSize];
   if (!ComposePath(path, "bmst.bin")) return 0;
-  FILE* file = host::FOpen(path, "rb");
+  const host::UniqueFile file(host::FOpen(path, "rb"));
   if (file == nullptr) return 0;
   uint8_t raw[4];
-  const bool read = ReadFileBlock(file, raw, 2) == 1 && ReadFileBlock(file, raw + 2, 2) == 1;
-  std::fclose(file);
+  const bool read = ReadFileBlock(file.get(), raw, 2) == 1 && ReadFileBlock(file.get(), raw + 2, 2) == 1;
   if (!read) return 0;
   *fileCount = static_cast<int16_t>(ReadLe16(raw));
   *indexCount = static_cast<int16_t>(ReadLe16(raw + 2));
@@ -224,13 +237,13 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
     char path[kPathSize];
     std::snprintf(name, sizeof name, "bmdt%d.bin", j);
     const bool composed = ComposePath(path, name);
-    reader.file = composed ? host::FOpen(path, "rb") : nullptr;
+    reader.file.reset(composed ? host::FOpen(path, "rb") : nullptr);
     if (reader.file == nullptr) {
       char message[kPathSize + 32];
       std::snprintf(message, sizeof message, "Cannot open file %s", path);
       EndProcess(message, 255);
     }
-    reader.left = host::FileLength(reader.file);
+    reader.left = host::FileLength(reader.file.get());
     // Records past the reserved headers, and whatever follows a record that
     // runs past the end of its file, are not read.
     while (reader.left > 0 && r < count) {
@@ -244,7 +257,7 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
       if (recordBlocks[r] != nullptr) recordBlocks[r]->AddRef();
       ++r;
     }
-    std::fclose(reader.file);
+    reader.file.reset();
   }
 }
 
@@ -262,7 +275,8 @@ GImage* GBitmapStore::MakeRecordImage(const RecordHeader* headers, GMemBlock* co
   if (header.refused) return nullptr;
   const auto width = static_cast<int16_t>(header.width);
   const auto height = static_cast<int16_t>(header.height);
-  if (header.type == 14) return GImage::Create(width, height, 0, 14, nullptr, recordBlocks[r]);
+  if (IsPlaneOnlyType(header.type))
+    return GImage::Create(width, height, 0, header.type, nullptr, recordBlocks[r]);
   if (!NeedsPlaneRecord(header.type))
     return GImage::Create(width, height, header.param, header.type, recordBlocks[r], nullptr);
   // The plane record must exist and cover the image.

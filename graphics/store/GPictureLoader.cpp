@@ -11,7 +11,9 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/GFileStream.h"
 #include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
+#include "host/Closers.h"
 #include "host/w32file.h"
 #include "platform/PlatformUtils.h"
 
@@ -104,7 +106,8 @@ int GPictureLoader::OpenJpeg(const char* path) {
 
 int GPictureLoader::ReadBmpFile(const char* path) {
   FreeBmp();
-  FILE* file = host::FOpen(path, "rb");
+  const host::UniqueFile opened(host::FOpen(path, "rb"));
+  FILE* file = opened.get();
   if (file == nullptr) return 0;
   const int64_t length = host::FileLength(file);
   uint8_t header[kFileHeaderSize], info[kInfoHeaderSize];
@@ -147,7 +150,6 @@ int GPictureLoader::ReadBmpFile(const char* path) {
          (bmp.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)))) != nullptr &&
          ReadAt(file, bmp.dataOffset, bmp.pixels, static_cast<size_t>(size));
   }
-  std::fclose(file);
   if (!ok) {
     FreeBmp();
     return 0;
@@ -165,7 +167,8 @@ int GPictureLoader::ReadBmpFile(const char* path) {
 int GPictureLoader::PutPicture(GBitmapStore* store, int slot, int width, int height) {
   GImageSlots* slots = store->GetSlots();
   if (slot >= 0) slots->Free(slot);
-  return slots->Put(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0, nullptr, nullptr, slot);
+  return slots->Put(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, dmOpaque, nullptr, nullptr,
+                    slot);
 }
 
 // Colour lines hold red, green, blue and a spare byte per pixel, grey lines

@@ -11,6 +11,7 @@
 #include "graphics/store/GMemoryStream.h"
 #include "graphics/store/GResourceStream.h"
 #include "graphics/store/LittleEndian.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 
 namespace {
@@ -85,7 +86,10 @@ int LoadTgaImage(int32_t number, int32_t* slot, GBitmapStore* store, const char*
   if (channels == 0 || width > INT16_MAX || height > INT16_MAX) return 0;
   const int64_t needed = static_cast<int64_t>(width) * height * channels;
   if (needed > file.length - kTgaHeaderSize) return 0;
-  GImage* image = PutImage(store, slot, width, height, channels == 3 ? 0 : channels == 4 ? 2 : 14);
+  GImage* image = PutImage(store, slot, width, height,
+                           channels == 3   ? dmOpaque
+                           : channels == 4 ? dmPlane
+                                           : dmDarken);
   if (image == nullptr) return 0;
   FillFromTga(image, file.bytes + kTgaHeaderSize, channels);
   return 1;
@@ -113,7 +117,7 @@ int LoadJpmImage(int32_t number, int32_t* slot, GBitmapStore* store, const char*
   const bool begun = decoder.Begin(&stream) == 0;
   if (begun && (decoder.GetWidth() != width || decoder.GetHeight() != height)) return 0;
 
-  GImage* image = PutImage(store, slot, width, height, 2);
+  GImage* image = PutImage(store, slot, width, height, dmPlane);
   if (image == nullptr) return 0;
   if (begun) StoreJpegLines(decoder, image->GetPixels(), width, height);
   std::memcpy(image->GetPlane(), file.bytes + planeOffset, static_cast<size_t>(planeSize));
@@ -125,7 +129,7 @@ int LoadJpegImage(int32_t number, int32_t* slot, GBitmapStore* store, const char
   if (stream == nullptr || !stream->Open(number, folder)) return 0;
   GJpegDecoderHolder decoder;
   if (decoder.Begin(stream.get()) != 0) return 0;
-  GImage* image = PutImage(store, slot, decoder.GetWidth(), decoder.GetHeight(), 0);
+  GImage* image = PutImage(store, slot, decoder.GetWidth(), decoder.GetHeight(), dmOpaque);
   if (image == nullptr) return 0;
   StoreJpegLines(decoder, image->GetPixels(), image->width, image->height);
   return 1;

@@ -4,15 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/surface/GDrawMode.h"
+
 namespace {
 
 size_t Area(int width, int height) {
   return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0) + 1);
 }
-
-bool IsIndexedType(uint8_t type) { return type >= 16; }
-
-bool TypeHasPlane(uint8_t type) { return (type >= 2 && type <= 5) || type == 14 || type == 20 || type == 21; }
 
 void ReleaseBlock(GMemBlock* block) {
   if (block != nullptr && block->Release()) block->Destroy();
@@ -40,7 +38,7 @@ GImage* GImage::Create(int16_t width, int16_t height, uint32_t colourKey, uint8_
 bool GImage::AllocateBlocks(GMemBlock* pixels, GMemBlock* plane) {
   GMemBlock* newPixels = nullptr;
   GMemBlock* newPlane = nullptr;
-  if (pixels == nullptr && type != 14) {
+  if (pixels == nullptr && !IsPlaneOnlyType(type)) {
     if (IsIndexedType(type)) {
       newPixels = GMemBlock::Create(IndexedBlockSize(width, height), nullptr);
       if (newPixels != nullptr) {
@@ -52,7 +50,7 @@ bool GImage::AllocateBlocks(GMemBlock* pixels, GMemBlock* plane) {
     }
     if (newPixels == nullptr) return false;
   }
-  if (plane == nullptr && TypeHasPlane(type)) {
+  if (plane == nullptr && IsMadeWithPlane(type)) {
     newPlane = GMemBlock::Create(PlaneBlockSize(width, height), nullptr);
     if (newPlane == nullptr) {
       if (newPixels != nullptr) newPixels->Destroy();

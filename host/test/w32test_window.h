@@ -27,6 +27,10 @@ void SetKeyState(int virtual_key, bool down, bool toggled);
 // Puts the pointer at a screen position (as a move of the real mouse would
 // be seen by GetCursorPos, without any message).
 void SetPointer(int x, int y);
+// Stands in for the real pointer's position on the real screen, which
+// GetCursorPos reads wherever the pointer is (until ResetWindows): a window
+// the system has moved gives its client coordinates from its real place.
+void SetGlobalPointer(int x, int y);
 
 // Input as the system delivers it, turned into messages by the next
 // PeekMessageA. Keys are given by USB HID usage id (4 = A, 29 = Z, 83 =

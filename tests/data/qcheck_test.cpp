@@ -120,6 +120,9 @@ TEST(DataQcheck, EachProfileFailsOnWhatItNeeds) {
          return fs::remove(t / "800x600/Interface/Skin3/Particles/scrpt/ptclfx_13.prt");
        },
        "Skin3/Particles/scrpt/ptclfx_13.prt: missing", false, true},
+      {"the how-to-play demo",
+       [](const fs::path& t) { return fs::remove(t / "800x600/Interface/common_skin/htp.dat"); },
+       "common_skin/htp.dat: missing", false, true},
       {"a music file", [](const fs::path& t) { return !FirstTrack(t).empty() && fs::remove(FirstTrack(t)); },
        ".ogg: missing", false, true},
   };

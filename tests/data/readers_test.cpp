@@ -188,16 +188,22 @@ TEST(DataReaders, GameConfigurationThroughTheGameCore) {
   }
   const struct {
     const char* file;
-    int cellRadius, scale;
-  } fields[] = {{"field1.xml", 20, 1}, {"field1m.xml", 20, 1}, {"field2.xml", 10, 2}, {"field3.xml", 10, 2}};
+    int cellRadius, scale, rows;
+  } fields[] = {{"field1.xml", 20, 1, 12},
+                {"field1m.xml", 20, 1, 12},
+                {"field2.xml", 10, 2, 12},
+                {"field3.xml", 10, 2, 14}};
   for (const auto& f : fields) {
     SCOPED_TRACE(f.file);
     config.LoadConstants(Path(std::string("800x600/Game/") + f.file).c_str());
     EXPECT_EQ(config.Constants().cellRadius, f.cellRadius);
     EXPECT_EQ(config.Constants().scale.ToInt(), f.scale);
     EXPECT_EQ(config.GetWidth(), 10);
-    EXPECT_EQ(config.GetHeight(), 12);
-    EXPECT_EQ(config.GetMultiplayerLevel(0)->layout.Count(), 10 * 12);
+    EXPECT_EQ(config.GetHeight(), f.rows);
+  }
+  // A duel level lays out every cell of the duel fields.
+  for (int i = 0; i < config.multiplayerLevels.Count(); ++i) {
+    EXPECT_EQ(config.GetMultiplayerLevel(i)->layout.Count(), 10 * 12);
   }
 }
 

@@ -136,9 +136,17 @@ inline GWideString StateText(int shotsLeft, int shotsPerLine, char gun1, char gu
 // A field of W x H cells with its pool, listener and effect log, on the
 // virtual clock: every frame is 30 ms.
 struct FieldRig {
-  FieldRig(int width, int height) {
+  FieldRig(int width, int height) : FieldRig(width, height, 0, 0, 1) {}
+  // A field placed at (fieldX, fieldY) whose shot log counts `scale` log
+  // units per pixel.
+  FieldRig(int width, int height, int fieldX, int fieldY, int scale) {
     w32test::UseVirtualClock();
     SetUpConfig(config, width, height);
+    GFieldConstants placed = config.Constants();
+    placed.fieldX = GFixed::FromInt(fieldX);
+    placed.fieldY = GFixed::FromInt(fieldY);
+    placed.scale = GFixed::FromInt(scale);
+    config.ApplyFileConstants(placed);
     const int16_t counts[2] = {8, 8};
     pool.Create(2, counts);
     field.Init(nullptr, &pool, &config, &reports, nullptr, nullptr, &effects);

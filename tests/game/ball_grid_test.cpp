@@ -82,6 +82,32 @@ TEST(BallGrid, FloodMarkSpreadsByColourOrAnyColour) {
   EXPECT_EQ(any[2], 3);
 }
 
+// Marks follow the order of the index-ordered passes, not the shortest
+// distance: from cell 15 the group is found through 25, 34 and 33 in the
+// first pass, so 23 is reached from 33 (mark 5) before 13 (mark 3, found in
+// the second pass from 14) gets to it. The highlight ripple waits twice the
+// mark.
+TEST(BallGrid, FloodMarksFollowTheOrderOfDiscovery) {
+  const Rows rows = {"..........", "...aaa....", "...a.a....", "...aa.....", ".........."};
+  const struct {
+    int cell;
+    int mark;
+  } expected[] = {{15, 1}, {14, 2}, {25, 2}, {13, 3}, {34, 3}, {33, 4}, {23, 5}};
+  GridRig rig(rows);
+  int16_t marks[50] = {};
+  marks[15] = 1;
+  EXPECT_EQ(rig.grid.FloodMark(marks, 1), 6);
+  int markedCells = 0;
+  for (int16_t m : marks) markedCells += m != 0;
+  EXPECT_EQ(markedCells, 7);
+  rig.grid.HighlightGroup(15);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(testing::Message() << "cell " << e.cell);
+    EXPECT_EQ(marks[e.cell], e.mark);
+    EXPECT_EQ(rig.grid.CellAt(e.cell)->GetDelay(), 2 * e.mark);
+  }
+}
+
 TEST(BallGrid, PopAndDropSoundsFollowTheCounts) {
   struct Case {
     Rows rows;

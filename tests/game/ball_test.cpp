@@ -144,4 +144,44 @@ TEST(Ball, ClipsWithoutAnimationEndAtOnce) {
   EXPECT_EQ(ball->GetState(), bsFinished);
 }
 
+// A new bubble's animators hold the key frames of its data, as reading the
+// data would give them, read once: a change of the data set in place does not
+// reach later bubbles, while a data set put in its place is read.
+TEST(Ball, AnimationsAreReadOnceAndCopiedIntoEveryNewBubble) {
+  BallRig rig;
+  GNamedKeyFrameAnimator fromData;
+  ASSERT_EQ(fromData.LoadFromDataset(rig.config.bubbleAnimations[1]), 1);
+  std::unique_ptr<GBall> first(rig.Make());
+  const auto sameAnimation = [&](const GNamedKeyFrameAnimator& a) {
+    if (a.frames.Count() != fromData.frames.Count() || a.keyFrames.Count() != fromData.keyFrames.Count() ||
+        a.speed != fromData.speed || a.GetPlayState() != kfsPlaying)
+      return false;
+    for (int i = 0; i < a.frames.Count(); ++i)
+      if (a.frames.At(i)->bitmap != fromData.frames.At(i)->bitmap ||
+          a.frames.At(i)->y != fromData.frames.At(i)->y)
+        return false;
+    for (int k = 0; k < a.keyFrames.Count(); ++k)
+      if (!a.keyFrames.At(k)->LabelIs(fromData.keyFrames.At(k)->label) ||
+          a.keyFrames.At(k)->param1 != fromData.keyFrames.At(k)->param1)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(sameAnimation(*first->animator));
+  EXPECT_TRUE(sameAnimation(*first->shadowAnimator));
+
+  GXmlDataset* frames = rig.config.bubbleAnimations[1]->Child("Frames");
+  ASSERT_NE(frames, nullptr);
+  frames->Child("Frame")->SetAttributeInt("Bitmap", 9);
+  std::unique_ptr<GBall> second(rig.Make());
+  EXPECT_TRUE(sameAnimation(*second->animator));
+
+  GXmlDataset* shorter = new GXmlDataset;
+  shorter->LoadFromText(GWideString("<Frames><Frame KeyFrame='stDefault' Bitmap='4'/></Frames>"));
+  std::unique_ptr<GXmlDataset> old(rig.config.bubbleAnimations[1]);
+  rig.config.bubbleAnimations[1] = shorter;
+  std::unique_ptr<GBall> third(rig.Make());
+  ASSERT_EQ(third->animator->frames.Count(), 1);
+  EXPECT_EQ(third->animator->frames.At(0)->bitmap, 4);
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/GColorBag.h"
 #include "game/GSpritePool.h"
+#include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/sprite/GSpriteList.h"
 
 namespace {
 
@@ -98,6 +102,26 @@ TEST(SpritePool, TakesNoMoreThanTheKindHolds) {
   while (pool.Take(1) != nullptr) ++taken;
   EXPECT_EQ(taken, 2000);
   EXPECT_EQ(pool.Take(0), nullptr);
+}
+
+// The pool's sprites join a layer in table order and leave it again; with
+// no layer the helpers do nothing.
+TEST(SpritePool, JoinsAndLeavesALayerAndIgnoresNone) {
+  GSpritePool pool;
+  const int16_t counts[] = {1, 2};
+  pool.Create(2, counts);
+  std::unique_ptr<GSpriteList> list(GSpriteList::Create(16));
+  std::unique_ptr<GDirtyRectList> dirty(GDirtyRectList::Create(16));
+  GSpriteLayer layer;
+  layer.AttachSurface(nullptr, nullptr, list.get(), dirty.get());
+  pool.AddToLayer(nullptr);
+  pool.RemoveFromLayer(nullptr);
+  EXPECT_EQ(list->Count(), 0);
+  pool.AddToLayer(&layer);
+  ASSERT_EQ(list->Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(*list->At(i), pool.GetSprite(i)) << i;
+  pool.RemoveFromLayer(&layer);
+  EXPECT_EQ(list->Count(), 0);
 }
 
 }  // namespace

@@ -15,10 +15,12 @@ GFixed Px(int value) { return GFixed::FromInt(value); }
 // The default geometry: 10 x 10 cells of radius 21, walls at x 18 and 423
 // (the bubble's centre), the gun's bubble resting at (220, 500).
 struct GunRig : GridRig {
-  explicit GunRig(const Rows& rows) : GridRig(rows) {
+  explicit GunRig(const Rows& rows) : GunRig(rows, Px(220)) {}
+  // The gun stands at x (the default is the field's middle, 220).
+  GunRig(const Rows& rows, GFixed x) : GridRig(rows) {
     const GFieldConstants& c = config.Constants();
     gun.Init(&factory, &config, &grid, &bag, &effects);
-    gun.SetPosition(c.gunX, c.gunY);
+    gun.SetPosition(x, c.gunY);
     gun.SetState(gnNewPair);
     while (gun.GetState() != gnReady) gun.Update();
   }
@@ -111,6 +113,57 @@ TEST(ShotPath, TracesAreRepeatableAndEndNextToTheGrid) {
     }
     EXPECT_EQ(cells[0], cells[1]);
     EXPECT_EQ(bounces[0], bounces[1]);
+  }
+}
+
+// A straight-up shot passes a bubble of row 2 (column 5, centre (231, 105))
+// at a sideways distance d. The contact distance of the default bubble
+// (radius 18) at the middle power 4.5 of 1..8 is 36 - (36 - 11.88) / 7 * 3.5
+// = 23.94 pixels: a path that close stops beside the bubble, in the row-2
+// cell it is crossing; one further off grazes past it up to row 0; one
+// straight at it stops below it.
+TEST(ShotPath, PathWithinTheContactDistanceStopsBesideTheBubble) {
+  Rows rows = kEmpty;
+  rows[2] = ".....a....";
+  const struct {
+    double d;
+    int row, column;
+  } cases[] = {{23.5, 2, 6}, {-23.5, 2, 4}, {24.5, 0, 6}, {-24.5, 0, 4}, {0, 3, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "d " << c.d);
+    const GFixed x = GFixed::FromRaw(static_cast<int32_t>((231 + c.d) * 256));
+    GunRig rig(rows, x);
+    ASSERT_EQ(rig.config.Constants().ballRadius, Px(18));
+    ASSERT_EQ(rig.grid.CellCentre(25), GFixedPos(Px(231), Px(105)));
+    rig.gun.SetAim(x, Px(100));
+    rig.gun.SetState(gnFlying);
+    ASSERT_TRUE(rig.gun.HasPath());
+    EXPECT_EQ(rig.gun.GetRow(), c.row);
+    EXPECT_EQ(rig.gun.GetColumn(), c.column);
+  }
+}
+
+// A bubble shown away from its cell (the lattice wobbles) does not stop a
+// path that then runs into its cell, (3, 5), whose columns the trace counts
+// from x = 18 + 42 * column on odd rows: the shot lands in the last free cell
+// it crossed, below, never in the occupied one.
+TEST(ShotPath, PathIntoAnOccupiedCellLandsInTheLastFreeCellCrossed) {
+  Rows rows = kEmpty;
+  rows[3] = ".....a....";
+  const struct {
+    int shownX;  // where the bubble of cell (3, 5) is drawn
+    int pathX;
+    int row, column;
+  } cases[] = {{292, 252, 4, 6}, {212, 260, 4, 6}, {292, 240, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "path x " << c.pathX);
+    GunRig rig(rows, Px(c.pathX));
+    rig.grid.CellAt(35)->SetPosition(Px(c.shownX), Px(147));
+    rig.gun.SetAim(Px(c.pathX), Px(100));
+    rig.gun.SetState(gnFlying);
+    ASSERT_TRUE(rig.gun.HasPath());
+    EXPECT_EQ(rig.gun.GetRow(), c.row);
+    EXPECT_EQ(rig.gun.GetColumn(), c.column);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameFixtures.h"
 
@@ -138,6 +139,73 @@ TEST(Replay, StoredLogReplaysToTheStoredEnd) {
   EXPECT_EQ(std::to_string(end.score), stored["score"]);
   EXPECT_EQ(std::to_string(end.level), stored["level"]);
   EXPECT_GT(end.score, 0);
+}
+
+// On a field placed at (100, 30) with two log units per pixel, each shot is
+// logged at (x - 100) * 2, (y - 30) * 2, and the replay on such a field aims
+// every shot at the very pixel that was clicked, no earlier than its logged
+// time after the field became ready (and in the first frame at that time),
+// and ends where the recorded game ended.
+TEST(Replay, ShiftedAndScaledFieldLogsAndReplaysInLogCoordinates) {
+  constexpr int kX = 100, kY = 30, kScale = 2;
+  struct Click {
+    int x, y;
+  };
+  std::vector<Click> clicks;
+  GShotLog recorded;
+  GameEnd recordedEnd;
+  {
+    FieldRig rig(10, 10, kX, kY, kScale);
+    SetUpLevels(rig);
+    StartLevel(rig, &recorded, 0);
+    for (int shot = 0; shot < kShots && !Finished(rig.field); ++shot) {
+      ASSERT_TRUE(rig.RunUntilSettled());
+      if (Finished(rig.field)) break;
+      for (int frame = 0; frame < 15 + 7 * shot; ++frame) rig.Frame();
+      const GFixedPos aim = ChooseAim(rig.field);
+      clicks.push_back({aim.x.ToInt(), aim.y.ToInt()});
+      rig.field.Shoot(static_cast<int16_t>(clicks.back().x), static_cast<int16_t>(clicks.back().y), -1, -1);
+      rig.Frame();
+    }
+    recordedEnd = EndOf(rig);
+  }
+  ASSERT_GE(recorded.Count(), 6);
+  ASSERT_EQ(recorded.Count(), static_cast<int>(clicks.size()));
+  for (int i = 0; i < recorded.Count(); ++i) {
+    SCOPED_TRACE(testing::Message() << "shot " << i);
+    EXPECT_EQ(recorded.At(i)->x, (clicks[i].x - kX) * kScale);
+    EXPECT_EQ(recorded.At(i)->y, (clicks[i].y - kY) * kScale);
+  }
+
+  GShotLog log;
+  log.Parse(BuildText(recorded).c_str());
+  FieldRig rig(10, 10, kX, kY, kScale);
+  SetUpLevels(rig);
+  StartLevel(rig, &log, 1);
+  int now = 0, readyAt = 0, fired = 0;
+  size_t reportsSeen = 0;
+  for (int n = 0; n < 20000; ++n) {
+    if (Finished(rig.field) || (rig.field.GetState() == fsReady && rig.field.replayRecord == nullptr)) break;
+    const uint8_t before = rig.field.GetState();
+    rig.Frame();
+    now += 30;
+    for (; reportsSeen < rig.reports.lines.size(); ++reportsSeen)
+      if (rig.reports.lines[reportsSeen].rfind("Replay", 0) == 0) readyAt = now;
+    if (before == fsFlying || rig.field.GetState() != fsFlying) continue;
+    SCOPED_TRACE(testing::Message() << "replayed shot " << fired);
+    ASSERT_LT(fired, log.Count());
+    const int due = log.At(fired)->time;
+    EXPECT_GE(now - readyAt, due);
+    EXPECT_LT(now - readyAt, due + 30);
+    EXPECT_EQ(rig.field.gun.aimX, GFixed::FromInt(clicks[fired].x));
+    EXPECT_EQ(rig.field.gun.aimY, GFixed::FromInt(clicks[fired].y));
+    ++fired;
+  }
+  EXPECT_EQ(fired, log.Count());
+  const GameEnd end = EndOf(rig);
+  EXPECT_EQ(end.state, recordedEnd.state);
+  EXPECT_EQ(end.score, recordedEnd.score);
+  EXPECT_EQ(end.level, recordedEnd.level);
 }
 
 }  // namespace

@@ -92,6 +92,29 @@ TEST(TcbSpline, OffsetIsTheSampleAtTheProgress) {
   EXPECT_EQ(OffsetAt(spline, 1.01f, 3, 4), std::make_pair(3, 4));
 }
 
+// The first key's tangent comes from the first segment itself (its end
+// tangent), not from the last one: halfway along (0,0)-(40,0) of the track
+// (0,0), (40,0), (40,40) the curve stands at (25, 0), and halfway up the
+// last one at (40, 15) (the end tangent (0, 40) arrives there); each segment is
+// read at its start, middle and end.
+TEST(TcbSpline, SegmentsAreReadWithTheirOwnEndTangents) {
+  GTcbSpline spline;
+  spline.Build(Points({{0, 0}, {40, 0}, {40, 40}}), 20, 1, 1);
+  ASSERT_EQ(spline.GetKeyCount(), 3);
+  const struct {
+    int segment;
+    float u;
+    GVector2f at;
+  } cases[] = {{0, 0.0f, {0, 0}},  {0, 0.5f, {25, 0}},  {0, 1.0f, {40, 0}},
+               {1, 0.0f, {40, 0}}, {1, 0.5f, {40, 15}}, {1, 1.0f, {40, 40}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "segment " << c.segment << " u " << c.u);
+    const GVector2f v = spline.Evaluate(c.segment, c.u);
+    EXPECT_NEAR(v.x, c.at.x, 1e-3f);
+    EXPECT_NEAR(v.y, c.at.y, 1e-3f);
+  }
+}
+
 TEST(TcbSpline, FourKeysAreOneCatmullRomSegment) {
   GTcbSpline spline;
   spline.Build(Points({{0, 0}, {10, 0}, {20, 10}, {30, 10}}), 50, 1, 1);

@@ -241,7 +241,7 @@ TEST_F(PackedStore, JpegRecordsDecodeIntoTheirBlock) {
   const jpeg_reference::Picture reference = jpeg_reference::Decode(big);
   for (int i = 0; i < 64; ++i) {
     for (int c = 0; c < 3; ++c)
-      ASSERT_NEAR(first->GetPixels()[i * 3 + c], reference.samples[i * 3 + 2 - c], 2) << i << " " << c;
+      ASSERT_EQ(first->GetPixels()[i * 3 + c], reference.samples[i * 3 + 2 - c]) << i << " " << c;
   }
   const GImage* second = store->GetImage(1);
   ASSERT_NE(second, nullptr);

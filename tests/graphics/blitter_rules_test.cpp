@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "graphics/surface/GDrawMode.h"
 #include "tests/graphics/BlitMembers.h"
 #include "tests/graphics/TestImages.h"
 
@@ -60,54 +61,54 @@ struct Rule {
 
 // source, plane, alpha, key, target before, target after
 constexpr Rule kRules[] = {
-    {0, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},  // bytes keep their order
-    {1, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
-    {1, 0x123456, 0, 0, 0x563412, Grey(9), 0x123456},  // key bytes in another order
-    {1, 0x123456, 0, 0, 0x01123456, Grey(9), 0x123456},
-    {2, Grey(77), 0, 0, kNoKey, Grey(200), Grey(77)},
-    {2, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
-    {2, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
-    {2, Grey(255), 1, 0, kNoKey, Grey(0), Grey(254)},  // negative product floors
-    {2, Grey(100), 128, 0, kNoKey, Grey(200), Grey(150)},
-    {3, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
-    {3, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
-    {3, Grey(255), 0, 0, kNoKey, Grey(40), Grey(40)},
-    {3, Grey(255), 255, 255, kNoKey, Grey(40), Grey(40)},
-    {7, Grey(200), 0, 0, kNoKey, Grey(50), Grey(50)},
-    {7, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
-    {7, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
-    {7, Grey(0), 0, 1, kNoKey, Grey(255), Grey(254)},
-    {8, 0x102030, 0, 255, 0x102030, Grey(9), Grey(9)},
-    {8, Grey(255), 0, 255, 0x102030, Grey(0), Grey(254)},
-    {8, Grey(255), 0, 255, 0x80FFFFFF, Grey(0), Grey(254)},
-    {10, Grey(255), 0, 0, kNoKey, Grey(60), Grey(60)},
-    {10, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
-    {10, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
-    {10, Grey(255), 255, 255, kNoKey, Grey(60), Grey(60)},
-    {12, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
-    {12, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
-    {12, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
-    {13, Grey(0), 255, 0, kNoKey, Grey(0), Grey(254)},
-    {13, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
-    {13, Grey(0), 0, 0, kNoKey, Grey(100), Grey(100)},
-    {13, Grey(0), 128, 0, kNoKey, 0x00FF40, 0x7FFF9F},
-    {14, Grey(0), 0, 0, kNoKey, Grey(200), Grey(0)},
-    {14, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
-    {14, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
-    {16, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
-    {17, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
-    {17, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
-    {17, Grey(0), 0, 0, kNoKey, Grey(255), Grey(255)},
-    {18, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
-    {18, 0x123456, 0, 0, 0x123457, Grey(9), 0x123456},
-    {19, 0x123456, 0, 255, 0x123456, Grey(9), Grey(9)},
-    {19, Grey(200), 0, 128, 0x123456, Grey(100), Grey(150)},
-    {20, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
-    {20, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
-    {20, Grey(0), 255, 0, kNoKey, Grey(9), Grey(9)},
-    {21, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
-    {21, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
-    {21, Grey(0), 128, 0, kNoKey, Grey(255), Grey(255)},
+    {dmOpaque, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},  // bytes keep their order
+    {dmColourKey, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
+    {dmColourKey, 0x123456, 0, 0, 0x563412, Grey(9), 0x123456},  // key bytes in another order
+    {dmColourKey, 0x123456, 0, 0, 0x01123456, Grey(9), 0x123456},
+    {dmPlane, Grey(77), 0, 0, kNoKey, Grey(200), Grey(77)},
+    {dmPlane, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {dmPlane, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
+    {dmPlane, Grey(255), 1, 0, kNoKey, Grey(0), Grey(254)},  // negative product floors
+    {dmPlane, Grey(100), 128, 0, kNoKey, Grey(200), Grey(150)},
+    {dmPlaneAlpha, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {dmPlaneAlpha, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {dmPlaneAlpha, Grey(255), 0, 0, kNoKey, Grey(40), Grey(40)},
+    {dmPlaneAlpha, Grey(255), 255, 255, kNoKey, Grey(40), Grey(40)},
+    {dmAlpha, Grey(200), 0, 0, kNoKey, Grey(50), Grey(50)},
+    {dmAlpha, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
+    {dmAlpha, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
+    {dmAlpha, Grey(0), 0, 1, kNoKey, Grey(255), Grey(254)},
+    {dmColourKeyAlpha, 0x102030, 0, 255, 0x102030, Grey(9), Grey(9)},
+    {dmColourKeyAlpha, Grey(255), 0, 255, 0x102030, Grey(0), Grey(254)},
+    {dmColourKeyAlpha, Grey(255), 0, 255, 0x80FFFFFF, Grey(0), Grey(254)},
+    {dmTablePlaneAlpha, Grey(255), 0, 0, kNoKey, Grey(60), Grey(60)},
+    {dmTablePlaneAlpha, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {dmTablePlaneAlpha, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {dmTablePlaneAlpha, Grey(255), 255, 255, kNoKey, Grey(60), Grey(60)},
+    {dmTablePlane, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {dmTablePlane, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {dmTablePlane, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
+    {dmLighten, Grey(0), 255, 0, kNoKey, Grey(0), Grey(254)},
+    {dmLighten, Grey(0), 255, 0, kNoKey, Grey(255), Grey(255)},
+    {dmLighten, Grey(0), 0, 0, kNoKey, Grey(100), Grey(100)},
+    {dmLighten, Grey(0), 128, 0, kNoKey, 0x00FF40, 0x7FFF9F},
+    {dmDarken, Grey(0), 0, 0, kNoKey, Grey(200), Grey(0)},
+    {dmDarken, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {dmDarken, Grey(0), 255, 0, kNoKey, Grey(200), Grey(200)},
+    {dmIndexed, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {dmIndexedAlpha, Grey(255), 0, 255, kNoKey, Grey(0), Grey(254)},
+    {dmIndexedAlpha, Grey(0), 0, 255, kNoKey, Grey(255), Grey(0)},
+    {dmIndexedAlpha, Grey(0), 0, 0, kNoKey, Grey(255), Grey(255)},
+    {dmIndexedColourKey, 0x123456, 0, 0, 0x123456, Grey(9), Grey(9)},
+    {dmIndexedColourKey, 0x123456, 0, 0, 0x123457, Grey(9), 0x123456},
+    {dmIndexedColourKeyAlpha, 0x123456, 0, 255, 0x123456, Grey(9), Grey(9)},
+    {dmIndexedColourKeyAlpha, Grey(200), 0, 128, 0x123456, Grey(100), Grey(150)},
+    {dmIndexedPlane, Grey(0), 254, 0, kNoKey, Grey(255), Grey(253)},
+    {dmIndexedPlane, 0x123456, 0, 0, kNoKey, Grey(9), 0x123456},
+    {dmIndexedPlane, Grey(0), 255, 0, kNoKey, Grey(9), Grey(9)},
+    {dmIndexedPlaneAlpha, Grey(255), 0, 255, kNoKey, Grey(0), Grey(253)},
+    {dmIndexedPlaneAlpha, Grey(0), 0, 255, kNoKey, Grey(255), Grey(1)},
+    {dmIndexedPlaneAlpha, Grey(0), 128, 0, kNoKey, Grey(255), Grey(255)},
 };
 
 TEST(BlitterRules, EachModeCombinesOnePixelAsItsRuleSays) {
@@ -137,7 +138,7 @@ TEST(BlitterRules, IndexedColourKeyMatchesEveryEntryOfTheKeyColour) {
   const struct {
     int mode;
     uint32_t drawn;
-  } cases[] = {{18, 0x0000FF}, {19, 0x0000FE}};
+  } cases[] = {{dmIndexedColourKey, 0x0000FF}, {dmIndexedColourKeyAlpha, 0x0000FE}};
   for (const auto [mode, drawn] : cases) {
     const ImagePtr source = testimg::MakeSource(mode, 3, 1);
     uint8_t* block = source->GetPixels();

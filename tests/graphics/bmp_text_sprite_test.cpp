@@ -14,6 +14,7 @@
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/sprite/GSpriteList.h"
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "tests/graphics/FontStrips.h"
 #include "tests/graphics/LayerSurfaces.h"
 
@@ -181,15 +182,15 @@ TEST_F(TextTest, AlignsTheLineAroundThePen) {
   // "PQ" with letter spacing 5 is 40 pixels wide across and, vertically,
   // 34 high and 20 wide; the pen is at (120, 10).
   const AlignCase cases[] = {
-      {0, false, {{0, u'P', 120, 10}, {1, u'Q', 135, 10}}, GRect(117, 7, 163, 25)},
-      {1, false, {{0, u'P', 100, 4}, {1, u'Q', 115, 4}}, GRect(97, 1, 143, 19)},
-      {2, false, {{0, u'P', 80, 10}, {1, u'Q', 95, 10}}, GRect(77, 7, 123, 25)},
-      {3, false, {{0, u'P', 120, -2}, {1, u'Q', 135, -2}}, GRect(117, -5, 163, 13)},
-      {4, false, {{0, u'P', 80, -2}, {1, u'Q', 95, -2}}, GRect(77, -5, 123, 13)},
-      {0, true, {{0, u'P', 120, 10}, {1, u'Q', 120, 27}}, GRect(117, 7, 143, 47)},
-      {1, true, {{0, u'P', 115, -7}, {1, u'Q', 110, 10}}, GRect(107, -10, 133, 30)},
-      {2, true, {{0, u'P', 110, 10}, {1, u'Q', 100, 27}}, GRect(97, 7, 123, 47)},
-      {4, true, {{0, u'P', 110, -24}, {1, u'Q', 100, -7}}, GRect(97, -27, 123, 13)},
+      {alLeftTop, false, {{0, u'P', 120, 10}, {1, u'Q', 135, 10}}, GRect(117, 7, 163, 25)},
+      {alCentre, false, {{0, u'P', 100, 4}, {1, u'Q', 115, 4}}, GRect(97, 1, 143, 19)},
+      {alRightTop, false, {{0, u'P', 80, 10}, {1, u'Q', 95, 10}}, GRect(77, 7, 123, 25)},
+      {alLeftBottom, false, {{0, u'P', 120, -2}, {1, u'Q', 135, -2}}, GRect(117, -5, 163, 13)},
+      {alRightBottom, false, {{0, u'P', 80, -2}, {1, u'Q', 95, -2}}, GRect(77, -5, 123, 13)},
+      {alLeftTop, true, {{0, u'P', 120, 10}, {1, u'Q', 120, 27}}, GRect(117, 7, 143, 47)},
+      {alCentre, true, {{0, u'P', 115, -7}, {1, u'Q', 110, 10}}, GRect(107, -10, 133, 30)},
+      {alRightTop, true, {{0, u'P', 110, 10}, {1, u'Q', 100, 27}}, GRect(97, 7, 123, 47)},
+      {alRightBottom, true, {{0, u'P', 110, -24}, {1, u'Q', 100, -7}}, GRect(97, -27, 123, 13)},
   };
   for (const AlignCase& c : cases) {
     SCOPED_TRACE("alignment " + std::to_string(c.alignment) + (c.vertical ? " vertical" : ""));
@@ -199,6 +200,48 @@ TEST_F(TextTest, AlignsTheLineAroundThePen) {
     text->SetText(GWideString(u"PQ"));
     ExpectGlyphs(*text, *font, c.placed);
     EXPECT_EQ(text->GetBounds(), c.bounds);
+  }
+}
+
+// A sprite's position is a pixel of its image, a text's pen the edge between
+// two pixels: aligned right or bottom at the same place, the text ends one
+// pixel before the sprite; aligned left or top, both start on it.
+TEST_F(TextTest, RightAndBottomEdgesOfTextAndSpritesAtOnePlace) {
+  const int frame = font->GetGlyphImage(u'P');
+  ASSERT_EQ(store->GetImage(frame)->width, 10);
+  ASSERT_EQ(store->GetImage(frame)->height, kGlyphHeight);
+  struct Case {
+    GAlignment alignment;
+    GRect text, sprite;  // the area drawn, for a pen or position at (60, 30)
+  };
+  const Case cases[] = {
+      {alLeftTop, GRect(60, 30, 69, 41), GRect(60, 30, 69, 41)},
+      {alRightTop, GRect(50, 30, 59, 41), GRect(51, 30, 60, 41)},
+      {alLeftBottom, GRect(60, 18, 69, 29), GRect(60, 19, 69, 30)},
+      {alRightBottom, GRect(50, 18, 59, 29), GRect(51, 19, 60, 30)},
+  };
+  auto surface = layertest::MakeSurface(120, 80, 0);
+  std::unique_ptr<GSpriteList> list(GSpriteList::Create(8));
+  std::unique_ptr<GDirtyRectList> dirty(GDirtyRectList::Create(100));
+  GSpriteLayer layer;
+  layer.AttachSurface(surface.get(), store.get(), list.get(), dirty.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    auto text = MakeText(1, Format(0, 0, c.alignment), 60, 30);
+    text->SetText(GWideString(u"P"));
+    GSprite sprite;
+    sprite.frame = GFixed::FromInt(frame);
+    sprite.SetPosition(Px(60), Px(30));
+    sprite.alignment = c.alignment;
+    sprite.visible = 1;
+    text->AddToLayer(&layer);
+    layer.AddSprite(&sprite);
+    GRect all(0, 0, 119, 79);
+    layer.Render(all, 1, 0);
+    EXPECT_EQ(text->GetGlyphSprite(0)->screenRect, c.text);
+    EXPECT_EQ(sprite.screenRect, c.sprite);
+    layer.RemoveSprite(&sprite);
+    text->RemoveFromLayer(&layer);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "graphics/surface/GBlitter.h"
 #include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
 
@@ -49,17 +50,17 @@ TEST(Image, EachTypeGetsTheBlocksItNeedsCleared) {
     bool plane;
     int pitch, bytesPerPixel;
   } cases[] = {
-      {0, 5 * 4 * 3 + 3, false, 15, 3},
-      {1, 5 * 4 * 3 + 3, false, 15, 3},
-      {2, 5 * 4 * 3 + 3, true, 15, 3},
-      {3, 5 * 4 * 3 + 3, true, 15, 3},
-      {7, 5 * 4 * 3 + 3, false, 15, 3},
-      {12, 5 * 4 * 3 + 3, false, 15, 3},
-      {14, 0, true, 15, 3},
-      {16, 771 + 5 * 4, false, 5, 1},
-      {18, 771 + 5 * 4, false, 5, 1},
-      {20, 771 + 5 * 4, true, 5, 1},
-      {21, 771 + 5 * 4, true, 5, 1},
+      {dmOpaque, 5 * 4 * 3 + 3, false, 15, 3},
+      {dmColourKey, 5 * 4 * 3 + 3, false, 15, 3},
+      {dmPlane, 5 * 4 * 3 + 3, true, 15, 3},
+      {dmPlaneAlpha, 5 * 4 * 3 + 3, true, 15, 3},
+      {dmAlpha, 5 * 4 * 3 + 3, false, 15, 3},
+      {dmTablePlane, 5 * 4 * 3 + 3, false, 15, 3},
+      {dmDarken, 0, true, 15, 3},
+      {dmIndexed, 771 + 5 * 4, false, 5, 1},
+      {dmIndexedColourKey, 771 + 5 * 4, false, 5, 1},
+      {dmIndexedPlane, 771 + 5 * 4, true, 5, 1},
+      {dmIndexedPlaneAlpha, 771 + 5 * 4, true, 5, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
@@ -70,7 +71,7 @@ TEST(Image, EachTypeGetsTheBlocksItNeedsCleared) {
     ASSERT_EQ(image->GetPixels() != nullptr, c.pixelBytes != 0);
     if (c.pixelBytes != 0) {
       std::vector<uint8_t> expected(c.pixelBytes, 0);
-      if (c.type >= 16) expected[0] = 770 & 0xFF, expected[1] = 770 >> 8;
+      if (IsIndexedType(c.type)) expected[0] = 770 & 0xFF, expected[1] = 770 >> 8;
       EXPECT_EQ(std::memcmp(image->GetPixels(), expected.data(), c.pixelBytes), 0);
       EXPECT_EQ(image->GetPixelBlock()->Count(), 1);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
@@ -92,6 +93,66 @@ Bytes Concat(Bytes a, const Bytes& b) {
   return a;
 }
 
+// The first segment of marker `code` (FF code, length, body) among the
+// headers, walked segment by segment up to the scan, or kNotFound.
+size_t FindSegment(const Bytes& jpeg, uint8_t code) {
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    if (jpeg[at + 1] == code) return at;
+    if (jpeg[at + 1] == 0xDA) break;
+    at += 2 + static_cast<size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+  }
+  return kNotFound;
+}
+
+// The component ids of the frame header.
+std::vector<int> ComponentIds(const Bytes& jpeg) {
+  const size_t sof = FindSegment(jpeg, 0xC0);
+  std::vector<int> ids;
+  for (int i = 0; i < jpeg[sof + 9]; ++i) ids.push_back(jpeg[sof + 10 + 3 * i]);
+  return ids;
+}
+
+int AdobeTransform(const Bytes& jpeg) {
+  const size_t app14 = FindSegment(jpeg, 0xEE);
+  return app14 == kNotFound ? -1 : jpeg[app14 + 4 + 11];
+}
+
+bool HasRgbIdsAndAdobeTransform0(const Bytes& jpeg) {
+  return ComponentIds(jpeg) == std::vector<int>{'R', 'G', 'B'} && AdobeTransform(jpeg) == 0 &&
+         FindSegment(jpeg, 0xE0) == kNotFound;
+}
+
+// Renames the three components in the frame and scan headers.
+Bytes WithComponentIds(Bytes jpeg, const uint8_t ids[3]) {
+  const size_t sof = FindSegment(jpeg, 0xC0);
+  const size_t sos = FindSegment(jpeg, 0xDA);
+  for (int i = 0; i < 3; ++i) {
+    jpeg[sof + 10 + 3 * i] = ids[i];
+    jpeg[sos + 5 + 2 * i] = ids[i];
+  }
+  return jpeg;
+}
+
+Bytes WithoutSegment(Bytes jpeg, uint8_t code) {
+  const size_t at = FindSegment(jpeg, code);
+  const size_t length = static_cast<size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+  jpeg.erase(jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+             jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+  return jpeg;
+}
+
+// Puts a segment right after the start marker.
+Bytes WithSegmentFirst(Bytes jpeg, const Bytes& segment) {
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
+Bytes AdobeSegment(uint8_t transform) {
+  return {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform};
+}
+
+const Bytes kJfifSegment = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+
 // ---------------------------------------------------------------- matching the reference
 
 struct MatchCase {
@@ -121,6 +182,14 @@ EncodeOptions WideQuant() {
   return o;
 }
 
+EncodeOptions Rgb(int h, int v) {
+  EncodeOptions o = Sampling(h, v);
+  o.rgbComponents = true;
+  return o;
+}
+
+bool HasRgbIdsAndAdobeTransform0(const Bytes& jpeg);
+
 const MatchCase kMatchCases[] = {
     {"grey", 41, 23, 1, {}, 0, nullptr},
     {"h1v1", 40, 24, 3, Sampling(1, 1), 0, nullptr},
@@ -138,6 +207,8 @@ const MatchCase kMatchCases[] = {
     {"h2v1_1x17", 1, 17, 3, Sampling(2, 1), 0, nullptr},
     {"grey_33x17", 33, 17, 1, {}, 0, nullptr},
     {"junk_511_before_start", 24, 16, 3, Sampling(2, 2), 511, nullptr},
+    {"rgb_h1v1", 40, 24, 3, Rgb(1, 1), 0, HasRgbIdsAndAdobeTransform0},
+    {"rgb_h2v2_33x17", 33, 17, 3, Rgb(2, 2), 0, HasRgbIdsAndAdobeTransform0},
 };
 
 void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
@@ -161,11 +232,49 @@ TEST_P(JpegMatch, EveryLineMatchesTheReferenceDecoder) {
   EXPECT_EQ(ours.last, 1);
   const size_t lineBytes = static_cast<size_t>(c.width) * (c.components == 1 ? 1 : 4);
   for (const Bytes& line : ours.lines) ASSERT_EQ(line.size(), lineBytes);
-  EXPECT_LE(MaxDifference(ours, reference), 2);
+  EXPECT_EQ(MaxDifference(ours, reference), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, JpegMatch, testing::ValuesIn(kMatchCases),
                          [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+
+// Three components coded as red, green and blue are taken as they are, as
+// the reference library takes them: by the Adobe marker's transform (0 RGB,
+// 1 YCbCr) or, without one, by the ids 'R', 'G', 'B'; a JFIF marker always
+// means YCbCr. Each case is checked to be coded as it says, and the colours
+// of the RGB ones against the picture itself (a white-ish picture must not
+// come out magenta).
+TEST(JpegDecoder, ComponentsCodedAsRgbAreNotConverted) {
+  const jpeg_reference::Picture picture = MakePicture(32, 16, 3);
+  const Bytes rgb = jpeg_reference::Encode(picture, Rgb(1, 1));
+  ASSERT_TRUE(HasRgbIdsAndAdobeTransform0(rgb));
+  const uint8_t numbered[3] = {1, 2, 3};
+  const struct {
+    const char* name;
+    Bytes jpeg;
+    bool asRgb;
+  } cases[] = {
+      {"ids RGB and Adobe transform 0", rgb, true},
+      {"ids RGB, no Adobe marker", WithoutSegment(rgb, 0xEE), true},
+      {"ids 1 2 3, Adobe transform 0", WithComponentIds(rgb, numbered), true},
+      {"ids RGB, Adobe transform 1", WithSegmentFirst(WithoutSegment(rgb, 0xEE), AdobeSegment(1)), false},
+      {"ids 1 2 3, no Adobe marker", WithComponentIds(WithoutSegment(rgb, 0xEE), numbered), false},
+      {"ids RGB with a JFIF marker", WithSegmentFirst(WithoutSegment(rgb, 0xEE), kJfifSegment), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const jpeg_reference::Picture reference = jpeg_reference::Decode(c.jpeg);
+    const Decoded ours = Decode(c.jpeg);
+    ASSERT_EQ(ours.begin, 0);
+    ASSERT_EQ(ours.lines.size(), 16u);
+    EXPECT_EQ(MaxDifference(ours, reference), 0);
+    // The RGB readings stay close to the picture that was coded.
+    int worst = 0;
+    for (size_t i = 0; i < picture.samples.size(); ++i)
+      worst = std::max(worst, std::abs(reference.samples[i] - picture.samples[i]));
+    EXPECT_EQ(worst < 64, c.asRgb) << worst;
+  }
+}
 
 // ---------------------------------------------------------------- refused pictures
 
@@ -385,7 +494,7 @@ TEST(JpegDecoder, OneDecoderServesPictureAfterPicture) {
   Decoded d = DecodeWith(decoder, good);
   ASSERT_EQ(d.lines.size(), 24u);
   EXPECT_EQ(d.error, 0);
-  EXPECT_LE(MaxDifference(d, jpeg_reference::Decode(good)), 2);
+  EXPECT_EQ(MaxDifference(d, jpeg_reference::Decode(good)), 0);
 }
 
 // ---------------------------------------------------------------- the stream

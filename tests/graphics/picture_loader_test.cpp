@@ -184,7 +184,7 @@ TEST_F(PictureLoaderTest, JpegPixelsMatchTheReferenceDecoder) {
         worst = std::max(worst, std::abs(static_cast<int>((got >> (16 - 8 * c)) & 255) - rgb[c]));
     }
   }
-  EXPECT_LE(worst, 2);
+  EXPECT_EQ(worst, 0);
 }
 
 // Halving 220 x 220 to 110 x 110 takes every second pixel unfiltered.

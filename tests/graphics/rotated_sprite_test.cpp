@@ -15,6 +15,7 @@
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/sprite/GSpriteList.h"
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "tests/graphics/LayerSurfaces.h"
 
 namespace {
@@ -109,7 +110,10 @@ TEST(RotoSprite, ScreenRectangleByAlignment) {
   const struct {
     uint8_t alignment;
     GRect screen;  // a 40 x 20 result at (100, 50)
-  } cases[] = {{0, {100, 50, 138, 68}}, {1, {80, 40, 118, 58}}, {2, {60, 50, 98, 68}}, {3, {1, 2, 3, 4}}};
+  } cases[] = {{alLeftTop, {100, 50, 138, 68}},
+               {alCentre, {80, 40, 118, 58}},
+               {alRightTop, {60, 50, 98, 68}},
+               {alLeftBottom, {1, 2, 3, 4}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.alignment));
     GRotoSprite s;

@@ -16,6 +16,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GBlitter.h"
 #include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
 #include "platform/GAppWindow.h"
@@ -153,15 +154,15 @@ TEST_F(LayerTest, ScreenRectangleByAlignment) {
     GRect expected;
   };
   const Case cases[] = {
-      {1, 15, 9, 100, 50, false, GRect(93, 46, 107, 54)},
-      {7, 10, 10, 50, 80, false, GRect(45, 71, 54, 80)},
-      {0, 16, 8, 40.9, 30.2, false, GRect(40, 30, 55, 37)},
-      {2, 16, 8, 40, 30, false, GRect(25, 30, 40, 37)},
-      {3, 16, 8, 40, 30, false, GRect(40, 23, 55, 30)},
-      {4, 16, 8, 40, 30, false, GRect(25, 23, 40, 30)},
-      {0, 12, 12, 20.0, 20.0, true, GRect(21, 21, 30, 30)},
-      {0, 12, 12, 20.5, 20.0, true, GRect(21, 21, 31, 30)},
-      {1, 12, 12, 20.25, 20.75, true, GRect(15, 15, 25, 25)},
+      {alCentre, 15, 9, 100, 50, false, GRect(93, 46, 107, 54)},
+      {alBottomCentre, 10, 10, 50, 80, false, GRect(45, 71, 54, 80)},
+      {alLeftTop, 16, 8, 40.9, 30.2, false, GRect(40, 30, 55, 37)},
+      {alRightTop, 16, 8, 40, 30, false, GRect(25, 30, 40, 37)},
+      {alLeftBottom, 16, 8, 40, 30, false, GRect(40, 23, 55, 30)},
+      {alRightBottom, 16, 8, 40, 30, false, GRect(25, 23, 40, 30)},
+      {alLeftTop, 12, 12, 20.0, 20.0, true, GRect(21, 21, 30, 30)},
+      {alLeftTop, 12, 12, 20.5, 20.0, true, GRect(21, 21, 31, 30)},
+      {alCentre, 12, 12, 20.25, 20.75, true, GRect(15, 15, 25, 25)},
       {4, 12, 12, 20.0, 20.5, true, GRect(10, 10, 19, 20)},
   };
   for (const Case& c : cases) {
@@ -242,27 +243,29 @@ TEST_F(LayerTest, ChangeTest) {
     uint8_t change;
   };
   const Case cases[] = {
-      {"nothing", false, 0, kPlain, [](GSprite&) {}, 0},
-      {"x by half a pixel", false, 0, kPlain, [](GSprite& s) { s.x = Fx(10.5); }, 0},
-      {"x by a pixel", false, 0, kPlain, [](GSprite& s) { s.x = Fx(11); }, 3},
-      {"frame 3.0 to 3.9", false, 0, kPlain, [](GSprite& s) { s.frame = Fx(3.9); }, 0},
-      {"frame 3.0 to 4.0", false, 0, kPlain, [](GSprite& s) { s.frame = Fx(4); }, 3},
-      {"mirror", false, 0, kPlain, [](GSprite& s) { s.mirror = 1; }, 3},
-      {"alpha", false, 0, kPlain, [](GSprite& s) { s.alpha = 9; }, 3},
-      {"table in mode 12", false, 12, kTable, [](GSprite& s) { s.colourTable = tableB; }, 3},
-      {"table in mode 10", false, 10, kTable, [](GSprite& s) { s.colourTable = tableB; }, 3},
-      {"table in mode 6", false, 6, kTable, [](GSprite& s) { s.colourTable = tableB; }, 0},
-      {"table in mode 0", false, 0, kPlain, [](GSprite& s) { s.colourTable = tableB; }, 0},
-      {"hidden", false, 0, kPlain, [](GSprite& s) { s.visible = 0; }, 1},
-      {"shown", false, 0, kPlain, [](GSprite& s) { s.drawnVisible = 0; }, 2},
-      {"redraw all", false, 0, kPlain, [](GSprite& s) { s.drawnFrame = GFixed::FromInt(-10); }, 3},
-      {"sub-pixel x by 1/256", true, 2, kPlain, [](GSprite& s) { s.x = GFixed::FromRaw(s.x.raw + 1); }, 3},
-      {"sub-pixel frame 3.0 to 3.9", true, 2, kPlain, [](GSprite& s) { s.frame = Fx(3.9); }, 0},
-      {"sub-pixel mirror", true, 2, kPlain, [](GSprite& s) { s.mirror = 2; }, 3},
-      {"sub-pixel table in mode 12", true, 12, kTable, [](GSprite& s) { s.colourTable = tableB; }, 3},
-      {"sub-pixel hidden", true, 2, kPlain, [](GSprite& s) { s.visible = 0; }, 1},
+      {"nothing", false, dmOpaque, kPlain, [](GSprite&) {}, 0},
+      {"x by half a pixel", false, dmOpaque, kPlain, [](GSprite& s) { s.x = Fx(10.5); }, 0},
+      {"x by a pixel", false, dmOpaque, kPlain, [](GSprite& s) { s.x = Fx(11); }, 3},
+      {"frame 3.0 to 3.9", false, dmOpaque, kPlain, [](GSprite& s) { s.frame = Fx(3.9); }, 0},
+      {"frame 3.0 to 4.0", false, dmOpaque, kPlain, [](GSprite& s) { s.frame = Fx(4); }, 3},
+      {"mirror", false, dmOpaque, kPlain, [](GSprite& s) { s.mirror = 1; }, 3},
+      {"alpha", false, dmOpaque, kPlain, [](GSprite& s) { s.alpha = 9; }, 3},
+      {"table in mode 12", false, dmTablePlane, kTable, [](GSprite& s) { s.colourTable = tableB; }, 3},
+      {"table in mode 10", false, dmTablePlaneAlpha, kTable, [](GSprite& s) { s.colourTable = tableB; }, 3},
+      {"table in mode 6", false, dmImageType, kTable, [](GSprite& s) { s.colourTable = tableB; }, 0},
+      {"table in mode 0", false, dmOpaque, kPlain, [](GSprite& s) { s.colourTable = tableB; }, 0},
+      {"hidden", false, dmOpaque, kPlain, [](GSprite& s) { s.visible = 0; }, 1},
+      {"shown", false, dmOpaque, kPlain, [](GSprite& s) { s.drawnVisible = 0; }, 2},
+      {"redraw all", false, dmOpaque, kPlain, [](GSprite& s) { s.drawnFrame = GFixed::FromInt(-10); }, 3},
+      {"sub-pixel x by 1/256", true, dmPlane, kPlain, [](GSprite& s) { s.x = GFixed::FromRaw(s.x.raw + 1); },
+       3},
+      {"sub-pixel frame 3.0 to 3.9", true, dmPlane, kPlain, [](GSprite& s) { s.frame = Fx(3.9); }, 0},
+      {"sub-pixel mirror", true, dmPlane, kPlain, [](GSprite& s) { s.mirror = 2; }, 3},
+      {"sub-pixel table in mode 12", true, dmTablePlane, kTable, [](GSprite& s) { s.colourTable = tableB; },
+       3},
+      {"sub-pixel hidden", true, dmPlane, kPlain, [](GSprite& s) { s.visible = 0; }, 1},
   };
-  for (int i = 0; i <= kTable; ++i) AddImage(i == kTable ? 12 : 2, 8, 8);
+  for (int i = 0; i <= kTable; ++i) AddImage(i == kTable ? dmTablePlane : dmPlane, 8, 8);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GSprite& s = AddSprite(c.frame, 10, 10, c.mode);
@@ -387,8 +390,11 @@ TEST_F(LayerTest, ModeThatDoesNotSuitTheImageDrawsNothing) {
     uint8_t type;
     uint8_t mode;
   };
-  const Case cases[] = {{16, 0}, {18, 2}, {20, 7}, {10, 21}, {12, 16},
-                        {14, 0}, {0, 12}, {1, 13}, {2, 20},  {0, 9}};
+  const Case cases[] = {{dmIndexed, dmOpaque},     {dmIndexedColourKey, dmPlane},
+                        {dmIndexedPlane, dmAlpha}, {dmTablePlaneAlpha, dmIndexedPlaneAlpha},
+                        {dmTablePlane, dmIndexed}, {dmDarken, dmOpaque},
+                        {dmOpaque, dmTablePlane},  {dmColourKey, dmLighten},
+                        {dmPlane, dmIndexedPlane}, {dmOpaque, 9}};
   static const uint32_t table[256] = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " mode " << int(c.mode));

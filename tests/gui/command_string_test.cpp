@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/surface/GDibSurface.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandArgs.h"
 #include "gui/GCommandInvoker.h"
@@ -109,7 +110,7 @@ class RunCommandTest : public testing::Test {
  protected:
   quorvel_test::TempFolder folder;
   gui_test::RegistrySnapshot snapshot;
-  GDialogStack window;
+  GDialogStack window{&GDibSurface::CreateBackBuffer};
   std::unique_ptr<gui_test::TestCore> core = std::make_unique<gui_test::TestCore>(&window);
 };
 

@@ -8,6 +8,7 @@
 #include "gui/GBaseGroupControl.h"
 #include "gui/GCommand.h"
 #include "gui/GCommandInvoker.h"
+#include "gui/GControlFactory.h"
 #include "gui/GDialog.h"
 #include "host/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -157,6 +158,35 @@ TEST_F(GroupControlTest, KeyboardGoesToTheInnermostChildUnderThePoint) {
   EXPECT_EQ(GBaseGroupControl::InnermostUnder(box, 500, 5), nullptr);
   box->OnLButtonDown(5, 5);
   EXPECT_EQ(GBaseGroupControl::InnermostFocused(box)->GetName(), "deep");
+}
+
+// Containers nested one in another are made only kMaxNesting deep (the box
+// itself is the first); the deeper ones are left out and the dialog opens.
+TEST_F(GroupControlTest, NestingDeeperThanTheLimitIsNotCreated) {
+  constexpr int kLimit = GControlFactory::kMaxNesting;
+  const struct {
+    int containers;  // below the box
+    int made;        // levels made, the box included
+  } cases[] = {{3, 5}, {kLimit - 3, kLimit - 1}, {kLimit - 2, kLimit}, {kLimit - 1, kLimit}, {200, kLimit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.containers << " nested containers");
+    std::string nested;
+    for (int i = 0; i < c.containers; ++i) nested += "<Control Type='CONTAINER' Name='n'><Animator/>";
+    nested += Child("deepest", 0);
+    for (int i = 0; i < c.containers; ++i) nested += "</Control>";
+    GBaseGroupControl* box = Build("", nested);
+    ASSERT_NE(box, nullptr);
+    int levels = 1;
+    GBaseControl* deepest = nullptr;
+    for (GBaseGroupControl* group = box; group != nullptr && group->GetChildCount() > 0;) {
+      deepest = group->GetChild(0);
+      ++levels;
+      group = dynamic_cast<GBaseGroupControl*>(group->GetChild(0));
+    }
+    EXPECT_EQ(levels, c.made);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->GetName() == GWideString("deepest"), c.made == c.containers + 2);
+  }
 }
 
 TEST_F(GroupControlTest, SavesItsKeys) {

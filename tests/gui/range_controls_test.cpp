@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GCfgTree.h"
+#include "base/Scrambling.h"
 #include "graphics/surface/GImage.h"
+#include "gui/GAniStaticLabelAnimator.h"
 #include "gui/GDialog.h"
 #include "gui/GProgressBar.h"
 #include "gui/GSliderBar.h"
@@ -281,6 +284,29 @@ TEST_F(ProgressTest, ProgressIsMeasuredFromTheMinimumAndKeptToTheBar) {
   }
 }
 
+TEST_F(ProgressTest, CapsStandAtTheProgressPointInEveryDirection) {
+  struct Case {
+    const char* values;
+    GRect marker;  // first cap at left-top, second at right-bottom
+    int reached;   // opaque plane bytes of the 200 x 10 mask
+  };
+  const Case cases[] = {
+      {"", GRect(5, 5, 60, 5), 50 * 10},
+      {"flip='1'", GRect(55, 5, 210, 5), 149 * 10},
+      {"vertical='1'", GRect(10, -4, 10, 7), 2 * 200},
+      {"vertical='1' flip='1'", GRect(10, -2, 10, 15), 7 * 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    GStProgressBarAnimator* look =
+        MakeBar("NONE,BAR,CAP,CAP", std::string("min='0' max='100' progress='25' ") + c.values);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->GetMarker(), c.marker);
+    const GImage& mask = *look->GetMaskImage();
+    EXPECT_EQ(std::count(mask.GetPlane(), mask.GetPlane() + 2000, 0), c.reached);
+  }
+}
+
 TEST_F(ProgressTest, ChangesShowAtTheNextUpdateAndTheSlotIsFreed) {
   const int before = Store()->GetSlots()->Put(1, 1, 0, 0, nullptr, nullptr, -1);
   Store()->GetSlots()->Free(before);
@@ -404,6 +430,67 @@ TEST_F(RangeTest, StaticLabelDimsWhenDisabledAndLendsNoBorrowedSprite) {
   EXPECT_EQ(look->GetSprite(), &lent);
   control.reset();
   EXPECT_EQ(lent.frame.ToInt(), Store()->FindByName("LOGO", 0, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes an animation file scrambled as the game stores its XML files.
+void WriteScrambled(const quorvel_test::TempFolder& folder, const std::string& name, std::string xml) {
+  UnscrambleBytes(xml.data(), nullptr, xml.size(), 219);
+  folder.Write(name, xml);
+}
+
+TEST_F(RangeTest, AnimatedLabelPlaysItsStateUntilTheEndLabel) {
+  control_test::AddImage(Store(), "ANI", 10, 10);
+  WriteScrambled(folder, "ani.xml", R"(<Frames>
+    <Frame Bitmap="0" Alpha="255" KeyFrame="stAppear"/>
+    <Frame Alpha="200"/>
+    <Frame Alpha="150"/>
+    <Frame Alpha="100" KeyFrame="stAppearEnd"/>
+    <Frame Alpha="255" KeyFrame="stNormal"/>
+    <Frame Alpha="255" KeyFrame="stNormalLoop"/>
+  </Frames>)");
+  struct Case {
+    const char* file;
+    int loaded;
+  };
+  for (const Case c : {Case{"ani.xml", 1}, Case{"missing.xml", 0}}) {
+    SCOPED_TRACE(c.file);
+    GCfgTree tree;
+    tree.values["ID"] = {"ANI"};
+    tree.values["XmlFile"] = {c.file};
+    tree.values["cpos_x"] = {"50"};
+    tree.values["cpos_y"] = {"40"};
+    std::unique_ptr<GCAnimator> made(
+        GControlFactory::Instance().CreateCfgAnimator("GAniStaticLabelAnimator", &tree, nullptr));
+    auto* look = dynamic_cast<GAniStaticLabelAnimator*>(made.get());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->GetClassName(), "GStStaticLabelAnimator");
+    EXPECT_EQ(look->GetSprite()->alignment, 1);
+    EXPECT_EQ(look->GetSprite()->x.ToInt(), 50);
+    EXPECT_EQ(look->GetAnimator().GetFrameCount(), c.loaded != 0 ? 6 : 0);
+    look->SetState(1);
+    EXPECT_EQ(look->GetSprite()->visible, 1);
+    if (c.loaded == 0) {
+      // Without its animation the still bitmap shows and never finishes playing.
+      EXPECT_EQ(look->IsFinished(), 0);
+      continue;
+    }
+    EXPECT_EQ(look->IsFinished(), 0);
+    int steps = 0;
+    while (look->IsFinished() == 0 && steps < 50) {
+      look->Update();
+      ++steps;
+    }
+    EXPECT_EQ(look->IsFinished(), 1);
+    EXPECT_LE(steps, 10);
+    EXPECT_EQ(look->GetSprite()->alpha, 100);
+    look->SetState(0);
+    EXPECT_EQ(look->GetSprite()->visible, 0);
+    EXPECT_EQ(look->GetAnimator().GetPlayState(), kfsStopped);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(RegistryTest, EveryClassIsRegisteredOnceBeforeMain) {
     looks.insert(std::string(e.className.Text()) + " " + Kind(e.create != nullptr));
   }
   EXPECT_EQ(looks, (Names{
+                       "GAniStaticLabelAnimator tree",
                        "GBaseGroupControlAnimator dataset",
                        "GClipStorageAnimator tree",
                        "GOldControlContainerAnimator dataset",

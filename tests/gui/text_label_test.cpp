@@ -38,6 +38,8 @@ class TextLabelTest : public testing::Test {
       std::make_unique<text_test::TextCore>("<Row Key='Greeting' Value='Good day'/>");
 };
 
+const std::string kLongLine(5000, 'W');
+
 TEST_F(TextLabelTest, LayoutWithFixedMetrics) {
   struct Case {
     const char* name;
@@ -58,6 +60,9 @@ TEST_F(TextLabelTest, LayoutWithFixedMetrics) {
       {"too wide", 15, "Width='100' Height='30' AlignText='1'", "ABCDEFGHIJKL", 100, 30, {{0, 0}}},
       // A 30-pixel box and 20-pixel lines: two lines, the second clipped, no third.
       {"clipped", 20, "Width='100' Height='30'", "A\\nB\\nC", 100, 30, {{0, 0}, {0, 20}}},
+      // Texts and boxes beyond any screen get an image of at most 4096 a side.
+      {"wide text", 15, "Width='1'", kLongLine.c_str(), 4096, 15, {{0, 0}}},
+      {"large box", 15, "Width='30000' Height='9000'", "AB", 4096, 4096, {{0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -152,14 +153,47 @@ TEST_F(InteractiveDialogsTest, ZenityIsAskedWithTheRequestAndItsAnswerDelivered)
             "--file-filter=Images (*.bmp / *.jpg) | *.bmp *.jpg\n");
 }
 
-TEST_F(InteractiveDialogsTest, ZenityClosedOrMissingIsACancel) {
-  WriteFakeZenity(folder_, "", 1);
-  OPENFILENAMEA request = Request();
-  EXPECT_FALSE(GetOpenFileNameA(&request));
-  EXPECT_EQ(CommDlgExtendedError(), 0u);
-  fs::remove(folder_.path() / "bin/zenity");
-  EXPECT_FALSE(GetOpenFileNameA(&request));
-  EXPECT_EQ(CommDlgExtendedError(), 0u);
+// Closing zenity is a cancel; a zenity that is missing or breaks is a
+// failure with its code, not a cancel the game would take for the person's.
+TEST_F(InteractiveDialogsTest, ZenityClosedIsACancelAndMissingOrBrokenAFailure) {
+  const struct {
+    const char* name;
+    bool installed;
+    int status;
+    DWORD error;
+  } cases[] = {
+      {"closed", true, 1, 0},
+      {"broken", true, 255, CDERR_INITIALIZATION},
+      {"missing", false, 0, CDERR_INITIALIZATION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder_.path() / "bin/zenity");
+    if (c.installed) WriteFakeZenity(folder_, "/tmp/x.jpg", c.status);
+    OPENFILENAMEA request = Request();
+    EXPECT_FALSE(GetOpenFileNameA(&request));
+    EXPECT_EQ(CommDlgExtendedError(), c.error);
+    EXPECT_STREQ(file_, "");
+  }
+}
+
+// A web page opens through xdg-open; without it the call fails.
+TEST_F(InteractiveDialogsTest, WebPagesOpenThroughXdgOpenAndFailWithoutIt) {
+  const std::string url = "http://example.invalid/quorvel";
+  EXPECT_EQ(reinterpret_cast<intptr_t>(
+                ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+            SE_ERR_NOASSOC);
+  const fs::path opened = folder_.path() / "opened";
+  // The test's PATH holds only the stand-ins, hence /bin/mv.
+  folder_.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > \"" + opened.string() + ".part\"\n/bin/mv \"" +
+                                    opened.string() + ".part\" \"" + opened.string() + "\"\n");
+  fs::permissions(folder_.path() / "bin/xdg-open", fs::perms::owner_all);
+  EXPECT_GT(reinterpret_cast<intptr_t>(
+                ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+            32);
+  // The opener runs detached: wait for its answer.
+  for (int i = 0; i < 500 && !fs::exists(opened); ++i) usleep(10000);
+  EXPECT_EQ(quorvel_test::TempFolder::Read(opened), url + "\n");
 }
 
 TEST_F(InteractiveDialogsTest, OpeningAMissingFileFailsWithoutLaunchingAnything) {

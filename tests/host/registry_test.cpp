@@ -234,4 +234,27 @@ TEST(RegistryHive, ABrokenLineCostsOnlyThatLine) {
   EXPECT_EQ(hive.KeyCount(), 2u);
 }
 
+// A hive file edited by hand on a system that ends lines with CR LF loads
+// the same keys and values as the file with LF endings.
+TEST(RegistryHive, CrLfLineEndingsLoadLikeLf) {
+  host::RegHive hive;
+  host::RegKey& saver = hive.Create("SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver");
+  saver.SetValue("app_path", 1, "\\opt\\quorvel\\");
+  saver.SetValue("ScreenSaverIsAble", 3, std::string("True\0", 5));
+  saver.SetValue("", 7, std::string("a\0\0", 3));
+  host::RegKey& game = hive.Create("SOFTWARE\\Tervanik\\Quorvel\\Game");
+  game.SetValue("Count", 4, std::string("\x2a\0\0\0", 4));
+  game.SetValue("line\nbreak", 1, "two\r\nlines");
+  const std::string lf = hive.Serialise();
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_NE(crlf, lf);
+  const host::RegHive fromCrLf = host::RegHive::Parse(crlf);
+  EXPECT_TRUE(fromCrLf == host::RegHive::Parse(lf));
+  EXPECT_TRUE(fromCrLf == hive);
+  const host::RegKey* key = fromCrLf.Find("software\\tervanik\\quorvel\\game");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->values.size(), 2u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/surface/GDibSurface.h"
@@ -10,6 +11,7 @@
 #include "host/w32cursor.h"
 #include "host/w32keys.h"
 #include "host/w32time.h"
+#include "host/w32wndinternal.h"
 #include "platform/GAppWindow.h"
 #include "platform/GRect.h"
 
@@ -119,6 +121,39 @@ TEST_F(AppWindowTest, CreationFailuresAreReported) {
   EXPECT_EQ(boxes[0].caption, "Error");
   EXPECT_EQ(boxes[0].text, "Cannot register window class");
   EXPECT_EQ(boxes[1].text, "Cannot create window");
+}
+
+// A window cannot be made without a way to make its back buffer, and one
+// whose back buffer is not made fails loudly instead of showing nothing.
+static_assert(!std::is_default_constructible<GAppWindow>::value, "a window needs its back buffer");
+
+GBackBuffer* NoBackBuffer(int16_t, int16_t, int) { return nullptr; }
+
+class WindowWithoutBuffer : public GAppWindow {
+ public:
+  explicit WindowWithoutBuffer(GBackBufferFactory factory) : GAppWindow(factory) {}
+  bool OnCreate() override {
+    created = true;
+    return true;
+  }
+  bool created = false;
+};
+
+TEST_F(AppWindowTest, MissingBackBufferFailsTheCreation) {
+  for (GBackBufferFactory factory : {&NoBackBuffer, static_cast<GBackBufferFactory>(nullptr)}) {
+    SetUp();
+    WindowWithoutBuffer w(factory);
+    EXPECT_FALSE(w.Create("Quorvel", "Quorvel", 800, 600));
+    EXPECT_FALSE(w.created);
+    EXPECT_EQ(w.GetBackBuffer(), nullptr);
+    auto boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "Cannot create back buffer");
+    w32test::ResetWindows();
+  }
+  CreateWindow();
+  EXPECT_NE(window.GetBackBuffer(), nullptr);
 }
 
 TEST_F(AppWindowTest, ClickInTheTopRowIsSwallowedWithItsRelease) {
@@ -266,14 +301,93 @@ TEST_F(AppWindowTest, QuitPostedWhileAFrameIsDueEndsTheLoopWithoutAnotherFrame) 
 
 TEST_F(AppWindowTest, CursorModeSettlesTheDisplayCounterOnItsSide) {
   CreateWindow();
-  for (int i = 0; i < 3; ++i) window.SetCursorMode(false);
+  for (int i = 0; i < 3; ++i) window.SetCursorMode(false, false);
   EXPECT_LT(w32test::CursorDisplayCount(), 0);
   for (int i = 0; i < 4; ++i) ShowCursor(FALSE);  // unbalanced calls elsewhere
-  window.SetCursorMode(true);
+  window.SetCursorMode(true, false);
   EXPECT_EQ(w32test::CursorDisplayCount(), 0);
   EXPECT_TRUE(window.IsCursorShown());
-  window.SetCursorMode(false);
+  window.SetCursorMode(false, false);
   EXPECT_EQ(w32test::CursorDisplayCount(), -1);
+}
+
+// The clip flag confines the pointer to the client area in a window and
+// releases it (the whole screen) otherwise; both flags are kept, and
+// activation applies them again after a deactivation released the clip.
+TEST_F(AppWindowTest, CursorModeClipsToTheClientAreaOnlyInAWindow) {
+  CreateWindow();
+  RECT outer;
+  GetWindowRect(window.GetHwnd(), &outer);
+  const RECT client{outer.left + 3, outer.top + 25, outer.left + 803, outer.top + 625};  // the 3/22 frame
+  int16_t sw = 0, sh = 0;
+  window.GetScreenSize(sw, sh);
+  const RECT screen{0, 0, sw, sh};
+  const auto sameRect = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const struct {
+    const char* name;
+    bool fullScreen, show, clip;
+    RECT expected;
+  } cases[] = {
+      {"clip in a window", false, false, true, client},
+      {"shown and clipped in a window", false, true, true, client},
+      {"no clip in a window", false, false, false, screen},
+      {"clip in full screen", true, false, true, screen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.SetFullScreen(c.fullScreen);
+    ASSERT_EQ(window.IsFullScreen(), c.fullScreen);
+    window.SetCursorMode(c.show, c.clip);
+    EXPECT_EQ(window.IsCursorShown(), c.show);
+    EXPECT_EQ(window.IsCursorClipped(), c.clip);
+    RECT clip{};
+    ASSERT_TRUE(w32test::LastCursorClip(&clip));
+    EXPECT_TRUE(sameRect(clip, c.expected))
+        << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+  }
+  window.SetFullScreen(false);
+  window.SetCursorMode(false, true);
+  window.HandleMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  RECT clip{};
+  ASSERT_TRUE(w32test::LastCursorClip(&clip));
+  EXPECT_TRUE(sameRect(clip, screen));
+  window.HandleMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_TRUE(w32test::LastCursorClip(&clip));
+  EXPECT_TRUE(sameRect(clip, client));
+  EXPECT_LT(w32test::CursorDisplayCount(), 0);
+}
+
+// The pointer's position comes from the system also while it is outside the
+// window, above the client area on the caption, say, where no mouse message
+// arrives; and it is counted from where the window really is when the
+// system has moved it.
+TEST_F(AppWindowTest, PointerIsKnownOutsideTheWindow) {
+  CreateWindow();
+  POINT origin{0, 0};
+  ClientToScreen(window.GetHwnd(), &origin);
+  host::DrawTarget target;
+  ASSERT_TRUE(host::GetDrawTarget(window.GetHwnd(), &target));
+  const struct {
+    const char* name;
+    int movedX, movedY;      // where the system put the client area
+    int pointerX, pointerY;  // the pointer relative to it
+  } cases[] = {
+      {"on the caption", 0, 0, 5, -10},
+      {"left of the window", 0, 0, -40, 300},
+      {"inside", 0, 0, 799, 599},
+      {"moved window, caption", 37, -21, 12, -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_SetWindowPosition(target.sdl, origin.x + c.movedX, origin.y + c.movedY);
+    w32test::SetGlobalPointer(origin.x + c.movedX + c.pointerX, origin.y + c.movedY + c.pointerY);
+    int16_t x = 0, y = 0;
+    window.GetCursorPos(x, y);
+    EXPECT_EQ(x, c.pointerX);
+    EXPECT_EQ(y, c.pointerY);
+  }
 }
 
 TEST_F(AppWindowTest, CursorShapesComeFromResources) {

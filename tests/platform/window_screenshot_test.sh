@@ -7,33 +7,55 @@
 # Usage: window_screenshot_test.sh <window_demo> <work folder> <LSan suppressions>
 set -uo pipefail
 demo=$1 work=$2 supp=$3
-for tool in xvfb-run xwd convert; do
+for tool in xvfb-run xwd convert xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/setup installs it)"
     exit 77
   fi
 done
 mkdir -p "$work"
-rm -f "$work"/*.xwd "$work"/*.png
+rm -f "$work"/*.xwd "$work"/*.png "$work"/geometry "$work"/exit_code
 export LSAN_OPTIONS="suppressions=$supp"
 export DEMO="$demo" WORK="$work"
 
+# The window is judged only once it has settled: its geometry (read with
+# xdotool) is the same in two successive polls, and so is the picture of the
+# whole screen outside the rows the white square slides through, and the
+# client area shows more than one colour (its first frame has been drawn).
+# A window caught between being mapped and being centred, or before its
+# first frame, is polled again rather than judged.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" & pid=$!
+  id=
   for i in $(seq 1 300); do
-    xwd -name Quorvel -silent > "$WORK/window.xwd" 2>/dev/null && break
+    id=$(xdotool search --onlyvisible --name "^Quorvel\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
     sleep 0.1
   done
-  # Wait until the first frame is on the screen (slow under the sanitizers).
-  for i in $(seq 1 120); do
-    xwd -root -silent > "$WORK/screen.xwd"
-    [ "$(convert "$WORK/screen.xwd" -format "%[hex:p{112,95}]" info:)" = 0000FF ] && break
+  previous_geometry= previous_picture=
+  for i in $(seq 1 240); do
+    [ -n "$id" ] || break
+    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E "^(X|Y|WIDTH|HEIGHT)=" | paste -sd " " -)
+    eval "$(echo "$geometry" | tr " " "\n" | sed "s/^/g_/")"
+    xwd -root -silent > "$WORK/next.xwd" 2>/dev/null || { sleep 0.25; continue; }
+    picture=$(convert "$WORK/next.xwd" -fill black \
+      -draw "rectangle 0,$((g_Y + 250)) 1023,$((g_Y + 349))" rgb:- | md5sum)
+    colours=$(convert "$WORK/next.xwd" -crop "${g_WIDTH}x${g_HEIGHT}+${g_X}+${g_Y}" +repage -format %k info:)
+    if [ -n "$geometry" ] && [ "$geometry" = "$previous_geometry" ] && [ "$picture" = "$previous_picture" ] &&
+       [ "${colours:-0}" -gt 1 ]; then
+      mv "$WORK/next.xwd" "$WORK/screen.xwd"
+      echo "$geometry" > "$WORK/geometry"
+      break
+    fi
+    previous_geometry=$geometry previous_picture=$picture
     sleep 0.25
   done
+  xwd -id "$id" -silent > "$WORK/window.xwd" 2>/dev/null
   kill -TERM $pid
   wait $pid
   echo $? > "$WORK/exit_code"
 '
+[ -s "$work/geometry" ] || { echo "FAIL: no settled window titled Quorvel appeared"; exit 1; }
 [ -s "$work/window.xwd" ] || { echo "FAIL: no window titled Quorvel appeared"; exit 1; }
 convert "$work/window.xwd" "$work/window.png"
 convert "$work/screen.xwd" "$work/screen.png"
@@ -47,6 +69,7 @@ check() {  # check <what> <expected> <actual>
 }
 check "window size" "800 600" "$(convert "$work/window.png" -format '%w %h' info:)"
 check "exit code" 0 "$(cat "$work/exit_code")"
+check "settled client geometry" "X=112 Y=95 WIDTH=800 HEIGHT=600" "$(cat "$work/geometry")"
 
 # The window is centred on the 1024x768 screen with its caption frame
 # (3-pixel borders, 22-pixel caption): the client area starts at (112, 95).

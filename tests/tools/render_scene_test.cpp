@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/SceneScript.h"
+#include "tools/lib/SceneScript.h"
 
 namespace {
 

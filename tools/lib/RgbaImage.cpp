@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/Closers.h"
+
 bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -60,9 +62,10 @@ std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
-  std::vector<uint8_t> jpeg(buffer, buffer + size);
+  // The library's buffer is the caller's from here on.
+  const host::MallocPtr<unsigned char> owned(buffer);
+  std::vector<uint8_t> jpeg(owned.get(), owned.get() + size);
   jpeg_destroy_compress(&info);
-  std::free(buffer);
   return jpeg;
 }
 
@@ -73,8 +76,8 @@ std::vector<uint8_t> PlaneOf(const RgbaImage& image) {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  host::UniqueFile file(std::fopen(path.c_str(), "wb"));
   if (file == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1;
-  return std::fclose(file) == 0 && written;
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file.get()) == 1;
+  return host::CloseFile(file) && written;
 }

@@ -58,6 +58,7 @@ std::vector<uint8_t> Encode(const Picture& picture, const EncodeOptions& options
                                                   : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, options.quality, options.forceBaseline ? TRUE : FALSE);
+  if (options.rgbComponents) jpeg_set_colorspace(&info, JCS_RGB);
   if (picture.components == 3) {
     info.comp_info[0].h_samp_factor = options.lumaH;
     info.comp_info[0].v_samp_factor = options.lumaV;

@@ -25,6 +25,9 @@ struct EncodeOptions {
   int chromaH = 1, chromaV = 1;
   int restartInterval = 0;  // in MCUs
   bool progressive = false;
+  // Three components coded as red, green, blue (ids 'R', 'G', 'B' and an
+  // Adobe marker with transform 0, no JFIF marker), as `cjpeg -rgb` writes.
+  bool rgbComponents = false;
 };
 
 std::vector<uint8_t> Encode(const Picture& picture, const EncodeOptions& options);

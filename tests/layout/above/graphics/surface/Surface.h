@@ -1,0 +1,3 @@
+#pragma once
+#include "graphics/surface/GImage.h"
+#include "gui/GBaseControl.h"

@@ -1,0 +1,2 @@
+#include "graphics/anim/GRotoSprite.h"
+#include "base/GString.h"

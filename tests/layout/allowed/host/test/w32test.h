@@ -1,0 +1,2 @@
+#pragma once
+#include "host/w32base.h"

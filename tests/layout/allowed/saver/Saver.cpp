@@ -1,0 +1,3 @@
+#include "app/GApp.h"
+#include "host/w32file.h"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "game/GField.h"
+#include "gui/GDialog.h"
