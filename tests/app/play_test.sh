@@ -8,7 +8,7 @@
 # Usage: play_test.sh <game folder with quorvel> <work folder> <LSan suppressions>
 set -uo pipefail
 game=$(cd "$1" && pwd) work=$2 supp=$3
-for tool in xvfb-run xdotool xwd convert compare; do
+for tool in xvfb-run xdotool xwd convert cmp; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/setup installs it)"
     exit 77
@@ -68,7 +68,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     rm -f "$WORK/previous.png"
     for i in $(seq 1 600); do
       if shot "$WORK/now.png"; then
-        if [ -f "$WORK/previous.png" ] && [ "$(compare -metric AE "$WORK/now.png" "$WORK/previous.png" null: 2>&1)" -lt 1500 ]; then
+        if [ -f "$WORK/previous.png" ] && [ "$(bytes_apart "$WORK/now.png" "$WORK/previous.png")" -lt 1500 ]; then
           cp "$WORK/now.png" "$WORK/step-$name.png"
           return 0
         fi
@@ -83,14 +83,19 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   changed() {
     local name=$1 since=$2
     for i in $(seq 1 600); do
-      shot "$WORK/now.png" && [ "$(compare -metric AE "$WORK/now.png" "$WORK/step-$since.png" null: 2>&1)" -ge 1500 ] && break
+      shot "$WORK/now.png" && [ "$(bytes_apart "$WORK/now.png" "$WORK/step-$since.png")" -ge 1500 ] && break
       sleep 0.1
     done
     stable "$name"
   }
-  same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-  # Pixels that differ inside a rectangle of two screenshots.
-  differ() { compare -metric AE <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1; }
+  # Colour bytes that differ between two pictures (optionally inside a
+  # rectangle WxH+X+Y of both).
+  bytes_apart() {
+    local crop=${3:+-crop $3 +repage}
+    cmp -l <(convert "$1" $crop rgb:- 2>/dev/null) <(convert "$2" $crop rgb:- 2>/dev/null) 2>/dev/null | wc -l
+  }
+  same() { [ "$(bytes_apart "$1" "$2")" = 0 ]; }
+  differ() { bytes_apart "$1" "$2" "$3"; }
   click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
   wait_end() {
     for i in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -123,7 +128,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   stable preloader-again
   click 400 300
   changed menu-again preloader-again
-  same "$WORK/step-menu.png" "$WORK/step-menu-again.png" || fail "the second start does not greet Ann with the same menu"
+  # The greeting line (the pointer stands elsewhere in both pictures).
+  [ "$(differ "$WORK/step-menu.png" "$WORK/step-menu-again.png" 800x50+0+175)" = 0 ] ||
+    fail "the second start does not greet Ann as the first did"
   xdotool windowfocus "$wid" 2>/dev/null; xdotool key Escape
   wait_end 2
 '
