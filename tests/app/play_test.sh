@@ -129,10 +129,18 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   start || exit 0
   stable preloader-again
   click 700 560                    # away from the menu buttons that follow
-  changed menu-again preloader-again
-  # The greeting line (the pointer stands elsewhere in both pictures).
-  [ "$(differ "$WORK/step-menu.png" "$WORK/step-menu-again.png" 800x50+0+175)" = 0 ] ||
-    fail "the second start does not greet Ann as the first did"
+  # The menu greets Ann with the very line of the first start (the pointer
+  # stands elsewhere in both pictures); the preloader may end by itself.
+  greeted=0
+  for i in $(seq 1 600); do
+    if shot "$WORK/now.png" && [ "$(differ "$WORK/step-menu.png" "$WORK/now.png" 800x50+0+175)" = 0 ]; then
+      greeted=1
+      break
+    fi
+    sleep 0.1
+  done
+  stable menu-again
+  [ $greeted = 1 ] || fail "the second start does not greet Ann as the first did"
   xdotool windowfocus "$wid" 2>/dev/null; xdotool key Escape
   wait_end 2
 '
