@@ -3,17 +3,26 @@
 #include "graphics/sprite/GSprite.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
+#include "gui/GStStaticLabelAnimator.h"
+#include "gui/GTextEdit.h"
+#include "gui/GTextLabel.h"
 
 int SetControlText(GBaseControl* control, const GWideString& text) {
-  auto* holder = dynamic_cast<GTextHolder*>(control);
-  if (holder == nullptr) return 0;
-  holder->SetHeldText(text);
-  return 1;
+  if (control == nullptr) return 0;
+  if (auto* holder = dynamic_cast<GTextHolder*>(control)) {
+    holder->SetHeldText(text);
+    return 1;
+  }
+  control->SetText(text);
+  return dynamic_cast<GTextLabel*>(control) != nullptr || dynamic_cast<GTextEdit*>(control) != nullptr ? 1
+                                                                                                       : 0;
 }
 
 GWideString GetControlText(GBaseControl* control) {
-  auto* holder = dynamic_cast<GTextHolder*>(control);
-  return holder != nullptr ? holder->GetHeldText() : GWideString();
+  if (auto* holder = dynamic_cast<GTextHolder*>(control)) return holder->GetHeldText();
+  if (auto* label = dynamic_cast<GTextLabel*>(control)) return label->GetText();
+  if (auto* edit = dynamic_cast<GTextEdit*>(control)) return edit->GetText();
+  return GWideString();
 }
 
 void SetLookAlpha(GBaseControl* control, int alpha) {
@@ -22,8 +31,11 @@ void SetLookAlpha(GBaseControl* control, int alpha) {
 
 GSprite* LookSprite(GBaseControl* control) {
   if (control == nullptr) return nullptr;
-  auto* holder = dynamic_cast<GSpriteHolder*>(control->GetAnimator());
-  return holder != nullptr ? holder->GetLookSprite() : nullptr;
+  GCAnimator* look = control->GetAnimator();
+  if (auto* holder = dynamic_cast<GSpriteHolder*>(look)) return holder->GetLookSprite();
+  if (auto* picture = dynamic_cast<GStStaticLabelAnimator*>(look)) return picture->GetSprite();
+  if (auto* background = dynamic_cast<GStBackgroundAnimator*>(look)) return background->GetSprite();
+  return nullptr;
 }
 
 void MarkForRedraw(GBaseControl* control) {

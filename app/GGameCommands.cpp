@@ -159,12 +159,12 @@ int GPlayFirstCommand::Execute() {
   return 1;
 }
 
-// The how-to-play screen is not part of this build: the command takes the
-// path of a screen that cannot be opened.
+// The how-to-play screen is not part of this build. A new player's first
+// level asks for it, so the refusal goes to the log only: a box would stop
+// the game before its first shot.
 int GPlayHtpCommand::Execute() {
   if (app == nullptr) return 1;
-  if (app->GetLog() != nullptr) app->GetLog()->Error("The how-to-play screen is not available");
-  AlertBox("Failed to initialize HTP");
+  if (app->GetLog() != nullptr) app->GetLog()->Error("Failed to initialize HTP: the screen is not available");
   return 0;
 }
 

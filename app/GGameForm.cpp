@@ -176,7 +176,13 @@ void GGameForm::OnOpponentFinished() {
                                                     : GWideString("lblBannerCompleted"));
 }
 
+// A failed level stopped the particles with the fields; they come back
+// with the next level.
 void GGameForm::NextLevel() {
+  if (mode == kPlayingSolo || mode == kPlayingDuel) {
+    systemA.SetEnabled(app->IsFastCpu());
+    systemB.SetEnabled(app->IsFastCpu());
+  }
   if (mode == kPlayingSolo) {
     field1.ClearSavedState();
     field1.SetLevelPoints(0);
