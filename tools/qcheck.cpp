@@ -3,7 +3,7 @@
 // screen for want of a file, an image, a font, a dictionary row, a particle
 // script or a sound:
 //
-//   qcheck GAME_FOLDER boot|full [--without PART]...
+//   qcheck GAME_FOLDER boot|full [--without PART]... [--pending DIALOG]...
 //
 // "boot" checks what start-up needs with the first interface skin; "full"
 // checks every skin, every dialog, every effect and the sounds. PART is
@@ -90,6 +90,7 @@ class Checker {
  public:
   bool full = false;
   std::set<std::string> without;
+  std::set<std::string> pending;  // dialogs of screens not built yet
   int problems = 0;
 
   void Problem(const std::string& file, const char* format, ...) __attribute__((format(printf, 3, 4))) {
@@ -823,9 +824,12 @@ class Checker {
         }
         std::sort(dialogs.begin(), dialogs.end());
         dialogs.erase(std::unique(dialogs.begin(), dialogs.end()), dialogs.end());
-        for (const std::string& name : dialogs) CheckDialog(store.get(), skin, name, keys);
+        for (const std::string& name : dialogs) {
+          if (pending.count(name) == 0 || fs::is_regular_file(Interface(skin) + "/" + name))
+            CheckDialog(store.get(), skin, name, keys);
+        }
         for (const std::string& name : namedDialogs) {
-          if (!fs::is_regular_file(Interface(skin) + "/" + name))
+          if (pending.count(name) == 0 && !fs::is_regular_file(Interface(skin) + "/" + name))
             Problem(Interface(skin) + "/" + name, "missing, opened by a command");
         }
       }
@@ -846,7 +850,9 @@ class Checker {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: qcheck GAME_FOLDER boot|full [--without pictures|dialogs|sound]...\n");
+  std::fprintf(stderr,
+               "usage: qcheck GAME_FOLDER boot|full [--without pictures|dialogs|sound]... "
+               "[--pending DIALOG]...\n");
   return 2;
 }
 
@@ -860,6 +866,10 @@ int main(int argc, char** argv) {
   checker.full = profile == "full";
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--pending" && i + 1 < argc) {
+      checker.pending.insert(argv[++i]);
+      continue;
+    }
     if (option != "--without" || i + 1 >= argc) return Usage();
     const std::string part = argv[++i];
     if (part != "pictures" && part != "dialogs" && part != "sound") return Usage();
@@ -876,6 +886,8 @@ int main(int argc, char** argv) {
   checker.Run();
   for (const std::string& part : checker.without)
     std::printf("qcheck: %s not built yet: its checks were skipped\n", part.c_str());
+  for (const std::string& name : checker.pending)
+    std::printf("qcheck: %s belongs to a screen not built yet: checked only when present\n", name.c_str());
   std::printf("qcheck: %s profile: %d problem%s\n", profile.c_str(), checker.problems,
               checker.problems == 1 ? "" : "s");
   return checker.problems == 0 ? 0 : 1;
