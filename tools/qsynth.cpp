@@ -385,20 +385,8 @@ int Usage() {
 int main(int argc, char** argv) {
   float quality = 0.4f;
   int serial = 1;
-  int first = 1;
-  while (first + 1 < argc && std::strncmp(argv[first], "--", 2) == 0) {
-    char* end = nullptr;
-    if (std::strcmp(argv[first], "--quality") == 0) {
-      quality = std::strtof(argv[first + 1], &end);
-      if (*end != '\0' || quality < -0.1f || quality > 1.0f) return Usage();
-    } else if (std::strcmp(argv[first], "--serial") == 0) {
-      serial = static_cast<int>(std::strtol(argv[first + 1], &end, 10));
-      if (*end != '\0') return Usage();
-    } else {
-      return Usage();
-    }
-    first += 2;
-  }
+  const int first = ParseEncoderOptions(argc, argv, &quality, &serial);
+  if (first < 0) return Usage();
   if (argc - first != 2) return Usage();
   const char* recipe_path = argv[first];
   std::ifstream in(recipe_path);

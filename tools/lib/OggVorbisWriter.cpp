@@ -1,5 +1,8 @@
 #include "tools/lib/OggVorbisWriter.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -95,4 +98,22 @@ bool WriteOggVorbis(const std::string& path, const std::vector<float>& samples, 
     return false;
   }
   return true;
+}
+
+int ParseEncoderOptions(int argc, char** argv, float* quality, int* serial) {
+  int first = 1;
+  while (first + 1 < argc && std::strncmp(argv[first], "--", 2) == 0) {
+    char* end = nullptr;
+    if (std::strcmp(argv[first], "--quality") == 0) {
+      *quality = std::strtof(argv[first + 1], &end);
+      if (*end != '\0' || *quality < -0.1f || *quality > 1.0f) return -1;
+    } else if (std::strcmp(argv[first], "--serial") == 0) {
+      *serial = static_cast<int>(std::strtol(argv[first + 1], &end, 10));
+      if (*end != '\0') return -1;
+    } else {
+      return -1;
+    }
+    first += 2;
+  }
+  return first;
 }

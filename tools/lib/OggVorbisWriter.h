@@ -15,3 +15,8 @@ std::string EncodeOggVorbis(const std::vector<float>& samples, int channels, int
 // Encodes and writes the file; false with `error` set when it cannot.
 bool WriteOggVorbis(const std::string& path, const std::vector<float>& samples, int channels, int rate,
                     float quality, int serial, std::string* error);
+
+// The encoder options the sound tools take before their file names:
+// "--quality Q" (-0.1 to 1) and "--serial N". Returns the index of the first
+// other argument, or -1 when an option is unknown or malformed.
+int ParseEncoderOptions(int argc, char** argv, float* quality, int* serial);
