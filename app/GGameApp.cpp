@@ -403,12 +403,12 @@ void GGameApp::SetAvatarSprite(GSprite* sprite, int n) const {
   if (sprite == nullptr) return;
   const int index = GetAvatarImageIndex(n);
   if (index < 0) {
-    sprite->drawMode = 0;
+    sprite->drawMode = dmOpaque;
     sprite->frame = GFixed::FromInt(0);
     sprite->visible = 0;
     return;
   }
-  sprite->drawMode = n < kBuiltInAvatars ? 3 : 0;
+  sprite->drawMode = n < kBuiltInAvatars ? dmPlaneAlpha : dmOpaque;
   sprite->visible = 1;
   sprite->frame = GFixed::FromInt(index);
   sprite->drawnVisible = 0;

@@ -150,9 +150,9 @@ GNamedKeyFrameAnimator* GBallFactory::MakeAnimator(int16_t kind, const GNamedKey
                                                    int16_t image, bool opaque) {
   GNamedKeyFrameAnimator* animator = new GNamedKeyFrameAnimator;
   if (GSprite* sprite = pool != nullptr ? pool->Take(kind) : nullptr) {
-    sprite->alignment = 1;
+    sprite->alignment = alCentre;
     sprite->visible = 1;
-    sprite->drawMode = 3;
+    sprite->drawMode = dmPlaneAlpha;
     sprite->subPixel = 1;
     if (opaque) sprite->alpha = 255;
     animator->SetSprite(sprite);

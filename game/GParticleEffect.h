@@ -12,6 +12,7 @@
 #include "game/GLinearCurve.h"
 #include "game/GMonochromePalette.h"
 #include "game/GMovement.h"
+#include "graphics/surface/GDrawMode.h"
 
 // Which images of the bitmap store the particles show, and how.
 struct GParticleClip {
@@ -26,7 +27,7 @@ struct GParticleClip {
   int bitmapIndex = 0;  // global index in the bitmap store
   int randomOffset = 0;
   int offset = 0;
-  int drawMode = 3;  // of the particle sprites
+  int drawMode = dmPlaneAlpha;  // of the particle sprites
   int randomRange = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/Closers.h"
 #include "host/w32file.h"
 #include "platform/DebugTrace.h"
 
@@ -68,12 +69,11 @@ void GShotLog::Parse(const char* text) {
 }
 
 int GShotLog::LoadFromFile(const char* path) {
-  FILE* file = host::FOpen(path, "rt");
+  host::UniqueFile file(host::FOpen(path, "rt"));
   if (file == nullptr) return 0;
   Clear();
   char block[kRecordLength];
-  while (records.Count() < kMaxRecords && std::fread(block, 1, kRecordLength, file) == kRecordLength)
+  while (records.Count() < kMaxRecords && std::fread(block, 1, kRecordLength, file.get()) == kRecordLength)
     ParseRecord(block);
-  std::fclose(file);
   return 1;
 }

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "base/GDataset.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "graphics/sprite/GSpriteLayer.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 #include "gui/GSliderBarAnimator.h"
@@ -75,7 +75,7 @@ int GStSliderBarAnimator::SetFrames(GBaseApp* owner, int16_t bg, int16_t th, int
   }
   backgroundSprite.frame = GFixed::FromInt(bg);
   thumbSprite.frame = GFixed::FromInt(th);
-  thumbSprite.alignment = 1;
+  thumbSprite.alignment = alCentre;
   GBitmapStore* store = Store();
   const GImage* track = look_frames::Exists(store, bg) ? store->GetImage(bg) : nullptr;
   if (doubled != 0 && track != nullptr) MakeOverlay(*track);

@@ -1,10 +1,10 @@
 #include "gui/GStStaticLabelAnimator.h"
 
 #include "base/GDataset.h"
-#include "graphics/store/GBitmapStore.h"
-#include "graphics/surface/GImage.h"
 #include "graphics/sprite/GSpriteLayer.h"
+#include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 #include "gui/LookFrames.h"
@@ -49,7 +49,7 @@ void GStStaticLabelAnimator::SetState(int state) {
 
 void GStStaticLabelAnimator::SetPos(int px, int py) {
   if (sprite != nullptr) {
-    sprite->alignment = 0;
+    sprite->alignment = alLeftTop;
     sprite->SetPosition(GFixed::FromInt(px), GFixed::FromInt(py));
   }
   GCAnimator::SetPos(px, py);
@@ -57,7 +57,7 @@ void GStStaticLabelAnimator::SetPos(int px, int py) {
 
 void GStStaticLabelAnimator::SetCenter(int cx, int cy) {
   if (sprite != nullptr) {
-    sprite->alignment = 1;
+    sprite->alignment = alCentre;
     sprite->SetPosition(GFixed::FromInt(cx), GFixed::FromInt(cy));
   }
   GCAnimator::SetCenter(cx, cy);

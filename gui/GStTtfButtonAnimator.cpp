@@ -3,16 +3,16 @@
 #include <new>
 
 #include "base/GDataset.h"
+#include "graphics/font/GTtfFont.h"
+#include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "graphics/sprite/GSpriteLayer.h"
-#include "graphics/font/GTtfFont.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlFactory.h"
 #include "gui/LookFrames.h"
 
 GStTtfButtonAnimator::GStTtfButtonAnimator() {
-  captionSprite.alignment = 1;
+  captionSprite.alignment = alCentre;
   captionSprite.drawMode = dmPlaneAlpha;
   captionSprite.alpha = 255;
   captionSprite.frame = GFixed::FromInt(-1);

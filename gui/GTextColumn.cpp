@@ -9,6 +9,7 @@
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "gui/GBaseApp.h"
 #include "gui/GControlEventSink.h"
@@ -19,7 +20,6 @@ namespace {
 
 enum GameKey { kUp = 2, kLeft = 4, kRight = 5, kDown = 7 };
 constexpr int kDefaultPitch = 25;
-constexpr uint8_t kPlaneAlphaMode = 3;
 
 template <class Column>
 GBaseControl* CreateColumn(GDataset* node, GBaseApp*) {
@@ -377,7 +377,7 @@ void GStTtfTextColumnAnimator::ClearImage() {
   }
   FillBar(barImage, barColour);
   barSprite.frame = GFixed::FromInt(store->GetFixedCount() + barSlot);
-  barSprite.drawMode = kPlaneAlphaMode;
+  barSprite.drawMode = dmPlaneAlpha;
   barSprite.visible = static_cast<uint8_t>(barOn != 0 && shown != 0 ? 1 : 0);
   barSprite.drawnFrame = GFixed::FromInt(-1);
 }
@@ -415,7 +415,7 @@ int GStTtfTextColumnAnimator::Load(GDataset* node, GBaseApp* core) {
   captionText = node->GetAttributeString("Caption", "");
   fontFileText = node->GetAttributeString("Fontname", "");
   textColour = ReadColourAttribute(node, "Color0", 255);
-  barSprite.drawMode = kPlaneAlphaMode;
+  barSprite.drawMode = dmPlaneAlpha;
   Init(core != nullptr ? core->GetBitmapStore() : nullptr, px, py, captionText,
        static_cast<int>(static_cast<uint32_t>(textColour) & 0xFFFFFF), fontFileText.Narrow(), loadedSize,
        &fixedBox);
@@ -561,7 +561,7 @@ int GStBmpTextColumnAnimator::LoadColumn(GDataset* node, GBaseApp* core) {
         barIndex = slot;
         barOwned = 1;
         barSprite.frame = GFixed::FromInt(store->GetFixedCount() + slot);
-        barSprite.drawMode = kPlaneAlphaMode;
+        barSprite.drawMode = dmPlaneAlpha;
       }
     }
   }

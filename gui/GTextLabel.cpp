@@ -250,7 +250,7 @@ int GStTtfTextLabelAnimator::Init(GBitmapStore* imageStore, int px, int py, cons
   if (imageStore == nullptr) return 0;
   store = imageStore;
   colour = static_cast<uint32_t>(textColour);
-  sprite.alignment = 0;
+  sprite.alignment = alLeftTop;
   sprite.visible = 0;
   sprite.drawMode = kPlaneAlphaMode;
   sprite.alpha = 255;

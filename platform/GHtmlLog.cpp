@@ -52,13 +52,13 @@ void ReportWideText(GHtmlLog& log, GRegistryKey& key, const char* name, const ch
 
 GHtmlLog::GHtmlLog(const char* file_name) {
   std::snprintf(path, sizeof path, "%s", file_name);
-  file = host::FOpen(path, "w");
+  file.reset(host::FOpen(path, "w"));
   if (file == nullptr) return;
-  std::fprintf(file, "<HTML>\n<HEAD>  <TITLE> %s Log file  </TITLE>  </HEAD>\n", kSiteName);
-  std::fprintf(file, "<BODY>\n");
-  std::fprintf(file, "<FONT  STYLE='FONT-SIZE: 10pt'>\n<PRE>");
-  std::fprintf(file, "\n<B><FONT color= '0000ff'>");
-  WriteTime(file, "Log file opened");
+  std::fprintf(file.get(), "<HTML>\n<HEAD>  <TITLE> %s Log file  </TITLE>  </HEAD>\n", kSiteName);
+  std::fprintf(file.get(), "<BODY>\n");
+  std::fprintf(file.get(), "<FONT  STYLE='FONT-SIZE: 10pt'>\n<PRE>");
+  std::fprintf(file.get(), "\n<B><FONT color= '0000ff'>");
+  WriteTime(file.get(), "Log file opened");
   Message("%s", kStars);
   Message("%s", GetCommandLineA());
   Message("%s", kStars);
@@ -69,20 +69,16 @@ GHtmlLog::GHtmlLog(const char* file_name) {
 GHtmlLog::~GHtmlLog() {
   OpenFile();
   if (file == nullptr) return;
-  std::fprintf(file, "\n<B><FONT color= '0000ff'>Total Errors = %d\n", errorCount);
-  WriteTime(file, "Log file closed");
+  std::fprintf(file.get(), "\n<B><FONT color= '0000ff'>Total Errors = %d\n", errorCount);
+  WriteTime(file.get(), "Log file closed");
   CloseFile();
 }
 
 void GHtmlLog::OpenFile() {
-  if (file == nullptr) file = host::FOpen(path, "a");
+  if (file == nullptr) file.reset(host::FOpen(path, "a"));
 }
 
-void GHtmlLog::CloseFile() {
-  if (file == nullptr) return;
-  std::fclose(file);
-  file = nullptr;
-}
+void GHtmlLog::CloseFile() { file.reset(); }
 
 void GHtmlLog::Message(const char* format, ...) {
   va_list args;
@@ -103,9 +99,10 @@ void GHtmlLog::WriteLine(bool error, const char* format, va_list args) {
   if (file == nullptr) return;
   std::vsnprintf(lineBuffer, sizeof lineBuffer, format, args);
   if (error) {
-    std::fprintf(file, "%7d> <B><FONT color= 'ff0000'>Error:</FONT></B> %s\n", ClockValue(), lineBuffer);
+    std::fprintf(file.get(), "%7d> <B><FONT color= 'ff0000'>Error:</FONT></B> %s\n", ClockValue(),
+                 lineBuffer);
   } else {
-    std::fprintf(file, "%7d> %s\n", ClockValue(), lineBuffer);
+    std::fprintf(file.get(), "%7d> %s\n", ClockValue(), lineBuffer);
   }
   CloseFile();
   if (error) ++errorCount;

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/Closers.h"
 #include "host/w32base.h"
 
 class GHtmlLog {
@@ -30,7 +31,7 @@ class GHtmlLog {
   void CloseFile();
   void WriteSystemInfo();
 
-  FILE* file = nullptr;
+  host::UniqueFile file;
   char lineBuffer[16384];
   int errorCount = 0;
   char path[1024];

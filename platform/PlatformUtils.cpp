@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/Closers.h"
 #include "host/w32active.h"
 #include "host/w32dialogs.h"
 #include "host/w32file.h"
@@ -66,10 +67,9 @@ HINSTANCE ShellOpen(const char* target) {
 }
 
 int32_t GetFileLength(const char* name) {
-  FILE* file = host::FOpen(name, "rb");
+  host::UniqueFile file(host::FOpen(name, "rb"));
   if (file == nullptr) return -1;
-  const int64_t size = host::FileLength(file);
-  std::fclose(file);
+  const int64_t size = host::FileLength(file.get());
   return static_cast<int32_t>(static_cast<uint32_t>(size));
 }
 

@@ -29,13 +29,14 @@
 #include "game/GGameConfig.h"
 #include "game/GParticleEffect.h"
 #include "game/GParticleLibrary.h"
-#include "graphics/store/GBitmapStore.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
+#include "host/test/w32test_msgbox.h"
 #include "host/w32base.h"
 #include "host/w32dsound.h"
-#include "host/test/w32test_msgbox.h"
 #include "platform/OggDecoding.h"
 
 namespace fs = std::filesystem;
@@ -513,7 +514,7 @@ class Checker {
                   animation->GetAttributeInt("Rnd_X", 1) + animation->GetAttributeInt("Offset_X", 0)});
     Image(*store, path, label, frames, true);
     const GImage* image = store->GetImage(effect->clip->bitmapIndex);
-    if (image != nullptr && (image->type == 12 || image->type == 10) && effect->palette == nullptr)
+    if (image != nullptr && UsesColourTable(image->type) && effect->palette == nullptr)
       Problem(path, "draws a colour-table image without a MONOCHROME palette");
   }
 

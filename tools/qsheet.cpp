@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 
 namespace {
@@ -35,22 +36,22 @@ cairo_surface_t* Surface(const GImage& image) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   uint8_t* out = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  const bool indexed = image.type >= 16 && image.type <= 21;
-  const bool values = image.type == 10 || image.type == 12 || image.type == 14;
+  const bool indexed = image.type >= dmIndexed && image.type <= dmIndexedPlaneAlpha;
+  const bool values = UsesColourTable(image.type) || IsPlaneOnlyType(image.type);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t r = 128, g = 128, b = 128;
       if (indexed && pixels != nullptr) {
         const uint8_t* entry = pixels + 2 + 3 * pixels[770 + y * w + x];
         b = entry[0], g = entry[1], r = entry[2];
-      } else if (values && pixels != nullptr && image.type != 14) {
+      } else if (values && pixels != nullptr && !IsPlaneOnlyType(image.type)) {
         r = g = b = pixels[y * w + x];
       } else if (pixels != nullptr && !values) {
         const uint8_t* p = pixels + y * image.GetPitch() + x * 3;
         b = p[0], g = p[1], r = p[2];
       }
       uint32_t a = plane != nullptr ? 255u - plane[y * w + x] : 255u;
-      if (image.type == 14) r = g = b = 255;
+      if (IsPlaneOnlyType(image.type)) r = g = b = 255;
       const uint32_t argb = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
       std::memcpy(out + y * stride + x * 4, &argb, 4);
     }
