@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ControlText.h"
+#include "app/GOptionsWindow.h"
 #include "app/GProfileScreens.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
@@ -28,6 +29,7 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
 };
 
 }  // namespace
