@@ -12,6 +12,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "gui/ControlInput.h"
 #include "gui/GBaseControl.h"
+#include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogData.h"
@@ -90,9 +91,7 @@ void ShowBubblePreview(GGameApp& app, GDialogData* data, int bubbleSkin) {
   MarkForRedraw(picture);
 }
 
-bool IsButtonLike(GBaseControl* control) {
-  return control != nullptr && dynamic_cast<GSliderBar*>(control) == nullptr;
-}
+bool IsButton(GBaseControl* control) { return dynamic_cast<GButton*>(control) != nullptr; }
 
 }  // namespace
 
@@ -217,9 +216,9 @@ int GOptionsWndNormalState::OnKeyDown(int key) {
     return 1;
   }
   if (key == VK_ESCAPE) return PressControl("btnCancel");
-  // Enter presses the button or box that has the keys; anywhere else it
-  // accepts.
-  if (key == VK_RETURN && !IsButtonLike(data->keyboardControl)) return PressControl("btnAccept");
+  // Enter presses the button that has the keys; anywhere else it accepts
+  // (space ticks boxes).
+  if (key == VK_RETURN && !IsButton(data->keyboardControl)) return PressControl("btnAccept");
   return GDialogNormalState::OnKeyDown(key);
 }
 

@@ -6,9 +6,9 @@
 // applied and the profile saved on Accept; Cancel gives the profile back as
 // it was when the window opened (the snapshot "cmReflectProfile" took).
 //
-// Keyboard: Tab and Shift+Tab walk the controls, space or Enter presses the
-// one that has the keys, the arrow keys move a slider, Enter elsewhere
-// accepts and Esc cancels.
+// Keyboard: Tab and Shift+Tab walk the controls, space presses the one that
+// has the keys, the arrow keys move a slider, Enter accepts (or presses the
+// button that has the keys) and Esc cancels.
 
 #include <cstdint>
 
