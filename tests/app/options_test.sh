@@ -27,13 +27,26 @@ expect_change() {
   [ "$(differ "$WORK/step-$since.rgb" "$WORK/step-$now.rgb" "$area")" != 0 ] || fail "$what did not change the picture"
 }
 geometry() { xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$"; }
-# Finds the window again; the picture stands centred in it (in full screen
-# too, where the window keeps a border around the picture).
+# Finds the window again; the picture stands centred in it.
 find_picture() {
   find_window || return 1
   local size
   size=$(geometry)
   ox=$(( (${size%x*} - 800) / 2 )) oy=$(( (${size#*x} - 600) / 2 ))
+}
+# A capture of the picture. Where it stands in the window depends on the
+# screen mode and on when the window manager-less display settled it, so
+# every capture finds it again: the 800x600 box left when the black border is
+# trimmed (the centred place when the trim gives no such box).
+shot() {
+  xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_picture; return 1; }
+  local out=$1 box
+  box=$(convert "$WORK/s.xwd" -fuzz 2% -trim -format "%w %h %X %Y" info: 2>/dev/null)
+  set -- $box
+  if [ "${1:-}" = 800 ] && [ "${2:-}" = 600 ]; then
+    ox=$(( ${3#+} )) oy=$(( ${4#+} ))
+  fi
+  convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$out" 2>/dev/null
 }
 # Waits until the window's size differs from $1, then finds the picture.
 await_geometry_change() {
@@ -131,7 +144,7 @@ game_start && find_picture || session_end
 click 700 560                    # past the preloader
 # The menu comes back in the chosen skin (the pointer stands elsewhere).
 again=0
-for i in $(seq 1 600); do
+for i in $(seq 1 200); do
   if shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/now.rgb" 800x150+0+0)" -lt 3000 ]; then
     again=1
     break

@@ -357,6 +357,14 @@ TEST_F(OptionsTest, TheKeyboardReachesEveryControl) {
   options->OnKeyDown(VK_SPACE);
   options->OnKeyUp(VK_SPACE);
   EXPECT_EQ(p.iFullScreen, 1);
+  options->OnKeyDown(VK_TAB);
+  EXPECT_EQ(data->GetKeyFocusControl(), Get("rbSkin0")) << "the screensaver box is off without consent";
+  options->OnKeyDown(VK_TAB);
+  EXPECT_EQ(data->GetKeyFocusControl(), Get("rbSkin2")) << "a skin without pictures is skipped";
+  w32test::SetKeyState(VK_SHIFT, true, false);
+  options->OnKeyDown(VK_TAB);
+  w32test::SetKeyState(VK_SHIFT, false, false);
+  EXPECT_EQ(data->GetKeyFocusControl(), Get("rbSkin0")) << "Shift+Tab goes back";
   options->OnKeyDown(VK_ESCAPE);
   ASSERT_TRUE(FramesUntilTop("MainMenu"));
   EXPECT_EQ(p.iFullScreen, 0) << "Esc cancels";
