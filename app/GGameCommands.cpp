@@ -8,6 +8,7 @@
 #include "app/GGameForm.h"
 #include "app/GMenuStates.h"
 #include "app/GSchemes.h"
+#include "app/GTopScoresForm.h"
 #include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
 #include "base/TextRoutines.h"
@@ -175,12 +176,16 @@ int GPlayHtpIfFirstCommand::Execute() {
   return 1;
 }
 
-// The top-ten form is not part of this build either.
 int GShowTop10Command::Execute() {
   if (app == nullptr) return 1;
-  if (app->GetLog() != nullptr) app->GetLog()->Error("The top-ten screen is not available");
-  AlertBox("Failed to initialize Top10");
-  return 0;
+  auto* form = new GTopScoresForm;
+  if (form->Open(app) == 0) {
+    delete form;
+    AlertBox("Failed to initialize Top10");
+    return 0;
+  }
+  app->GetMainWindow()->PushDialog(form);
+  return 1;
 }
 
 int GContinuePlayCommand::Execute() {
@@ -279,6 +284,11 @@ int GClearTopCommand::Execute() {
   app->GetTopScores().ClearMode(p.iTop10Mode);
   if (p.iTop10Mode == 0) p.iEgoList10 = "0";
   app->SaveTopScores();
+  // The form's listener refilled the list before this ran: show the
+  // emptied table now, not at the next click.
+  GDialog* top = app->GetMainWindow() != nullptr ? app->GetMainWindow()->GetTopDialog() : nullptr;
+  if (auto* form = dynamic_cast<GTopScoresForm*>(top))
+    top10::FillList(form->GetControlData(), app->GetTopScores(), p.iTop10Mode);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/ControlText.h"
 #include "app/GProfileScreens.h"
+#include "app/GTopScoresForm.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
@@ -28,6 +29,7 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GTop10WndControlListener", Make<GTop10WndControlListener>},
 };
 
 }  // namespace
