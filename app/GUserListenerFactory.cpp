@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ControlText.h"
+#include "app/GOptionsWindow.h"
 #include "app/GProfileScreens.h"
 #include "app/GTopScoresForm.h"
 #include "gui/GBaseApp.h"
@@ -30,6 +31,7 @@ const Entry kListeners[] = {
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
     {"GTop10WndControlListener", Make<GTop10WndControlListener>},
+    {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
 };
 
 }  // namespace
