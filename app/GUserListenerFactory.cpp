@@ -28,6 +28,8 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
+    {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
 };
 
 }  // namespace
