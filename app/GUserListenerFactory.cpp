@@ -32,6 +32,8 @@ const Entry kListeners[] = {
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
     {"GTop10WndControlListener", Make<GTop10WndControlListener>},
     {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
+    {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
+    {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
 };
 
 }  // namespace
