@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ControlText.h"
+#include "app/GHtpForm.h"
 #include "app/GProfileScreens.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
@@ -28,6 +29,7 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GHTPWndControlListener", Make<GHTPWndControlListener>},
 };
 
 }  // namespace
