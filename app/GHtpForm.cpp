@@ -193,6 +193,8 @@ void GHtpForm::OnScoreChanged(int32_t score) {
     if (orbit) orbit->SetFading(0);
     if (GBaseControl* gauge = Find("pbIndicator")) gauge->Hide();
     field.SetState(fsStopped);
+    // Redrawn whole, so that the stopped field's bubbles leave no edges.
+    MarkForRedraw(Find("Background"));
   }
 }
 

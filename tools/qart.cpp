@@ -811,7 +811,7 @@ void AddAvatar(Output& out, const Vars& vars, int n) {
 // left button up and pressed, the screensaver on a monitor, and the frames
 // of the demo field, its gauge and its page text.
 void AddHowToPlay(Output& out, const Vars& vars) {
-  AddSized(out, vars, "HTP_POINTER", "htp_pointer", 58, 58);
+  AddSized(out, vars, "HTP_POINTER", "htp_pointer", 40, 40);
   for (int pressed = 0; pressed < 2; ++pressed) {
     Vars v = vars;
     v["LB_OPACITY"] = pressed != 0 ? "0.95" : "0";

@@ -21,7 +21,7 @@ for i in $(seq 1 600); do
   shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
   sleep 0.1
 done
-stable how-to-play
+keep how-to-play
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-how-to-play.rgb" 130x90+670+0)" = 0 ] ||
   fail "the first game did not show how to play"
 click 540 543                    # Close
