@@ -6,6 +6,7 @@
 
 #include "app/GGameApp.h"
 #include "app/GGameForm.h"
+#include "app/GHtpForm.h"
 #include "app/GMenuStates.h"
 #include "app/GSchemes.h"
 #include "app/GTopScoresForm.h"
@@ -160,13 +161,17 @@ int GPlayFirstCommand::Execute() {
   return 1;
 }
 
-// The how-to-play screen is not part of this build. A new player's first
-// level asks for it, so the refusal goes to the log only: a box would stop
-// the game before its first shot.
 int GPlayHtpCommand::Execute() {
   if (app == nullptr) return 1;
-  if (app->GetLog() != nullptr) app->GetLog()->Error("Failed to initialize HTP: the screen is not available");
-  return 0;
+  auto* form = new GHtpForm;
+  if (form->Open(app) == 0) {
+    delete form;
+    AlertBox("Failed to initialize HTP");
+    return 0;
+  }
+  form->StartDemo();
+  app->GetMainWindow()->PushDialog(form);
+  return 1;
 }
 
 int GPlayHtpIfFirstCommand::Execute() {

@@ -5,6 +5,7 @@
 
 #include "app/ControlText.h"
 #include "app/GOptionsWindow.h"
+#include "app/GHtpForm.h"
 #include "app/GProfileScreens.h"
 #include "app/GTopScoresForm.h"
 #include "gui/GBaseApp.h"
@@ -34,6 +35,7 @@ const Entry kListeners[] = {
     {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
     {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
     {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
+    {"GHTPWndControlListener", Make<GHTPWndControlListener>},
 };
 
 }  // namespace
