@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ControlText.h"
+#include "app/GChatScreens.h"
 #include "app/GProfileScreens.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
@@ -28,6 +29,9 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GChatWndControlListener", Make<GChatWndControlListener>},
+    {"GLoginWndControlListener", Make<GLoginWndControlListener>},
+    {"GScrolListBoxListener", Make<GScrolListBoxListener>},
 };
 
 }  // namespace
