@@ -215,6 +215,7 @@ int GLoadProfileCommand::Execute() {
   if (app == nullptr) return 1;
   if (app->IsProfileLocked() != 0) return 0;
   app->GetProfileStore().LoadCurrentProfile();
+  app->GetMultiplayerClient().SetUserName(app->GetProfileStore().current.name);
   app->LoadTopScores();
   app->RunCommand("cmUpdateSound", "");
   app->RunCommand("cmFullScreen", "");
@@ -254,8 +255,17 @@ int GSaveProfileCommand::Execute() {
   return 1;
 }
 
-// There is no chat in this build; the command has nothing to send.
-int GSendToChatCommand::Execute() { return 1; }
+// A line of blanks is not sent; the edit is emptied in every case.
+int GSendToChatCommand::Execute() {
+  if (app == nullptr) return 1;
+  GChatInput* chat = app->GetChatInput();
+  if (chat == nullptr) return 1;
+  GWideString text = chat->GetText();
+  text.TrimLeft();
+  if (!text.IsEmpty()) app->GetMultiplayerClient().DoSay(text);
+  chat->Clear();
+  return 1;
+}
 
 int GSaveLevelCommand::Execute() {
   if (app == nullptr) return 1;

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "app/ControlText.h"
-#include "app/GOptionsWindow.h"
+#include "app/GChatScreens.h"
 #include "app/GHtpForm.h"
+#include "app/GOptionsWindow.h"
 #include "app/GProfileScreens.h"
 #include "app/GTopScoresForm.h"
 #include "gui/GBaseApp.h"
@@ -36,6 +37,9 @@ const Entry kListeners[] = {
     {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
     {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
     {"GHTPWndControlListener", Make<GHTPWndControlListener>},
+    {"GChatWndControlListener", Make<GChatWndControlListener>},
+    {"GLoginWndControlListener", Make<GLoginWndControlListener>},
+    {"GScrolListBoxListener", Make<GScrolListBoxListener>},
 };
 
 }  // namespace
