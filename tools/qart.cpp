@@ -851,6 +851,7 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   AddPanel(out, vars, "PANEL_EDIT", 260, 36, 10, 0.95);
   AddPanel(out, vars, "PANEL_LIST", 400, 280, 14, 0.8);
   AddPanel(out, vars, "PANEL_PREVIEW", 196, 88, 14, 0.8);
+  AddPanel(out, vars, "INTRO_BAR_BACK", 412, 36, 14, 0.85);
   {
     Canvas c(3, 22);
     cairo_set_source_rgba(c.Context(), 1, 1, 1, 0.95);

@@ -12,6 +12,8 @@
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "host/test/w32test.h"
+#include "host/w32flash_movie.h"
+#include "tests/TempFolder.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -281,6 +283,22 @@ TEST_F(LooksTest, AMovieThatCannotLoadIsReportedAndSkipped) {
   look->SetPhase(G_SLBlymalo::kMovie);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"FPC load from memory failed!!!"}));
   EXPECT_EQ(player.visible, 0);
+}
+
+// The intro movie of the data set reads as a movie, asks for the intro
+// sounds and ends by saying it has finished, which ends the intro.
+TEST(IntroMovieTest, TheIntroMovieEndsWithFinish) {
+  const std::string text =
+      quorvel_test::TempFolder::Read(std::string(QUORVEL_SOURCE_DIR) + "/data/flash/Intro.swf");
+  host::FlashMovie movie;
+  std::string error;
+  ASSERT_TRUE(host::ParseFlashMovie(text.data(), text.size(), &movie, &error)) << error;
+  std::vector<std::string> commands;
+  for (const auto& frame : movie.frames)
+    for (const auto& action : frame.actions) commands.push_back(action.command + " " + action.argument);
+  EXPECT_EQ(commands, (std::vector<std::string>{"PlayState play", "PlaySound 1", "PlaySound 2", "PlaySound 3",
+                                                "PlayState finish"}));
+  EXPECT_FALSE(movie.loop);
 }
 
 }  // namespace
