@@ -210,7 +210,10 @@ int GGameApp::ApplyProfileSkin() {
 // The bitmap store ends the program when a folder's packed files are
 // missing; the game asks first, so missing data costs pictures, not the run.
 int GGameApp::ReloadFolder(const char* folder, int first, int last) {
-  if (GetFileLength((std::string(folder) + "/bmst.bin").c_str()) <= 0) {
+  // Asked where the store will look: under the base folder (the game's
+  // folder in the screensaver).
+  char index[kBaseFolderSize];
+  if (!JoinBaseFolder((std::string(folder) + "/bmst.bin").c_str(), index) || GetFileLength(index) <= 0) {
     if (log != nullptr) log->Error("Cannot find the pictures of %s", folder);
     return 0;
   }

@@ -104,9 +104,13 @@ class GGameApp : public GBaseApp {
   // when it could not be made.
   int RunCommandNow(const char* name, const char* arguments);
 
- private:
+ protected:
+  // Shared with the screensaver's reduced start-up.
   void ReadSkinColours();
   void EstimateProcessor();
+  char* GetProfileFolderBuffer() { return profileFolder; }
+
+ private:
   void LoadFieldConfigs();
   void StartSound();
   void StartOnlinePlay();
