@@ -80,21 +80,15 @@ size_t PixelBytes(int index) {
   return static_cast<size_t>(c.width) * c.height * (c.components == 1 ? 1 : 4);
 }
 
-void Ours(benchmark::State& state) {
-  const int index = static_cast<int>(state.range(0));
-  const std::vector<uint8_t>& jpeg = Encoded(index);
-  std::vector<uint8_t> pixels(PixelBytes(index));
-  GJpegDecoderHolder decoder;
+bool DecodeOurs(GJpegDecoderHolder& decoder, const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {
   GMemoryStream stream;
-  for (auto _ : state) {
-    stream.SetBuffer(static_cast<uint32_t>(jpeg.size()), jpeg.data());
-    if (decoder.Begin(&stream) != 0) state.SkipWithError("the picture was refused");
-    const uint8_t* line;
-    uint32_t size;
-    for (uint8_t* out = pixels.data(); decoder.NextScanline(&line, &size) == 0; out += size)
-      std::copy(line, line + size, out);
-    benchmark::DoNotOptimize(pixels.data());
-  }
+  stream.SetBuffer(static_cast<uint32_t>(jpeg.size()), jpeg.data());
+  if (decoder.Begin(&stream) != 0) return false;
+  const uint8_t* line;
+  uint32_t size;
+  for (uint8_t* out = pixels.data(); decoder.NextScanline(&line, &size) == 0; out += size)
+    std::copy(line, line + size, out);
+  return true;
 }
 
 [[noreturn]] void ExitOnError(j_common_ptr info) {
@@ -104,29 +98,51 @@ void Ours(benchmark::State& state) {
   std::abort();
 }
 
+void DecodeReference(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  errors.error_exit = ExitOnError;
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.dct_method = JDCT_ISLOW;
+  info.do_fancy_upsampling = FALSE;
+  if (info.num_components == 3) info.out_color_space = JCS_EXT_RGBX;
+  jpeg_start_decompress(&info);
+  const size_t stride = static_cast<size_t>(info.output_width) * info.output_components;
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.data() + info.output_scanline * stride;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+void Ours(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  const std::vector<uint8_t>& jpeg = Encoded(index);
+  std::vector<uint8_t> pixels(PixelBytes(index)), reference(PixelBytes(index));
+  GJpegDecoderHolder decoder;
+  // The work measured must be the same: the reference's fourth bytes are
+  // its filler, ours are 0.
+  DecodeReference(jpeg, reference);
+  if (kCases[index].components == 3)
+    for (size_t i = 3; i < reference.size(); i += 4) reference[i] = 0;
+  if (!DecodeOurs(decoder, jpeg, pixels) || pixels != reference)
+    state.SkipWithError("not the reference's pixels");
+  for (auto _ : state) {
+    DecodeOurs(decoder, jpeg, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
 void Reference(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
   const std::vector<uint8_t>& jpeg = Encoded(index);
   std::vector<uint8_t> pixels(PixelBytes(index));
   for (auto _ : state) {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    errors.error_exit = ExitOnError;
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    info.dct_method = JDCT_ISLOW;
-    info.do_fancy_upsampling = FALSE;
-    if (info.num_components == 3) info.out_color_space = JCS_EXT_RGBX;
-    jpeg_start_decompress(&info);
-    const size_t stride = static_cast<size_t>(info.output_width) * info.output_components;
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = pixels.data() + info.output_scanline * stride;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    DecodeReference(jpeg, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
