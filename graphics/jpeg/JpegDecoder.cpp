@@ -499,7 +499,7 @@ bool JpegDecoder::BuildHuffmanTables() {
     if (!spec) continue;
     HuffmanTable*& table = huffmanTables_[slot];
     if (!table && !(table = static_cast<HuffmanTable*>(Allocate(sizeof(HuffmanTable))))) return false;
-    std::memset(table->look, 0, sizeof table->look);
+    std::memset(table, 0, sizeof *table);  // a table built before leaves nothing behind
     if (!BuildTable(spec->counts, spec->symbols, slot < 4, table->look, table->fast, table->tree)) {
       Fail(kJpegBadHuffmanTable);
       return false;
