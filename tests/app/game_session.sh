@@ -1,0 +1,221 @@
+# Sourced by the whole-program tests: plays the real program on a virtual X
+# display of its own, the way a person would, and judges screenshots.
+#
+#   source game_session.sh
+#   session_begin <game folder> <work folder>   # exits 77 when a tool is missing
+#   game_start                                  # ./quorvel in the game folder
+#   stable menu; click 400 278; changed solo menu
+#   key Escape; wait_end 1
+#   session_end                                 # prints FAIL lines, sets the exit code
+#
+# Every wait polls until two screenshots in a row agree (never a fixed
+# sleep). Coordinates are those of the 800x600 picture; screenshots are kept
+# as <work>/step-<name>.png for a person to look at.
+
+session_tools="Xvfb xdotool xwd convert cmp"
+
+session_begin() {
+  local tool
+  for tool in $session_tools; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (scripts/setup installs it)"
+      exit 77
+    fi
+  done
+  GAME=$(cd "$1" && pwd)
+  [ -s "$GAME/800x600/Interface/common_skin/bmst.bin" ] || { echo "SKIP: no data set in $GAME"; exit 77; }
+  mkdir -p "$2"
+  WORK=$(cd "$2" && pwd)
+  rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/result" "$WORK"/exit-*
+  export GAME WORK QUORVEL_DATA_DIR="$WORK/appdata" QUORVEL_REGISTRY_DIR="$WORK/registry"
+  # Leaks are checked by the unit tests; the X libraries that SDL loads leave
+  # blocks behind at exit that no suppression can name.
+  export ASAN_OPTIONS=detect_leaks=0
+  session_display || { echo "FAIL: no virtual display could be started"; exit 1; }
+  trap session_cleanup EXIT
+}
+
+# Xvfb picks a free display number itself (-displayfd), so tests and other
+# X servers started at the same moment never race for one.
+session_display() {
+  local numberfile="$WORK/display" i
+  rm -f "$numberfile"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" 2>"$WORK/xvfb.log" &
+  xvfb_pid=$!
+  for i in $(seq 1 300); do
+    if [ -s "$numberfile" ]; then
+      export DISPLAY=":$(head -1 "$numberfile")"
+      xdotool getmouselocation >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+session_cleanup() {
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  return 0
+}
+
+# Prints what failed and ends the script: 0 when nothing did.
+session_end() {
+  if [ -f "$WORK/result" ]; then
+    cat "$WORK/result"
+    exit 1
+  fi
+  exit 0
+}
+
+fail() { echo "FAIL: $*" | tee -a "$WORK/result"; }
+
+# Starts the program (default ./quorvel, arguments follow) in the game folder
+# and finds its window; a window title other than "Quorvel" goes in
+# WINDOW_TITLE.
+game_start() {
+  local program=${1:-./quorvel}
+  [ $# -gt 0 ] && shift
+  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" "$@") &
+  pid=$!
+  find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
+}
+
+# The visible window and where the 800x600 picture stands in it (centred
+# when the program runs full screen).
+find_window() {
+  local last="" geometry i
+  for i in $(seq 1 600); do
+    wid=$(xdotool search --onlyvisible --name "^${WINDOW_TITLE:-Quorvel}\$" 2>/dev/null | head -1)
+    if [ -n "$wid" ]; then
+      geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
+      if [ -n "$geometry" ] && [ "$geometry" = "$last" ]; then
+        # A window has a 3-pixel frame and a 22-pixel caption; full screen
+        # centres the picture.
+        if [ "$geometry" = 806x628 ]; then
+          ox=3 oy=25
+        else
+          ox=$(( (${geometry%x*} - 800) / 2 )) oy=$(( (${geometry#*x} - 600) / 2 ))
+        fi
+        return 0
+      fi
+      last=$geometry
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# A capture of the 800x600 picture as raw RGB bytes (cheap to compare).
+shot() {
+  xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
+  convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1" 2>/dev/null
+}
+
+# Colour bytes that differ between two captures or screenshots (optionally
+# inside a rectangle WxH+X+Y of both).
+bytes_apart() {
+  local crop=${3:+-crop $3 +repage}
+  if [ -z "$crop" ] && [ "${1%.rgb}" != "$1" ] && [ "${2%.rgb}" != "$2" ]; then
+    cmp -l "$1" "$2" 2>/dev/null | wc -l
+    return
+  fi
+  cmp -l <(as_rgb "$1" $crop) <(as_rgb "$2" $crop) 2>/dev/null | wc -l
+}
+as_rgb() {
+  local file=$1
+  shift
+  case $file in
+    *.rgb) convert -size 800x600 -depth 8 "rgb:$file" "$@" rgb:- 2>/dev/null ;;
+    *) convert "$file" "$@" -depth 8 rgb:- 2>/dev/null ;;
+  esac
+}
+same() { [ "$(bytes_apart "$1" "$2")" = 0 ]; }
+differ() { bytes_apart "$1" "$2" "$3"; }
+
+# Keeps the capture now.rgb as step-<name>.png (and .rgb for comparisons).
+keep() {
+  cp "$WORK/now.rgb" "$WORK/step-$1.rgb"
+  convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" "$WORK/step-$1.png" 2>/dev/null
+}
+
+# Waits until two captures in a row agree, then keeps it as step-<name>.png.
+# Bubbles glint and float now and then, so captures that differ in fewer
+# than STABLE_TOLERANCE colour bytes (default 1500: a glint or two, never a
+# shot or a new screen) agree.
+stable() {
+  local name=$1 i
+  rm -f "$WORK/previous.rgb"
+  for i in $(seq 1 600); do
+    if shot "$WORK/now.rgb"; then
+      if [ -f "$WORK/previous.rgb" ] &&
+         [ "$(bytes_apart "$WORK/now.rgb" "$WORK/previous.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ]; then
+        keep "$name"
+        return 0
+      fi
+      cp "$WORK/now.rgb" "$WORK/previous.rgb"
+    fi
+    sleep 0.05
+  done
+  fail "the picture never settled at $name"
+  keep "$name"
+}
+
+# Waits until the picture differs from step-<since>.png, then settles.
+changed() {
+  local name=$1 since=$2 i
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" &&
+      [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && break
+    sleep 0.1
+  done
+  stable "$name"
+}
+
+# The name of the newest screenshot, for "changed NAME $(last_step)".
+last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
+
+click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
+hover() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)); }
+key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
+type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 80 "$1"; }
+
+# Waits for the program to end by itself and keeps its exit code in
+# <work>/exit-<tag>.
+wait_end() {
+  local i
+  for i in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; kill -KILL "$pid"; fi
+  wait "$pid"
+  echo $? > "$WORK/exit-$1"
+  [ "$(cat "$WORK/exit-$1")" = 0 ] || fail "run $1 ended with $(cat "$WORK/exit-$1")"
+  pid=
+}
+
+# Waits until the picture has stayed the same for SECONDS (a screen that
+# ends by itself on a timer, such as the preloader, never passes), then keeps
+# it as step-<name>.png.
+settled() {
+  local name=$1 seconds=$2 since i
+  for i in $(seq 1 100); do
+    stable "$name"
+    since=$(date +%s%N)
+    while shot "$WORK/now.rgb" &&
+          [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$name.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ]; do
+      [ $(( ($(date +%s%N) - since) / 1000000 )) -ge $((seconds * 1000)) ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the picture never settled for ${seconds}s at $name"
+}
+
+# A profile "Ann" made through the first-player screen, ending in the main
+# menu (step-menu.png).
+first_player_ann() {
+  settled first-player 3
+  type_text "Ann"
+  changed typed first-player
+  click 300 438                    # OK
+  changed menu typed
+}
