@@ -10,13 +10,16 @@
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
+# The menu's bubbles float: menu pictures settle within this many bytes.
+export MENU_TOLERANCE=120000
+menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
 mkdir -p "$QUORVEL_REGISTRY_DIR"
 # The installation's consent to offer the screensaver ("True" and its zero).
 printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"ScreenSaverIsAble"=binary:54 72 75 65 00\n' \
   > "$QUORVEL_REGISTRY_DIR/HKLM.reg"
 
 # Where the options controls stand (see data/interface/dialogs/options.xml).
-options_button="400 418" right_arrow="684 200" music_track="330 169" sound_track="190 241"
+options_button="400 493" right_arrow="684 200" music_track="330 169" sound_track="190 241"
 fullscreen_box="127 283" saver_box="435 283" second_skin="355 453" accept="300 507"
 preview=180x72+470+164 music_row=250x40+135+150 sound_row=250x40+135+222 saver_row=40x40+415+263
 fullscreen_row=40x40+107+263
@@ -104,7 +107,7 @@ stable screen-back
 click $second_skin
 changed second-skin screen-back
 click $accept
-changed menu-skin2 second-skin
+menu changed menu-skin2 second-skin
 # The same menu, in the second skin: most of the picture changed colour.
 [ "$(bytes_apart "$WORK/step-menu.rgb" "$WORK/step-menu-skin2.rgb")" -gt 200000 ] ||
   fail "accepting the second skin did not change the menu's look"
@@ -116,7 +119,7 @@ key Tab Tab Right Right
 changed keyboard options-skin2
 expect_change "the music slider's keys" options-skin2 keyboard $music_row
 key Escape
-changed menu-cancelled keyboard
+menu changed menu-cancelled keyboard
 click $options_button
 changed options-again menu-cancelled
 [ "$(differ "$WORK/step-options-skin2.rgb" "$WORK/step-options-again.rgb" $music_row)" = 0 ] ||
@@ -124,18 +127,18 @@ changed options-again menu-cancelled
 # The third skin, chosen with the keyboard: Tab to its radio button, space,
 # Enter accepts.
 key Escape
-changed menu-skin2-again options-again
+menu changed menu-skin2-again options-again
 click $options_button
 changed options-skin2-again menu-skin2-again
 key Tab Tab Tab Tab Tab Tab Tab Tab Tab space Return
-changed menu-skin3 options-skin2-again
+menu changed menu-skin3 options-skin2-again
 [ "$(bytes_apart "$WORK/step-menu-skin2.rgb" "$WORK/step-menu-skin3.rgb")" -gt 200000 ] ||
   fail "choosing the third skin with the keyboard did not change the menu's look"
 click $options_button
 changed options-skin3 menu-skin3
 key Escape
-changed menu-end options-skin3
-[ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/step-menu-end.rgb" 800x150+0+0)" -lt 3000 ] ||
+menu changed menu-end options-skin3
+[ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/step-menu-end.rgb" 800x50+0+175)" -lt 3000 ] ||
   fail "Enter did not accept the third skin and bring the menu back"
 key Escape
 wait_end 1
@@ -145,13 +148,13 @@ click 700 560                    # past the preloader
 # The menu comes back in the chosen skin (the pointer stands elsewhere).
 again=0
 for i in $(seq 1 200); do
-  if shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/now.rgb" 800x150+0+0)" -lt 3000 ]; then
+  if shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/now.rgb" 800x50+0+175)" -lt 3000 ]; then
     again=1
     break
   fi
   sleep 0.1
 done
-stable menu-restart
+menu stable menu-restart
 [ $again = 1 ] || fail "after a restart the menu is not in the chosen skin"
 key Escape
 wait_end 2
