@@ -3,8 +3,8 @@
 # first-player screen), the player list makes a second player Bea with a
 # built-in avatar stepped to by the arrows and then an own picture chosen in
 # the file dialog, plays as Bea (the menu greets her), deletes her after the
-# question and plays as Ann again (the menu greets Ann as before); the edit
-# screen holds her name and Esc leaves it.
+# question (Up and Down move in the list first) and plays as Ann again (the
+# menu greets Ann as before); the edit screen holds her name and Esc leaves it.
 # The file dialog is a stand-in zenity on PATH that answers with a BMP file.
 # Usage: profiles_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
@@ -55,6 +55,14 @@ changed menu-bea list-two
 
 click 400 418                     # Players
 changed list-bea menu-bea
+key Up                            # the keys move in the list: Ann's avatar
+changed list-up list-bea
+[ "$(differ "$WORK/step-list-one.rgb" "$WORK/step-list-up.rgb" "$avatar")" = 0 ] ||
+  fail "Up does not show Ann's avatar"
+key Down
+changed list-down list-up
+[ "$(differ "$WORK/step-list-bea.rgb" "$WORK/step-list-down.rgb" "$avatar")" = 0 ] ||
+  fail "Down does not show Bea's picture again"
 click 622 371                     # Delete
 changed question list-bea
 click 310 359                     # Yes
@@ -65,10 +73,11 @@ click 300 483                     # Play
 changed menu-ann list-after
 [ "$(menu_line menu-ann)" = 0 ] || fail "the menu does not greet Ann as before"
 
-# The own name on the edit screen may stay (OK is on); Esc goes back.
+# The edit screen holds the name (compared without the blinking caret);
+# Esc goes back.
 click 672 197                     # Edit
 changed edit-ann menu-ann
-[ "$(differ "$WORK/step-edit-ann.rgb" "$WORK/step-typed.rgb" 260x36+270+180)" = 0 ] ||
+[ "$(differ "$WORK/step-edit-ann.rgb" "$WORK/step-typed.rgb" 40x26+286+186)" = 0 ] ||
   fail "the edit screen does not hold Ann"
 key Escape
 changed menu-back edit-ann
