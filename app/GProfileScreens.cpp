@@ -19,6 +19,7 @@
 #include "gui/GDialogStack.h"
 #include "gui/GDialogStateFactory.h"
 #include "host/w32base.h"
+#include "host/w32keys.h"
 #include "platform/GHtmlLog.h"
 #include "platform/PlatformUtils.h"
 
@@ -160,6 +161,7 @@ int GEditUserWndNormalState::Enter() {
   GBaseControl* edit = Find(data, "edName");
   SetControlText(edit, app->GetEditedProfileName());
   if (edit != nullptr && dialog != nullptr) dialog->Notify(edit);
+  if (edit != nullptr) edit->OnKeyDown(VK_END);  // the caret after the name, to go on typing
   return 0;
 }
 

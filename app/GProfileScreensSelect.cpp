@@ -104,6 +104,9 @@ int GSelectProfileWndNormalState::Enter() {
     }
     list.Select(line);
     if (data != nullptr && list.box != nullptr) {
+      // A list box holds the keys only through a focused column; either
+      // column moves both.
+      if (list.box->GetFocusIndex() < 0) list.box->MoveFocus(true, true);
       data->FocusControl(list.box);
       data->SetKeyFocusControl(list.box);
     }
@@ -164,8 +167,15 @@ int GSelectProfileWndControlListener::OnNotify(GDialog*, GDialogData* data, GBas
     list.avatars->Refresh();
   }
   MarkForRedraw(Find(data, "Background"));
+  // A key moves the focused column first and the list box aligns the
+  // others after this notice; a click or a scroll button moves the first
+  // column first.
+  GBaseTextColumn* moved = list.box != nullptr
+                               ? dynamic_cast<GBaseTextColumn*>(list.box->GetChild(list.box->GetFocusIndex()))
+                               : nullptr;
   if (list.first == nullptr) return 0;
-  const GWideString shown = list.first->GetItem(list.first->GetItemIndex());
+  if (moved == nullptr) moved = list.first;
+  const GWideString shown = list.first->GetItem(moved->GetItemIndex());
   for (int i = 0; i < profiles.Count(); ++i) {
     if (profiles.At(i)->name == shown) {
       ShowAvatarOf(*app, data, profiles, i);

@@ -3,11 +3,13 @@
 # first-player screen), the player list makes a second player Bea with a
 # built-in avatar stepped to by the arrows and then an own picture chosen in
 # the file dialog, plays as Bea (the menu greets her), deletes her after the
-# question and plays as Ann again (the menu greets Ann as before); the edit
-# screen holds her name and Esc leaves it.
+# question (Up and Down move in the list first) and plays as Ann again (the
+# menu greets Ann as before); the edit screen holds her name and Esc leaves it.
 # The file dialog is a stand-in zenity on PATH that answers with a BMP file.
 # Usage: profiles_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
+# The menu's bubbles float: a menu settles within this many colour bytes.
+export MENU_TOLERANCE=120000
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
@@ -23,13 +25,32 @@ export PATH="$WORK/bin:$PATH"
 
 avatar=110x110+567+147            # the avatar on the player list
 new_avatar=110x110+345+257        # the avatar on the new-player screen
-greeting=800x36+0+180
-menu_line() { differ "$WORK/step-menu.rgb" "$WORK/step-$1.rgb" "$greeting"; }
+greeting=400x36+200+180           # no bubble floats this high
+# 0 when the menu greets as on step-menu.png (polled: particles may pass).
+menu_line() {
+  local i
+  for i in $(seq 1 100); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$greeting")" = 0 ] && break
+    sleep 0.05
+  done
+  differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$greeting"
+}
+# From the menu to a screen over bg_wnd: waits until the middle of the
+# picture is another, then settles (no bubbles float there any more).
+leave_menu() {
+  local name=$1 since=$2 i
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" 400x300+200+150)" -ge 100000 ] && break
+    sleep 0.1
+  done
+  stable "$name"
+}
+to_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE changed "$@"; }
 
 game_start || session_end
 first_player_ann
-click 400 418                     # Players
-changed list-one menu
+click 260 549                     # Players
+leave_menu list-one menu
 click 622 319                     # New
 changed new-player list-one
 type_text "Bea"
@@ -50,11 +71,19 @@ changed list-two own-picture
 [ "$(differ "$WORK/step-list-one.rgb" "$WORK/step-list-two.rgb" 300x50+160+170)" != 0 ] ||
   fail "Bea is not on the list"
 click 300 483                     # Play
-changed menu-bea list-two
-[ "$(menu_line menu-bea)" != 0 ] || fail "the menu does not greet Bea"
+to_menu menu-bea list-two
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-bea.rgb" "$greeting")" != 0 ] || fail "the menu does not greet Bea"
 
-click 400 418                     # Players
-changed list-bea menu-bea
+click 260 549                     # Players
+leave_menu list-bea menu-bea
+key Up                            # the keys move in the list: Ann's avatar
+changed list-up list-bea
+[ "$(differ "$WORK/step-list-one.rgb" "$WORK/step-list-up.rgb" "$avatar")" = 0 ] ||
+  fail "Up does not show Ann's avatar"
+key Down
+changed list-down list-up
+[ "$(differ "$WORK/step-list-bea.rgb" "$WORK/step-list-down.rgb" "$avatar")" = 0 ] ||
+  fail "Down does not show Bea's picture again"
 click 622 371                     # Delete
 changed question list-bea
 click 310 359                     # Yes
@@ -62,17 +91,18 @@ changed list-after question
 [ "$(differ "$WORK/step-list-one.rgb" "$WORK/step-list-after.rgb" 300x50+160+170)" = 0 ] ||
   fail "Bea is still on the list"
 click 300 483                     # Play
-changed menu-ann list-after
-[ "$(menu_line menu-ann)" = 0 ] || fail "the menu does not greet Ann as before"
+to_menu menu-ann list-after
+[ "$(menu_line)" = 0 ] || fail "the menu does not greet Ann as before"
 
-# The own name on the edit screen may stay (OK is on); Esc goes back.
-click 672 197                     # Edit
-changed edit-ann menu-ann
-[ "$(differ "$WORK/step-edit-ann.rgb" "$WORK/step-typed.rgb" 260x36+270+180)" = 0 ] ||
+# The edit screen holds the name (compared without the blinking caret);
+# Esc goes back.
+click 670 197                     # Edit
+leave_menu edit-ann menu-ann
+[ "$(differ "$WORK/step-edit-ann.rgb" "$WORK/step-typed.rgb" 40x26+286+186)" = 0 ] ||
   fail "the edit screen does not hold Ann"
 key Escape
-changed menu-back edit-ann
-[ "$(menu_line menu-back)" = 0 ] || fail "Esc on the edit screen changed the player"
+to_menu menu-back edit-ann
+[ "$(menu_line)" = 0 ] || fail "Esc on the edit screen changed the player"
 key Escape
 wait_end 1
 session_end
