@@ -176,6 +176,16 @@ TEST_F(HowToPlayTest, WithoutTheRecordingThePageStaysAndNothingBreaks) {
   EXPECT_TRUE(w32test::MessageBoxes().empty());
 }
 
+TEST_F(HowToPlayTest, WithoutItsDialogTheScreenSaysSoAndTheMenuStays) {
+  GGameApp* app = StartAtMenu();
+  std::filesystem::remove(folder.path() / kSkin / "how_to_play.xml");
+  w32test::ResetMessageBoxes();
+  EXPECT_EQ(app->RunCommandNow("cmPlayHTP", ""), 0);
+  ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(w32test::MessageBoxes()[0].text, "Failed to initialize HTP");
+  EXPECT_EQ(window->GetTopDialog()->GetName(), "MainMenu");
+}
+
 // The game recorded by the data tool, replayed by the screen: after every
 // shot the field is the one the recording game had, in the first round and
 // again after page 4 restarts the demonstration.
