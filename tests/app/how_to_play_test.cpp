@@ -75,7 +75,8 @@ class HowToPlayTest : public GameTest {
         folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
         "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='2'/></UserProfiles>");
     GGameApp* app = Start();
-    Tick(2);
+    for (int i = 0; i < 200 && !(window->GetTopDialog()->GetName() == "MainMenu"); ++i) Tick(1);
+    Tick(1);
     return app;
   }
   GHtpForm* OpenScreen(GGameApp* app) {
@@ -183,7 +184,7 @@ TEST_F(HowToPlayTest, WithoutItsDialogTheScreenSaysSoAndTheMenuStays) {
   EXPECT_EQ(app->RunCommandNow("cmPlayHTP", ""), 0);
   ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
   EXPECT_EQ(w32test::MessageBoxes()[0].text, "Failed to initialize HTP");
-  EXPECT_EQ(window->GetTopDialog()->GetName(), "MainMenu");
+  EXPECT_STREQ(window->GetTopDialog()->GetName().Narrow(), "MainMenu");
 }
 
 // The game recorded by the data tool, replayed by the screen: after every
