@@ -164,6 +164,30 @@ TEST_F(HowToPlayTest, AReportThatMissesItsConditionGetsNoSecondChance) {
   }
 }
 
+// The screensaver picture's fade belongs to the run, not to one screen.
+TEST_F(HowToPlayTest, ReopeningOnPageFourGoesOnWithTheFadeWhereItStopped) {
+  GGameApp* app = StartAtMenu();
+  GHtpForm* form = OpenScreen(app);
+  ASSERT_NE(form, nullptr);
+  const auto toPageFour = [this](GHtpForm* f) {
+    Report(f, 6);
+    Tick(GHtpForm::kPageFrames);
+    Report(f, 4);
+    ASSERT_EQ(f->GetPage(), 4);
+  };
+  toPageFour(form);
+  Tick(20);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 100);
+  app->RunCommandString("cmCloseTop;cmShowMainMenu(main_menu.xml)");
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  form = OpenScreen(app);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 0) << "hidden until page 4";
+  toPageFour(form);
+  Tick(1);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 105);
+}
+
 TEST_F(HowToPlayTest, WithoutTheRecordingThePageStaysAndNothingBreaks) {
   GGameApp* app = StartAtMenu();
   w32test::ResetMessageBoxes();
