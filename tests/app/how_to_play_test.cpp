@@ -75,7 +75,8 @@ class HowToPlayTest : public GameTest {
         folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
         "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='2'/></UserProfiles>");
     GGameApp* app = Start();
-    Tick(2);
+    for (int i = 0; i < 200 && !(window->GetTopDialog()->GetName() == "MainMenu"); ++i) Tick(1);
+    Tick(1);
     return app;
   }
   GHtpForm* OpenScreen(GGameApp* app) {
@@ -163,6 +164,30 @@ TEST_F(HowToPlayTest, AReportThatMissesItsConditionGetsNoSecondChance) {
   }
 }
 
+// The screensaver picture's fade belongs to the run, not to one screen.
+TEST_F(HowToPlayTest, ReopeningOnPageFourGoesOnWithTheFadeWhereItStopped) {
+  GGameApp* app = StartAtMenu();
+  GHtpForm* form = OpenScreen(app);
+  ASSERT_NE(form, nullptr);
+  const auto toPageFour = [this](GHtpForm* f) {
+    Report(f, 6);
+    Tick(GHtpForm::kPageFrames);
+    Report(f, 4);
+    ASSERT_EQ(f->GetPage(), 4);
+  };
+  toPageFour(form);
+  Tick(20);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 100);
+  app->RunCommandString("cmCloseTop;cmShowMainMenu(main_menu.xml)");
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  form = OpenScreen(app);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 0) << "hidden until page 4";
+  toPageFour(form);
+  Tick(1);
+  EXPECT_EQ(Alpha(form, "lblScrSaver"), 105);
+}
+
 TEST_F(HowToPlayTest, WithoutTheRecordingThePageStaysAndNothingBreaks) {
   GGameApp* app = StartAtMenu();
   w32test::ResetMessageBoxes();
@@ -174,6 +199,16 @@ TEST_F(HowToPlayTest, WithoutTheRecordingThePageStaysAndNothingBreaks) {
   EXPECT_EQ(form->GetField().GetState(), fsReady) << "ready, with nothing to replay";
   EXPECT_EQ(form->GetReportCount(), 1);
   EXPECT_TRUE(w32test::MessageBoxes().empty());
+}
+
+TEST_F(HowToPlayTest, WithoutItsDialogTheScreenSaysSoAndTheMenuStays) {
+  GGameApp* app = StartAtMenu();
+  std::filesystem::remove(folder.path() / kSkin / "how_to_play.xml");
+  w32test::ResetMessageBoxes();
+  EXPECT_EQ(app->RunCommandNow("cmPlayHTP", ""), 0);
+  ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(w32test::MessageBoxes()[0].text, "Failed to initialize HTP");
+  EXPECT_STREQ(window->GetTopDialog()->GetName().Narrow(), "MainMenu");
 }
 
 // The game recorded by the data tool, replayed by the screen: after every
