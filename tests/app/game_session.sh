@@ -176,6 +176,22 @@ changed() {
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
 
+# Where the main menu's buttons take a click (on their captions): "x y".
+menu_button() {
+  case $1 in
+    solo) echo 400 251 ;;
+    duel) echo 400 311 ;;
+    howtoplay) echo 400 371 ;;
+    top10) echo 400 431 ;;
+    options) echo 400 491 ;;
+    players) echo 260 549 ;;
+    chat) echo 400 549 ;;
+    quit) echo 540 549 ;;
+    edit) echo 670 197 ;;
+    *) fail "no menu button $1"; echo 0 0 ;;
+  esac
+}
+
 click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
 hover() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)); }
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }

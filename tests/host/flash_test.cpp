@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -435,7 +436,15 @@ TEST_F(FlashControlTest, LobbyMovieAcceptsEveryCallAndReportsItsServerUnreachabl
     EXPECT_EQ(Call(request.c_str(), &reply), S_OK) << name;
   }
   Run(2000);
-  EXPECT_EQ(Commands(), std::vector<std::string>{"ConnectionError "}) << "only the game request is answered";
+  // Nobody online, no recorded game, and a chat that says it is offline and
+  // hands lines back unsent.
+  std::vector<std::string> answers = Commands();
+  std::sort(answers.begin(), answers.end());
+  const std::vector<std::string> expected = {
+      "ConnectionError ", "doSay (not sent) give_me",
+      "doSay Lobby: the chat server cannot be reached^ so nobody else can read this chat.", "getChatCount 0",
+      "getCountPlayers 0"};
+  EXPECT_EQ(answers, expected);
 }
 
 }  // namespace
