@@ -15,7 +15,7 @@ session_begin "$1" "$2"
 # A previous run's profiles file, scrambled as the game keeps it.
 profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
 mkdir -p "$profiles"
-echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0'/></UserProfiles>" > "$WORK/profiles.plain"
+echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFullScreen='0'/></UserProfiles>" > "$WORK/profiles.plain"
 "$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || fail "cannot write the profiles file"
 
 # Floating bubbles change some tens of thousands of colour bytes between
