@@ -38,7 +38,7 @@ game_start || session_end
 stable start
 click 780 590                    # ends the preloader if it is still up; nothing there in the menu
 for i in $(seq 1 50); do
-  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-start.rgb" "$WORK/now.rgb")" -ge 300000 ] && break
+  shot "$WORK/now.rgb" && [ "$(bytes_apart "$WORK/step-start.rgb" "$WORK/now.rgb")" -ge 300000 ] && break
   sleep 0.1
 done
 stable menu
