@@ -58,6 +58,7 @@ GGameApp::~GGameApp() {
   sfxScheme.reset();
   musicScheme.reset();
   soundEngine.reset();
+  chatInput.reset();
 }
 
 std::string GGameApp::GamePath(const char* name) const { return std::string(kGameFolder) + "/" + name; }
@@ -98,6 +99,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
     AlertBox("Could't load fonts");
   }
   MakeGreyBackground(0);
+  StartOnlinePlay();
   LoadFieldConfigs();
   if (profiles.GetDefaultName().IsEmpty()) {
     ChangeSkin(0, 1);
@@ -110,9 +112,20 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   StartSound();
   RunCommand("cmUpdateSound", "");
   LoadUserPictures();
+  multiplayer.GetFlashPlayer()->AddListener(&appFlashListener);
   openScreenSaverScore = ReadOpenScreenSaverScore();
   RunCommand("cmWriteGameDir", "");
   return result;
+}
+
+// Without the Flash player or the lobby's movie the game plays offline: the
+// client has said why in the Alert box.
+void GGameApp::StartOnlinePlay() {
+  chatInput = std::make_unique<GChatInput>();
+  if (multiplayer.Start(window, bitmapStore, log, chatInput.get()) == 0)
+    log->Error("The online lobby cannot be started: the game plays offline");
+  multiplayer.SetChatInput(chatInput.get());
+  profiles.SetMultiplayerClient(&multiplayer);
 }
 
 void GGameApp::ReadSkinColours() {
@@ -197,7 +210,10 @@ int GGameApp::ApplyProfileSkin() {
 // The bitmap store ends the program when a folder's packed files are
 // missing; the game asks first, so missing data costs pictures, not the run.
 int GGameApp::ReloadFolder(const char* folder, int first, int last) {
-  if (GetFileLength((std::string(folder) + "/bmst.bin").c_str()) <= 0) {
+  // Asked where the store will look: under the base folder (the game's
+  // folder in the screensaver).
+  char index[kBaseFolderSize];
+  if (!JoinBaseFolder((std::string(folder) + "/bmst.bin").c_str(), index) || GetFileLength(index) <= 0) {
     if (log != nullptr) log->Error("Cannot find the pictures of %s", folder);
     return 0;
   }

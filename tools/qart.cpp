@@ -807,6 +807,23 @@ void AddAvatar(Output& out, const Vars& vars, int n) {
   out.Add(n == 0 ? "AVATARS" : "AVATARS_" + std::to_string(n), c);
 }
 
+// The how-to-play screen's pictures: the demo's pointer, a mouse with its
+// left button up and pressed, the screensaver on a monitor, and the frames
+// of the demo field, its gauge and its page text.
+void AddHowToPlay(Output& out, const Vars& vars) {
+  AddSized(out, vars, "HTP_POINTER", "htp_pointer", 40, 40);
+  for (int pressed = 0; pressed < 2; ++pressed) {
+    Vars v = vars;
+    v["LB_OPACITY"] = pressed != 0 ? "0.95" : "0";
+    v["RAY_OPACITY"] = pressed != 0 ? "1" : "0";
+    AddSized(out, v, pressed != 0 ? "HTP_MOUSE_PRESS" : "HTP_MOUSE", "htp_mouse", 80, 110);
+  }
+  AddSized(out, vars, "HTP_SCRSAVER", "htp_screen", 240, 170);
+  AddPanel(out, vars, "HTP_WELL", 232, 340, 14, 0.5);
+  AddPanel(out, vars, "HTP_GAUGE", 130, 34, 15, 0.85);
+  AddPanel(out, vars, "HTP_PANEL", 440, 170, 16, 0.85);
+}
+
 void MakeInterface(Output& out, const std::string& src, const std::string& skin) {
   const Vars vars = InterfaceVars(ReadPalette(src + "/palettes/skin" + skin + ".txt"));
   const int skinNumber = std::atoi(skin.c_str());
@@ -907,6 +924,7 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   }
   for (int n = 0; n < 25; ++n) AddAvatar(out, vars, n);
   AddSized(out, vars, "INTRO_PROGRESS_BAR", "pb_bar", 400, 24);
+  AddHowToPlay(out, vars);
   // The title as a particle button: normal, lit by a glow of the skin's
   // accent (hover), pressed a little darker.
   for (int frame = 0; frame < 3; ++frame) {

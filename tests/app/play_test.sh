@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game the way a new player would: the preloader, the first player
-# "Ann", the main menu, a solo game with a few shots, back to the menu and
+# "Ann", the main menu, a solo game (closing the how-to-play demonstration
+# that a first game opens) with a few shots, back to the menu and
 # out; then a second start, which must greet Ann with the same main menu.
 # Usage: play_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
@@ -14,14 +15,27 @@ game_start || session_end
 first_player_ann
 click 400 278                    # Solo game
 changed solo menu
+# A new player's first level opens the how-to-play demonstration over the
+# game once the field is ready; Close leads back to the game. The
+# demonstration stands on the menu's backdrop, whose top right corner shows
+# nothing else in either screen, while the game has a backdrop of its own.
+for i in $(seq 1 600); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
+  sleep 0.1
+done
+keep how-to-play
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/step-how-to-play.rgb" 130x90+670+0)" = 0 ] ||
+  fail "the first game did not show how to play"
+click 540 543                    # Close
+changed solo-ready how-to-play
 for x in 250 330 400 470 550 300 420 520; do
   since=$(last_step)
   click "$x" 200
   changed "shot-$x" "$since"
 done
 last=$WORK/step-$(last_step).png
-[ "$(differ "$WORK/step-solo.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
-[ "$(differ "$WORK/step-solo.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
+[ "$(differ "$WORK/step-solo-ready.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
+[ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
 key Escape
 STABLE_TOLERANCE=$MENU_TOLERANCE changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
 key Escape

@@ -1,0 +1,84 @@
+#pragma once
+// The screensaver's window: the dialog stack with a window for each run mode
+// and a message handling of its own, in which user input ends the saver
+// instead of reaching the dialogs. The full-screen saver ends on a key, a
+// button press, a wheel turn or the sixth distinct pointer position (after
+// the password check where the system has one); the windowed test only when
+// its window is closed; the preview when its window is destroyed. In the
+// test and the full-screen saver the reduced game start-up runs and the scene
+// dialog "scr_saver_wnd.xml" opens; the preview shows a fixed picture.
+
+#include <cstdint>
+#include <functional>
+
+#include "gui/GDialogStack.h"
+#include "host/w32gdi.h"
+#include "saver/SaverStartup.h"
+
+class GGameApp;
+
+class GSaverWindow : public GDialogStack, public GSaverShell {
+ public:
+  // The preview picture's size, and the part of it that is shown.
+  static constexpr int kPreviewWidth = 155;
+  static constexpr int kPreviewHeight = 116;
+  static constexpr int kPreviewShownWidth = 152;
+  static constexpr int kPreviewShownHeight = 112;
+  // Distinct pointer positions that end the saver.
+  static constexpr int kMovesToEnd = 6;
+
+  // Turns the decimal window handle of "/p n" into a window; by default the
+  // number is the handle itself.
+  using ParentResolver = std::function<HWND(uint32_t)>;
+  static void SetParentResolver(ParentResolver resolver);
+
+  GSaverWindow();
+  ~GSaverWindow() override;
+
+  // GSaverShell: the window for the command's mode; 0 after the boxes of a
+  // failure. Run: the first paint, the password hook, the main loop.
+  int Create(const SaverCommand& command) override;
+  void Run() override;
+
+  bool OnCreate() override;
+  void OnBeforeShow() override {}
+  void OnExit() override {}
+  void OnUpdate(int elapsedMs) override;
+  void OnRender(int) override {}
+
+  LRESULT HandleSaverMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void RequestSaverClose();
+  void SaverShutdown();
+  void SetupPasswordHook();
+  void PaintPreview();
+
+  SaverMode GetMode() const { return mode; }
+  int GetMoveCount() const { return moveCount; }
+  bool HasPasswordHook() const { return passwordHook != nullptr; }
+  GGameApp* GetGameApp() const;
+
+ private:
+  bool CreateForMode(const char* caption, const char* className, int16_t w, int16_t h);
+  // The test and the full-screen saver: the game's window, full screen.
+  bool CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h);
+  bool CreatePreviewWindow(const char* caption, const char* className);
+  bool RegisterSaverClass(const char* className);
+  void OnPaint();
+
+  using PasswordVerifier = BOOL (*)(HWND);
+
+  HWND parentWindow = nullptr;
+  SaverMode mode = kSaverConfigure;
+  RECT parentRect{0, 0, 0, 0};
+  int16_t previewWidth = 0;
+  int16_t previewHeight = 0;
+  int32_t moveCount = 0;
+  uint8_t windows9x = 0;
+  uint8_t passwordGuard = 0;
+  PasswordVerifier passwordHook = nullptr;
+  HMODULE passwordModule = nullptr;
+  HBITMAP previewPicture = nullptr;
+};
+
+// The window procedure of the screensaver's window class.
+LRESULT SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

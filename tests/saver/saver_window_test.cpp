@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GGameApp.h"
+#include "app/GProfileStore.h"
+#include "base/FileReading.h"
+#include "base/Scrambling.h"
+#include "graphics/store/GBitmapStore.h"
+#include "gui/GDialog.h"
+#include "host/test/w32test.h"
+#include "host/test/w32test_module.h"
+#include "host/w32queue.h"
+#include "platform/GRegistryKey.h"
+#include "saver/GSaverWindow.h"
+#include "saver/SaverStartup.h"
+#include "tests/TempFolder.h"
+#include "tools/lib/PackWriter.h"
+#include "tools/lib/ResourceWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCannotStart = "Cannot initialize the screen saver! Please reinstall.";
+
+std::string Scramble(std::string text) {
+  UnscrambleBytes(text.data(), nullptr, text.size(), 219);
+  return text;
+}
+
+RgbaImage Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  RgbaImage picture;
+  picture.width = w;
+  picture.height = h;
+  picture.rgba.resize(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+    picture.rgba[i] = r;
+    picture.rgba[i + 1] = g;
+    picture.rgba[i + 2] = b;
+    picture.rgba[i + 3] = 255;
+  }
+  return picture;
+}
+
+// The password check of the system, as a test answers it.
+int g_passwordAnswer = 0;
+int g_passwordAsked = 0;
+BOOL VerifyPassword(HWND) {
+  ++g_passwordAsked;
+  return g_passwordAnswer;
+}
+
+// A game folder of two interface skins, each with its own scene dialog and
+// pictures, and a player whose profile chose the second skin. The working
+// folder is another folder, where the saver's log goes.
+class SaverWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w32test::ResetWindows();
+    w32test::ResetMessageBoxes();
+    w32test::ResetModules();
+    w32test::UseVirtualClock();
+    host::ResetQueues();
+    game = folder.path() / "game";
+    setenv("QUORVEL_DATA_DIR", (folder.path() / "appdata").c_str(), 1);
+    setenv("QUORVEL_REGISTRY_DIR", (folder.path() / "registry").c_str(), 1);
+    WriteGame();
+    WriteKey((game.string() + "/").c_str(), "True");
+    fs::create_directories(folder.path() / "work");
+    fs::current_path(folder.path() / "work");
+  }
+
+  void TearDown() override {
+    GSaverWindow::SetParentResolver(nullptr);
+    w32test::SetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT, "");
+    w32test::UseRealVersion();
+    w32test::ResetModules();
+    w32test::UseRealClock();
+    w32test::ResetWindows();
+    host::ResetQueues();
+    std::memset(BaseFolder(), 0, kBaseFolderSize);
+    unsetenv("QUORVEL_DATA_DIR");
+    unsetenv("QUORVEL_REGISTRY_DIR");
+  }
+
+  static void WriteKey(const char* appPath, const char* enabled) {
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, true, false);
+    ASSERT_EQ(key.failed, 0);
+    if (appPath != nullptr) key.WriteString("app_path", appPath);
+    if (enabled != nullptr)
+      key.WriteBinary("ScreenSaverIsAble", enabled, static_cast<int>(std::strlen(enabled) + 1));
+  }
+
+  void Pack(const std::string& relative, const std::vector<std::string>& names) const {
+    PackWriter writer;
+    std::string error;
+    uint8_t shade = 20;
+    for (const std::string& name : names)
+      ASSERT_TRUE(writer.Add(name, 2, Filled(16, 16, shade += 30, 40, 90), 0, 0, &error)) << error;
+    fs::create_directories(game / relative);
+    ASSERT_TRUE(writer.Write((game / relative).string(), 1 << 20));
+  }
+
+  void WriteGame() {
+    Pack("800x600/Interface/common_skin", {"LOGO"});
+    for (int skin = 1; skin <= 2; ++skin) {
+      const std::string folderName = "800x600/Interface/Skin" + std::to_string(skin);
+      const std::string mark = "SKIN" + std::to_string(skin) + "MARK";
+      Pack(folderName, {"FLOATB", mark});
+      Pack(folderName + "/PARTICLES", {"P_DISC" + std::to_string(skin)});
+      folder.Write("game/" + folderName + "/scr_saver_wnd.xml",
+                   Scramble("<Dialog Name='Scene" + std::to_string(skin) +
+                            "'><Control Type='BACKGROUND' Name='Background'><Animator ID='7'/></Control>"
+                            "<Control Type='STATIC LABEL' Name='lblMark'><Animator ID='" +
+                            mark + "' Pos_x='100' Pos_y='100'/></Control></Dialog>"));
+      const std::vector<uint8_t> tga = MakeTga(Filled(160, 120, 30, 60 * skin, 200), 24);
+      folder.Write("game/" + folderName + "/Data7.dat", std::string(tga.begin(), tga.end()));
+    }
+    folder.Write("game/800x600/Game/skins.xml",
+                 Scramble("<Skins><BGShadowColor Skin1='203040' Skin2='405060' Skin3='607080'/></Skins>"));
+    folder.Write(
+        "game/800x600/Game/levels.xml",
+        Scramble("<Levels><CPUMHzThreshold Value='1'/><OpenScreenSaverScore Value='500'/></Levels>"));
+    // The player chose the second skin; the saver must not care, nor touch
+    // the player's files.
+    profileFolder = folder.path() / "appdata" / "Tervanik" / "Quorvel" / "PROFILES";
+    fs::create_directories(profileFolder);
+    GProfileStore store;
+    store.SetFolder(profileFolder.c_str());
+    ASSERT_NE(store.GetDocument().LoadFromText(GProfileStore::kNewDocument), 0);
+    store.current.name = "Ann";
+    store.iCurrSkin = 1;
+    ASSERT_NE(store.SaveProfileAs("Ann"), 0);
+    store.SetDefault("Ann");
+    folder.Write("appdata/Tervanik/Quorvel/PROFILES/00000000.bin", std::string(300, 'r'));
+  }
+
+  // Makes the saver's window for the command line as the start-up does;
+  // null when the start-up ended without one.
+  GSaverWindow* Start(const char* commandLine, int expectedResult = 0) {
+    const int result = SaverAppMain(
+        commandLine, [this]() -> std::unique_ptr<GSaverShell> { return std::make_unique<KeptShell>(this); });
+    EXPECT_EQ(result, expectedResult);
+    return window.get();
+  }
+
+  // Hands the window to the test instead of running its main loop.
+  class KeptShell : public GSaverShell {
+   public:
+    explicit KeptShell(SaverWindowTest* test) : test(test) {
+      test->window = std::make_unique<GSaverWindow>();
+    }
+    int Create(const SaverCommand& command) override { return test->window->Create(command); }
+    void Run() override {}
+
+   private:
+    SaverWindowTest* test;
+  };
+
+  // Whether the saver asked to end, taking the request.
+  static bool QuitPosted() {
+    MSG msg{};
+    bool quit = false;
+    // Pending messages (paints among them) are handled as the main loop
+    // would; a bound keeps a fault from turning into a hang.
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE; ++i) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+      } else {
+        DispatchMessageA(&msg);
+      }
+    }
+    return quit;
+  }
+
+  static LPARAM At(int x, int y) { return static_cast<LPARAM>((y << 16) | x); }
+
+  std::vector<std::string> LogErrors() const {
+    const std::string text = quorvel_test::TempFolder::Read(folder.path() / "work" / "Zembra.html");
+    std::vector<std::string> lines;
+    static const std::string kMark = "Error:";
+    for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + 1))
+      lines.push_back(text.substr(at, text.find('\n', at) - at));
+    return lines;
+  }
+
+  quorvel_test::TempFolder folder;
+  fs::path game;
+  fs::path profileFolder;
+  std::unique_ptr<GSaverWindow> window;
+};
+
+TEST_F(SaverWindowTest, InputEndsTheFullScreenSaverButNotTheTest) {
+  struct Message {
+    UINT id;
+    WPARAM wparam;
+    LPARAM lparam;
+  };
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<Message> messages;
+    bool ends;
+  };
+  const auto move = [](int x, int y) { return Message{WM_MOUSEMOVE, 0, At(x, y)}; };
+  const Case cases[] = {
+      {"six distinct positions",
+       "zembra /s",
+       {move(1, 1), move(2, 1), move(3, 1), move(4, 1), move(5, 1), move(6, 1)},
+       true},
+      {"five distinct positions",
+       "zembra /s",
+       {move(1, 1), move(2, 1), move(3, 1), move(4, 1), move(5, 1)},
+       false},
+      {"repeated positions",
+       "zembra /s",
+       {move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(8, 7),
+        move(8, 7), move(8, 7)},
+       false},
+      {"back and forth counts each change",
+       "zembra /s",
+       {move(1, 1), move(2, 2), move(1, 1), move(2, 2), move(1, 1), move(2, 2)},
+       true},
+      {"a key", "zembra /s", {{WM_KEYDOWN, 'A', 0}}, true},
+      {"a left press", "zembra /s", {{WM_LBUTTONDOWN, 0, At(3, 3)}}, true},
+      {"a right double click", "zembra /s", {{WM_RBUTTONDBLCLK, 0, At(3, 3)}}, true},
+      {"a wheel turn", "zembra /s", {{WM_MOUSEWHEEL, 120u << 16, At(3, 3)}}, true},
+      {"an X button", "zembra /s", {{WM_XBUTTONDOWN, 0, At(3, 3)}}, true},
+      {"another program activated", "zembra /s", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
+      {"a suspend request", "zembra /s", {{0x0218, 4, 0}}, true},
+      {"button releases",
+       "zembra /s",
+       {{WM_LBUTTONUP, 0, At(3, 3)}, {WM_RBUTTONUP, 0, At(3, 3)}, {WM_MBUTTONUP, 0, At(3, 3)}},
+       false},
+      {"Alt and F10", "zembra /s", {{WM_SYSKEYDOWN, 0x12, 0}, {WM_SYSKEYDOWN, 0x79, 0}}, false},
+      {"system commands",
+       "zembra /s",
+       {{WM_SYSCOMMAND, SC_CLOSE, 0}, {WM_SYSCOMMAND, SC_MINIMIZE, 0}},
+       false},
+      {"test: every kind of input",
+       "zembra /t",
+       {move(1, 1),
+        move(2, 1),
+        move(3, 1),
+        move(4, 1),
+        move(5, 1),
+        move(6, 1),
+        move(7, 1),
+        {WM_KEYDOWN, 'A', 0},
+        {WM_LBUTTONDOWN, 0, At(3, 3)},
+        {WM_MOUSEWHEEL, 120u << 16, At(3, 3)},
+        {WM_ACTIVATEAPP, FALSE, 0},
+        {WM_SYSCOMMAND, SC_MINIMIZE, 0}},
+       false},
+      {"test: the close box", "zembra /t", {{WM_SYSCOMMAND, SC_CLOSE, 0}}, true},
+      {"test: a suspend request", "zembra /t", {{0x0218, 4, 0}}, true},
+      {"the window destroyed from outside", "zembra /s", {{WM_CLOSE, 0, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    host::ResetQueues();
+    window.reset();
+    GSaverWindow* saver = Start(c.line);
+    ASSERT_NE(saver, nullptr);
+    ASSERT_FALSE(QuitPosted()) << "nothing ends it before the input";
+    for (const Message& m : c.messages) SendMessageA(saver->GetHwnd(), m.id, m.wparam, m.lparam);
+    EXPECT_EQ(QuitPosted(), c.ends);
+  }
+}
+
+TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
+  GSaverWindow* saver = Start("zembra /s");
+  ASSERT_NE(saver, nullptr);
+  for (int i = 0; i < 6; ++i) w32test::InjectMotion(saver->GetHwnd(), 300 + 10 * i, 300, false);
+  saver->Run();  // returns once the sixth distinct position has been seen
+  EXPECT_EQ(saver->GetMoveCount(), 6);
+  EXPECT_EQ(
+      w32test::SystemParameterCalls(),
+      (std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}, {SPI_SETSCREENSAVERRUNNING, 0}}));
+}
+
+TEST_F(SaverWindowTest, RefusedPasswordKeepsTheSaverAndStartsTheCountAgain) {
+  w32test::SetVersion(4, 10, 1998, VER_PLATFORM_WIN32_WINDOWS, "");
+  {
+    GRegistryKey desktop;
+    desktop.Open(HKEY_CURRENT_USER, "Control Panel\\Desktop", true, false);
+    const int on = 1;
+    desktop.WriteBinary("ScreenSaveUsePassword", &on, 4);
+  }
+  w32test::AddModule("PASSWORD.CPL", {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(&VerifyPassword)}});
+  GSaverWindow* saver = Start("zembra /s");
+  ASSERT_NE(saver, nullptr);
+  saver->SetupPasswordHook();
+  ASSERT_TRUE(saver->HasPasswordHook());
+  g_passwordAsked = 0;
+  g_passwordAnswer = 0;
+  const HWND hwnd = saver->GetHwnd();
+  for (int x = 1; x <= 6; ++x) SendMessageA(hwnd, WM_MOUSEMOVE, 0, At(x, 9));
+  EXPECT_EQ(g_passwordAsked, 1);
+  EXPECT_FALSE(QuitPosted()) << "a refused password keeps the saver";
+  EXPECT_EQ(saver->GetMoveCount(), 0);
+  for (int x = 11; x <= 15; ++x) SendMessageA(hwnd, WM_MOUSEMOVE, 0, At(x, 9));
+  EXPECT_EQ(g_passwordAsked, 1) << "five positions are not enough after a refusal";
+  g_passwordAnswer = 1;
+  SendMessageA(hwnd, WM_MOUSEMOVE, 0, At(16, 9));
+  EXPECT_EQ(g_passwordAsked, 2);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(w32test::LoadedModuleCount(), 0) << "the module is freed at the end";
+  // A suspend request does not pass a loaded password check.
+  EXPECT_FALSE(saver->HasPasswordHook());
+}
+
+TEST_F(SaverWindowTest, WithoutPasswordSupportTheFirstEndingInputEnds) {
+  // Not the old platform: the module is never loaded, even when it exists.
+  w32test::AddModule("PASSWORD.CPL", {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(&VerifyPassword)}});
+  GSaverWindow* saver = Start("zembra /s");
+  ASSERT_NE(saver, nullptr);
+  saver->SetupPasswordHook();
+  EXPECT_FALSE(saver->HasPasswordHook());
+  g_passwordAsked = 0;
+  SendMessageA(saver->GetHwnd(), WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(g_passwordAsked, 0);
+  EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(SaverWindowTest, SceneComesFromTheGameFolderInSkinOneAndLeavesThePlayerAlone) {
+  const auto before = [&](const char* name) {
+    const fs::path file = profileFolder / name;
+    return std::make_pair(quorvel_test::TempFolder::Read(file), fs::last_write_time(file));
+  };
+  const auto profiles = before("profiles.xml");
+  const auto record = before("00000000.bin");
+  GSaverWindow* saver = Start("zembra /s");
+  ASSERT_NE(saver, nullptr);
+  GGameApp* app = saver->GetGameApp();
+  ASSERT_NE(app, nullptr);
+  GDialog* top = saver->GetTopDialog();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(std::string(top->GetName().Narrow()), "Scene1");
+  GBitmapStore* store = app->GetBitmapStore();
+  EXPECT_GE(store->FindByName("SKIN1MARK", 0, -1), 0);
+  EXPECT_LT(store->FindByName("SKIN2MARK", 0, -1), 0);
+  EXPECT_GE(store->FindByName("P_DISC1", 0, -1), 0);
+  EXPECT_GE(store->FindByName("LOGO", 0, -1), 0);
+  EXPECT_EQ(app->GetOpenScreenSaverScore(), 0);
+  EXPECT_TRUE(saver->IsFullScreen());
+  for (int i = 0; i < 5; ++i) saver->OnUpdate(30);
+  SendMessageA(saver->GetHwnd(), WM_KEYDOWN, 'Q', 0);
+  ASSERT_TRUE(QuitPosted());
+  saver->OnExit();
+  EXPECT_EQ(LogErrors(), std::vector<std::string>{});
+  EXPECT_EQ(app->GetSoundEngine(), nullptr);
+  EXPECT_TRUE(w32test::SoundBuffers().empty()) << "no sound was made";
+  window.reset();
+  EXPECT_EQ(before("profiles.xml"), profiles);
+  EXPECT_EQ(before("00000000.bin"), record);
+  EXPECT_TRUE(fs::exists(folder.path() / "work" / "Zembra.html")) << "the log is in the working folder";
+  EXPECT_FALSE(fs::exists(game / "Zembra.html"));
+}
+
+TEST_F(SaverWindowTest, MissingOrOverlongGameFolderCannotStart) {
+  struct Case {
+    const char* name;
+    bool writeValue;
+    std::string appPath;
+  };
+  const Case cases[] = {
+      {"no app_path", false, ""},
+      {"1024 bytes", true, std::string(1024, 'p')},
+      {"far longer", true, std::string(4000, 'q')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const quorvel_test::TempFolder registry;
+    setenv("QUORVEL_REGISTRY_DIR", (registry.path() / "r").c_str(), 1);
+    fs::current_path(folder.path() / "work");
+    WriteKey(c.writeValue ? c.appPath.c_str() : nullptr, "True");
+    w32test::ResetMessageBoxes();
+    window.reset();
+    ASSERT_NE(Start("zembra /s", 1), nullptr);
+    std::vector<std::string> texts;
+    for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{std::string("Alert: ") + kCannotStart});
+    EXPECT_EQ(window->GetHwnd(), nullptr) << "no window was made";
+    EXPECT_LT(strnlen(BaseFolder(), kBaseFolderSize), kBaseFolderSize);
+  }
+}
+
+TEST_F(SaverWindowTest, PreviewShowsTheSmallPictureInsideItsParentAndEndsWithIt) {
+  // The parent stands for the display settings' little screen.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Settings";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  const HWND parent = CreateWindowExA(0, "Settings", "Settings", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150,
+                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  GSaverWindow::SetParentResolver([parent](uint32_t n) { return n == 77 ? parent : nullptr; });
+  GSaverWindow* saver = Start("zembra /p 77");
+  ASSERT_NE(saver, nullptr);
+  ASSERT_NE(saver->GetHwnd(), nullptr);
+  EXPECT_EQ(saver->GetGameApp(), nullptr) << "the game is not started in preview";
+  saver->PaintPreview();
+  const std::vector<uint8_t> pixels = w32test::ReadClientPixels(parent);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(200 * 150 * 3));
+  const auto pixel = [&](int x, int y) {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 200 + x) * 3];
+    return std::vector<int>{p[2], p[1], p[0]};
+  };
+  const std::vector<int> picture{30, 60, 200};
+  EXPECT_EQ(pixel(0, 0), picture);
+  EXPECT_EQ(pixel(151, 111), picture);
+  EXPECT_NE(pixel(152, 50), picture) << "only 152 columns are shown";
+  EXPECT_NE(pixel(50, 112), picture) << "only 112 rows are shown";
+  // Input does nothing in preview.
+  SendMessageA(saver->GetHwnd(), WM_KEYDOWN, 'A', 0);
+  for (int x = 1; x <= 8; ++x) SendMessageA(saver->GetHwnd(), WM_MOUSEMOVE, 0, At(x, 1));
+  EXPECT_FALSE(QuitPosted());
+  DestroyWindow(parent);
+  EXPECT_TRUE(QuitPosted()) << "destroying the parent ends the preview";
+}
+
+TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
+  GSaverWindow* saver = Start("zembra /p 12345", 1);
+  ASSERT_NE(saver, nullptr);
+  EXPECT_EQ(saver->GetHwnd(), nullptr);
+  std::vector<std::string> texts;
+  for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Error: Cannot create window", std::string("Alert: ") + kCannotStart}));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs the screensaver as the desktop would: started from a folder that is
+# not the game's, finding the game's data through the registry value
+# "app_path". It must show its scene full screen, stay while the pointer has
+# moved a little, end after the sixth distinct pointer position with exit
+# code 0, and leave the player's files alone. Before that, the runs that end
+# at once: the options request, a saver the game has not enabled, and a
+# missing game folder.
+# Usage: zembra_test.sh <game folder with zembra> <work folder>
+set -uo pipefail
+source "$(dirname "$0")/../app/game_session.sh"
+session_begin "$1" "$2"
+[ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
+
+elsewhere=$WORK/elsewhere
+mkdir -p "$elsewhere" "$QUORVEL_REGISTRY_DIR"
+rm -f "$elsewhere/Zembra.html" "$WORK"/boxes-*
+
+# The key as the game leaves it: app_path is the game's folder in the
+# game's own spelling (backslashes, closing separator).
+write_key() {
+  local app_path=$1 enabled=$2
+  {
+    echo "QUORVEL-REGISTRY 1"
+    echo "[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]"
+    [ -n "$app_path" ] && echo "\"app_path\"=sz:\"$(printf '%s' "$app_path" | sed 's|/|\\\\|g')\""
+    [ -n "$enabled" ] && echo "\"ScreenSaverIsAble\"=binary:$enabled"
+  } > "$QUORVEL_REGISTRY_DIR/HKLM.reg"
+}
+TRUE_BYTES="54 72 75 65 00"
+LOWER_TRUE_BYTES="74 72 75 65 00"
+
+# A run that must end by itself without a window; its message boxes are
+# recorded instead of shown.
+quick_run() {
+  local tag=$1 expected_boxes=$2
+  shift 2
+  (cd "$elsewhere" && exec env QUORVEL_HEADLESS=1 QUORVEL_MSGBOX_LOG="$WORK/boxes-$tag" \
+     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" "$@") &
+  pid=$!
+  wait_end "$tag"
+  local boxes
+  boxes=$(cat "$WORK/boxes-$tag" 2>/dev/null)
+  case "$boxes" in
+    *"$expected_boxes"*) ;;
+    *) fail "$tag: expected a box saying \"$expected_boxes\", got \"$boxes\"" ;;
+  esac
+  [ -n "$expected_boxes" ] || [ -z "$boxes" ] || fail "$tag: no box expected, got \"$boxes\""
+}
+
+rm -f "$QUORVEL_REGISTRY_DIR/HKLM.reg"
+quick_run options "This screen saver has no options that you can set."
+quick_run options-with-handle "This screen saver has no options that you can set." -C:123
+write_key "$GAME/" "$LOWER_TRUE_BYTES"
+quick_run not-enabled "" /s
+write_key "" "$TRUE_BYTES"
+quick_run no-game-folder "Cannot initialize the screen saver! Please reinstall." /s
+
+# The player's files, which the saver must not touch.
+profiles=$QUORVEL_DATA_DIR/Tervanik/Quorvel/PROFILES
+mkdir -p "$profiles"
+printf 'kept' > "$profiles/profiles.xml"
+printf 'record' > "$profiles/00000000.bin"
+touch -d '2020-01-02 03:04:05' "$profiles/profiles.xml" "$profiles/00000000.bin"
+before=$(stat -c '%n %s %Y' "$profiles"/*)
+
+# A desktop has a window manager, which is what puts a window full screen.
+command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null; session_cleanup' EXIT
+
+write_key "$GAME/" "$TRUE_BYTES"
+(cd "$elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
+pid=$!
+WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
+[ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*$')" = 1024x768 ] ||
+  fail "the saver does not cover the screen"
+# Start-up takes a while: wait for the scene to be drawn, then for it to
+# settle.
+for i in $(seq 1 600); do
+  shot "$WORK/now.rgb" &&
+    [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ] && break
+  sleep 0.1
+done
+STABLE_TOLERANCE=${STABLE_TOLERANCE:-60000} stable scene
+# The scene shows its pictures: the background's blues, the title, no black
+# picture and no single colour.
+colours=$(convert "$WORK/step-scene.png" -format '%k' info:)
+[ "$colours" -gt 1000 ] || fail "the scene has only $colours colours"
+black=$(convert "$WORK/step-scene.png" -fill white +opaque black -format '%[fx:1-mean]' info:)
+awk -v b="$black" 'BEGIN { exit !(b < 0.05) }' || fail "the scene is mostly black ($black)"
+# Outside the 800x600 picture the screen is black.
+border=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
+[ "$border" = 0 ] || fail "the border around the picture is not black ($border)"
+
+# Three distinct pointer positions do not end it.
+for x in 200 300 400; do xdotool mousemove "$x" 300; done
+STABLE_TOLERANCE=${STABLE_TOLERANCE:-60000} stable after-three-moves
+kill -0 "$pid" 2>/dev/null || fail "the saver ended before the sixth pointer position"
+# The same position again does not count; three more distinct ones do.
+xdotool mousemove 400 300
+for x in 500 600 700; do xdotool mousemove "$x" 300; done
+wait_end run
+
+after=$(stat -c '%n %s %Y' "$profiles"/*)
+[ "$before" = "$after" ] || fail "the player's files changed: $after"
+[ -f "$elsewhere/Zembra.html" ] || fail "no log in the working folder"
+if grep -o 'Error:</FONT></B> [^<]*' "$elsewhere/Zembra.html" >/dev/null 2>&1; then
+  fail "the log has errors: $(grep -o 'Error:</FONT></B> [^<]*' "$elsewhere/Zembra.html" | head -3)"
+fi
+session_end
