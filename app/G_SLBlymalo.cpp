@@ -104,8 +104,10 @@ void G_SLBlymalo::AttachToLayer(GSpriteLayer* layer) {
     BlitTypeRemap(*sprite, store);
     sprite->alpha = 0;
   }
-  pulse.visible = 1;
-  pulse.alpha = 255;
+  // Hidden in phase 1 from the start: a hidden control's look is not
+  // updated, and would show the bitmap until it is.
+  pulse.visible = phase == kHidden ? 0 : 1;
+  pulse.alpha = phase == kHidden ? 0 : 255;
   pulse.transformOn = 1;
   if (HasMovie()) {
     player->visible = 0;
@@ -118,6 +120,12 @@ void G_SLBlymalo::DetachFromLayer(GSpriteLayer* layer) {
   layer->RemoveSprite(&pulse);
   active = 0;
   if (HasMovie()) layer->RemoveSprite(player);
+}
+
+// A hidden control shows nothing: the pulse leaves with the label.
+void G_SLBlymalo::SetState(int state) {
+  GStStaticLabelAnimator::SetState(state);
+  if (IsFrozen() == 0 && (state == 0 || state == 2)) pulse.visible = 0;
 }
 
 // --- phases ---

@@ -44,6 +44,7 @@ class G_SLBlymalo : public GStStaticLabelAnimator, public GMovieLook {
 
   void AttachToLayer(GSpriteLayer* layer) override;
   void DetachFromLayer(GSpriteLayer* layer) override;
+  void SetState(int state) override;
   void Update() override;
   void SetPos(int x, int y) override;
   void SetCenter(int x, int y) override;

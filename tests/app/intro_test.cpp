@@ -70,14 +70,22 @@ TEST_F(IntroTest, TheMoviesEndAloneCompletesTheIntro) {
   GIntroDialog* intro = OpenIntro("MainMenu");
   ASSERT_NE(intro, nullptr);
   std::vector<int> phases{intro->GetPhase()};
-  for (int frame = 0; frame < 400 && window->FindDialogByName("Intro") != nullptr; ++frame) {
-    const int phase = intro->GetPhase();
-    if (phase != phases.back()) phases.push_back(phase);
+  std::vector<int> firstFrame{0};
+  int frame = 0;
+  for (; frame < 400 && intro->GetPhase() != GIntroDialog::kDone; ++frame) {
     Frames(1);
+    if (intro->GetPhase() != phases.back()) {
+      phases.push_back(intro->GetPhase());
+      firstFrame.push_back(frame + 1);
+    }
   }
   EXPECT_EQ(phases, (std::vector<int>{GIntroDialog::kMovie, GIntroDialog::kFade, GIntroDialog::kReveal,
                                       GIntroDialog::kClosing, GIntroDialog::kDone}));
+  // One frame for the movie's end, 60 of fade, 30 steps of reveal and one
+  // to see it complete, 60 of closing.
+  EXPECT_EQ(firstFrame, (std::vector<int>{0, 1, 61, 92, 152}));
   ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  for (int i = 0; i < 100 && window->FindDialogByName("Intro") != nullptr; ++i) Frames(1);
   EXPECT_EQ(window->FindDialogByName("Intro"), nullptr) << "the intro closed itself";
 }
 

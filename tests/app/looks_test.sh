@@ -15,7 +15,7 @@ session_begin "$1" "$2"
 # A previous run's profiles file, scrambled as the game keeps it.
 profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
 mkdir -p "$profiles"
-echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0'/></UserProfiles>" > "$WORK/profiles.plain"
+echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFullScreen='0'/></UserProfiles>" > "$WORK/profiles.plain"
 "$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || fail "cannot write the profiles file"
 
 # Floating bubbles change some tens of thousands of colour bytes between
@@ -38,7 +38,7 @@ game_start || session_end
 stable start
 click 780 590                    # ends the preloader if it is still up; nothing there in the menu
 for i in $(seq 1 50); do
-  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-start.rgb" "$WORK/now.rgb")" -ge 300000 ] && break
+  shot "$WORK/now.rgb" && [ "$(bytes_apart "$WORK/step-start.rgb" "$WORK/now.rgb")" -ge 300000 ] && break
   sleep 0.1
 done
 stable menu
