@@ -58,6 +58,7 @@ GGameApp::~GGameApp() {
   sfxScheme.reset();
   musicScheme.reset();
   soundEngine.reset();
+  chatInput.reset();
 }
 
 std::string GGameApp::GamePath(const char* name) const { return std::string(kGameFolder) + "/" + name; }
@@ -98,6 +99,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
     AlertBox("Could't load fonts");
   }
   MakeGreyBackground(0);
+  StartOnlinePlay();
   LoadFieldConfigs();
   if (profiles.GetDefaultName().IsEmpty()) {
     ChangeSkin(0, 1);
@@ -110,9 +112,20 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   StartSound();
   RunCommand("cmUpdateSound", "");
   LoadUserPictures();
+  multiplayer.GetFlashPlayer()->AddListener(&appFlashListener);
   openScreenSaverScore = ReadOpenScreenSaverScore();
   RunCommand("cmWriteGameDir", "");
   return result;
+}
+
+// Without the Flash player or the lobby's movie the game plays offline: the
+// client has said why in the Alert box.
+void GGameApp::StartOnlinePlay() {
+  chatInput = std::make_unique<GChatInput>();
+  if (multiplayer.Start(window, bitmapStore, log, chatInput.get()) == 0)
+    log->Error("The online lobby cannot be started: the game plays offline");
+  multiplayer.SetChatInput(chatInput.get());
+  profiles.SetMultiplayerClient(&multiplayer);
 }
 
 void GGameApp::ReadSkinColours() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "app/GChatInput.h"
+#include "app/GMultiplayerClient.h"
 #include "app/GProfileStore.h"
 #include "app/GTopScores.h"
 #include "base/GArray.h"
@@ -81,6 +83,9 @@ class GGameApp : public GBaseApp {
   GOggMusicPlayer* GetMusicPlayer() const { return musicPlayer; }
   GSfxScheme* GetSfxScheme() const { return sfxScheme.get(); }
   GMusicScheme* GetMusicScheme() const { return musicScheme.get(); }
+  GChatInput* GetChatInput() const { return chatInput.get(); }
+  GMultiplayerClient& GetMultiplayerClient() { return multiplayer; }
+  GAppFlashListener& GetAppFlashListener() { return appFlashListener; }
   const char* GetProfileFolder() const { return profileFolder; }
   int GetOpenScreenSaverScore() const { return openScreenSaverScore; }
   int GetScreenSaverEnabled() const { return screenSaverEnabled; }
@@ -108,6 +113,7 @@ class GGameApp : public GBaseApp {
  private:
   void LoadFieldConfigs();
   void StartSound();
+  void StartOnlinePlay();
   void RecolourGreyVeil(int skin);
   int ReloadFolder(const char* folder, int first, int last);
   std::string GamePath(const char* name) const;
@@ -131,6 +137,9 @@ class GGameApp : public GBaseApp {
   uint32_t skinColours[3] = {0x808080, 0x808080, 0x808080};
   GGameConfig configs[3];
   GProfileStore profiles;
+  std::unique_ptr<GChatInput> chatInput;
+  GMultiplayerClient multiplayer;
+  GAppFlashListener appFlashListener;
   int32_t particleBitmapsLoaded = 0;
   int32_t profileLock = 0;
   GGameForm* gameForm = nullptr;

@@ -6,8 +6,10 @@
 
 #include "app/GGameApp.h"
 #include "app/GGameForm.h"
+#include "app/GHtpForm.h"
 #include "app/GMenuStates.h"
 #include "app/GSchemes.h"
+#include "app/GTopScoresForm.h"
 #include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
 #include "base/TextRoutines.h"
@@ -159,13 +161,17 @@ int GPlayFirstCommand::Execute() {
   return 1;
 }
 
-// The how-to-play screen is not part of this build. A new player's first
-// level asks for it, so the refusal goes to the log only: a box would stop
-// the game before its first shot.
 int GPlayHtpCommand::Execute() {
   if (app == nullptr) return 1;
-  if (app->GetLog() != nullptr) app->GetLog()->Error("Failed to initialize HTP: the screen is not available");
-  return 0;
+  auto* form = new GHtpForm;
+  if (form->Open(app) == 0) {
+    delete form;
+    AlertBox("Failed to initialize HTP");
+    return 0;
+  }
+  form->StartDemo();
+  app->GetMainWindow()->PushDialog(form);
+  return 1;
 }
 
 int GPlayHtpIfFirstCommand::Execute() {
@@ -175,12 +181,16 @@ int GPlayHtpIfFirstCommand::Execute() {
   return 1;
 }
 
-// The top-ten form is not part of this build either.
 int GShowTop10Command::Execute() {
   if (app == nullptr) return 1;
-  if (app->GetLog() != nullptr) app->GetLog()->Error("The top-ten screen is not available");
-  AlertBox("Failed to initialize Top10");
-  return 0;
+  auto* form = new GTopScoresForm;
+  if (form->Open(app) == 0) {
+    delete form;
+    AlertBox("Failed to initialize Top10");
+    return 0;
+  }
+  app->GetMainWindow()->PushDialog(form);
+  return 1;
 }
 
 int GContinuePlayCommand::Execute() {
@@ -205,6 +215,7 @@ int GLoadProfileCommand::Execute() {
   if (app == nullptr) return 1;
   if (app->IsProfileLocked() != 0) return 0;
   app->GetProfileStore().LoadCurrentProfile();
+  app->GetMultiplayerClient().SetUserName(app->GetProfileStore().current.name);
   app->LoadTopScores();
   app->RunCommand("cmUpdateSound", "");
   app->RunCommand("cmFullScreen", "");
@@ -244,8 +255,17 @@ int GSaveProfileCommand::Execute() {
   return 1;
 }
 
-// There is no chat in this build; the command has nothing to send.
-int GSendToChatCommand::Execute() { return 1; }
+// A line of blanks is not sent; the edit is emptied in every case.
+int GSendToChatCommand::Execute() {
+  if (app == nullptr) return 1;
+  GChatInput* chat = app->GetChatInput();
+  if (chat == nullptr) return 1;
+  GWideString text = chat->GetText();
+  text.TrimLeft();
+  if (!text.IsEmpty()) app->GetMultiplayerClient().DoSay(text);
+  chat->Clear();
+  return 1;
+}
 
 int GSaveLevelCommand::Execute() {
   if (app == nullptr) return 1;
@@ -279,6 +299,11 @@ int GClearTopCommand::Execute() {
   app->GetTopScores().ClearMode(p.iTop10Mode);
   if (p.iTop10Mode == 0) p.iEgoList10 = "0";
   app->SaveTopScores();
+  // The form's listener refilled the list before this ran: show the
+  // emptied table now, not at the next click.
+  GDialog* top = app->GetMainWindow() != nullptr ? app->GetMainWindow()->GetTopDialog() : nullptr;
+  if (auto* form = dynamic_cast<GTopScoresForm*>(top))
+    top10::FillList(form->GetControlData(), app->GetTopScores(), p.iTop10Mode);
   return 1;
 }
 

@@ -35,6 +35,10 @@ GGameForm::~GGameForm() {
   if (app != nullptr) {
     app->RunCommandNow("cmSaveLevel", mode == kPlayingDuel ? "Duel" : "Solo");
     app->SubmitScoreAndSave(field1.GetScore());
+    GMultiplayerClient& client = app->GetMultiplayerClient();
+    client.RemoveListener(this);
+    // The lobby must not fill or send the logs of a form that is gone.
+    client.SetShotLogs(nullptr, nullptr);
     if (app->GetGameForm() == this) app->SetGameForm(nullptr);
   }
   DetachFromLayer();
@@ -88,6 +92,9 @@ void GGameForm::BindFields() {
   field1.SetState(fsStopped);
   field2.SetState(fsStopped);
   mode = kOpened;
+  GMultiplayerClient& client = app->GetMultiplayerClient();
+  client.SetShotLogs(&log1, &log2);
+  if (client.HasListener(this) == 0) client.AddListener(this);
   systemA.Init(app->GetBitmapStore(), folder);
   systemB.Init(app->GetBitmapStore(), folder);
   if (app->GetProfileStore().current.name == "Duvuz") {
@@ -134,27 +141,34 @@ void GGameForm::LoadFields(int kind) {
   RequestGame(0);
 }
 
-// There is no lobby to ask: the answer is the one a lobby that cannot be
-// reached gives, so the player plays the level alone.
-void GGameForm::RequestGame(int) {
+// The opponent's labels leave the screen until a recorded game arrives; the
+// wait dialog shows meanwhile and offers to give up waiting.
+void GGameForm::RequestGame(int level) {
   for (GBaseControl* label : {opponentName, opponentScore}) {
     GCAnimator* look = label != nullptr ? label->GetAnimator() : nullptr;
     if (look != nullptr && look->GetPos().y > 0) look->SetPos(look->GetPos().x, -look->GetPos().y);
   }
-  OnGame(3);
+  app->GetMultiplayerClient().DoGame(onlineLevel, level);
+  app->RunCommand("cmShowDialog", "wait_alert.xml");
 }
 
 void GGameForm::OnGame(int code) {
   if (mode != kWaiting) return;
   log1.Clear();
+  app->RunCommand("cmCloseDialog", "wait_alert");
   GBaseControl* online = Find("BG_online");
   field1.SetShotLog(&log1);
   field1.SetState(fsDuelStart);
-  if (code == 1) {
+  if (code == kGameArrived) {
     field2.SetShotLog(&log2);
     field2.SetState(fsDuelStart);
     mode = kPlayingDuel;
     banner.SetMode(GBannerRotator::kOff);
+    for (GBaseControl* label : {opponentName, opponentScore}) {
+      GCAnimator* look = label != nullptr ? label->GetAnimator() : nullptr;
+      if (look != nullptr && look->GetPos().y < 0) look->SetPos(look->GetPos().x, -look->GetPos().y);
+    }
+    if (opponentName != nullptr) SetControlText(opponentName, app->GetMultiplayerClient().GetOpponentName());
     SetLookAlpha(online, 255);
     return;
   }
@@ -166,6 +180,16 @@ void GGameForm::OnGame(int code) {
   SetLookAlpha(Find("BanerBtn1"), 0);
   SetLookAlpha(Find("BanerBtn2"), 0);
   SetLookAlpha(online, 0);
+}
+
+void GGameForm::OnTop(const GWideString& rank, const GWideString& name, const GWideString& score) {
+  GWideString line(rank.ToInt() + 1, 10);
+  line.Append(". ");
+  line.Append(name);
+  line.Append(" - ");
+  line.Append(score);
+  banner.SetText(0, line);
+  banner.SetText(1, GWideString());
 }
 
 void GGameForm::OnOpponentFinished() {
@@ -267,8 +291,9 @@ void GGameForm::OnScoreChanged(int32_t score) {
   if (scoreLabel != nullptr) SetControlText(scoreLabel, Decimal(score));
 }
 
-void GGameForm::OnLevelComplete(int32_t) {
+void GGameForm::OnLevelComplete(int32_t level) {
   app->RunCommand("cmSaveLevel", mode == kPlayingDuel ? "Duel" : "Solo");
+  if (mode == kPlayingDuel) app->GetMultiplayerClient().DoSendGame(onlineLevel, level, field1.GetScore());
   if (GSfxScheme* sfx = app->GetSfxScheme()) sfx->Play(7);
   if (GMusicScheme* music = app->GetMusicScheme()) {
     if (music->IsPlaying(GMusicScheme::kWin) == 0) music->Play(GMusicScheme::kWin);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/GBannerRotator.h"
+#include "app/GMultiplayerClient.h"
 #include "app/GTextIndicator.h"
 #include "game/GField.h"
 #include "game/GFieldListener.h"
@@ -45,7 +46,7 @@ class GOpponentFieldListener : public GFieldListener {
   GBaseControl* scoreLabel = nullptr;
 };
 
-class GGameForm : public GDialog, public GFieldListener {
+class GGameForm : public GDialog, public GFieldListener, public GMultiplayerListener {
  public:
   enum Kind { kSolo = 0, kDuel = 1 };
   enum Mode { kOpened = 0, kWaiting = 1, kPlayingSolo = 2, kPlayingDuel = 3 };
@@ -60,8 +61,10 @@ class GGameForm : public GDialog, public GFieldListener {
   void LoadLevel(const GLevelRecord& record);
   void StopFields();
   // The lobby's answer to a game request: 1 a recorded game, 2 none, 3 no
-  // connection.
-  void OnGame(int code);
+  // connection. Ignored unless the form waits for one.
+  void OnGame(int code) override;
+  // The lobby's best player: the first banner line.
+  void OnTop(const GWideString& rank, const GWideString& name, const GWideString& score) override;
   void OnOpponentFinished();
 
   int Update() override;
@@ -81,6 +84,8 @@ class GGameForm : public GDialog, public GFieldListener {
 
   int GetMode() const { return mode; }
   GField& GetField(int i) { return i == 0 ? field1 : field2; }
+  GShotLog& GetShotLog(int i) { return i == 0 ? log1 : log2; }
+  int GetOnlineLevel() const { return onlineLevel; }
   GBannerRotator& GetBanner() { return banner; }
   // Whether x (a back-buffer column) lies over the player's field.
   bool OverField(int x) const;

@@ -1,6 +1,7 @@
 #include "app/GMainWindow.h"
 
 #include "app/GGameApp.h"
+#include "app/G_PRT_ButtonAnimator.h"
 #include "graphics/surface/GDibSurface.h"
 #include "gui/BuiltInCommands.h"
 #include "gui/GDialog.h"
@@ -39,6 +40,7 @@ void GMainWindow::OnExit() {
 
 void GMainWindow::OnUpdate(int elapsedMs) {
   GDialogStack::OnUpdate(elapsedMs);
+  G_PRT_ButtonAnimator::TickAll();
   UpdateCursor();
 }
 
@@ -66,7 +68,11 @@ void GMainWindow::OnKeyDown(int key) {
   GDialogStack::OnKeyDown(key);
 }
 
-void GMainWindow::OnMouseMove(int x, int y) { GDialogStack::OnMouseMove(x, y); }
+// Particle buttons follow the pointer whether or not their dialog is on top.
+void GMainWindow::OnMouseMove(int x, int y) {
+  G_PRT_ButtonAnimator::MouseMoveAll(x, y);
+  GDialogStack::OnMouseMove(x, y);
+}
 
 void GMainWindow::OnActivate() {
   GDialogStack::OnActivate();

@@ -95,10 +95,33 @@ void GPreloaderWnd::SetPhase(int n) {
 
 // --- main menu ---
 
+GGMenuWndNormalState::~GGMenuWndNormalState() { StopListening(); }
+
+// Also run when the application is already gone: the client is asked for
+// only while it lives.
+void GGMenuWndNormalState::StopListening() {
+  if (GMultiplayerClient::IsLive(client)) client->RemoveListener(this);
+  client = nullptr;
+  app = nullptr;
+  online = nullptr;
+}
+
+GDialog* GGMenuWndNormalState::LiveDialog() const {
+  GDialog* mine = GetDialog();
+  GDialogStack* window = app != nullptr ? app->GetMainWindow() : nullptr;
+  if (mine == nullptr || window == nullptr) return nullptr;
+  for (int i = 0; i < window->GetDialogCount(); ++i)
+    if (window->GetDialogAt(i) == mine) return mine;
+  return nullptr;
+}
+
 int GGMenuWndNormalState::Enter() {
   app = GameAppOf(*this);
   if (app == nullptr) return 0;
+  client = &app->GetMultiplayerClient();
+  if (client->HasListener(this) == 0) client->AddListener(this);
   online = Find(*this, "lblOnline");
+  client->GetCountPlayers();
   if (GBaseControl* nameExists = Find(*this, "lblNameExist")) nameExists->Hide();
   if (GBaseControl* greeting = Find(*this, "lblProfName")) {
     GWideString text =
@@ -116,12 +139,18 @@ int GGMenuWndNormalState::Enter() {
 
 void GGMenuWndNormalState::OnCountPlayers(const GWideString& count) {
   if (app == nullptr) return;
+  GDialog* dialog = LiveDialog();
+  if (dialog == nullptr || dialog->GetControlData() == nullptr) {
+    StopListening();
+    return;
+  }
   app->SetOffline(0);
+  online = dialog->GetControlData()->FindControl("lblOnline");
   if (online != nullptr) {
     GWideString text =
         app->GetDictionary() != nullptr ? app->GetDictionary()->Lookup("lblOnline") : "lblOnline";
     text.Append(count);
     SetControlText(online, text);
   }
-  if (GBaseControl* chat = Find(*this, "btnChat")) chat->Reset();
+  if (GBaseControl* chat = dialog->GetControlData()->FindControl("btnChat")) chat->Reset();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/GMultiplayerClient.h"
 #include "game/GStopwatch.h"
 #include "gui/GDialogNormalState.h"
 
@@ -42,16 +43,27 @@ class GPreloaderWnd : public GDialogNormalState {
   GStopwatch clock;
 };
 
-class GGMenuWndNormalState : public GDialogNormalState {
+// The menu listens to the lobby from its Enter until it goes. The command
+// that opens the menu keeps an instance of its own that may outlive the
+// dialog; an answer that finds the dialog gone unregisters that instance,
+// and controls are looked up anew on each answer (a skin change rebuilds
+// them).
+class GGMenuWndNormalState : public GDialogNormalState, public GMultiplayerListener {
  public:
+  ~GGMenuWndNormalState() override;
   int Enter() override;
   GString GetName() const override { return "GGMenuWndNormalState"; }
   // The lobby's answer: the number of players online.
-  void OnCountPlayers(const GWideString& count);
+  void OnCountPlayers(const GWideString& count) override;
 
  private:
+  // The dialog when it is still open, else null.
+  GDialog* LiveDialog() const;
+  void StopListening();
+
   GBaseControl* online = nullptr;
   GGameApp* app = nullptr;
+  GMultiplayerClient* client = nullptr;
 };
 
 // The application a dialog state works for: the game application behind

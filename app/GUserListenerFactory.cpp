@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "app/ControlText.h"
+#include "app/GChatScreens.h"
+#include "app/GHtpForm.h"
+#include "app/GOptionsWindow.h"
 #include "app/GProfileScreens.h"
+#include "app/GTopScoresForm.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
@@ -28,6 +32,14 @@ const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
     {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GTop10WndControlListener", Make<GTop10WndControlListener>},
+    {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
+    {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
+    {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
+    {"GHTPWndControlListener", Make<GHTPWndControlListener>},
+    {"GChatWndControlListener", Make<GChatWndControlListener>},
+    {"GLoginWndControlListener", Make<GLoginWndControlListener>},
+    {"GScrolListBoxListener", Make<GScrolListBoxListener>},
 };
 
 }  // namespace

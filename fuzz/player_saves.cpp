@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/GProfileStore.h"
 #include "app/GTopScores.h"
 #include "app/UserPictures.h"
+#include "base/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
 
 namespace {
@@ -46,11 +48,23 @@ void TopTen(const uint8_t* data, size_t size) {
   for (int m = 0; m < GTopScores::kModes; ++m) tables.Insert(m, *tables.GetEntry(m, 0));
 }
 
+// The bytes are a record's contents: written scrambled as record 0, the way
+// the game keeps a picture, the file reader must give what the parser gives.
 void Picture(const uint8_t* data, size_t size) {
   GUserPicture picture;
-  if (!ParseUserPicture(data, size, picture)) return;
+  const bool parsed = ParseUserPicture(data, size, picture);
+  std::string file(reinterpret_cast<const char*>(data), size);
+  UnscrambleBytes(file.data(), nullptr, file.size(), 0);  // the scrambling is its own inverse
+  std::filesystem::create_directories(fuzz::Folder() / "pict");
+  fuzz::WriteFile("pict/00000000.bin", file.data(), file.size());
+  GUserPicture fromFile;
+  if (ReadUserPicture(0, (fuzz::Folder() / "pict").string(), fromFile) != parsed) std::abort();
+  if (!parsed) return;
   if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3) std::abort();
   if (size != picture.pixels.size() + 4) std::abort();
+  if (fromFile.pixels != picture.pixels || fromFile.width != picture.width ||
+      fromFile.height != picture.height)
+    std::abort();
 }
 
 }  // namespace

@@ -103,32 +103,8 @@ void GStBMPTextEditAnimator::SetShownText(const GWideString& shown) {
   if (textSprite != nullptr) textSprite->SetText(shown);
 }
 
-void GStBMPTextEditAnimator::SetText(const GWideString& newText) {
-  window.text = newText;
-  if (window.caret >= newText.Length()) window.caret = newText.Length() - 1;
-  window.LayOut(std::max(std::min(window.first, newText.Length() - 1), 0));
-  SetShownText(window.Visible());
-  SetCaret(window.caret);
-}
-
-void GStBMPTextEditAnimator::SetActive(int on) {
-  if ((on != 0 ? 1 : 0) == active) return;
-  active = on != 0 ? 1 : 0;
-  if (active != 0) {
-    caret.StartBlink();
-  } else {
-    caret.StopBlink();
-  }
-}
-
-void GStBMPTextEditAnimator::SetCaret(int index) {
-  const int first = window.first;
-  const int count = window.count;
-  window.MoveCaret(index);
-  if (window.first != first || window.count != count) SetShownText(window.Visible());
-  const int textY = textSprite != nullptr ? textSprite->GetPosition().y.ToInt() : y + insets[2];
-  caret.SetPosition(GFixed::FromInt(x + insets[0] + caretOffsetX + window.CaretOffset()),
-                    GFixed::FromInt(textY + insets[2] + caretOffsetY));
+int GStBMPTextEditAnimator::TextTop() const {
+  return textSprite != nullptr ? textSprite->GetPosition().y.ToInt() : y + insets[2];
 }
 
 void GStBMPTextEditAnimator::PlaceCaretAt(int px, int py) {

@@ -10,7 +10,7 @@
 
 class GBmpFont;
 
-class GStBMPTextEditAnimator : public GBaseTextEditAnimator {
+class GStBMPTextEditAnimator : public GCaretEditAnimator {
  public:
   GStBMPTextEditAnimator();
   ~GStBMPTextEditAnimator() override;
@@ -26,11 +26,6 @@ class GStBMPTextEditAnimator : public GBaseTextEditAnimator {
   int Save(GDataset* node) override;
 
   void SetShownText(const GWideString& shown) override;
-  void SetText(const GWideString& newText) override;
-  GWideString GetText() override { return window.text; }
-  void SetActive(int on) override;
-  void SetCaret(int index) override;
-  int GetCaret() override { return window.caret; }
   void PlaceCaretAt(int px, int py) override;
 
   // Reads the look; 0 without a box of more than one pixel each way or
@@ -38,29 +33,11 @@ class GStBMPTextEditAnimator : public GBaseTextEditAnimator {
   virtual int Load(GDataset* node, GBaseApp* core);
 
   GBmpTextSprite* GetTextSprite() const { return textSprite.get(); }
-  GCaretSprite& GetCaretSprite() { return caret; }
-  const GEditWindow& GetWindow() const { return window; }
-  int GetInset(int i) const { return insets[i]; }
 
  private:
-  int caretOffsetX = 0;
-  int caretOffsetY = 0;
-  uint8_t insets[4] = {2, 2, 2, 2};
-  std::unique_ptr<GSprite> background;
-  GCaretSprite caret;
-  int width = 0;
-  int height = 0;
-  GRect box;
-  int active = 0;
-  GEditWindow window;
+  int TextTop() const override;
+
   std::unique_ptr<GBmpTextSprite> textSprite;
   GBmpFont* font = nullptr;
-  GWideString backgroundName;
-  GWideString cursorName;
-  GWideString passwordText;
   GWideString fontName;
-  int caretColour = 0;
-  int fixedHeight = -1;
-  int translate = 0;
-  GBitmapStore* store = nullptr;
 };

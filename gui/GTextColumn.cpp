@@ -21,6 +21,30 @@ namespace {
 enum GameKey { kUp = 2, kLeft = 4, kRight = 5, kDown = 7 };
 constexpr int kDefaultPitch = 25;
 
+// The selection bar of both column looks follows the look's state: states 0
+// and 2 hide it, 1 and 5 show it (when it has a picture and is switched on),
+// 3 (disabled) halves its alpha and 4 (enabled again) gives its own back.
+void ShowBarInState(GSprite& bar, int state, bool shown, uint8_t enabledAlpha) {
+  switch (state) {
+    case 0:
+    case 2:
+      bar.visible = 0;
+      break;
+    case 1:
+    case 5:
+      if (shown) bar.visible = 1;
+      break;
+    case 3:
+      bar.alpha = 128;
+      break;
+    case 4:
+      bar.alpha = enabledAlpha;
+      break;
+    default:
+      break;
+  }
+}
+
 template <class Column>
 GBaseControl* CreateColumn(GDataset* node, GBaseApp*) {
   Column* column = new (std::nothrow) Column;
@@ -308,25 +332,7 @@ void GStTtfTextColumnAnimator::DropBar() {
 void GStTtfTextColumnAnimator::SetState(int state) {
   GStTtfTextLabelAnimator::SetState(state);
   if (IsFrozen() != 0) return;
-  switch (state) {
-    case 0:
-    case 2:
-      barSprite.visible = 0;
-      break;
-    case 1:
-    case 5:
-      if (barOn != 0 && barImage != nullptr) barSprite.visible = 1;
-      break;
-    case 3:
-      barSprite.alpha = 128;
-      break;
-    case 4:
-      // Enabled again: the bar takes back the alpha it was given.
-      barSprite.alpha = static_cast<uint8_t>(barAlpha);
-      break;
-    default:
-      break;
-  }
+  ShowBarInState(barSprite, state, barOn != 0 && barImage != nullptr, static_cast<uint8_t>(barAlpha));
 }
 
 void GStTtfTextColumnAnimator::SetPos(int px, int py) {
@@ -449,24 +455,7 @@ void GStBmpTextColumnAnimator::DetachFromLayer(GSpriteLayer* layer) {
 void GStBmpTextColumnAnimator::SetState(int state) {
   GStBmpTextLabelAnimator::SetState(state);
   if (IsFrozen() != 0) return;
-  switch (state) {
-    case 0:
-    case 2:
-      barSprite.visible = 0;
-      break;
-    case 1:
-    case 5:
-      if (barOn != 0 && barImage != nullptr) barSprite.visible = 1;
-      break;
-    case 3:
-      barSprite.alpha = 128;
-      break;
-    case 4:
-      barSprite.alpha = barMaxAlpha;
-      break;
-    default:
-      break;
-  }
+  ShowBarInState(barSprite, state, barOn != 0 && barImage != nullptr, barMaxAlpha);
 }
 
 void GStBmpTextColumnAnimator::SetPos(int px, int py) {

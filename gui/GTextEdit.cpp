@@ -559,16 +559,15 @@ void GTextEditAnimator::SetPos(int px, int py) {
 
 GPoint16 GTextEditAnimator::GetPos() const { return GPoint16{x, y}; }
 
-void GTextEditAnimator::SetText(const GWideString& newText) {
+void GCaretEditAnimator::SetText(const GWideString& newText) {
   window.text = newText;
-  if (!newText.IsEmpty()) lineHeight = 0;
   if (window.caret >= newText.Length()) window.caret = newText.Length() - 1;
   window.LayOut(std::max(std::min(window.first, newText.Length() - 1), 0));
   SetShownText(window.Visible());
   SetCaret(window.caret);
 }
 
-void GTextEditAnimator::SetActive(int on) {
+void GCaretEditAnimator::SetActive(int on) {
   if ((on != 0 ? 1 : 0) == active) return;
   active = on != 0 ? 1 : 0;
   if (active != 0) {
@@ -578,13 +577,19 @@ void GTextEditAnimator::SetActive(int on) {
   }
 }
 
-void GTextEditAnimator::SetCaret(int index) {
+void GCaretEditAnimator::SetCaret(int index) {
   const int first = window.first;
   const int count = window.count;
   window.MoveCaret(index);
   if (window.first != first || window.count != count) SetShownText(window.Visible());
-  caret.SetPosition(GFixed::FromInt(x + insets[0] + window.CaretOffset() + caretOffsetX),
-                    GFixed::FromInt(y + insets[2] + caretOffsetY));
+  caret.SetPosition(GFixed::FromInt(x + insets[0] + caretOffsetX + window.CaretOffset()),
+                    GFixed::FromInt(TextTop() + insets[2] + caretOffsetY));
+}
+
+void GTextEditAnimator::SetText(const GWideString& newText) {
+  // A new text may come in another size: measure the line again.
+  if (!newText.IsEmpty()) lineHeight = 0;
+  GCaretEditAnimator::SetText(newText);
 }
 
 void GTextEditAnimator::PlaceCaretAt(int px, int py) {

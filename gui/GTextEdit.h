@@ -181,7 +181,45 @@ class GTextEdit : public GCommonControl {
   static GTextEdit* active;
 };
 
-class GTextEditAnimator : public GBaseTextEditAnimator {
+// What both edit looks share: the visible window of the text, the blinking
+// caret and the box they stand in. A look gives how its text is shown and
+// where its text line's top is.
+class GCaretEditAnimator : public GBaseTextEditAnimator {
+ public:
+  void SetText(const GWideString& newText) override;
+  GWideString GetText() override { return window.text; }
+  void SetActive(int on) override;
+  void SetCaret(int index) override;
+  int GetCaret() override { return window.caret; }
+
+  GCaretSprite& GetCaretSprite() { return caret; }
+  const GEditWindow& GetWindow() const { return window; }
+  int GetInset(int i) const { return insets[i]; }
+
+ protected:
+  // The top of the shown text line, where the caret's offsets count from.
+  virtual int TextTop() const = 0;
+
+  int caretOffsetX = 0;
+  int caretOffsetY = 0;
+  uint8_t insets[4] = {2, 2, 2, 2};  // left, right, top, bottom
+  std::unique_ptr<GSprite> background;
+  GCaretSprite caret;
+  int width = 0;
+  int height = 0;
+  GRect box;
+  int active = 0;
+  GEditWindow window;
+  GWideString backgroundName;
+  GWideString cursorName;
+  GWideString passwordText;
+  int caretColour = 0;
+  int fixedHeight = -1;
+  int translate = 0;
+  GBitmapStore* store = nullptr;
+};
+
+class GTextEditAnimator : public GCaretEditAnimator {
  public:
   GTextEditAnimator();
   ~GTextEditAnimator() override;
@@ -198,10 +236,6 @@ class GTextEditAnimator : public GBaseTextEditAnimator {
 
   void SetShownText(const GWideString& shown) override { label.SetText(shown); }
   void SetText(const GWideString& newText) override;
-  GWideString GetText() override { return window.text; }
-  void SetActive(int on) override;
-  void SetCaret(int index) override;
-  int GetCaret() override { return window.caret; }
   void PlaceCaretAt(int px, int py) override;
 
   // Reads the look; 0 (nothing usable) without a box of more than one
@@ -209,38 +243,20 @@ class GTextEditAnimator : public GBaseTextEditAnimator {
   int Load(GDataset* node, GBaseApp* core);
 
   GStTtfTextLabelAnimator& GetLabel() { return label; }
-  GCaretSprite& GetCaretSprite() { return caret; }
-  const GEditWindow& GetWindow() const { return window; }
   GSprite* GetBackground() const { return background.get(); }
 
  private:
   int LineHeight();
   // The text's offset below the box's top, centring the line in the insets.
   int TextOffsetY();
+  int TextTop() const override { return y; }
 
-  int caretOffsetX = 0;
-  int caretOffsetY = 0;
-  uint8_t insets[4] = {2, 2, 2, 2};  // left, right, top, bottom
-  std::unique_ptr<GSprite> background;
-  GCaretSprite caret;
-  int width = 0;
-  int height = 0;
-  GRect box;
   GStTtfTextLabelAnimator label;
-  int active = 0;
   int lineHeight = 0;
-  GEditWindow window;
-  GWideString backgroundName;
-  GWideString cursorName;
-  GWideString passwordText;
   GWideString fontFile;
   GWideString firstText;
-  int caretColour = 0;
   int textColour = -1;
-  int fixedHeight = -1;
   int fontSize = 8;
-  int translate = 0;
-  GBitmapStore* store = nullptr;
 };
 
 // The insets of an edit look from its element, each a byte.

@@ -807,6 +807,23 @@ void AddAvatar(Output& out, const Vars& vars, int n) {
   out.Add(n == 0 ? "AVATARS" : "AVATARS_" + std::to_string(n), c);
 }
 
+// The how-to-play screen's pictures: the demo's pointer, a mouse with its
+// left button up and pressed, the screensaver on a monitor, and the frames
+// of the demo field, its gauge and its page text.
+void AddHowToPlay(Output& out, const Vars& vars) {
+  AddSized(out, vars, "HTP_POINTER", "htp_pointer", 40, 40);
+  for (int pressed = 0; pressed < 2; ++pressed) {
+    Vars v = vars;
+    v["LB_OPACITY"] = pressed != 0 ? "0.95" : "0";
+    v["RAY_OPACITY"] = pressed != 0 ? "1" : "0";
+    AddSized(out, v, pressed != 0 ? "HTP_MOUSE_PRESS" : "HTP_MOUSE", "htp_mouse", 80, 110);
+  }
+  AddSized(out, vars, "HTP_SCRSAVER", "htp_screen", 240, 170);
+  AddPanel(out, vars, "HTP_WELL", 232, 340, 14, 0.5);
+  AddPanel(out, vars, "HTP_GAUGE", 130, 34, 15, 0.85);
+  AddPanel(out, vars, "HTP_PANEL", 440, 170, 16, 0.85);
+}
+
 void MakeInterface(Output& out, const std::string& src, const std::string& skin) {
   const Vars vars = InterfaceVars(ReadPalette(src + "/palettes/skin" + skin + ".txt"));
   const int skinNumber = std::atoi(skin.c_str());
@@ -851,6 +868,7 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   AddPanel(out, vars, "PANEL_EDIT", 260, 36, 10, 0.95);
   AddPanel(out, vars, "PANEL_LIST", 400, 280, 14, 0.8);
   AddPanel(out, vars, "PANEL_PREVIEW", 196, 88, 14, 0.8);
+  AddPanel(out, vars, "INTRO_BAR_BACK", 412, 36, 14, 0.85);
   {
     Canvas c(3, 22);
     cairo_set_source_rgba(c.Context(), 1, 1, 1, 0.95);
@@ -906,6 +924,35 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   }
   for (int n = 0; n < 25; ++n) AddAvatar(out, vars, n);
   AddSized(out, vars, "INTRO_PROGRESS_BAR", "pb_bar", 400, 24);
+  AddHowToPlay(out, vars);
+  // The title as a particle button: normal, lit by a glow of the skin's
+  // accent (hover), pressed a little darker.
+  for (int frame = 0; frame < 3; ++frame) {
+    Canvas c(480, 140);
+    cairo_t* cr = c.Context();
+    if (frame == 1) {
+      const Rgb glow = ParseColour(vars.at("accent"));
+      cairo_save(cr);
+      cairo_translate(cr, 240, 70);
+      cairo_scale(cr, 1.0, 0.3);
+      cairo_pattern_t* light = cairo_pattern_create_radial(0, 0, 20, 0, 0, 235);
+      cairo_pattern_add_color_stop_rgba(light, 0, glow.r, glow.g, glow.b, 0.7);
+      cairo_pattern_add_color_stop_rgba(light, 1, glow.r, glow.g, glow.b, 0.0);
+      cairo_set_source(cr, light);
+      cairo_arc(cr, 0, 0, 235, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_pattern_destroy(light);
+      cairo_restore(cr);
+    }
+    c.DrawFull(out.Svg("logo", {}));
+    if (frame == 2) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    out.Add(frame == 0 ? "PBTN_LOGO" : "PBTN_LOGO_" + std::to_string(frame), c);
+  }
 
   // Backgrounds: resource files, not packed.
   std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <new>
 
+#include "graphics/jpeg/JpegKernels.h"
+
 namespace {
 
 // Coding (zigzag) position -> natural row-major position in the 8x8 block.
@@ -22,6 +24,11 @@ inline int32_t Extend(uint32_t value, int count) {
 
 constexpr int kMaxDcCategory = 11;  // 8-bit samples give DC differences of at most 11 bits
 constexpr int kTreeSize = 512;
+constexpr int kLookBits = 10;
+
+// Look-ahead entries: the bits used in bits 0-4, the symbol in bits 8-15 and,
+// with kFolded set, the value its extra bits code in bits 16-31.
+constexpr int32_t kFolded = 0x20;
 constexpr int kRestartSearchLimit = 1536;
 constexpr int kMaxDimension = 8192;
 
@@ -38,18 +45,22 @@ struct JpegDecoder::HuffmanSpec {
   uint8_t symbols[256];
 };
 
+// look: indexed by the next kLookBits bits; for a code that fits, its length
+// and symbol, and where the value bits that follow the code fit too, the
+// value and the length of both (kFolded); 0 elsewhere.
 // fast: indexed by the next 8 bits; (length << 8 | symbol) for codes of up to
 // 8 bits, a negative tree node for longer ones, 0 where no code starts.
 // tree: node n has its 1-child at [-n - 1] and its 0-child at [-n]; a child is
 // a node, 0x100 | symbol for a leaf, or 0 where no code continues.
 struct JpegDecoder::HuffmanTable {
+  int32_t look[1 << kLookBits];
   int32_t fast[256];
   int32_t tree[kTreeSize];
 };
 
 JpegDecoder* JpegDecoder::Create() { return new (std::nothrow) JpegDecoder; }
 
-JpegDecoder::JpegDecoder() = default;
+JpegDecoder::JpegDecoder() : kernels_(&JpegBestKernels()) {}
 
 JpegDecoder::~JpegDecoder() { FreePool(); }
 
@@ -428,12 +439,13 @@ void JpegDecoder::ReadScanHeader() {
 
 namespace {
 
-// Builds the decoding table of canonical codes (codes of one length are
+// Builds the decoding tables of canonical codes (codes of one length are
 // consecutive; the code doubles at each new length). Refuses code sets whose
 // codes outgrow their length and those whose long codes need more tree nodes
-// than the tree holds.
-bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], int32_t fast[256],
-                int32_t tree[kTreeSize]) {
+// than the tree holds. A DC table's symbol is the bit count of its value; an
+// AC table's low four bits are.
+bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], bool dc, int32_t look[1 << kLookBits],
+                int32_t fast[256], int32_t tree[kTreeSize]) {
   int32_t nextNode = -1;
   auto newNode = [&nextNode](int32_t* slot) {
     if (-nextNode >= kTreeSize) return false;
@@ -447,6 +459,22 @@ bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], int32_t fa
     for (int i = 0; i < counts[length]; ++i, ++code) {
       if (code >= (1u << length)) return false;
       int32_t symbol = symbols[k++];
+      if (length <= kLookBits) {
+        const int size = dc ? symbol : symbol & 15;
+        const bool folds = size <= kMaxDcCategory && length + size <= kLookBits && (dc || size > 0);
+        const uint32_t first = code << (kLookBits - length);
+        for (uint32_t j = 0; j < (1u << (kLookBits - length)); ++j) {
+          int32_t entry = symbol << 8 | length;
+          if (folds) {
+            const int rest = kLookBits - length - size;
+            const uint32_t bits = (j >> rest) & ((1u << size) - 1);
+            const int32_t value = size ? Extend(bits, size) : 0;
+            entry = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | symbol << 8 | kFolded |
+                    (length + size);
+          }
+          look[first + j] = entry;
+        }
+      }
       if (length <= 8) {
         uint32_t first = code << (8 - length);
         for (uint32_t j = 0; j < (1u << (8 - length)); ++j) fast[first + j] = length << 8 | symbol;
@@ -471,7 +499,8 @@ bool JpegDecoder::BuildHuffmanTables() {
     if (!spec) continue;
     HuffmanTable*& table = huffmanTables_[slot];
     if (!table && !(table = static_cast<HuffmanTable*>(Allocate(sizeof(HuffmanTable))))) return false;
-    if (!BuildTable(spec->counts, spec->symbols, table->fast, table->tree)) {
+    std::memset(table, 0, sizeof *table);  // a table built before leaves nothing behind
+    if (!BuildTable(spec->counts, spec->symbols, slot < 4, table->look, table->fast, table->tree)) {
       Fail(kJpegBadHuffmanTable);
       return false;
     }
@@ -481,22 +510,16 @@ bool JpegDecoder::BuildHuffmanTables() {
 
 // ---------------------------------------------------------------- entropy-coded data
 
-// The caller has made sure that 16 bits are buffered.
-inline int JpegDecoder::DecodeSymbol(const HuffmanTable& table) {
+// A code longer than the look-ahead, or none: walk the tree one bit at a
+// time from the first 8. Damaged data that matches no code decodes as symbol
+// 0 without using bits. The caller has made sure that 16 bits are buffered.
+int JpegDecoder::DecodeLongSymbol(const HuffmanTable& table) {
   int32_t entry = table.fast[bits_ >> 56];
-  if (entry > 0) {
-    int length = entry >> 8;
-    bits_ <<= length;
-    nbits_ -= length;
+  if (entry == 0) return 0;
+  if (entry > 0) {  // not reached while the look-ahead covers every 8-bit code
+    TakeBits(entry >> 8);
     return entry & 0xFF;
   }
-  return DecodeLongSymbol(table, entry);
-}
-
-// A code longer than 8 bits: walk the tree one bit at a time. Damaged data
-// that matches no code decodes as symbol 0 without using bits.
-int JpegDecoder::DecodeLongSymbol(const HuffmanTable& table, int32_t entry) {
-  if (entry == 0) return 0;
   bits_ <<= 8;
   nbits_ -= 8;
   while (entry < 0) {
@@ -539,31 +562,64 @@ void JpegDecoder::DecodeMcuRow() {
 
 // Decodes one block into `block` (natural order, dequantised), which holds
 // zeros on entry; *end becomes the coding position just past the last
-// coefficient written, so that the row transform clears only those.
+// coefficient written, so that the row transform knows a flat block.
 bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
   const Component& c = components_[component];
   const int16_t* q = quantTables_[c.quant];
+  const HuffmanTable& dc = *huffmanTables_[c.dcSlot];
   const HuffmanTable& ac = *huffmanTables_[c.acSlot];
 
+  // A code and the value bits after it take at most 16 + 15 bits.
   if (nbits_ < 32) FillBits();
-  int s = DecodeSymbol(*huffmanTables_[c.dcSlot]);
-  if (s > kMaxDcCategory) {
-    Fail(kJpegBadDcCategory);
-    return false;
+  int32_t entry = dc.look[bits_ >> (64 - kLookBits)];
+  int32_t difference = 0;
+  if (entry & kFolded) {
+    TakeBits(entry & 31);
+    difference = entry >> 16;
+  } else {
+    int s;
+    if (entry) {
+      TakeBits(entry & 31);
+      s = entry >> 8 & 0xFF;
+    } else {
+      s = DecodeLongSymbol(dc);
+    }
+    if (s > kMaxDcCategory) {
+      Fail(kJpegBadDcCategory);
+      return false;
+    }
+    if (s) difference = Extend(TakeBits(s), s);
   }
   // The predictor and its product wrap rather than overflow on damaged data;
   // coefficients keep the low 16 bits.
-  uint32_t predictor = static_cast<uint32_t>(predictors_[component]);
-  if (s) predictor += static_cast<uint32_t>(Extend(TakeBits(s), s));
+  uint32_t predictor = static_cast<uint32_t>(predictors_[component]) + static_cast<uint32_t>(difference);
   predictors_[component] = static_cast<int32_t>(predictor);
   block[0] = static_cast<int16_t>(predictor * static_cast<uint32_t>(q[0]));
 
   int k = 1;
   while (k < 64) {
     if (nbits_ < 32) FillBits();
-    int rs = DecodeSymbol(ac);
-    int run = rs >> 4;
-    s = rs & 15;
+    entry = ac.look[bits_ >> (64 - kLookBits)];
+    if (entry & kFolded) {
+      k += entry >> 12 & 15;
+      if (k > 63) {
+        Fail(kJpegBadRun);
+        return false;
+      }
+      TakeBits(entry & 31);
+      block[kZigzag[k]] = static_cast<int16_t>((entry >> 16) * q[k]);
+      ++k;
+      continue;
+    }
+    int rs;
+    if (entry) {
+      TakeBits(entry & 31);
+      rs = entry >> 8 & 0xFF;
+    } else {
+      rs = DecodeLongSymbol(ac);
+    }
+    const int run = rs >> 4;
+    const int s = rs & 15;
     if (s == 0 && run != 15) break;  // end of block
     if (k + run > 63) {
       Fail(kJpegBadRun);
@@ -575,10 +631,6 @@ bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
   }
   *end = static_cast<uint8_t>(k);
   return true;
-}
-
-void JpegDecoder::ClearBlock(int16_t* block, int end) {
-  for (int j = 0; j < end; ++j) block[kZigzag[j]] = 0;
 }
 
 // After the last MCU row: skip to the marker that follows the scan, reading

@@ -4,6 +4,8 @@
 
 #include "graphics/store/GInputStream.h"
 
+struct JpegKernels;
+
 // Why a decoding failed; GetError returns one of these after Begin or
 // NextScanline returned -1 (0 when the picture was only progressive).
 enum JpegError : int32_t {
@@ -75,6 +77,10 @@ class JpegDecoder {
   // The code that ended the current picture, or 0.
   int GetError() const { return error_; }
 
+  // Does the pixel work with the given build (JpegKernels.h) instead of the
+  // one chosen for the processor; for tests that compare the builds.
+  void UseKernels(const JpegKernels& kernels) { kernels_ = &kernels; }
+
  private:
   struct HuffmanSpec;
   struct HuffmanTable;
@@ -135,12 +141,10 @@ class JpegDecoder {
   bool BuildHuffmanTables();
 
   // Entropy-coded data.
-  int DecodeSymbol(const HuffmanTable& table);
-  int DecodeLongSymbol(const HuffmanTable& table, int32_t entry);
+  int DecodeLongSymbol(const HuffmanTable& table);
   bool ProcessRestart();
   void DecodeMcuRow();
   bool DecodeBlock(int component, int16_t* block, uint8_t* end);
-  static void ClearBlock(int16_t* block, int end);
   void ReadToEndOfImage();
 
   // Pixels (JpegIdct.cpp).
@@ -148,6 +152,7 @@ class JpegDecoder {
   void TransformRow();
   const uint8_t* ProduceLine();
 
+  const JpegKernels* kernels_;
   GInputStream* stream_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   int32_t error_ = 0;
@@ -179,7 +184,7 @@ class JpegDecoder {
   int32_t linesLeft_ = 0, rowLinesLeft_ = 0;
   int32_t bytesPerPixel_ = 0;
 
-  int16_t* coefficients_ = nullptr;  // 64 per block of an MCU row, natural order
+  int16_t* coefficients_ = nullptr;  // 64 per block of an MCU row, natural order, 0 between rows
   uint8_t* blockEnds_ = nullptr;     // per block: coding position past its last coefficient
   uint8_t* samples_ = nullptr;       // 64 per block of an MCU row
   uint8_t* lines_[2] = {};

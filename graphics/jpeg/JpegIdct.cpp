@@ -1,10 +1,12 @@
-// The pixel side of JpegDecoder: the layout of a frame in MCUs, the integer
-// inverse DCT, and the colour conversion that turns an MCU row into lines.
+// The pixel side of JpegDecoder: the layout of a frame in MCUs, and the
+// plain build of the integer inverse DCT and of the colour conversion that
+// turns an MCU row into lines.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "graphics/jpeg/JpegDecoder.h"
+#include "graphics/jpeg/JpegKernels.h"
 
 namespace {
 
@@ -63,8 +65,6 @@ void CopyRun(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint
     }
   }
 }
-
-using Run = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*);
 
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT with
 // 13-bit constants, on s[0], s[stride], ... The arithmetic is 32-bit and
@@ -141,6 +141,79 @@ void InverseDct(const int16_t* coefficients, uint8_t* samples) {
   }
 }
 
+inline uint8_t FlatSample(int16_t dc) { return Clamp(Wrap16(((Wrap16(dc * 4) + 16) >> 5) + 128)); }
+
+void TransformBlocksPlain(int16_t* coefficients, const uint8_t* ends, uint8_t* samples, int count) {
+  for (int b = 0; b < count; ++b, coefficients += 64, samples += 64) {
+    if (ends[b] <= 1) {
+      // Only a DC term: the block is flat.
+      std::memset(samples, FlatSample(coefficients[0]), 64);
+      coefficients[0] = 0;
+    } else {
+      InverseDct(coefficients, samples);
+      std::memset(coefficients, 0, 64 * sizeof *coefficients);
+    }
+  }
+}
+
+// Each MCU's chroma blocks are its last two; `run` converts 8 pixels of luma.
+template <void (*run)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*)>
+void ConvertLinesWith(const JpegLineJob& job) {
+  const int r = job.row;
+  const int blocks = job.scanType == 1 ? 3 : job.scanType == 4 ? 6 : 4;
+  const int mcuBytes = blocks * 64;
+  const int lumaRow = (r & 7) * 8;
+  const int chromaRow = (job.scanType >= 3 ? r / 2 : r) * 8;
+  const uint8_t* mcu = job.samples;
+  for (int m = 0; m < job.mcus; ++m, mcu += mcuBytes) {
+    const uint8_t* cb = mcu + mcuBytes - 128 + chromaRow;
+    const uint8_t* cr = mcu + mcuBytes - 64 + chromaRow;
+    switch (job.scanType) {
+      case 1:
+        run(mcu + lumaRow, cb, cr, job.out0 + m * 32);
+        break;
+      case 2:
+        run(mcu + lumaRow, cb, cr, job.out0 + m * 64);
+        run(mcu + 64 + lumaRow, cb + 4, cr + 4, job.out0 + m * 64 + 32);
+        break;
+      case 3: {
+        const uint8_t* y = mcu + (r < 8 ? 0 : 64) + lumaRow;
+        run(y, cb, cr, job.out0 + m * 32);
+        run(y + 8, cb, cr, job.out1 + m * 32);
+        break;
+      }
+      case 4: {
+        const uint8_t* y = mcu + (r < 8 ? 0 : 128) + lumaRow;
+        run(y, cb, cr, job.out0 + m * 64);
+        run(y + 64, cb + 4, cr + 4, job.out0 + m * 64 + 32);
+        run(y + 8, cb, cr, job.out1 + m * 64);
+        run(y + 72, cb + 4, cr + 4, job.out1 + m * 64 + 32);
+        break;
+      }
+    }
+  }
+}
+
+void ConvertLinesPlain(const JpegLineJob& job) {
+  if (job.scanType == 1 || job.scanType == 3)
+    ConvertLinesWith<ConvertRun<0>>(job);
+  else
+    ConvertLinesWith<ConvertRun<1>>(job);
+}
+
+// Components coded as red, green and blue take the same path in both builds.
+void CopyLines(const JpegLineJob& job) {
+  if (job.scanType == 1 || job.scanType == 3)
+    ConvertLinesWith<CopyRun<0>>(job);
+  else
+    ConvertLinesWith<CopyRun<1>>(job);
+}
+
+const JpegKernels& PickKernels() {
+  const JpegKernels* vector = JpegVectorKernels();
+  return vector ? *vector : kJpegPlainKernels;
+}
+
 // Layout of a colour MCU by the luma sampling.
 struct ColourLayout {
   int32_t h, v, scanType, blocks, width, height;
@@ -196,64 +269,36 @@ void JpegDecoder::SetUpFrame() {
   rowLinesLeft_ = 0;
 }
 
-// Every block is transformed into its samples, then cleared for the next
-// row: only the coefficients it was given.
 void JpegDecoder::TransformRow() {
-  for (int b = 0; b < blocksPerRow_; ++b) {
-    uint8_t* samples = samples_ + b * 64;
-    int16_t* block = coefficients_ + b * 64;
-    if (blockEnds_[b] <= 1) {
-      // Only a DC term: the block is flat.
-      std::memset(samples, Clamp(Wrap16(((Wrap16(block[0] * 4) + 16) >> 5) + 128)), 64);
-    } else {
-      InverseDct(block, samples);
-    }
-    ClearBlock(block, blockEnds_[b]);
-  }
+  kernels_->transformBlocks(coefficients_, blockEnds_, samples_, blocksPerRow_);
 }
 
 // The next line of the current MCU row. Vertically subsampled pictures make
 // two lines at once, so every second call returns the line made before.
 const uint8_t* JpegDecoder::ProduceLine() {
-  int r = mcuHeight_ - rowLinesLeft_;
-  uint8_t* out0 = lines_[0];
-  uint8_t* out1 = lines_[1];
-  if ((scanType_ == 3 || scanType_ == 4) && (r & 1)) return out1;
-  const int lumaRow = (r & 7) * 8;
-  const int chromaRow = (scanType_ >= 3 ? r / 2 : r) * 8;
-  const uint8_t* mcu = samples_;
-  const int mcuBytes = blocksPerMcu_ * 64;
-  const Run runSingle = rgb_ ? CopyRun<0> : ConvertRun<0>;
-  const Run runPaired = rgb_ ? CopyRun<1> : ConvertRun<1>;
-  for (int m = 0; m < mcusPerRow_; ++m, mcu += mcuBytes) {
-    const uint8_t* cb = mcu + mcuBytes - 128 + chromaRow;
-    const uint8_t* cr = mcu + mcuBytes - 64 + chromaRow;
-    switch (scanType_) {
-      case 0:
-        std::memcpy(out0 + m * 8, mcu + lumaRow, 8);
-        break;
-      case 1:
-        runSingle(mcu + lumaRow, cb, cr, out0 + m * 32);
-        break;
-      case 2:
-        runPaired(mcu + lumaRow, cb, cr, out0 + m * 64);
-        runPaired(mcu + 64 + lumaRow, cb + 4, cr + 4, out0 + m * 64 + 32);
-        break;
-      case 3: {
-        const uint8_t* y = mcu + (r < 8 ? 0 : 64) + lumaRow;
-        runSingle(y, cb, cr, out0 + m * 32);
-        runSingle(y + 8, cb, cr, out1 + m * 32);
-        break;
-      }
-      case 4: {
-        const uint8_t* y = mcu + (r < 8 ? 0 : 128) + lumaRow;
-        runPaired(y, cb, cr, out0 + m * 64);
-        runPaired(y + 64, cb + 4, cr + 4, out0 + m * 64 + 32);
-        runPaired(y + 8, cb, cr, out1 + m * 64);
-        runPaired(y + 72, cb + 4, cr + 4, out1 + m * 64 + 32);
-        break;
-      }
-    }
+  const int r = mcuHeight_ - rowLinesLeft_;
+  if ((scanType_ == 3 || scanType_ == 4) && (r & 1)) return lines_[1];
+  if (scanType_ == 0) {
+    const uint8_t* block = samples_ + (r & 7) * 8;
+    for (int m = 0; m < mcusPerRow_; ++m, block += 64) std::memcpy(lines_[0] + m * 8, block, 8);
+    return lines_[0];
   }
-  return out0;
+  const JpegLineJob job{samples_, mcusPerRow_, scanType_, r, lines_[0], lines_[1]};
+  if (rgb_)
+    CopyLines(job);
+  else
+    kernels_->convertLines(job);
+  return lines_[0];
 }
+
+const JpegKernels kJpegPlainKernels = {TransformBlocksPlain, ConvertLinesPlain, "plain"};
+
+const JpegKernels& JpegBestKernels() {
+  static const JpegKernels& best = PickKernels();
+  return best;
+}
+
+namespace {
+// Makes the choice while the program loads rather than in the first decoding.
+[[maybe_unused]] const JpegKernels& kChosenAtLoad = JpegBestKernels();
+}  // namespace

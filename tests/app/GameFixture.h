@@ -21,8 +21,9 @@
 #include "gui/GControlFactory.h"
 #include "gui/GDialog.h"
 #include "gui/GDialogData.h"
-#include "host/w32msgbox.h"
 #include "host/test/w32test.h"
+#include "host/w32flash.h"
+#include "host/w32msgbox.h"
 #include "platform/GRegistryKey.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -90,6 +91,7 @@ class GameTest : public testing::Test {
 
   void SetUp() override {
     w32test::ResetWindows();
+    w32test::ResetFlash();
     w32test::ResetMessageBoxes();
     w32test::SetAudioManualMode(true);
     setenv("QUORVEL_DATA_DIR", (folder.path() / "appdata").c_str(), 1);
@@ -106,12 +108,14 @@ class GameTest : public testing::Test {
     WritePictures();
     WriteGameFiles();
     WriteDialogs();
+    WriteFlashFiles();
   }
 
   void TearDown() override {
     window.reset();
     w32test::SetAudioManualMode(false);
     w32test::ResetWindows();
+    w32test::ResetFlash();
     unsetenv("QUORVEL_DATA_DIR");
     unsetenv("QUORVEL_REGISTRY_DIR");
     unsetenv("QUORVEL_GAME_DIR");
@@ -196,6 +200,17 @@ class GameTest : public testing::Test {
            Control("PROBE", "back", "CanFocus='0'", "Pos_x='200' Pos_y='200' Width='100' Height='100'"));
     Dialog("level_failed.xml", "Name='LevelFailed'",
            Control("PROBE", "back", "CanFocus='0'", "Pos_x='200' Pos_y='200' Width='100' Height='100'"));
+  }
+
+  // The Flash player file and a lobby movie that accepts every call and
+  // answers none: a test delivers the answers it needs itself.
+  void WriteFlashFiles() const {
+    folder.Write("flash8.ocx", std::string(kFlashPlayerMarker) + "\n");
+    std::string movie = "<Movie>";
+    for (const char* name : {"doGame", "doSendGame", "doChat", "quitChat", "doSay", "getTop10",
+                             "getCountPlayers", "getChatCount"})
+      movie += std::string("<Function name='") + name + "'/>";
+    folder.Write("800x600/ZembraMultiplayer.swf", movie + "</Movie>");
   }
 
   // Creates the window, which makes the application and opens the preloader.

@@ -211,11 +211,12 @@ settled() {
 }
 
 # A profile "Ann" made through the first-player screen, ending in the main
-# menu (step-menu.png).
+# menu (step-menu.png). The menu's bubbles float: it settles within
+# MENU_TOLERANCE colour bytes.
 first_player_ann() {
   settled first-player 3
   type_text "Ann"
   changed typed first-player
   click 300 438                    # OK
-  changed menu typed
+  STABLE_TOLERANCE=${MENU_TOLERANCE:-${STABLE_TOLERANCE:-1500}} changed menu typed
 }

@@ -1,32 +1,48 @@
 #!/usr/bin/env bash
 # Plays the game the way a new player would: the preloader, the first player
-# "Ann", the main menu, a solo game with a few shots, back to the menu and
+# "Ann", the main menu, a solo game (closing the how-to-play demonstration
+# that a first game opens) with a few shots, back to the menu and
 # out; then a second start, which must greet Ann with the same main menu.
 # Usage: play_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
+# Bubbles float in the preloader and the main menu all the time.
+export MENU_TOLERANCE=120000
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
 game_start || session_end
 first_player_ann
 click 400 278                    # Solo game
 changed solo menu
+# A new player's first level opens the how-to-play demonstration over the
+# game once the field is ready; Close leads back to the game. The
+# demonstration stands on the menu's backdrop, whose top right corner shows
+# nothing else in either screen, while the game has a backdrop of its own.
+for i in $(seq 1 600); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
+  sleep 0.1
+done
+keep how-to-play
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/step-how-to-play.rgb" 130x90+670+0)" = 0 ] ||
+  fail "the first game did not show how to play"
+click 540 543                    # Close
+changed solo-ready how-to-play
 for x in 250 330 400 470 550 300 420 520; do
   since=$(last_step)
   click "$x" 200
   changed "shot-$x" "$since"
 done
 last=$WORK/step-$(last_step).png
-[ "$(differ "$WORK/step-solo.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
-[ "$(differ "$WORK/step-solo.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
+[ "$(differ "$WORK/step-solo-ready.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
+[ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
 key Escape
-changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
+STABLE_TOLERANCE=$MENU_TOLERANCE changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
 key Escape
 wait_end 1
 
 game_start || session_end
-stable preloader-again
+STABLE_TOLERANCE=$MENU_TOLERANCE stable preloader-again
 click 700 560                    # away from the menu buttons that follow
 # The menu greets Ann with the very line of the first start (the pointer
 # stands elsewhere in both pictures); the preloader may end by itself.
@@ -38,7 +54,7 @@ for i in $(seq 1 600); do
   fi
   sleep 0.1
 done
-stable menu-again
+STABLE_TOLERANCE=$MENU_TOLERANCE stable menu-again
 [ $greeted = 1 ] || fail "the second start does not greet Ann as the first did"
 key Escape
 wait_end 2

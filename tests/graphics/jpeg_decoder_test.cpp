@@ -4,9 +4,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/jpeg/GJpegDecoderHolder.h"
+#include "graphics/jpeg/JpegKernels.h"
 #include "graphics/store/GMemoryStream.h"
 #include "tests/graphics/support/JpegReference.h"
 
@@ -25,7 +29,8 @@ struct Decoded {
   int last = 0;  // what NextScanline returned when the lines ran out
 };
 
-Decoded DecodeWith(GJpegDecoderHolder& decoder, const Bytes& jpeg) {
+template <typename Decoder>
+Decoded DecodeWith(Decoder& decoder, const Bytes& jpeg) {
   GMemoryStream stream;
   stream.SetBuffer(static_cast<uint32_t>(jpeg.size()), jpeg.data());
   Decoded d;
@@ -43,6 +48,14 @@ Decoded DecodeWith(GJpegDecoderHolder& decoder, const Bytes& jpeg) {
 Decoded Decode(const Bytes& jpeg) {
   GJpegDecoderHolder decoder;
   return DecodeWith(decoder, jpeg);
+}
+
+// The builds of the pixel work this processor runs: the plain one, and the
+// vector one where there is one.
+std::vector<const JpegKernels*> Builds() {
+  std::vector<const JpegKernels*> builds{&kJpegPlainKernels};
+  if (const JpegKernels* vector = JpegVectorKernels()) builds.push_back(vector);
+  return builds;
 }
 
 // Largest difference of any sample from the reference decoder's; our colour
@@ -213,17 +226,20 @@ const MatchCase kMatchCases[] = {
 
 void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 
-class JpegMatch : public testing::TestWithParam<MatchCase> {};
+class JpegMatch : public testing::TestWithParam<std::tuple<MatchCase, const JpegKernels*>> {};
 
+// Each picture is decoded by each build of the pixel work.
 TEST_P(JpegMatch, EveryLineMatchesTheReferenceDecoder) {
-  const MatchCase& c = GetParam();
+  const MatchCase& c = std::get<0>(GetParam());
   Bytes jpeg = jpeg_reference::Encode(MakePicture(c.width, c.height, c.components), c.options);
   if (c.fixtureHas) {
     ASSERT_TRUE(c.fixtureHas(jpeg)) << "the fixture does not show what the case is about";
   }
   jpeg_reference::Picture reference = jpeg_reference::Decode(jpeg);
 
-  Decoded ours = Decode(Concat(Junk(c.junk), jpeg));
+  JpegDecoder decoder;
+  decoder.UseKernels(*std::get<1>(GetParam()));
+  Decoded ours = DecodeWith(decoder, Concat(Junk(c.junk), jpeg));
   ASSERT_EQ(ours.begin, 0);
   EXPECT_EQ(ours.error, 0);
   EXPECT_EQ(ours.width, c.width);
@@ -235,8 +251,96 @@ TEST_P(JpegMatch, EveryLineMatchesTheReferenceDecoder) {
   EXPECT_EQ(MaxDifference(ours, reference), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, JpegMatch, testing::ValuesIn(kMatchCases),
-                         [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pictures, JpegMatch,
+                         testing::Combine(testing::ValuesIn(kMatchCases), testing::ValuesIn(Builds())),
+                         [](const testing::TestParamInfo<JpegMatch::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param)->name;
+                         });
+
+// ---------------------------------------------------------------- the two builds of the pixel work
+
+#if defined(__x86_64__)
+TEST(JpegKernels, TheProcessorGetsTheVectorBuild) {
+  ASSERT_NE(JpegVectorKernels(), nullptr);
+  EXPECT_EQ(&JpegBestKernels(), JpegVectorKernels());
+}
+#endif
+
+// Damaged data gives any 16-bit coefficients, where the transform's sums
+// wrap: the vector build must wrap exactly as the plain one does.
+TEST(JpegKernels, BothBuildsTransformAnyCoefficientsAlike) {
+  const JpegKernels* vector = JpegVectorKernels();
+  if (!vector) GTEST_SKIP() << "no vector build here";
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> any(-32768, 32767), valid(-1024, 1023), pick(0, 3);
+  const int16_t extremes[] = {-32768, -32767, -8193, -8192, 8188, 8191, 8192, 32767};
+  constexpr int kBlocks = 600;
+  std::vector<int16_t> coefficients(kBlocks * 64);
+  std::vector<uint8_t> ends(kBlocks, 64);
+  for (int b = 0; b < kBlocks; ++b) {
+    int16_t* block = &coefficients[b * 64];
+    switch (b % 5) {
+      case 0:  // flat: only the DC term, any value
+        block[0] = b < 40 ? extremes[b / 5] : static_cast<int16_t>(any(random));
+        ends[b] = 1;
+        break;
+      case 1:  // what valid pictures give
+        for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(random() % 4 ? 0 : valid(random));
+        break;
+      case 2:  // anything
+        for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(any(random));
+        break;
+      case 3:  // the extremes
+        for (int i = 0; i < 64; ++i) block[i] = extremes[random() % 8];
+        break;
+      case 4:  // a few large terms in the first row and column
+        for (int i = 0; i < 8; ++i) {
+          block[i] = static_cast<int16_t>(pick(random) ? 0 : any(random));
+          block[i * 8] = static_cast<int16_t>(pick(random) ? 0 : any(random));
+        }
+        break;
+    }
+  }
+  std::vector<int16_t> plainCoefficients = coefficients, vectorCoefficients = coefficients;
+  std::vector<uint8_t> plainSamples(kBlocks * 64, 1), vectorSamples(kBlocks * 64, 2);
+  kJpegPlainKernels.transformBlocks(plainCoefficients.data(), ends.data(), plainSamples.data(), kBlocks);
+  vector->transformBlocks(vectorCoefficients.data(), ends.data(), vectorSamples.data(), kBlocks);
+  for (int b = 0; b < kBlocks; ++b) {
+    SCOPED_TRACE(b);
+    ASSERT_TRUE(std::equal(plainSamples.begin() + b * 64, plainSamples.begin() + b * 64 + 64,
+                           vectorSamples.begin() + b * 64));
+  }
+  // Both leave the blocks cleared for the next row.
+  EXPECT_EQ(plainCoefficients, std::vector<int16_t>(kBlocks * 64, 0));
+  EXPECT_EQ(vectorCoefficients, std::vector<int16_t>(kBlocks * 64, 0));
+}
+
+// Every colour layout and every line of its MCU row, from random samples.
+TEST(JpegKernels, BothBuildsConvertEveryLayoutAlike) {
+  const JpegKernels* vector = JpegVectorKernels();
+  if (!vector) GTEST_SKIP() << "no vector build here";
+  std::mt19937 random(12);
+  constexpr int kMcus = 40;
+  const struct {
+    int scanType, blocks, width, height;
+  } layouts[] = {{1, 3, 8, 8}, {2, 4, 16, 8}, {3, 4, 8, 16}, {4, 6, 16, 16}};
+  for (const auto& layout : layouts) {
+    std::vector<uint8_t> samples(kMcus * layout.blocks * 64);
+    for (uint8_t& sample : samples) sample = static_cast<uint8_t>(random());
+    const size_t lineBytes = kMcus * layout.width * 4;
+    for (int row = 0; row < layout.height; row += layout.height == 16 && layout.scanType >= 3 ? 2 : 1) {
+      SCOPED_TRACE(testing::Message() << "type " << layout.scanType << " row " << row);
+      Bytes plain0(lineBytes), plain1(lineBytes), vector0(lineBytes), vector1(lineBytes);
+      kJpegPlainKernels.convertLines(
+          {samples.data(), kMcus, layout.scanType, row, plain0.data(), plain1.data()});
+      vector->convertLines({samples.data(), kMcus, layout.scanType, row, vector0.data(), vector1.data()});
+      EXPECT_EQ(plain0, vector0);
+      EXPECT_EQ(plain1, vector1);
+      EXPECT_NE(plain0, Bytes(lineBytes)) << "the line was not written";
+    }
+  }
+}
 
 // Three components coded as red, green and blue are taken as they are, as
 // the reference library takes them: by the Adobe marker's transform (0 RGB,

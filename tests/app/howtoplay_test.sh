@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Opens the how-to-play demonstration from the main menu and watches it: the
+# recorded game plays on its field while the page text turns from page 1 to
+# page 4, where the screensaver picture fades in, and then starts again at
+# page 1; Close leads back to the same main menu.
+# Usage: howtoplay_test.sh <game folder with quorvel> <work folder>
+set -uo pipefail
+source "$(dirname "$0")/game_session.sh"
+session_begin "$1" "$2"
+"$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+
+text_area=420x150+330+104       # the page number and the page text
+field_area=232x340+49+138       # the demo field's frame
+saver_area=240x170+420+290      # where page 4 shows the screensaver
+still_area=470x600+330+0        # right of the field: the texts, the mouse, the screensaver
+greeting=800x50+0+175           # the main menu's greeting line
+
+# The demo field never rests (its bubbles wobble), so a screen of the
+# demonstration counts as settled when two captures in a row agree right of
+# the field; it is kept as step-<name>.png.
+stable_still() {
+  local name=$1 i
+  rm -f "$WORK/previous.rgb"
+  for i in $(seq 1 600); do
+    if shot "$WORK/now.rgb"; then
+      if [ -f "$WORK/previous.rgb" ] && [ "$(differ "$WORK/now.rgb" "$WORK/previous.rgb" "$still_area")" = 0 ]; then
+        keep "$name"
+        return 0
+      fi
+      cp "$WORK/now.rgb" "$WORK/previous.rgb"
+    fi
+    sleep 0.05
+  done
+  fail "the picture never settled at $name"
+  keep "$name"
+}
+# Waits until the picture differs from step-<since> inside AREA, then
+# settles as above.
+changed_in() {
+  local name=$1 since=$2 area=$3 i
+  for i in $(seq 1 1200); do
+    if shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$area")" -gt 0 ]; then
+      stable_still "$name"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "nothing changed in $area after $since"
+  keep "$name"
+}
+
+game_start || session_end
+first_player_ann
+click 400 418                    # How to play
+changed_in page-1 menu "$text_area"
+changed_in page-2 page-1 "$text_area"
+changed_in page-3 page-2 "$text_area"
+changed_in page-4 page-3 "$text_area"
+[ "$(differ "$WORK/step-page-1.rgb" "$WORK/step-page-3.rgb" "$field_area")" != 0 ] ||
+  fail "the demo field did not play"
+[ "$(differ "$WORK/step-page-3.rgb" "$WORK/step-page-4.rgb" "$saver_area")" != 0 ] ||
+  fail "page 4 does not show the screensaver"
+changed_in again page-4 "$text_area"
+[ "$(differ "$WORK/step-page-1.rgb" "$WORK/step-again.rgb" "$text_area")" = 0 ] ||
+  fail "the demonstration did not start again at page 1"
+click 540 543                    # Close
+changed menu-again again
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-again.rgb" "$greeting")" = 0 ] ||
+  fail "Close did not lead back to the main menu"
+key Escape
+wait_end 1
+session_end

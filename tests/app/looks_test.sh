@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The main menu's special looks on the real program: with a profile "Ann"
+# the game opens the menu, where soap bubbles float at both sides. Moving
+# the pointer over the title (a particle button) must make the title's area
+# change (glow, wobble, sparks); the pointer on a menu button beside its
+# caption must leave the button as it was, and on the caption must light
+# it. Bubbles move all the time, so screens settle with a tolerance and the
+# checks compare regions that no bubble reaches.
+# Usage: looks_test.sh <game folder with quorvel> <work folder>
+set -uo pipefail
+source "$(dirname "$0")/game_session.sh"
+session_begin "$1" "$2"
+"$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+
+# A previous run's profiles file, scrambled as the game keeps it.
+profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
+mkdir -p "$profiles"
+echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0'/></UserProfiles>" > "$WORK/profiles.plain"
+"$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || fail "cannot write the profiles file"
+
+# Floating bubbles change some tens of thousands of colour bytes between
+# two captures; a new screen changes hundreds of thousands.
+export STABLE_TOLERANCE=120000
+title=440x100+180+40      # inside the title, above the greeting
+solo=220x36+290+262       # inside the Solo button
+# Waits until the region differs from the kept step by more than a few
+# pixels; 0 when it did.
+region_changes() {
+  local step=$1 region=$2 i
+  for i in $(seq 1 100); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$step.rgb" "$WORK/now.rgb" "$region")" -gt 300 ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+game_start || session_end
+stable start
+click 780 590                    # ends the preloader if it is still up; nothing there in the menu
+for i in $(seq 1 50); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-start.rgb" "$WORK/now.rgb")" -ge 300000 ] && break
+  sleep 0.1
+done
+stable menu
+# The menu without the pointer on anything: its title and buttons stand
+# still while the bubbles float.
+shot "$WORK/now.rgb"
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$title")" = 0 ] || fail "the title moves by itself"
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || fail "the Solo button changes by itself"
+[ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 260x330+0+270)" -gt 0 ] || fail "no bubble floats"
+
+# Beside the caption, inside the button's picture: nothing happens.
+hover 285 300
+for i in 1 2 3 4 5; do
+  shot "$WORK/now.rgb"
+  [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || { fail "the button lit beside its caption"; break; }
+done
+keep beside-caption
+# On the caption: the button lights.
+hover 400 270
+region_changes menu "$solo" || fail "the Solo button did not light under the pointer"
+keep on-caption
+
+# Across the title's letters: it is flung away, lit and sparkles.
+hover 780 590
+for x in $(seq 230 12 570); do hover "$x" 105; done
+region_changes menu "$title" || fail "the title did not answer the pointer"
+keep title-hovered
+
+key Escape
+wait_end 1
+session_end
