@@ -58,6 +58,7 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   GGameApp* GetGameApp() const;
 
  private:
+  void RunSaverLoop();
   bool CreateForMode(const char* caption, const char* className, int16_t w, int16_t h);
   // The test and the full-screen saver: the game's window, full screen.
   bool CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h);

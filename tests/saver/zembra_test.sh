@@ -76,14 +76,19 @@ pid=$!
 WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
 [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*$')" = 1024x768 ] ||
   fail "the saver does not cover the screen"
-# Start-up takes a while: wait for the scene to be drawn, then for it to
-# settle.
+# Start-up takes a while: wait for the scene to be drawn. Its bubbles keep
+# moving, so it never stands still; the capture is kept as it is.
+drawn=0
 for i in $(seq 1 600); do
-  shot "$WORK/now.rgb" &&
-    [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ] && break
+  if shot "$WORK/now.rgb" &&
+     [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
+    drawn=1
+    break
+  fi
   sleep 0.1
 done
-STABLE_TOLERANCE=${STABLE_TOLERANCE:-60000} stable scene
+[ $drawn = 1 ] || fail "the scene was never drawn"
+keep scene
 # The scene shows its pictures: the background's blues, the title, no black
 # picture and no single colour.
 colours=$(convert "$WORK/step-scene.png" -format '%k' info:)
@@ -94,9 +99,23 @@ awk -v b="$black" 'BEGIN { exit !(b < 0.05) }' || fail "the scene is mostly blac
 border=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
 [ "$border" = 0 ] || fail "the border around the picture is not black ($border)"
 
-# Three distinct pointer positions do not end it.
+# The bubbles move: the picture changes by itself.
+moved=0
+for i in $(seq 1 600); do
+  shot "$WORK/now.rgb" && [ "$(bytes_apart "$WORK/step-scene.rgb" "$WORK/now.rgb")" -gt 3000 ] && { moved=1; break; }
+  sleep 0.1
+done
+[ $moved = 1 ] || fail "nothing moves in the scene"
+keep later
+
+# Three distinct pointer positions do not end it: the scene goes on.
 for x in 200 300 400; do xdotool mousemove "$x" 300; done
-STABLE_TOLERANCE=${STABLE_TOLERANCE:-60000} stable after-three-moves
+for i in $(seq 1 600); do
+  shot "$WORK/now.rgb" && [ "$(bytes_apart "$WORK/step-later.rgb" "$WORK/now.rgb")" -gt 3000 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+keep after-three-moves
 kill -0 "$pid" 2>/dev/null || fail "the saver ended before the sixth pointer position"
 # The same position again does not count; three more distinct ones do.
 xdotool mousemove 400 300
