@@ -303,19 +303,37 @@ void TranslateEvent(const SDL_Event& event) {
   }
 }
 
+bool PointerInsideOurWindow(POINT* point) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  SDL_Window* focus = SDL_GetMouseFocus();
+  HWND hwnd = focus != nullptr ? WindowFromSdl(SDL_GetWindowID(focus)) : nullptr;
+  DrawTarget target;
+  if (hwnd == nullptr || !GetDrawTarget(hwnd, &target) || target.sdl != focus) return false;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  *point = POINT{x - target.origin_x, y - target.origin_y};
+  ClientToScreen(hwnd, point);
+  return true;
+}
+
 void NotePointer(HWND hwnd, int x, int y) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
   Input().pointer = p;
 }
 
-// The pointer as the system sees it, wherever it is: SDL's global position
-// (real screen pixels) is taken into our screen coordinates through the
-// window the pointer or the keyboard is with, whose client area SDL knows on
-// the real screen. Under the headless drivers, which have no pointer, and
-// without a window of ours, the last position seen stays.
+// The pointer as the system sees it, wherever it is. Over a window of ours
+// SDL's position inside that window is taken into our screen coordinates:
+// it stays right where the window's place on the real screen is not known
+// (a full-screen request that no window manager carried out leaves SDL
+// believing the window stands at the screen's corner). Elsewhere SDL's
+// global position (real screen pixels) goes through the window the keyboard
+// is with. Under the headless drivers, which have no pointer, and without a
+// window of ours, the last position seen stays.
 POINT PointerPosition() {
   int gx = 0, gy = 0;
+  POINT inside{};
+  if (!Input().global_set && PointerInsideOurWindow(&inside)) return inside;
   if (Input().global_set) {
     gx = Input().global.x;
     gy = Input().global.y;

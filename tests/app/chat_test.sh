@@ -27,9 +27,9 @@ bright() {
 
 game_start || session_end
 first_player_ann
-settled menu-online 2              # the lobby's count has come: Chat is enabled
+in_menu settled menu-online 2             # the lobby's count has come: Chat is enabled
 
-click 80 565                       # Chat
+click $(menu_button chat)          # Chat
 changed chat menu-online
 settled chat-offline 2             # the lobby's line has come
 [ "$(list_text "$WORK/step-chat-offline.png")" -gt 0 ] || fail "the chat shows no line from the lobby"
@@ -43,19 +43,19 @@ changed said typed
 [ "$(differ "$WORK/step-typed.png" "$WORK/step-said.png" 244x32+148+440)" != 0 ] || fail "the edit was not emptied"
 
 key Escape                         # leaves the chat by keyboard
-changed menu-after-esc said
+in_menu changed menu-after-esc said
 [ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-esc.png" 800x80+0+170)" = 0 ] ||
   fail "Esc did not lead back to the menu"
 
-click 80 565                       # Chat again, left by mouse
+click $(menu_button chat)          # Chat again, left by mouse
 changed chat-again menu-after-esc
 settled chat-again-offline 2
 click 400 507                      # Close
-changed menu-after-close chat-again-offline
+in_menu changed menu-after-close chat-again-offline
 [ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-close.png" 800x80+0+170)" = 0 ] ||
   fail "Close did not lead back to the menu"
 
-click 400 348                      # Duel: the lobby is asked for a recorded game
+click $(menu_button duel)          # Duel: the lobby is asked for a recorded game
 # No connection: the wait ends and the banner shows in the opponent's well.
 # The bubbles of a duel level glint all the time, so the picture never
 # settles: the first capture that shows the banner is kept as it is.
@@ -70,7 +70,7 @@ done
 keep duel-alone
 [ $alone = 1 ] || fail "no banner beside the lone player"
 key Escape
-changed menu-after-duel duel-alone
+in_menu changed menu-after-duel duel-alone
 key Escape
 wait_end 1
 session_end

@@ -90,13 +90,7 @@ find_window() {
     if [ -n "$wid" ]; then
       geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
       if [ -n "$geometry" ] && [ "$geometry" = "$last" ]; then
-        # A window has a 3-pixel frame and a 22-pixel caption; full screen
-        # centres the picture.
-        if [ "$geometry" = 806x628 ]; then
-          ox=3 oy=25
-        else
-          ox=$(( (${geometry%x*} - 800) / 2 )) oy=$(( (${geometry#*x} - 600) / 2 ))
-        fi
+        picture_offset "$geometry"
         return 0
       fi
       last=$geometry
@@ -108,8 +102,19 @@ find_window() {
 }
 
 # A capture of the 800x600 picture as raw RGB bytes (cheap to compare).
+# The window shows the picture centred: the windowed game's SDL window is
+# the client area alone (800x600), and full screen without a window manager
+# keeps the window's outer size around the picture. A profile switches
+# between the two, so every capture measures the window again.
+picture_offset() {
+  ox=$(( (${1%x*} - 800) / 2 )) oy=$(( (${1#*x} - 600) / 2 ))
+}
+
 shot() {
+  local geometry
   xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
+  geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
+  [ -n "$geometry" ] && picture_offset "$geometry"
   convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1" 2>/dev/null
 }
 
@@ -226,13 +231,18 @@ settled() {
   fail "the picture never settled for ${seconds}s at $name"
 }
 
+# Floating bubbles change some tens of thousands of colour bytes between two
+# captures of the preloader or the main menu; a new screen changes hundreds
+# of thousands. `in_menu stable NAME` and the like settle such screens.
+MENU_TOLERANCE=${MENU_TOLERANCE:-120000}
+in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
+
 # A profile "Ann" made through the first-player screen, ending in the main
-# menu (step-menu.png). The menu's bubbles float: it settles within
-# MENU_TOLERANCE colour bytes.
+# menu (step-menu.png).
 first_player_ann() {
   settled first-player 3
   type_text "Ann"
   changed typed first-player
   click 300 438                    # OK
-  STABLE_TOLERANCE=${MENU_TOLERANCE:-${STABLE_TOLERANCE:-1500}} changed menu typed
+  in_menu changed menu typed
 }

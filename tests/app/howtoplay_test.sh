@@ -51,7 +51,7 @@ changed_in() {
 
 game_start || session_end
 first_player_ann
-click 400 418                    # How to play
+click $(menu_button howtoplay)   # How to play
 changed_in page-1 menu "$text_area"
 changed_in page-2 page-1 "$text_area"
 changed_in page-3 page-2 "$text_area"
@@ -64,7 +64,7 @@ changed_in again page-4 "$text_area"
 [ "$(differ "$WORK/step-page-1.rgb" "$WORK/step-again.rgb" "$text_area")" = 0 ] ||
   fail "the demonstration did not start again at page 1"
 click 540 543                    # Close
-changed menu-again again
+in_menu changed menu-again again
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-again.rgb" "$greeting")" = 0 ] ||
   fail "Close did not lead back to the main menu"
 key Escape

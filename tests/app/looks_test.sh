@@ -22,7 +22,7 @@ echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFu
 # two captures; a new screen changes hundreds of thousands.
 export STABLE_TOLERANCE=120000
 title=440x100+180+40      # inside the title, above the greeting
-solo=220x36+290+262       # inside the Solo button
+solo=220x36+290+233       # inside the Solo button
 # Waits until the region differs from the kept step by more than a few
 # pixels; 0 when it did.
 region_changes() {
@@ -50,14 +50,14 @@ shot "$WORK/now.rgb"
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 260x330+0+270)" -gt 0 ] || fail "no bubble floats"
 
 # Beside the caption, inside the button's picture: nothing happens.
-hover 285 300
+hover 285 251
 for i in 1 2 3 4 5; do
   shot "$WORK/now.rgb"
   [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || { fail "the button lit beside its caption"; break; }
 done
 keep beside-caption
 # On the caption: the button lights.
-hover 400 270
+hover $(menu_button solo)
 region_changes menu "$solo" || fail "the Solo button did not light under the pointer"
 keep on-caption
 

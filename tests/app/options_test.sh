@@ -10,9 +10,6 @@
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
-# The menu's bubbles float: menu pictures settle within this many bytes.
-export MENU_TOLERANCE=120000
-menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
 mkdir -p "$QUORVEL_REGISTRY_DIR"
 # The installation's consent to offer the screensaver ("True" and its zero).
 printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"ScreenSaverIsAble"=binary:54 72 75 65 00\n' \
@@ -30,27 +27,6 @@ expect_change() {
   [ "$(differ "$WORK/step-$since.rgb" "$WORK/step-$now.rgb" "$area")" != 0 ] || fail "$what did not change the picture"
 }
 geometry() { xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$"; }
-# Finds the window again; the picture stands centred in it.
-find_picture() {
-  find_window || return 1
-  local size
-  size=$(geometry)
-  ox=$(( (${size%x*} - 800) / 2 )) oy=$(( (${size#*x} - 600) / 2 ))
-}
-# A capture of the picture. Where it stands in the window depends on the
-# screen mode and on when the window manager-less display settled it, so
-# every capture finds it again: the 800x600 box left when the black border is
-# trimmed (the centred place when the trim gives no such box).
-shot() {
-  xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_picture; return 1; }
-  local out=$1 box
-  box=$(convert "$WORK/s.xwd" -fuzz 2% -trim -format "%w %h %X %Y" info: 2>/dev/null)
-  set -- $box
-  if [ "${1:-}" = 800 ] && [ "${2:-}" = 600 ]; then
-    ox=$(( ${3#+} )) oy=$(( ${4#+} ))
-  fi
-  convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$out" 2>/dev/null
-}
 # Waits until the window's size differs from $1, then finds the picture.
 await_geometry_change() {
   local before=$1 i
@@ -58,10 +34,10 @@ await_geometry_change() {
     [ "$(geometry)" != "$before" ] && break
     sleep 0.1
   done
-  find_picture
+  find_window
 }
 
-game_start && find_picture || session_end
+game_start || session_end
 first_player_ann
 click $options_button
 changed options menu
@@ -107,7 +83,7 @@ stable screen-back
 click $second_skin
 changed second-skin screen-back
 click $accept
-menu changed menu-skin2 second-skin
+in_menu changed menu-skin2 second-skin
 # The same menu, in the second skin: most of the picture changed colour.
 [ "$(bytes_apart "$WORK/step-menu.rgb" "$WORK/step-menu-skin2.rgb")" -gt 200000 ] ||
   fail "accepting the second skin did not change the menu's look"
@@ -119,7 +95,7 @@ key Tab Tab Right Right
 changed keyboard options-skin2
 expect_change "the music slider's keys" options-skin2 keyboard $music_row
 key Escape
-menu changed menu-cancelled keyboard
+in_menu changed menu-cancelled keyboard
 click $options_button
 changed options-again menu-cancelled
 [ "$(differ "$WORK/step-options-skin2.rgb" "$WORK/step-options-again.rgb" $music_row)" = 0 ] ||
@@ -127,23 +103,23 @@ changed options-again menu-cancelled
 # The third skin, chosen with the keyboard: Tab to its radio button, space,
 # Enter accepts.
 key Escape
-menu changed menu-skin2-again options-again
+in_menu changed menu-skin2-again options-again
 click $options_button
 changed options-skin2-again menu-skin2-again
 key Tab Tab Tab Tab Tab Tab Tab Tab Tab space Return
-menu changed menu-skin3 options-skin2-again
+in_menu changed menu-skin3 options-skin2-again
 [ "$(bytes_apart "$WORK/step-menu-skin2.rgb" "$WORK/step-menu-skin3.rgb")" -gt 200000 ] ||
   fail "choosing the third skin with the keyboard did not change the menu's look"
 click $options_button
 changed options-skin3 menu-skin3
 key Escape
-menu changed menu-end options-skin3
+in_menu changed menu-end options-skin3
 [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/step-menu-end.rgb" 800x50+0+175)" -lt 3000 ] ||
   fail "Enter did not accept the third skin and bring the menu back"
 key Escape
 wait_end 1
 
-game_start && find_picture || session_end
+game_start || session_end
 click 700 560                    # past the preloader
 # The menu comes back in the chosen skin (the pointer stands elsewhere).
 again=0
@@ -154,7 +130,7 @@ for i in $(seq 1 200); do
   fi
   sleep 0.1
 done
-menu stable menu-restart
+in_menu stable menu-restart
 [ $again = 1 ] || fail "after a restart the menu is not in the chosen skin"
 key Escape
 wait_end 2

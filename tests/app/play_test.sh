@@ -7,13 +7,11 @@
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
-# Bubbles float in the preloader and the main menu all the time.
-export MENU_TOLERANCE=120000
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
 game_start || session_end
 first_player_ann
-click 400 278                    # Solo game
+click $(menu_button solo)        # Solo game
 changed solo menu
 # A new player's first level opens the how-to-play demonstration over the
 # game once the field is ready; Close leads back to the game. The
@@ -37,12 +35,12 @@ last=$WORK/step-$(last_step).png
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
 key Escape
-STABLE_TOLERANCE=$MENU_TOLERANCE changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
+in_menu changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
 key Escape
 wait_end 1
 
 game_start || session_end
-STABLE_TOLERANCE=$MENU_TOLERANCE stable preloader-again
+in_menu stable preloader-again
 click 700 560                    # away from the menu buttons that follow
 # The menu greets Ann with the very line of the first start (the pointer
 # stands elsewhere in both pictures); the preloader may end by itself.
@@ -54,7 +52,7 @@ for i in $(seq 1 600); do
   fi
   sleep 0.1
 done
-STABLE_TOLERANCE=$MENU_TOLERANCE stable menu-again
+in_menu stable menu-again
 [ $greeted = 1 ] || fail "the second start does not greet Ann as the first did"
 key Escape
 wait_end 2

@@ -361,8 +361,12 @@ TEST_F(ProfileScreensTest, PicturesAreFittedAndKeptAsRecords) {
     // The margin stays outside the fitted picture, the picture's colour inside.
     const int left = (110 - c.pictureWidth) / 2, top = (110 - c.pictureHeight) / 2;
     auto at = [&kept](int x, int y) { return &kept.pixels[(static_cast<size_t>(y) * 110 + x) * 3]; };
-    if (left > 0) EXPECT_EQ(at(left - 1, 55)[0], 0x20);
-    if (top > 0) EXPECT_EQ(at(55, top - 1)[0], 0x20);
+    if (left > 0) {
+      EXPECT_EQ(at(left - 1, 55)[0], 0x20);
+    }
+    if (top > 0) {
+      EXPECT_EQ(at(55, top - 1)[0], 0x20);
+    }
     const uint8_t* inside = at(55, 55);
     EXPECT_NEAR(inside[0], 40, 6);  // the store keeps blue, green, red
     EXPECT_NEAR(inside[1], 40, 6);

@@ -8,8 +8,6 @@
 # The file dialog is a stand-in zenity on PATH that answers with a BMP file.
 # Usage: profiles_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
-# The menu's bubbles float: a menu settles within this many colour bytes.
-export MENU_TOLERANCE=120000
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
@@ -45,7 +43,7 @@ leave_menu() {
   done
   stable "$name"
 }
-to_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE changed "$@"; }
+to_menu() { in_menu changed "$@"; }
 
 game_start || session_end
 first_player_ann
