@@ -22,7 +22,7 @@ echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFu
 # two captures; a new screen changes hundreds of thousands.
 export STABLE_TOLERANCE=120000
 title=440x100+180+40      # inside the title, above the greeting
-solo=220x36+290+233       # inside the Solo button
+solo=190x36+315+233       # inside the Solo button, right of where the pointer stands beside it
 # Waits until the region differs from the kept step by more than a few
 # pixels; 0 when it did.
 region_changes() {
