@@ -133,9 +133,9 @@ void GGameForm::LoadFields(int kind) {
   config1->LoadConstants((folder + "/field1m.xml").c_str());
   mode = kWaiting;
   DrawOnlineLevel();
-  field1.SetSeed(static_cast<uint32_t>(config1->GetRandomSeed(onlineLevel)));
+  field1.SetSeed(static_cast<uint32_t>(config1->GetDuelSeed(onlineLevel)));
   ResetField(field1, config1, 0, 0, 0, fsStopped);
-  field2.SetSeed(static_cast<uint32_t>(config2->GetRandomSeed(onlineLevel)));
+  field2.SetSeed(static_cast<uint32_t>(config2->GetDuelSeed(onlineLevel)));
   ResetField(field2, config2, 0, 0, 0, fsStopped);
   banner.SetMode(GBannerRotator::kOff);
   RequestGame(0);
@@ -217,12 +217,12 @@ void GGameForm::NextLevel() {
   if (mode != kPlayingDuel) return;
   mode = kWaiting;
   DrawOnlineLevel();
-  field1.SetSeed(static_cast<uint32_t>(config1->GetRandomSeed(onlineLevel)));
+  field1.SetSeed(static_cast<uint32_t>(config1->GetDuelSeed(onlineLevel)));
   field1.SetShotLog(nullptr);
   field1.ClearSavedState();
   field1.SetLevelPoints(0);
   field1.SetState(fsStopped);
-  field2.SetSeed(static_cast<uint32_t>(config2->GetRandomSeed(onlineLevel)));
+  field2.SetSeed(static_cast<uint32_t>(config2->GetDuelSeed(onlineLevel)));
   ResetField(field2, config2, field1.GetLevel(), field2.GetScore(), field2.GetLevelPoints(), fsStopped);
   banner.SetMode(GBannerRotator::kOff);
   RequestGame(field1.GetLevel());
@@ -257,9 +257,9 @@ void GGameForm::LoadLevel(const GLevelRecord& record) {
   }
   mode = kWaiting;
   DrawOnlineLevel();
-  field1.SetSeed(static_cast<uint32_t>(config1->GetRandomSeed(onlineLevel)));
+  field1.SetSeed(static_cast<uint32_t>(config1->GetDuelSeed(onlineLevel)));
   ResetField(field1, config1, record.level, record.totalScore - record.levelScore, 0, fsStopped);
-  field2.SetSeed(static_cast<uint32_t>(config2->GetRandomSeed(onlineLevel)));
+  field2.SetSeed(static_cast<uint32_t>(config2->GetDuelSeed(onlineLevel)));
   ResetField(field2, config2, record.level, 0, 0, fsStopped);
   banner.SetMode(GBannerRotator::kOff);
   RequestGame(record.level);

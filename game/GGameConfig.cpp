@@ -136,6 +136,11 @@ int32_t GGameConfig::GetRandomSeed(int index) const {
   return index >= 0 && index < randomSeeds.Count() ? *randomSeeds.At(index) : 0;
 }
 
+int32_t GGameConfig::GetDuelSeed(int index) const {
+  const int count = randomSeeds.Count();
+  return count > 0 && index >= 0 ? *randomSeeds.At(index % count) : 0;
+}
+
 const GLevelInfo* GGameConfig::LevelOf(const GArray<GLevelInfo*>& list, int index) {
   if (list.Count() == 0) return nullptr;
   if (index < 0 || index >= list.Count()) index = list.Count() - 1;

@@ -107,6 +107,10 @@ class GGameConfig {
   int16_t GetHeight() const { return constants.fieldHeight; }
 
   int32_t GetRandomSeed(int index) const;
+  // The seed of a duel level drawn from a fixed range: the index wraps
+  // around a shorter list (0 without any seed), so both players of a duel,
+  // whose levels lists may differ in length, never read past theirs.
+  int32_t GetDuelSeed(int index) const;
   const GLevelInfo* GetSoloLevel(int index) const { return LevelOf(soloLevels, index); }
   const GLevelInfo* GetMultiplayerLevel(int index) const { return LevelOf(multiplayerLevels, index); }
 

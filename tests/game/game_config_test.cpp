@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../TempFolder.h"
 #include "base/GXmlDataset.h"
@@ -121,6 +122,9 @@ TEST(GameConfig, LevelLists) {
   EXPECT_EQ(config.GetRandomSeed(2), 33);
   EXPECT_EQ(config.GetRandomSeed(3), 0);
   EXPECT_EQ(config.GetRandomSeed(-1), 0);
+  // A duel's level index is drawn below 10 whatever the list holds.
+  for (const auto& [index, seed] : {std::pair{0, 11}, {2, 33}, {3, 11}, {7, 22}, {9, 11}, {-1, 0}})
+    EXPECT_EQ(config.GetDuelSeed(index), seed) << "index " << index;
   ASSERT_EQ(config.soloLevels.Count(), 2);  // the list ends at the first other element
   const GLevelInfo* first = config.GetSoloLevel(0);
   EXPECT_EQ(first->lines, 3);
