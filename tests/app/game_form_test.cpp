@@ -119,4 +119,34 @@ TEST_F(GameFormTest, LevelEndsReachTheProfileAndTheTables) {
   EXPECT_EQ(app->GetProfileStore().iEgoList10, "1700;0;0;0;0;0;0;0;0;0");
 }
 
+// A saved solo game continued from the menu opens the solo layout, not the
+// duel's with an idle opponent.
+TEST_F(GameFormTest, ContinuingASoloGameOpensTheSoloForm) {
+  std::filesystem::create_directories(ProfileFolder());
+  app_test::WriteXml(folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
+                     "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='2'/></UserProfiles>");
+  app = Start();
+  Frames(2);
+  app->RunCommand("cmLoadLevel", "Solo");
+  Frames(2);
+  ASSERT_NE(app->GetGameForm(), nullptr);
+  EXPECT_EQ(app->GetGameForm()->GetMode(), GGameForm::kPlayingSolo);
+}
+
+// The best-score table keeps one row per player even when the name is
+// longer than the ten units a row holds.
+TEST_F(GameFormTest, ALongNameKeepsOneBestScoreRow) {
+  std::filesystem::create_directories(ProfileFolder());
+  app_test::WriteXml(folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
+                     "<UserProfiles Default='Annabel Lee Smith'><Profile iProfileName='Annabel Lee Smith'/>"
+                     "</UserProfiles>");
+  app = Start();
+  Frames(2);
+  for (int score : {500, 700, 600}) app->SubmitScoreAndSave(score);
+  int rows = 0;
+  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i) rows += app->GetTopScores().GetEntry(1, i)->GetScore() != 0;
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(app->GetTopScores().GetEntry(1, 0)->GetScore(), 700u);
+}
+
 }  // namespace
