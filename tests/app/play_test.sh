@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the game the way a new player would: the preloader, the first player
 # "Ann", the main menu, a solo game (closing the how-to-play demonstration
-# that a first game opens) with a few shots, back to the menu and
-# out; then a second start, which must greet Ann with the same main menu.
+# that a first game opens) with a few shots, back to the menu, the top ten's
+# three tabs and out; then a second start, which must greet Ann with the
+# same main menu.
 # Usage: play_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -36,6 +37,22 @@ last=$WORK/step-$(last_step).png
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
 key Escape
 in_menu changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
+
+# The game just played is in the top ten: Ann's own scores list it, the
+# players' best scores too, the online ranking (no lobby) is empty.
+list_area=344x250+228+203
+click $(menu_button top10)
+changed top-mine back-in-menu
+click 400 155                    # every player's best score
+changed top-players top-mine
+[ "$(differ "$WORK/step-top-mine.rgb" "$WORK/step-top-players.rgb" 30x30+305+140)" != 0 ] ||
+  fail "the second tab's radio button did not light"
+click 590 155                    # online
+changed top-online top-players
+[ "$(differ "$WORK/step-top-players.rgb" "$WORK/step-top-online.rgb" $list_area)" != 0 ] ||
+  fail "the online tab shows the local scores"
+key Escape
+in_menu changed back-from-top top-online
 key Escape
 wait_end 1
 
