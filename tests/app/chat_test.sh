@@ -56,12 +56,11 @@ in_menu changed menu-after-close chat-again-offline
   fail "Close did not lead back to the menu"
 
 click $(menu_button duel)          # Duel: the lobby is asked for a recorded game
-# No connection: the wait ends and the banner shows in the opponent's well.
-# The bubbles of a duel level glint all the time, so the picture never
-# settles: the first capture that shows the banner is kept as it is.
+# No connection: the wait ends and the banner shows in the opponent's well
+# (its right part, which the waiting box does not reach).
 alone=0
 for i in $(seq 1 300); do
-  if shot "$WORK/now.rgb" && [ "$(bright "$WORK/now.rgb" 220x80+540+240)" -gt 0 ]; then
+  if shot "$WORK/now.rgb" && [ "$(bright "$WORK/now.rgb" 140x50+610+250)" -gt 0 ]; then
     alone=1
     break
   fi
@@ -69,8 +68,14 @@ for i in $(seq 1 300); do
 done
 keep duel-alone
 [ $alone = 1 ] || fail "no banner beside the lone player"
+# The waiting box may still be on its way out: the duel screen settles (its
+# bubbles glint all the time, within the menus' tolerance) before Esc goes
+# to the game.
+in_menu stable duel-settled
 key Escape
-in_menu changed menu-after-duel duel-alone
+in_menu changed menu-after-duel duel-settled
+[ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-duel.png" 800x40+0+162)" = 0 ] ||
+  fail "Esc did not lead from the duel back to the menu"
 key Escape
 wait_end 1
 session_end
