@@ -6,6 +6,7 @@
 #include "app/GGameCommandFactory.h"
 #include "app/GSchemes.h"
 #include "app/GUserListenerFactory.h"
+#include "app/G_SLBlymalo.h"
 #include "app/UserPictures.h"
 #include "base/GXmlDataset.h"
 #include "base/TextRoutines.h"
@@ -55,6 +56,7 @@ GGameApp::GGameApp() {
 }
 
 GGameApp::~GGameApp() {
+  G_SLBlymalo::SetMovieHost(nullptr, nullptr);
   sfxScheme.reset();
   musicScheme.reset();
   soundEngine.reset();
@@ -99,7 +101,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
     AlertBox("Could't load fonts");
   }
   MakeGreyBackground(0);
-  StartOnlinePlay();
+  const int online = StartOnlinePlay();
   LoadFieldConfigs();
   if (profiles.GetDefaultName().IsEmpty()) {
     ChangeSkin(0, 1);
@@ -113,6 +115,9 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   RunCommand("cmUpdateSound", "");
   LoadUserPictures();
   multiplayer.GetFlashPlayer()->AddListener(&appFlashListener);
+  // The movie looks made from now on (the preloader's, the intro's) play in
+  // the lobby's player; without a working player they have no movie.
+  if (online != 0) G_SLBlymalo::SetMovieHost(multiplayer.GetFlashPlayer(), &appFlashListener);
   openScreenSaverScore = ReadOpenScreenSaverScore();
   RunCommand("cmWriteGameDir", "");
   return result;
@@ -120,12 +125,13 @@ int GGameApp::Init(GDialogStack* mainWindow) {
 
 // Without the Flash player or the lobby's movie the game plays offline: the
 // client has said why in the Alert box.
-void GGameApp::StartOnlinePlay() {
+int GGameApp::StartOnlinePlay() {
   chatInput = std::make_unique<GChatInput>();
-  if (multiplayer.Start(window, bitmapStore, log, chatInput.get()) == 0)
-    log->Error("The online lobby cannot be started: the game plays offline");
+  const int started = multiplayer.Start(window, bitmapStore, log, chatInput.get());
+  if (started == 0) log->Error("The online lobby cannot be started: the game plays offline");
   multiplayer.SetChatInput(chatInput.get());
   profiles.SetMultiplayerClient(&multiplayer);
+  return started;
 }
 
 void GGameApp::ReadSkinColours() {

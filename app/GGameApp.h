@@ -113,7 +113,8 @@ class GGameApp : public GBaseApp {
  private:
   void LoadFieldConfigs();
   void StartSound();
-  void StartOnlinePlay();
+  // 1 when the lobby's player and movie started.
+  int StartOnlinePlay();
   void RecolourGreyVeil(int skin);
   int ReloadFolder(const char* folder, int first, int last);
   std::string GamePath(const char* name) const;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "app/GMovieStatus.h"
 #include "app/GProfileStore.h"
 #include "base/GArray.h"
 #include "base/GWideString.h"
@@ -135,16 +136,18 @@ class GMultiplayerClient : public GUserNameSink {
 
 // The application's own listener on the multiplayer movie's player: the
 // movies played in it tell whether they play and which sound they want.
-class GAppFlashListener : public GFlashListener {
+// It is the movie status the application's movie looks read.
+class GAppFlashListener : public GFlashListener, public GMovieStatus {
  public:
   void OnFlashCall(const char* request, char* reply) override;
   void OnFSCommand(const char* command, const char* argument) override;
   // 1 once a movie said "PlayState" "finish".
   int IsFinished() const { return playState == 0 ? 1 : 0; }
-  int GetPlayState() const { return playState; }
+  int GetPlayState() const override { return playState; }
+  void SetPlayState(int state) override { playState = state; }
   // The last sound asked for, 1..5; -1 before any.
-  int GetSoundNumber() const { return soundNumber; }
-  void SetSoundNumber(int n) { soundNumber = n; }
+  int GetSoundNumber() const override { return soundNumber; }
+  void SetSoundNumber(int n) override { soundNumber = n; }
 
  private:
   int playState = 1;

@@ -163,22 +163,29 @@ void G_SLBlymalo::SetPhase(int n) {
 }
 
 // A movie that cannot be loaded or played is reported and the look goes on
-// without it.
+// without it. The movie goes into layer 1 of the player, above the lobby's
+// movie in layer 0, which keeps answering the lobby's calls meanwhile.
 void G_SLBlymalo::StartMovie() {
   if (!HasMovie()) return;
+  movieFailed = 1;
   if (!player->LoadMovie(movieName.Narrow(), 1)) {
     AlertBox("FPC load from memory failed!!!");
     return;
   }
+  // Its first frame comes with a later tick of the player: until then a
+  // "finish" left from the last movie must not count for this one.
+  if (status != nullptr) status->SetPlayState(1);
   player->visible = 1;
   if (!player->Play()) {
     AlertBox("FPC play failed!!!");
     player->visible = 0;
+    return;
   }
+  movieFailed = 0;
 }
 
 int G_SLBlymalo::IsMovieFinished() {
-  if (player == nullptr || status == nullptr) return 1;
+  if (player == nullptr || status == nullptr || !HasMovie() || movieFailed != 0) return 1;
   return status->GetPlayState() == 0 ? 1 : 0;
 }
 

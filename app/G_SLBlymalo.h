@@ -13,25 +13,13 @@
 #include <cstdint>
 
 #include "app/GMenuStates.h"
+#include "app/GMovieStatus.h"
 #include "base/GWideString.h"
 #include "graphics/sprite/GRotatingSprite.h"
 #include "gui/GStStaticLabelAnimator.h"
 
 class GEffectPlayer;
 class GFlashPlayer;
-
-// What the look reads of the application's Flash listener: the movie's play
-// state (0 once it sent "PlayState" "finish") and the last sound it asked
-// for (-1 for none; the look sets it back to -1 when it has played it).
-class GMovieStatus {
- public:
-  virtual int GetPlayState() const = 0;
-  virtual int GetSoundNumber() const = 0;
-  virtual void SetSoundNumber(int n) = 0;
-
- protected:
-  ~GMovieStatus() = default;
-};
 
 class G_SLBlymalo : public GStStaticLabelAnimator, public GMovieLook {
  public:
@@ -51,8 +39,9 @@ class G_SLBlymalo : public GStStaticLabelAnimator, public GMovieLook {
 
   void SetPhase(int n);
   int GetPhase() const { return phase; }
-  // 1 unless the look has both a player and a movie status; else whether
-  // the movie has finished.
+  // 1 when the look has no movie to wait for (no player, no movie status,
+  // no movie, or one that could not be started); else whether the movie has
+  // finished.
   int IsMovieFinished() override;
   void SetMoviePhase(int n) override { SetPhase(n); }
 
@@ -86,4 +75,5 @@ class G_SLBlymalo : public GStStaticLabelAnimator, public GMovieLook {
   GFlashPlayer* player = nullptr;
   GMovieStatus* status = nullptr;
   GEffectPlayer* effects = nullptr;
+  int movieFailed = 0;
 };

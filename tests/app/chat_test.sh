@@ -44,7 +44,7 @@ changed said typed
 
 key Escape                         # leaves the chat by keyboard
 in_menu changed menu-after-esc said
-[ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-esc.png" 800x80+0+170)" = 0 ] ||
+[ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-esc.png" 800x40+0+162)" = 0 ] ||
   fail "Esc did not lead back to the menu"
 
 click $(menu_button chat)          # Chat again, left by mouse
@@ -52,7 +52,7 @@ changed chat-again menu-after-esc
 settled chat-again-offline 2
 click 400 507                      # Close
 in_menu changed menu-after-close chat-again-offline
-[ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-close.png" 800x80+0+170)" = 0 ] ||
+[ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-close.png" 800x40+0+162)" = 0 ] ||
   fail "Close did not lead back to the menu"
 
 click $(menu_button duel)          # Duel: the lobby is asked for a recorded game

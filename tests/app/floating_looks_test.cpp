@@ -31,6 +31,7 @@ class RecordingEffects : public GEffectPlayer {
 class FakeMovieStatus : public GMovieStatus {
  public:
   int GetPlayState() const override { return playState; }
+  void SetPlayState(int state) override { playState = state; }
   int GetSoundNumber() const override { return sound; }
   void SetSoundNumber(int n) override { sound = n; }
   int playState = 1;
@@ -263,11 +264,21 @@ TEST_F(LooksTest, TheMovieAsksForSoundsTwoToSix) {
 TEST_F(LooksTest, TheMovieIsFinishedWhenItSaysSoOrThereIsNone) {
   GFlashPlayer player;
   FakeMovieStatus status;
-  std::unique_ptr<G_SLBlymalo> alone(
-      G_SLBlymalo::Make(Node("ID='FLOATB'"), core->GetBitmapStore(), nullptr, nullptr, nullptr));
-  EXPECT_EQ(alone->IsMovieFinished(), 1);
-  std::unique_ptr<G_SLBlymalo> hosted(
-      G_SLBlymalo::Make(Node("ID='FLOATB'"), core->GetBitmapStore(), &player, &status, nullptr));
+  const struct {
+    const char* keys;
+    GFlashPlayer* player;
+    GMovieStatus* status;
+  } alone[] = {{"ID='FLOATB' iwsFlashFile='a.swf'", nullptr, nullptr},
+               {"ID='FLOATB' iwsFlashFile='a.swf'", &player, nullptr},
+               {"ID='FLOATB'", &player, &status}};
+  for (const auto& c : alone) {
+    SCOPED_TRACE(c.keys);
+    std::unique_ptr<G_SLBlymalo> look(
+        G_SLBlymalo::Make(Node(c.keys), core->GetBitmapStore(), c.player, c.status, nullptr));
+    EXPECT_EQ(look->IsMovieFinished(), 1) << "nothing to wait for";
+  }
+  std::unique_ptr<G_SLBlymalo> hosted(G_SLBlymalo::Make(Node("ID='FLOATB' iwsFlashFile='a.swf'"),
+                                                        core->GetBitmapStore(), &player, &status, nullptr));
   EXPECT_EQ(hosted->IsMovieFinished(), 0);
   status.playState = 0;
   EXPECT_EQ(hosted->IsMovieFinished(), 1);
@@ -283,6 +294,7 @@ TEST_F(LooksTest, AMovieThatCannotLoadIsReportedAndSkipped) {
   look->SetPhase(G_SLBlymalo::kMovie);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"FPC load from memory failed!!!"}));
   EXPECT_EQ(player.visible, 0);
+  EXPECT_EQ(look->IsMovieFinished(), 1) << "the screen waiting for it goes on";
 }
 
 // The intro movie of the data set reads as a movie, asks for the intro

@@ -111,11 +111,15 @@ picture_offset() {
 }
 
 shot() {
-  local geometry
   xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
-  geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
-  [ -n "$geometry" ] && picture_offset "$geometry"
-  convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1" 2>/dev/null
+  # The capture's own size (big-endian words at bytes 16 and 20 of its
+  # header), not the window's, which may have changed meanwhile.
+  local size
+  size=($(od -An -tu1 -j16 -N8 "$WORK/s.xwd"))
+  [ ${#size[@]} = 8 ] || return 1
+  picture_offset "$(( size[2] * 256 + size[3] ))x$(( size[6] * 256 + size[7] ))"
+  (convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1") 2>/dev/null &&
+    [ "$(stat -c %s "$1")" = 1440000 ]
 }
 
 # Colour bytes that differ between two captures or screenshots (optionally
@@ -181,14 +185,15 @@ changed() {
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
 
-# Where the main menu's buttons take a click (on their captions): "x y".
+# Where the main menu's buttons take a click: "x y". The big buttons answer
+# on their captions only, a band that ends at the picture's middle line.
 menu_button() {
   case $1 in
-    solo) echo 400 251 ;;
-    duel) echo 400 311 ;;
-    howtoplay) echo 400 371 ;;
-    top10) echo 400 431 ;;
-    options) echo 400 491 ;;
+    solo) echo 400 243 ;;
+    duel) echo 400 303 ;;
+    howtoplay) echo 400 363 ;;
+    top10) echo 400 423 ;;
+    options) echo 400 483 ;;
     players) echo 260 549 ;;
     chat) echo 400 549 ;;
     quit) echo 540 549 ;;

@@ -5,7 +5,8 @@
 # change (glow, wobble, sparks); the pointer on a menu button beside its
 # caption must leave the button as it was, and on the caption must light
 # it. Bubbles move all the time, so screens settle with a tolerance and the
-# checks compare regions that no bubble reaches.
+# checks compare regions that no bubble reaches. A click on the title plays
+# the intro, which must end by itself in the menu with the lobby answering.
 # Usage: looks_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -22,7 +23,7 @@ echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFu
 # two captures; a new screen changes hundreds of thousands.
 export STABLE_TOLERANCE=120000
 title=440x100+180+40      # inside the title, above the greeting
-solo=220x36+290+233       # inside the Solo button
+solo=190x36+315+233       # inside the Solo button, right of where the pointer stands beside it
 # Waits until the region differs from the kept step by more than a few
 # pixels; 0 when it did.
 region_changes() {
@@ -66,6 +67,35 @@ hover 780 590
 for x in $(seq 230 12 570); do hover "$x" 105; done
 region_changes menu "$title" || fail "the title did not answer the pointer"
 keep title-hovered
+
+# A click on the title opens the intro. Its movie plays in the lobby's
+# player and says when it has finished; then the intro fades in the
+# shooter, fills its bar and opens the menu again by itself, and the lobby
+# answers that menu's online count as before.
+online=150x18+325+568     # "Players online: 0" under the buttons
+# The title is clicked at rest: flung by the pointer it may not be under it.
+hover 780 590
+for i in $(seq 1 100); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$title")" = 0 ] && break
+  sleep 0.1
+done
+click 400 90
+region_changes menu "$solo" || fail "the intro did not open"
+keep intro
+back=""
+for i in $(seq 1 300); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] && { back=1; break; }
+  sleep 0.1
+done
+[ -n "$back" ] || fail "the intro did not end by itself"
+keep after-intro
+answered=""
+for i in $(seq 1 100); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$online")" = 0 ] && { answered=1; break; }
+  sleep 0.1
+done
+[ -n "$answered" ] || fail "the lobby did not answer the menu after the intro"
+keep online-after-intro
 
 key Escape
 wait_end 1

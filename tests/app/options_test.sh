@@ -16,7 +16,7 @@ printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"ScreenS
   > "$QUORVEL_REGISTRY_DIR/HKLM.reg"
 
 # Where the options controls stand (see data/interface/dialogs/options.xml).
-options_button="400 493" right_arrow="684 200" music_track="330 169" sound_track="190 241"
+options_button=$(menu_button options) right_arrow="684 200" music_track="330 169" sound_track="190 241"
 fullscreen_box="127 283" saver_box="435 283" second_skin="355 453" accept="300 507"
 preview=180x72+470+164 music_row=250x40+135+150 sound_row=250x40+135+222 saver_row=40x40+415+263
 fullscreen_row=40x40+107+263
