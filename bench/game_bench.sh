@@ -47,7 +47,7 @@ mkdir -p "$WORK/caps"
   while [ ! -f "$WORK/caps/stop" ] && [ $n -lt 2000 ]; do
     n=$((n + 1))
     t=$(now_ms)
-    xwd -id "$wid" -silent > "$WORK/caps/$n.xwd" 2>/dev/null && echo "$n $t $(now_ms)" >> "$WORK/caps/times"
+    xwd -id "$wid" -silent > "$WORK/caps/$n.xwd" 2>/dev/null && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
     [ $n -le 3 ] || [ $((n % 4)) = 0 ] && click 780 590
   done
 ) &
@@ -58,7 +58,7 @@ wait "$capturer"
 # The first capture that shows the menu (bubbles aside) as it settled: the
 # menu came after the previous capture began and before this one ended.
 menu_at=
-while read -r n t t_end; do
+while read -r n t t_end menu_ticks; do
   convert "$WORK/caps/$n.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$WORK/cap.rgb" 2>/dev/null || continue
   if [ "$(bytes_apart "$WORK/cap.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
     menu_at=$t_end
@@ -68,9 +68,9 @@ while read -r n t t_end; do
 done < "$WORK/caps/times"
 rm -rf "$WORK/caps"
 [ -n "$menu_at" ] || { fail "no capture showed the main menu"; session_end; }
-printf 'start to window: %.2f s; start to main menu: %.2f s (shown after %.2f s)\n' \
+printf 'start to window: %.2f s; start to main menu: %.2f s (shown after %.2f s; %.2f s of processor time)\n' \
   "$(echo "($window - $begin) / 1000" | bc -l)" "$(echo "($menu_at - $begin) / 1000" | bc -l)" \
-  "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)"
+  "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
 
 # The idle menu, the pointer on nothing.
 t0=$(ticks) s0=$(now_ms)
