@@ -6,58 +6,106 @@
 #     flight, bursts, particles), and its share of the 30 ms frame period;
 #   - the processor share while the main menu stands idle;
 #   - the peak resident memory.
+# Processor time is the game's own (/proc/<pid>/stat utime + stime), all
+# threads; the X server's is not counted.
+# With BENCH_PERF=<folder>, perf records the idle menu and the busy game
+# there (menu.data, game.data; the recording costs processor time too).
 # Build a release folder first (scripts/build build-rel -DCMAKE_BUILD_TYPE=Release).
-# Usage: bench/game_bench.sh [game folder, default build-rel/game]
+# Usage: bench/game_bench.sh [game folder, default build-rel/game] [seconds of each measurement, default 10]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-game=$(cd "${1:-$root/build-rel/game}" && pwd)
-for tool in xvfb-run xdotool xwd convert; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)"; exit 1; }
-done
+source "$root/tests/app/game_session.sh"
+seconds=${2:-10}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export GAME="$game" WORK="$work" QUORVEL_DATA_DIR="$work/appdata" QUORVEL_REGISTRY_DIR="$work/registry"
-mkdir -p "$work/appdata/Tervanik/Quorvel/PROFILES"
-# A player who has played: the preloader leads straight to the main menu.
-printf '<?xml version="1.0" encoding="utf-8" ?>\n<UserProfiles Default="Bench"><Profile iProfileName="Bench" iSoloLevel="-1" iMusic="0" iSound="0" iFullScreen="0"/></UserProfiles>\n' \
-  > "$work/plain.xml"
-"$game/../tools/qscramble" "$work/plain.xml" "$work/appdata/Tervanik/Quorvel/PROFILES/profiles.xml"
+session_begin "${1:-$root/build-rel/game}" "$work"
+trap 'session_cleanup; rm -rf "$work"' EXIT
+"$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  ticks() { awk "{print \$14 + \$15}" "/proc/$pid/stat"; }
-  hz=$(getconf CLK_TCK)
-  shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -format "%#" info: 2>/dev/null; }
-  settle() {
-    local previous="" now
-    for i in $(seq 1 300); do now=$(shot); [ -n "$now" ] && [ "$now" = "$previous" ] && return; previous=$now; sleep 0.05; done
-  }
-  "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
-  begin=$(date +%s.%N)
-  (cd "$GAME" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./quorvel) &
-  pid=$!
-  for i in $(seq 1 600); do wid=$(xdotool search --name "^Quorvel$" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.01; done
-  first=$(shot)
-  xdotool mousemove --window "$wid" 400 300 click 1
-  # The menu stands when the picture has left the preloader and settled.
-  for i in $(seq 1 600); do now=$(shot); [ -n "$now" ] && [ "$now" != "$first" ] && break; sleep 0.02; done
-  settle
-  menu=$(date +%s.%N)
-  printf "start to main menu: %.2f s\n" "$(echo "$menu - $begin" | bc)"
+# A player who has played, windowed and silent: the preloader leads straight
+# to the main menu, and Solo straight to a game.
+profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
+mkdir -p "$profiles"
+echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='0'/></UserProfiles>" \
+  > "$WORK/profiles.plain"
+"$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || { echo "cannot write the profiles file"; exit 1; }
 
-  t0=$(ticks); sleep 5; t1=$(ticks)
-  printf "idle main menu: %.1f %% of one core\n" "$(echo "($t1 - $t0) * 100 / $hz / 5" | bc -l)"
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+# Processor time in ms between two tick counts.
+cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
 
-  xdotool mousemove --window "$wid" 400 278 click 1
-  sleep 2
-  t0=$(ticks); s0=$(date +%s.%N)
-  for round in $(seq 1 20); do
-    for x in 230 300 370 440 510 580; do xdotool mousemove --window "$wid" "$x" 150 click 1; sleep 0.05; done
+begin=$(now_ms)
+game_start || session_end
+window=$(now_ms)
+# Raw window captures with their times, as fast as the X server gives them,
+# now and then a click where the menu has nothing (it ends the preloader);
+# the menu's first appearance is looked up among them later.
+mkdir -p "$WORK/caps"
+(
+  n=0
+  while [ ! -f "$WORK/caps/stop" ] && [ $n -lt 2000 ]; do
+    n=$((n + 1))
+    t=$(now_ms)
+    xwd -id "$wid" -silent > "$WORK/caps/$n.xwd" 2>/dev/null && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
+    [ $n -le 3 ] || [ $((n % 4)) = 0 ] && click 780 590
   done
-  t1=$(ticks); s1=$(date +%s.%N)
-  frames=$(echo "($s1 - $s0) * 1000 / 30" | bc -l)
-  cpu_ms=$(echo "($t1 - $t0) * 1000 / $hz / $frames" | bc -l)
-  printf "busy solo game: %.2f ms of processor time per frame, %.1f %% of the 30 ms frame\n" "$cpu_ms" \
-    "$(echo "$cpu_ms * 100 / 30" | bc -l)"
-  printf "peak resident memory: %s\n" "$(grep VmHWM /proc/$pid/status | awk "{print \$2, \$3}")"
-  kill -TERM $pid; wait $pid 2>/dev/null
-'
+) &
+capturer=$!
+in_menu settled menu 2
+touch "$WORK/caps/stop"
+wait "$capturer"
+# The first capture that shows the menu (bubbles aside) as it settled: the
+# menu came after the previous capture began and before this one ended.
+menu_at=
+while read -r n t t_end menu_ticks; do
+  convert "$WORK/caps/$n.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$WORK/cap.rgb" 2>/dev/null || continue
+  if [ "$(bytes_apart "$WORK/cap.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
+    menu_at=$t_end
+    break
+  fi
+  previous=$t
+done < "$WORK/caps/times"
+rm -rf "$WORK/caps"
+[ -n "$menu_at" ] || { fail "no capture showed the main menu"; session_end; }
+printf 'start to window: %.2f s; start to main menu: %.2f s (shown after %.2f s; %.2f s of processor time)\n' \
+  "$(echo "($window - $begin) / 1000" | bc -l)" "$(echo "($menu_at - $begin) / 1000" | bc -l)" \
+  "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
+
+# The idle menu, the pointer on nothing.
+t0=$(ticks) s0=$(now_ms)
+if [ -n "${BENCH_PERF:-}" ]; then
+  perf record -q -g -p "$pid" -o "$BENCH_PERF/menu.data" -- sleep "$seconds" 2>/dev/null
+else
+  sleep "$seconds"
+fi
+t1=$(ticks) s1=$(now_ms)
+printf 'idle main menu: %.1f %% of one core\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+
+# A solo game; a first level opens the how-to-play demonstration over it,
+# whose Close leads to the game (in the game, the click is a shot).
+click $(menu_button solo)
+in_menu changed solo menu
+in_menu settled solo 1
+click 540 543
+in_menu changed game solo
+# Shots across the field, one after another, as fast as xdotool sends them.
+[ -n "${BENCH_PERF:-}" ] && { perf record -q -g -p "$pid" -o "$BENCH_PERF/game.data" 2>/dev/null & recorder=$!; }
+t0=$(ticks) s0=$(now_ms) shots=0
+while [ $(( $(now_ms) - s0 )) -lt $((seconds * 1000)) ]; do
+  for x in 230 300 370 440 510 580; do
+    click "$x" 150
+    shots=$((shots + 1))
+  done
+done
+t1=$(ticks) s1=$(now_ms)
+[ -n "${BENCH_PERF:-}" ] && { kill -INT "$recorder"; wait "$recorder"; }
+shot "$WORK/now.rgb" && keep busy-end
+# The shots were the game's: the score beside the field changed.
+[ "$(differ "$WORK/step-game.rgb" "$WORK/step-busy-end.rgb" 180x300+0+300)" != 0 ] || fail "the shots did not score"
+frame_ms=$(echo "$(cpu_ms "$t0" "$t1") * 30 / ($s1 - $s0)" | bc -l)
+printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%)\n' \
+  "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)"
+printf 'peak resident memory: %s\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+[ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
+session_end

@@ -254,6 +254,10 @@ bool EnsureVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The pictures are drawn in memory and only copied out: the window system's
+  // own framebuffer does that cheaply, where SDL's default would load OpenGL
+  // (a software rasteriser with a thread per core on a display without one).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "host: no display: %s\n", SDL_GetError());
     return false;
