@@ -1,4 +1,5 @@
 // The application window's main loop and frame-time statistics.
+#include <algorithm>
 #include <cstdio>
 
 #include "host/w32cursor.h"
@@ -28,7 +29,12 @@ WPARAM GAppWindow::RunMainLoop() {
       continue;
     }
     msg.message = WM_NULL;
-    MsgWaitForMultipleObjects(0, nullptr, TRUE, 1, QS_ALLINPUT);
+    // Sleeps until input arrives or the next frame is due (at least a
+    // millisecond), so a screen that waits for the player costs next to
+    // nothing between its frames.
+    const auto waited = static_cast<int32_t>(timeGetTime() - lastFrameTime);
+    MsgWaitForMultipleObjects(0, nullptr, TRUE, static_cast<DWORD>(std::max<int32_t>(frameInterval - waited, 1)),
+                              QS_ALLINPUT);
     const uint32_t now = timeGetTime();
     const auto elapsed = static_cast<int32_t>(now - lastFrameTime);
     if (elapsed < frameInterval) continue;
