@@ -173,13 +173,20 @@ stable() {
 
 # Waits until the picture differs from step-<since>.png, then settles.
 changed() {
-  local name=$1 since=$2 i
-  for i in $(seq 1 600); do
+  differs_within 600 "$2"
+  stable "$1"
+}
+
+# Whether the picture comes to differ from step-SINCE within about TENTHS
+# tenths of a second (more on a slow machine: each capture takes time).
+differs_within() {
+  local tenths=$1 since=$2 i
+  for i in $(seq 1 "$tenths"); do
     shot "$WORK/now.rgb" &&
-      [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && break
+      [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && return 0
     sleep 0.1
   done
-  stable "$name"
+  return 1
 }
 
 # The name of the newest screenshot, for "changed NAME $(last_step)".

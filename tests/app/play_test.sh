@@ -27,11 +27,20 @@ keep how-to-play
   fail "the first game did not show how to play"
 click 540 543                    # Close
 changed solo-ready how-to-play
+# The gun may still be busy with the last shot when a click comes, so a
+# click that changed nothing is given again. The field's bubbles glint now
+# and then, a few bubbles' worth of colour bytes between two captures on a
+# slow machine; a shot changes more than that.
+export STABLE_TOLERANCE=4000
 for x in 250 330 400 470 550 300 420 520; do
   since=$(last_step)
-  click "$x" 200
+  for try in 1 2 3; do
+    click "$x" 200
+    differs_within 50 "$since" && break
+  done
   changed "shot-$x" "$since"
 done
+unset STABLE_TOLERANCE
 last=$WORK/step-$(last_step).png
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
