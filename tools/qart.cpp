@@ -458,7 +458,14 @@ std::vector<AnimFrame> BubbleClips(int size, bool shadow) {
     f.push_back({label, label.empty() ? "" : "acNone", "", appearAlpha[i],
                  shadow ? 0 : (i < 2 ? kAppearFrame : 0), dx, dy});
   }
+  // The held clips are long enough that no start can step over their loop
+  // frame: a clip started from a key frame's report advances up to three
+  // frames at once (the jump steps, the clip steps, then the reporting step
+  // goes on), and a bubble that ran past "stDefaultHold" would pulse as if
+  // highlighted for ever.
   f.push_back({"stDefault", "acNone", "", 255, 0, dx, dy});
+  f.push_back({"", "", "", 255, 0, dx, dy});
+  f.push_back({"", "", "", 255, 0, dx, dy});
   f.push_back({"stDefaultHold", "acMoveToKeyFrame", "stDefault", 255, 0, dx, dy});
   const int pulse[] = {kHighlight1, kHighlight1, kHighlight2, kHighlight2,
                        kHighlight2, kHighlight2, kHighlight1, kHighlight1};

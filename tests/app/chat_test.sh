@@ -68,9 +68,9 @@ for i in $(seq 1 300); do
 done
 keep duel-alone
 [ $alone = 1 ] || fail "no banner beside the lone player"
-# The waiting box may still be on its way out: the duel screen settles (its
-# bubbles glint all the time, within the menus' tolerance) before Esc goes
-# to the game.
+# The waiting box may still be on its way out: the duel screen settles
+# (within the menus' tolerance, for the floating bubbles of its backdrop)
+# before Esc goes to the game.
 in_menu stable duel-settled
 key Escape
 in_menu changed menu-after-duel duel-settled

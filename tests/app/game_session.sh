@@ -150,9 +150,9 @@ keep() {
 }
 
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.
-# Bubbles glint and float now and then, so captures that differ in fewer
-# than STABLE_TOLERANCE colour bytes (default 1500: a glint or two, never a
-# shot or a new screen) agree.
+# Captures that differ in fewer than STABLE_TOLERANCE colour bytes (default
+# 1500: a blinking caret or a stray sparkle, never a shot or a new screen)
+# agree.
 stable() {
   local name=$1 i
   rm -f "$WORK/previous.rgb"

@@ -29,15 +29,13 @@ click 540 543                    # Close
 changed solo-ready how-to-play
 # The gun may still be busy with the last shot when a click comes, so a
 # click that changed nothing is given again; an aim that still shoots
-# nothing is left for the next. The field's bubbles glint now and then, a
-# few bubbles' worth of colour bytes between two captures on a slow
-# machine; a shot changes more than that.
-export STABLE_TOLERANCE=4000
+# nothing is left for the next. The aims point well below the bubbles: the
+# group under the pointer pulses, and the picture must settle between shots.
 shots=0
-for x in 250 330 400 470 550 300 420 520; do
+for x in 303 355 400 445 497 335 413 478; do
   since=$(last_step)
   for try in 1 2 3; do
-    click "$x" 200
+    click "$x" 320
     if differs_within 50 "$since"; then
       stable "shot-$x"
       shots=$((shots + 1))
@@ -46,7 +44,6 @@ for x in 250 330 400 470 550 300 420 520; do
   done
 done
 [ $shots -ge 4 ] || fail "only $shots of 8 aims shot"
-unset STABLE_TOLERANCE
 last=$WORK/step-$(last_step).png
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 180x300+0+300)" != 0 ] || fail "the score did not change"
 [ "$(differ "$WORK/step-solo-ready.png" "$last" 420x300+190+40)" != 0 ] || fail "the field did not change"
