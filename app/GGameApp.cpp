@@ -67,7 +67,7 @@ std::string GGameApp::GamePath(const char* name) const { return std::string(kGam
 
 std::string GGameApp::PictureFolder() const { return UserPictureFolder(profileFolder); }
 
-int GGameApp::Init(GDialogStack* mainWindow) {
+int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   window = mainWindow;
   MakeDataFolder(profileFolder, "Tervanik", "Quorvel\\PROFILES", 1);
   auto* gameCommands = new GGameCommandFactory;
@@ -79,11 +79,18 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   // A core that stopped early did not take the factories.
   if (commandFactory != gameCommands) delete gameCommands;
   if (listenerFactory != gameListeners) delete gameListeners;
-  if (result == 0 || log == nullptr || bitmapStore == nullptr) return result;
-
+  ready = result != 0 && log != nullptr && bitmapStore != nullptr;
+  if (!ready) return result;
   ReadSkinColours();
   EstimateProcessor();
   profiles.SetFolder(profileFolder);
+  return result;
+}
+
+int GGameApp::Init(GDialogStack* mainWindow) {
+  bool ready = false;
+  const int result = StartCore(mainWindow, ready);
+  if (!ready) return result;
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:
       log->Error(

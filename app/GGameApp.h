@@ -105,12 +105,16 @@ class GGameApp : public GBaseApp {
   int RunCommandNow(const char* name, const char* arguments);
 
  protected:
-  // Shared with the screensaver's reduced start-up.
-  void ReadSkinColours();
-  void EstimateProcessor();
-  char* GetProfileFolderBuffer() { return profileFolder; }
+  // The start the game and the screensaver share: the profile folder (made
+  // when missing), the core with the game's command and listener factories,
+  // then the skin colours and the processor-speed verdict. Returns the
+  // core's result; `ready` is false, and nothing after the core ran, when
+  // the core stopped early or has no log or bitmap store.
+  int StartCore(GDialogStack* mainWindow, bool& ready);
 
  private:
+  void ReadSkinColours();
+  void EstimateProcessor();
   void LoadFieldConfigs();
   void StartSound();
   // 1 when the lobby's player and movie started.

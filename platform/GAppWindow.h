@@ -6,6 +6,7 @@
 // from it and the game's main window from that.
 
 #include <cstdint>
+#include <functional>
 
 #include "host/w32ddraw.h"
 #include "host/w32window.h"
@@ -89,6 +90,12 @@ class GAppWindow {
 
   // Main loop (runs until WM_QUIT, then OnExit).
   WPARAM RunMainLoop();
+  // The waiting part of a main loop: every message is handled as it comes,
+  // and once the frame interval has passed since the last frame, `frame`
+  // runs with the milliseconds elapsed. In between it sleeps until input
+  // arrives or the next frame is due, so a screen that stands still costs
+  // next to nothing. Returns at WM_QUIT with its wParam.
+  WPARAM RunFrames(const std::function<void(int elapsedMs)>& frame);
   void SetFrameInterval(int ms) { frameInterval = ms; }
   void EnableFrameStats(bool enable) { statsEnabled = enable ? 1 : 0; }
   void ShowFrameTime();

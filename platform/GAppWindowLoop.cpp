@@ -15,6 +15,13 @@ constexpr double kStatsWindowMs = 500;
 }  // namespace
 
 WPARAM GAppWindow::RunMainLoop() {
+  const WPARAM result = RunFrames([this](int elapsed) { RunFrame(elapsed); });
+  OnExit();
+  ReleaseCursorClip();
+  return result & 0xFFFF;
+}
+
+WPARAM GAppWindow::RunFrames(const std::function<void(int elapsedMs)>& frame) {
   TIMECAPS caps{};
   UINT period = 0;
   if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR &&
@@ -29,9 +36,6 @@ WPARAM GAppWindow::RunMainLoop() {
       continue;
     }
     msg.message = WM_NULL;
-    // Sleeps until input arrives or the next frame is due (at least a
-    // millisecond), so a screen that waits for the player costs next to
-    // nothing between its frames.
     const auto waited = static_cast<int32_t>(timeGetTime() - lastFrameTime);
     MsgWaitForMultipleObjects(0, nullptr, TRUE, static_cast<DWORD>(std::max<int32_t>(frameInterval - waited, 1)),
                               QS_ALLINPUT);
@@ -39,12 +43,10 @@ WPARAM GAppWindow::RunMainLoop() {
     const auto elapsed = static_cast<int32_t>(now - lastFrameTime);
     if (elapsed < frameInterval) continue;
     lastFrameTime = now;
-    RunFrame(elapsed);
+    frame(elapsed);
   } while (msg.message != WM_QUIT);
-  OnExit();
-  ReleaseCursorClip();
   if (period != 0) timeEndPeriod(period);
-  return msg.wParam & 0xFFFF;
+  return msg.wParam;
 }
 
 void GAppWindow::RunFrame(int elapsed) {

@@ -13,7 +13,6 @@
 #include "graphics/surface/GImage.h"
 #include "gui/BuiltInCommands.h"
 #include "host/w32cursor.h"
-#include "host/w32mmtimer.h"
 #include "host/w32module.h"
 #include "host/w32msgbox.h"
 #include "host/w32sysinfo.h"
@@ -282,37 +281,11 @@ void GSaverWindow::Run() {
   RunSaverLoop();
 }
 
-// The main loop of the saver: every message is handled as it comes, and
-// every frame interval the scene is updated, whether the window is active or
-// not (nothing in preview). Between frames it sleeps until input arrives or
-// the next frame is due, so a scene that stands for hours costs next to
-// nothing.
+// The main loop of the saver: every frame interval the scene is updated,
+// whether the window is active or not (nothing in preview).
 void GSaverWindow::RunSaverLoop() {
-  TIMECAPS caps{};
-  UINT period = 0;
-  if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR &&
-      timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
-    period = caps.wPeriodMin;
-  lastFrameTime = timeGetTime();
-  MSG msg{};
-  do {
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      continue;
-    }
-    msg.message = WM_NULL;
-    const auto sinceFrame = static_cast<int32_t>(timeGetTime() - lastFrameTime);
-    if (sinceFrame < frameInterval) {
-      MsgWaitForMultipleObjects(0, nullptr, TRUE, static_cast<DWORD>(frameInterval - sinceFrame),
-                                QS_ALLINPUT);
-      continue;
-    }
-    lastFrameTime = timeGetTime();
-    OnUpdate(sinceFrame);
-  } while (msg.message != WM_QUIT);
+  RunFrames([this](int elapsed) { OnUpdate(elapsed); });
   OnExit();
-  if (period != 0) timeEndPeriod(period);
 }
 
 LRESULT GSaverWindow::HandleSaverMessage(UINT message, WPARAM wparam, LPARAM lparam) {
