@@ -263,6 +263,29 @@ TEST_F(GameAppTest, ExitSavesEvenWithoutAGame) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "profiles.xml"));
 }
 
+// The built-in avatars follow the "AVATARS" picture; without it there is no
+// avatar at all rather than the picture packed before it.
+TEST_F(GameAppTest, BuiltInAvatarsNeedTheirFirstPicture) {
+  GGameApp* app = Start();
+  const int first = app->GetBitmapStore()->FindByName("AVATARS", 0, -1);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(app->GetAvatarImageIndex(0), first);
+  EXPECT_EQ(app->GetAvatarImageIndex(7), first + 7);
+  window.reset();
+  w32test::ResetWindows();
+
+  std::vector<std::string> pictures = {"LOGO"};
+  for (int i = 1; i < GGameApp::kBuiltInAvatars; ++i) pictures.push_back("AV" + std::to_string(i));
+  Pack("800x600/Interface/common_skin", pictures);
+  app = Start();
+  ASSERT_GE(app->GetBitmapStore()->FindByName("AV1", 0, -1), 0);
+  for (int n : {0, 1, 7, GGameApp::kBuiltInAvatars - 1}) EXPECT_EQ(app->GetAvatarImageIndex(n), -1) << n;
+  GSprite sprite;
+  sprite.visible = 1;
+  app->SetAvatarSprite(&sprite, 3);
+  EXPECT_EQ(sprite.visible, 0);
+}
+
 TEST_F(GameAppTest, DamagedSavesAreReportedAndTheGameStarts) {
   WriteProfile("Ann", 3);
   const std::filesystem::path profiles = std::filesystem::path(ProfileFolder()) / "profiles.xml";
