@@ -156,10 +156,6 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
   LPARAM data = 1 | (static_cast<LPARAM>(usage & 0xFF) << 16) | (IsExtended(usage) ? 1 << 24 : 0) |
                 (alt ? 1 << 29 : 0) | (was_down || !down ? 1 << 30 : 0) | (down ? 0 : 1u << 31);
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  if (down) {
-    in.last_key = static_cast<UINT>(vk);
-    in.last_char = 0;
-  }
   PostMessageA(hwnd, message, static_cast<WPARAM>(vk), data);
   if (!down || alt) return;
   // Control characters come from the key itself; printable ones follow as
@@ -167,19 +163,13 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
   WCHAR control = 0;
   if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) control = static_cast<WCHAR>(vk);
   if ((key.keysym.mod & KMOD_CTRL) != 0 && vk >= 'A' && vk <= 'Z') control = static_cast<WCHAR>(vk - 'A' + 1);
-  if (control != 0) {
-    in.last_char = control;
-    PostMessageA(hwnd, WM_CHAR, control, data);
-  }
+  if (control != 0) PostMessageA(hwnd, WM_CHAR, control, data);
 }
 
 void TranslateText(HWND hwnd, const char* utf8) {
   WCHAR units[64];
   int count = MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(std::strlen(utf8)), units, 64);
-  for (int i = 0; i < count; ++i) {
-    if (i == 0) Input().last_char = units[0];
-    PostMessageA(hwnd, WM_CHAR, units[i], 1);
-  }
+  for (int i = 0; i < count; ++i) PostMessageA(hwnd, WM_CHAR, units[i], 1);
 }
 
 void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
@@ -318,6 +308,25 @@ bool PointerInsideOurWindow(POINT* point) {
   *point = POINT{x - target.origin_x, y - target.origin_y};
   ClientToScreen(hwnd, point);
   return true;
+}
+
+// Keys pressed quickly are pumped together, before the program handles the
+// first; the character of "the last key" must be that of the key whose
+// messages the program is handling.
+void NoteRetrievedInput(const MSG* msg) {
+  InputState& in = Input();
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      in.last_key = static_cast<UINT>(msg->wParam);
+      in.last_char = 0;
+      break;
+    case WM_CHAR:
+      in.last_char = static_cast<WCHAR>(msg->wParam);
+      break;
+    default:
+      break;
+  }
 }
 
 void NotePointer(HWND hwnd, int x, int y) {

@@ -215,7 +215,10 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   const host::QueueHooks& hooks = State().hooks;
   if (host::IsMainThread() && hooks.pump) hooks.pump();
   bool take = (remove & PM_REMOVE) != 0;
-  if (TakeQueued(msg, hwnd, first, last, take)) return TRUE;
+  if (TakeQueued(msg, hwnd, first, last, take)) {
+    if (take && hooks.retrieved) hooks.retrieved(msg);
+    return TRUE;
+  }
   if (TakeTimer(msg, hwnd, first, last, take)) return TRUE;
   if (hooks.synthesize_paint && InRange(0x000F, first, last) && hooks.synthesize_paint(msg, hwnd, take))
     return TRUE;

@@ -90,6 +90,10 @@ struct QueueHooks {
   DWORD (*window_thread)(HWND hwnd) = nullptr;
   // Calls the window's procedure.
   LRESULT (*dispatch)(const MSG* msg) = nullptr;
+  // Sees each message as PeekMessage removes it, so that what is kept about
+  // input (the last key's character) follows the order in which the program
+  // handles the messages, not the order in which they were pumped.
+  void (*retrieved)(const MSG* msg) = nullptr;
   // Blocks the main thread until system input arrives, wake_main is
   // called, or the time passes.
   void (*wait_for_input)(DWORD milliseconds) = nullptr;

@@ -192,6 +192,7 @@ void InstallHooks() {
     hooks.synthesize_paint = SynthesizePaint;
     hooks.window_thread = WindowThread;
     hooks.dispatch = Dispatch;
+    hooks.retrieved = host::NoteRetrievedInput;
     hooks.wait_for_input = WaitForInput;
     hooks.wake_main = WakeMain;
     host::SetQueueHooks(hooks);

@@ -42,6 +42,8 @@ void Activate(HWND hwnd);
 
 // Posts the messages for one SDL event (main thread).
 void TranslateEvent(const SDL_Event& event);
+// Takes note of a key press or a character as the program retrieves it.
+void NoteRetrievedInput(const MSG* msg);
 // Brings SDL's video up (once) with the hints the program relies on.
 bool EnsureVideo();
 

@@ -212,7 +212,7 @@ menu_button() {
 click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
 hover() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)); }
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
-type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 80 "$1"; }
+type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 15 "$1"; }
 
 # Waits for the program to end by itself and keeps its exit code in
 # <work>/exit-<tag>.

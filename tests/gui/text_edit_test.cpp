@@ -173,6 +173,51 @@ TEST_F(TextEditTest, TypedCharactersComeWholeFromTheWindowsLastKey) {
   w32test::ResetWindows();
 }
 
+// A window that hands every character to one edit, as the dialog stack does
+// to the focused edit of the top dialog.
+class TypingIntoStack : public TypingStack {
+ public:
+  void OnChar(int ch) override {
+    if (edit != nullptr) edit->OnChar(ch);
+  }
+  GTextEdit* edit = nullptr;
+};
+
+// Keys typed faster than the program takes them are pumped together before
+// it handles the first: each character still comes from its own key, with
+// the Shift state it was typed with.
+TEST_F(TextEditTest, KeysTypedWithinOneFrameKeepTheirOwnCharacters) {
+  w32test::ResetWindows();
+  TypingIntoStack stack;
+  ASSERT_TRUE(stack.Create("Quorvel", "Quorvel", 800, 600));
+  auto edit = Active("");
+  auto windowCore = std::make_unique<text_test::TextCore>("", &stack);
+  edit->SetCore(windowCore.get());
+  stack.edit = edit.get();
+  constexpr int kKeyA = 4, kKeyE = 8, kKeyN = 17, kLeftShift = 225;
+  const HWND hwnd = stack.GetHwnd();
+  w32test::Modifiers shift;
+  shift.shift = true;
+  const auto type = [hwnd](int key, const char* utf8, w32test::Modifiers mods) {
+    w32test::InjectKey(hwnd, key, true, mods);
+    w32test::InjectText(hwnd, utf8);
+    w32test::InjectKey(hwnd, key, false, mods);
+  };
+  w32test::InjectKey(hwnd, kLeftShift, true, shift);
+  type(kKeyA, "A", shift);
+  w32test::InjectKey(hwnd, kLeftShift, false, {});
+  type(kKeyN, "n", {});
+  type(kKeyE, "\xc3\xa9", {});
+  type(kKeyN, "n", {});
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(Text(*edit), u"An\u00e9n");
+  stack.edit = nullptr;
+  edit.reset();
+  windowCore.reset();
+  w32test::ResetWindows();
+}
+
 TEST_F(TextEditTest, PasteTakesUtf8WithoutControlCharactersOrSplitCharacters) {
   struct Case {
     std::string bytes;
