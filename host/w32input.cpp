@@ -212,6 +212,9 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
+    case SDL_WINDOWEVENT_MOVED:
+      host::NoteWindowMoved(hwnd, e.data1, e.data2);
+      break;
     default:
       break;
   }
@@ -508,6 +511,16 @@ void InjectFocus(HWND hwnd, bool gained) {
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = WindowIdOf(hwnd);
   e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+}
+
+void InjectMove(HWND hwnd, int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = WindowIdOf(hwnd);
+  e.window.event = SDL_WINDOWEVENT_MOVED;
+  e.window.data1 = x;
+  e.window.data2 = y;
   Push(e);
 }
 

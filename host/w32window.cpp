@@ -590,6 +590,14 @@ HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
 
 namespace host {
 
+void NoteWindowMoved(HWND hwnd, int x, int y) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->parent != nullptr || w->full_screen) return;
+  const RECT c = ClientArea(*w);
+  const int dx = x - c.left, dy = y - c.top;
+  w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
+}
+
 bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr) return false;

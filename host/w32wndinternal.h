@@ -53,6 +53,10 @@ UINT ClassStyle(HWND hwnd);
 // around a full-screen picture and invalidates the whole client area.
 void RefreshSurface(HWND hwnd);
 
+// The window manager moved a top-level window: its client area now starts
+// at (x, y) of the screen. Only the record follows (screen coordinates of
+// messages, ClientToScreen); the system window stays where it is.
+void NoteWindowMoved(HWND hwnd, int x, int y);
 // Records the pointer at a client position of a window.
 void NotePointer(HWND hwnd, int x, int y);
 // The last pointer position seen, in screen coordinates.

@@ -54,6 +54,8 @@ void InjectMotion(HWND hwnd, int x, int y, bool left_held);
 void InjectWheel(HWND hwnd, int notches, int x, int y);
 void InjectFocus(HWND hwnd, bool gained);
 void InjectCloseRequest(HWND hwnd);
+// The window manager moved the window: its client area now starts at (x, y).
+void InjectMove(HWND hwnd, int x, int y);
 
 // The cursor's display counter, the cursor made current last, the last clip
 // rectangle set (false when none was), and a cursor resource the program's

@@ -81,6 +81,19 @@ TEST_F(WindowTest, WheelCarriesScreenCoordinatesAndSignedNotches) {
   EXPECT_EQ(HIWORD(got[0].wParam), 65536 - WHEEL_DELTA);
   EXPECT_EQ(got[0].lParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
   EXPECT_EQ(client.x, 100 + 3 + 10);  // window, left border of its frame, point
+
+  // After the window manager moved the window, the same point lies elsewhere.
+  g_received.clear();
+  w32test::InjectMove(hwnd, 400, 300);
+  w32test::InjectWheel(hwnd, 2, 10, 20);
+  got = Drain({WM_MOUSEWHEEL});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(410, 320));
+  EXPECT_EQ(HIWORD(got[0].wParam), 2 * WHEEL_DELTA);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(origin.x, 400);
+  EXPECT_EQ(origin.y, 300);
 }
 
 TEST_F(WindowTest, KeysBecomeKeyOrSystemKeyMessages) {
