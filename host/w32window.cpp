@@ -13,6 +13,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/w32active.h"
+#include "host/w32file.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32wndinternal.h"
@@ -209,7 +210,14 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN | (HasCaption(w.style) ? 0 : SDL_WINDOW_BORDERLESS);
   SDL_Window* sdl =
       SDL_CreateWindow(w.title.c_str(), c.left, c.top, std::max(Width(c), 1), std::max(Height(c), 1), flags);
-  if (sdl == nullptr) std::fprintf(stderr, "host: cannot create a window: %s\n", SDL_GetError());
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "host: cannot create a window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  if (w.cls != nullptr) {
+    HICON icon = w.cls->wc.hIcon != nullptr ? w.cls->wc.hIcon : w.cls->wc.hIconSm;
+    if (icon != nullptr) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
+  }
   return sdl;
 }
 
@@ -586,7 +594,29 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
-HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  // The window manager keeps its own copy of a window's icon, so the
+  // pictures may go when the program ends.
+  struct Icons {
+    std::mutex mutex;
+    std::map<uintptr_t, SDL_Surface*> loaded;
+    ~Icons() {
+      for (auto& [ignored, surface] : loaded) SDL_FreeSurface(surface);
+    }
+  };
+  static Icons icons;
+  std::lock_guard<std::mutex> lock(icons.mutex);
+  auto found = icons.loaded.find(id);
+  if (found == icons.loaded.end()) {
+    const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
+    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+    if (icon == nullptr) return nullptr;
+    found = icons.loaded.emplace(id, icon).first;
+  }
+  return reinterpret_cast<HICON>(found->second);
+}
 
 namespace host {
 

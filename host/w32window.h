@@ -204,8 +204,12 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Sends WM_PAINT at once when something needs painting.
 BOOL UpdateWindow(HWND hwnd);
 
-// Icons are not drawn by this layer: LoadIconA gives null, which windows
-// accept ("no icon").
+// The program's icons are pictures in the game folder: resource n is
+// "icons/<n>.bmp" (32 bits with alpha). A top-level window shows its class's
+// icon (hIcon, else hIconSm) in the window manager. Null, which windows
+// accept ("no icon"), for a named resource or a missing or unreadable file
+// (looked for again at the next call). An icon loaded once is kept until the
+// program ends.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 // Resource identifiers as names.

@@ -5,13 +5,15 @@
 //   qart interface SRC SKIN WORK            one interface skin
 //   qart particles SRC SKIN WORK            one skin's particle sprites
 //   qart common SRC WORK                    the skin-independent images
+//   qart icons SRC WORK GAMEFOLDER          the programs' window icons
 //
 // SRC is data/pictures (templates in svg/, palettes in palettes/skinSKIN.txt).
 // Every mode writes its pictures as PNG files into WORK/png and a qpack list
 // WORK/pack.list in index order; "interface" also writes the backgrounds as
 // WORK/bg<N>.png with WORK/resources.list ("N KIND PICTURE" per line, the
 // qres kind); "bubbles" writes the bubble graphics and animation files,
-// scrambled as the game reads them, into GAMEFOLDER.
+// scrambled as the game reads them, into GAMEFOLDER; "icons" writes
+// GAMEFOLDER/icons/101.bmp (64 x 64) and 102.bmp (32 x 32).
 //
 // Templates are SVG text in which ${NAME} is replaced by a palette or picture
 // value and ${EXPRESSION} by the value of an arithmetic expression (+ - * /
@@ -1103,6 +1105,28 @@ void MakeCommon(Output& out) {
   out.Add("GAUGE_CELLS", GaugeStrip(out));
 }
 
+// The window icons: a cluster of three glossy bubbles of the first skin's
+// palette, drawn for each size rather than scaled, so the small one stays
+// crisp.
+void MakeIcons(Output& out, const std::string& src, const std::string& gameFolder) {
+  if (std::system(("mkdir -p '" + gameFolder + "/icons'").c_str()) != 0) throw Failure("cannot make the icons' folder");
+  const Vars palette = ReadPalette(src + "/palettes/skin1.txt");
+  const struct {
+    int resource, side;
+  } icons[] = {{101, 64}, {102, 32}};
+  for (const auto& icon : icons) {
+    Canvas c(icon.side, icon.side);
+    const double s = icon.side / 64.0;
+    const struct {
+      int colour;
+      double x, y;
+    } bubbles[] = {{2, 17, 2}, {3, 33, 30}, {0, 1, 30}};
+    for (const auto& b : bubbles) DrawBubble(out, c, BubbleVars(palette, 0, b.colour), 0, b.x * s, b.y * s, 31 * s);
+    const std::string path = gameFolder + "/icons/" + std::to_string(icon.resource) + ".bmp";
+    if (!WriteFileBytes(path, EncodeBmp32(c.Picture()))) throw Failure("cannot write " + path);
+  }
+}
+
 }  // namespace
 
 // The font library behind SVG text keeps its caches until the process ends;
@@ -1131,6 +1155,11 @@ int main(int argc, char** argv) {
       std::printf("%d pictures\n", out.Count());
       return 0;
     }
+    if (args.size() == 4 && args[0] == "icons") {
+      Output out(args[1], args[2]);
+      MakeIcons(out, args[1], args[3]);
+      return 0;
+    }
     if (args.size() == 4 && args[0] == "interface") {
       Output out(args[1], args[3]);
       MakeInterface(out, args[1], args[2]);
@@ -1148,6 +1177,7 @@ int main(int argc, char** argv) {
                "usage: qart bubbles SRC SKIN WORK GAMEFOLDER\n"
                "       qart interface SRC SKIN WORK\n"
                "       qart particles SRC SKIN WORK\n"
-               "       qart common SRC WORK\n");
+               "       qart common SRC WORK\n"
+               "       qart icons SRC WORK GAMEFOLDER\n");
   return 2;
 }

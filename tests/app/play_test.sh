@@ -11,6 +11,8 @@ session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
 game_start || session_end
+# The window manager shows the game's own icon.
+xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)" || fail "the window has no icon"
 first_player_ann
 click $(menu_button solo)        # Solo game
 changed solo menu

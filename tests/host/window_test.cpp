@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -8,6 +11,7 @@
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
 #include "host/w32window.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -189,6 +193,29 @@ TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
   EXPECT_EQ(paint.rcPaint.bottom, 20);
   EndPaint(hwnd, &paint);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+// Icons are pictures of the game folder; a missing one is looked for again.
+TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
+  quorvel_test::TempFolder folder;
+  setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
+  constexpr WORD kId = 4242;
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr);
+  EXPECT_EQ(LoadIconA(nullptr, "APPICON"), nullptr) << "named resources are not kept";
+  folder.Write("icons/4242.bmp", "");
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr) << "an unreadable file";
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / "icons/4242.bmp").c_str()), 0);
+  SDL_FreeSurface(picture);
+  HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), icon) << "loaded once";
+  unsetenv("QUORVEL_GAME_DIR");
 }
 
 }  // namespace

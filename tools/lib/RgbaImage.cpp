@@ -81,3 +81,35 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
   const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file.get()) == 1;
   return host::CloseFile(file) && written;
 }
+
+std::vector<uint8_t> EncodeBmp32(const RgbaImage& image) {
+  constexpr uint32_t kFileHeader = 14, kInfoHeader = 108;
+  const uint32_t pixels = static_cast<uint32_t>(image.width) * static_cast<uint32_t>(image.height) * 4;
+  std::vector<uint8_t> out;
+  out.reserve(kFileHeader + kInfoHeader + pixels);
+  out.push_back('B');
+  out.push_back('M');
+  PutLe32(out, kFileHeader + kInfoHeader + pixels);
+  PutLe32(out, 0);
+  PutLe32(out, kFileHeader + kInfoHeader);
+  PutLe32(out, kInfoHeader);
+  PutLe32(out, static_cast<uint32_t>(image.width));
+  PutLe32(out, static_cast<uint32_t>(image.height));  // positive: bottom row first
+  PutLe16(out, 1);
+  PutLe16(out, 32);
+  PutLe32(out, 3);  // BI_BITFIELDS
+  PutLe32(out, pixels);
+  PutLe32(out, 2835);  // 72 dots per inch
+  PutLe32(out, 2835);
+  PutLe32(out, 0);
+  PutLe32(out, 0);
+  for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) PutLe32(out, mask);
+  PutLe32(out, 0x73524742);  // 'sRGB'
+  out.insert(out.end(), 36 + 12, 0);  // end points and gamma, unused with sRGB
+  for (int y = image.height - 1; y >= 0; --y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+    }
+  return out;
+}

@@ -24,6 +24,10 @@ bool WritePng(const std::string& path, const RgbaImage& image);
 // luma sampled 2x2, as the engine's decoder reads it. Empty on failure.
 std::vector<uint8_t> EncodeJpeg(const RgbaImage& image, int quality);
 
+// A 32-bit BMP with an alpha mask (BITMAPV4HEADER, rows bottom first), as
+// SDL reads icons.
+std::vector<uint8_t> EncodeBmp32(const RgbaImage& image);
+
 // The picture's transparency plane, one byte per pixel: 255 - alpha.
 std::vector<uint8_t> PlaneOf(const RgbaImage& image);
 
