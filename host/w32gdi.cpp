@@ -76,8 +76,37 @@ RECT Intersect(const RECT& a, const RECT& b) {
               std::min(a.bottom, b.bottom)};
 }
 
+// Whether the surface keeps its pixels as the bytes blue, green, red and one
+// more, as a DIB's 32-bit pixels are and window surfaces on X usually are.
+bool IsBgrx(const SDL_Surface* surface) {
+  const Uint32 f = surface->format->format;
+  return SDL_BYTEORDER == SDL_LIL_ENDIAN && (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888);
+}
+
+// One row of 24-bit DIB pixels (blue, green, red) as blue, green, red, 255:
+// four pixels at a time as three words in and four out (little-endian).
+void WidenRow(const uint8_t* src, uint8_t* dst, int w) {
+  constexpr uint32_t kOpaque = 0xFF000000u;
+  int i = 0;
+  for (; i + 4 <= w; i += 4, src += 12, dst += 16) {
+    uint32_t in[3];
+    std::memcpy(in, src, sizeof in);
+    const uint32_t out[4] = {in[0] | kOpaque, (in[0] >> 24) | (in[1] << 8) | kOpaque,
+                             (in[1] >> 16) | (in[2] << 16) | kOpaque, (in[2] >> 8) | kOpaque};
+    std::memcpy(dst, out, sizeof out);
+  }
+  for (; i < w; ++i, src += 3, dst += 4) {
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+    dst[3] = 255;
+  }
+}
+
 // Copies the source rows of a DIB section into the window surface at the
-// target's client origin; the rectangles are already clipped.
+// target's client origin; the rectangles are already clipped. Most of a
+// frame is copied every frame, so the usual layouts are copied by hand:
+// SDL's general conversion takes about twice as long.
 void CopyRows(const DibSection& dib, int sx, int sy, SDL_Surface* surface, int dx, int dy, int w, int h) {
   const BITMAPINFOHEADER& hd = dib.header;
   const int pitch = ((hd.biWidth * hd.biBitCount + 31) / 32) * 4;
@@ -85,12 +114,19 @@ void CopyRows(const DibSection& dib, int sx, int sy, SDL_Surface* surface, int d
   const Uint32 format = hd.biBitCount == 24 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_BGRA32;
   const int bytes = hd.biBitCount / 8;
   const int out_bytes = surface->format->BytesPerPixel;
+  const bool bgrx = IsBgrx(surface);
   for (int r = 0; r < h; ++r) {
     const int row = hd.biHeight < 0 ? sy + r : rows - 1 - (sy + r);
     const auto* src = static_cast<const uint8_t*>(dib.bits) + static_cast<size_t>(row) * pitch + sx * bytes;
     auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(dy + r) * surface->pitch +
                 dx * out_bytes;
-    SDL_ConvertPixels(w, 1, format, src, pitch, surface->format->format, dst, surface->pitch);
+    if (bgrx && bytes == 3) {
+      WidenRow(src, dst, w);
+    } else if (bgrx && bytes == 4) {
+      std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+    } else {
+      SDL_ConvertPixels(w, 1, format, src, pitch, surface->format->format, dst, surface->pitch);
+    }
   }
 }
 

@@ -432,6 +432,34 @@ TEST_F(AppWindowTest, PresentingOnePixelChangesExactlyThatPixel) {
   EXPECT_EQ(where, 20 * 800 + 10);
 }
 
+// Every pixel keeps its own blue, green and red bytes on the way to the
+// screen, whatever its place in a row.
+TEST_F(AppWindowTest, PresentedPixelsKeepTheirColours) {
+  CreateWindow();
+  GDibSurface* surface = window.Surface();
+  surface->Lock();
+  for (int y = 0; y < surface->height; ++y)
+    for (int x = 0; x < surface->width; ++x) {
+      uint8_t* p = surface->GetPixels() + y * surface->GetPitch() + x * 3;
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(y);
+      p[2] = static_cast<uint8_t>(x + y + 1);
+    }
+  surface->Unlock();
+  window.PresentRect(GRect(3, 2, 797, 598));
+  const std::vector<uint8_t> shown = w32test::ReadClientPixels(window.GetHwnd());
+  int wrong = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const uint8_t* p = &shown[(static_cast<size_t>(y) * 800 + x) * 3];
+      const bool inside = x >= 3 && x <= 797 && y >= 2 && y <= 598;
+      const uint8_t expected[3] = {static_cast<uint8_t>(inside ? x : 0), static_cast<uint8_t>(inside ? y : 0),
+                                   static_cast<uint8_t>(inside ? x + y + 1 : 0)};
+      if (std::memcmp(p, expected, 3) != 0) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(AppWindowTest, PresentingBeyondTheBufferCopiesTheBufferOnly) {
   CreateWindow();
   FillBackBuffer(window.Surface(), 0x33);
