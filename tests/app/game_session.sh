@@ -189,6 +189,17 @@ differs_within() {
   return 1
 }
 
+# Whether the rectangle REGION (WxH+X+Y) of the picture comes to differ from
+# step-SINCE in at least LEAST colour bytes within about a minute.
+region_changes() {
+  local since=$1 region=$2 least=$3 i
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" -ge "$least" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
 

@@ -34,11 +34,8 @@ to_question() {
 # Waits until the box in the middle differs from step-SINCE (a shot comes
 # first, the box after it), then until the picture stands still.
 popup_over() {
-  local name=$1 since=$2 i
-  for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" $popup)" -gt 20000 ] && break
-    sleep 0.1
-  done
+  local name=$1 since=$2
+  region_changes "$since" $popup 20000
   settled "$name" 1
   [ "$(differ "$WORK/step-$since.rgb" "$WORK/step-$name.rgb" $popup)" -gt 20000 ] || fail "no box at $name"
 }

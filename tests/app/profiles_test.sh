@@ -36,11 +36,8 @@ menu_line() {
 # From the menu to a screen over bg_wnd: waits until the middle of the
 # picture is another, then settles (no bubbles float there any more).
 leave_menu() {
-  local name=$1 since=$2 i
-  for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" 400x300+200+150)" -ge 100000 ] && break
-    sleep 0.1
-  done
+  local name=$1 since=$2
+  region_changes "$since" 400x300+200+150 100000
   stable "$name"
 }
 to_menu() { in_menu changed "$@"; }
