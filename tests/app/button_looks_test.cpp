@@ -15,19 +15,11 @@
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
 #include "tests/graphics/FontStrips.h"
+#include "tests/game/GameFixtures.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
-
-class RecordingEffects : public GEffectPlayer {
- public:
-  int Play(int eventId) override {
-    played.push_back(eventId);
-    return 1;
-  }
-  std::vector<int> played;
-};
 
 // --- spring ---
 
@@ -114,7 +106,7 @@ class ParticleButtonTest : public testing::Test {
   gui_test::RegistrySnapshot snapshot;
   std::unique_ptr<gui_test::TestCore> core = std::make_unique<gui_test::TestCore>();
   GXmlDataset document;
-  RecordingEffects effects;
+  game_test::EffectLog effects;
   int first = -1;
 };
 
@@ -139,8 +131,8 @@ TEST_F(ParticleButtonTest, TheHoverAnimationStepsEveryDelayAndHoldsOrLoops) {
       if (tick == 1 || tick % 10 == 0 || tick % 10 == 1) frames.push_back(Frame(*look));
     }
     EXPECT_EQ(frames, c.frames);
-    EXPECT_EQ(effects.played, std::vector<int>{0}) << "the hover sound";
-    effects.played.clear();
+    EXPECT_EQ(effects.events, std::vector<int>{0}) << "the hover sound";
+    effects.events.clear();
   }
 }
 

@@ -14,19 +14,11 @@
 #include "host/test/w32test.h"
 #include "host/w32flash_movie.h"
 #include "tests/TempFolder.h"
+#include "tests/game/GameFixtures.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
-
-class RecordingEffects : public GEffectPlayer {
- public:
-  int Play(int eventId) override {
-    played.push_back(eventId);
-    return 1;
-  }
-  std::vector<int> played;
-};
 
 class FakeMovieStatus : public GMovieStatus {
  public:
@@ -76,7 +68,7 @@ class LooksTest : public testing::Test {
   std::unique_ptr<gui_test::TestCore> core = std::make_unique<gui_test::TestCore>();
   std::vector<std::unique_ptr<GXmlDataset>> documents;
   GSpriteLayer layer;
-  RecordingEffects effects;
+  game_test::EffectLog effects;
   int bubble = -1;
   int pop = -1;
 };
@@ -250,13 +242,13 @@ TEST_F(LooksTest, TheMovieAsksForSoundsTwoToSix) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
     FakeMovieStatus status;
-    effects.played.clear();
+    effects.events.clear();
     std::unique_ptr<G_SLBlymalo> look(
         G_SLBlymalo::Make(Node("ID='FLOATB'"), core->GetBitmapStore(), &player, &status, &effects));
     status.sound = c.request;
     look->Update();
     look->Update();
-    EXPECT_EQ(effects.played, c.played);
+    EXPECT_EQ(effects.events, c.played);
     EXPECT_EQ(status.sound, -1);
   }
 }

@@ -145,57 +145,62 @@ TEST_F(TextEditTest, EnterReachesTheDialogOnlyFromAnEmptyEdit) {
   EXPECT_EQ(std::count(queued.begin(), queued.end(), "cmCancelWait"), 1);
 }
 
-class TypingStack : public GDialogStack {
+// A real window, whose last key the edit reads. With `routed`, the window
+// hands every character to the edit, as the dialog stack does to the focused
+// edit of the top dialog.
+class TypingWindow : public GDialogStack {
  public:
-  TypingStack() : GDialogStack(&GDibSurface::CreateBackBuffer) {}
+  TypingWindow(std::unique_ptr<GTextEdit> typedInto, bool routed)
+      : GDialogStack(&GDibSurface::CreateBackBuffer), edit(std::move(typedInto)), routed(routed) {
+    w32test::ResetWindows();
+    created = Create("Quorvel", "Quorvel", 800, 600);
+    core = std::make_unique<text_test::TextCore>("", this);
+    edit->SetCore(core.get());
+  }
+  ~TypingWindow() override {
+    edit.reset();
+    core.reset();
+    w32test::ResetWindows();
+  }
   bool OnCreate() override { return true; }
+  void OnChar(int ch) override {
+    if (routed) edit->OnChar(ch);
+  }
+  void DispatchAll() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+
+  std::unique_ptr<GTextEdit> edit;
+  bool created = false;
+
+ private:
+  std::unique_ptr<text_test::TextCore> core;
+  bool routed;
 };
 
 TEST_F(TextEditTest, TypedCharactersComeWholeFromTheWindowsLastKey) {
-  w32test::ResetWindows();
-  TypingStack stack;
-  ASSERT_TRUE(stack.Create("Quorvel", "Quorvel", 800, 600));
-  auto edit = Active("");
-  auto windowCore = std::make_unique<text_test::TextCore>("", &stack);
-  edit->SetCore(windowCore.get());
+  TypingWindow window(Active(""), false);
+  ASSERT_TRUE(window.created);
   constexpr int kKeyE = 8;  // the E key: a layout may type it as anything
   for (const char* utf8 : {"\xc3\xa9", "\xd0\xb6", "q"}) {
-    w32test::InjectKey(stack.GetHwnd(), kKeyE, true, {});
-    w32test::InjectText(stack.GetHwnd(), utf8);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    edit->OnChar('?');  // the argument is not what was typed
-    w32test::InjectKey(stack.GetHwnd(), kKeyE, false, {});
+    w32test::InjectKey(window.GetHwnd(), kKeyE, true, {});
+    w32test::InjectText(window.GetHwnd(), utf8);
+    window.DispatchAll();
+    window.edit->OnChar('?');  // the argument is not what was typed
+    w32test::InjectKey(window.GetHwnd(), kKeyE, false, {});
   }
-  EXPECT_EQ(Text(*edit), u"\u00e9\u0436q");
-  edit.reset();
-  windowCore.reset();
-  w32test::ResetWindows();
+  EXPECT_EQ(Text(*window.edit), u"\u00e9\u0436q");
 }
-
-// A window that hands every character to one edit, as the dialog stack does
-// to the focused edit of the top dialog.
-class TypingIntoStack : public TypingStack {
- public:
-  void OnChar(int ch) override {
-    if (edit != nullptr) edit->OnChar(ch);
-  }
-  GTextEdit* edit = nullptr;
-};
 
 // Keys typed faster than the program takes them are pumped together before
 // it handles the first: each character still comes from its own key, with
 // the Shift state it was typed with.
 TEST_F(TextEditTest, KeysTypedWithinOneFrameKeepTheirOwnCharacters) {
-  w32test::ResetWindows();
-  TypingIntoStack stack;
-  ASSERT_TRUE(stack.Create("Quorvel", "Quorvel", 800, 600));
-  auto edit = Active("");
-  auto windowCore = std::make_unique<text_test::TextCore>("", &stack);
-  edit->SetCore(windowCore.get());
-  stack.edit = edit.get();
+  TypingWindow window(Active(""), true);
+  ASSERT_TRUE(window.created);
   constexpr int kKeyA = 4, kKeyE = 8, kKeyN = 17, kLeftShift = 225;
-  const HWND hwnd = stack.GetHwnd();
+  const HWND hwnd = window.GetHwnd();
   w32test::Modifiers shift;
   shift.shift = true;
   const auto type = [hwnd](int key, const char* utf8, w32test::Modifiers mods) {
@@ -209,13 +214,8 @@ TEST_F(TextEditTest, KeysTypedWithinOneFrameKeepTheirOwnCharacters) {
   type(kKeyN, "n", {});
   type(kKeyE, "\xc3\xa9", {});
   type(kKeyN, "n", {});
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  EXPECT_EQ(Text(*edit), u"An\u00e9n");
-  stack.edit = nullptr;
-  edit.reset();
-  windowCore.reset();
-  w32test::ResetWindows();
+  window.DispatchAll();
+  EXPECT_EQ(Text(*window.edit), u"An\u00e9n");
 }
 
 TEST_F(TextEditTest, PasteTakesUtf8WithoutControlCharactersOrSplitCharacters) {
