@@ -49,7 +49,6 @@ class GChatInput {
   void Trim(GBaseTextColumn* column);
   void ShowNewest(GBaseTextColumn* column);
 
-  int reserved = 0;
   GListBox* chatList = nullptr;
   GTextEdit* chatEdit = nullptr;
   int waiting = 0;

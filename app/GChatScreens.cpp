@@ -49,11 +49,11 @@ void Collect(int count, At at, GSliderBar*& slider, GListBox*& list) {
 
 // --- chat ---
 
-GChatNormalState::~GChatNormalState() { Leave(); }
+GChatNormalState::~GChatNormalState() { LeaveLobbyChat(); }
 
 // Closed by Esc or by the program rather than by btnClose, the screen still
 // leaves the lobby's chat. The chat input lives as long as the client.
-void GChatNormalState::Leave() {
+void GChatNormalState::LeaveLobbyChat() {
   if (GMultiplayerClient::IsLive(client)) {
     client->RemoveListener(this);
     if (client->IsInChat() != 0) client->QuitChat();

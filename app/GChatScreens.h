@@ -29,7 +29,7 @@ class GChatNormalState : public GDialogNormalState, public GMultiplayerListener 
   void OnChatCount(const GWideString& count) override;
 
  private:
-  void Leave();
+  void LeaveLobbyChat();
 
   GGameApp* app = nullptr;
   GMultiplayerClient* client = nullptr;

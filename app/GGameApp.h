@@ -51,6 +51,7 @@ class GGameApp : public GBaseApp {
   GGameApp();
   ~GGameApp() override;
 
+  using GBaseApp::Init;
   virtual int Init(GDialogStack* window);
 
   int ReadOpenScreenSaverScore();

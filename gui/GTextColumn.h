@@ -135,6 +135,7 @@ class GStTtfTextColumnAnimator : public GStTtfTextLabelAnimator, public GTextCol
   bool IsTextDrawn() override;
 
   // Always 1: a font that cannot be opened leaves the column without text.
+  using GStTtfTextLabelAnimator::Load;
   virtual int Load(GDataset* node, GBaseApp* core);
 
   const GSprite& GetBarSprite() const { return barSprite; }

@@ -30,8 +30,6 @@ InputState& Input() {
   return state;
 }
 
-constexpr WPARAM kNoKey = 0;
-
 // Virtual keys of the USB usage ids 0..99 that do not depend on NumLock; 0 for
 // none. The keypad's digits and point (89..99) are chosen by MapKeypad.
 constexpr std::array<BYTE, 100> kUsageToVk = [] {

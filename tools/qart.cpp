@@ -406,8 +406,8 @@ std::string Symbol(int colour, const std::string& outline) {
       "<path d='M50 30 L69 63 L31 63 Z'/>",
       "<rect x='36' y='36' width='28' height='28'/>",
       "<path d='M50 29 L71 50 L50 71 L29 50 Z'/>",
-      "<path d='M50 28 L55.6 43.5 L72 43.8 L59 53.8 L63.6 69.5 L50 60.2 L36.4 69.5 L41 53.8 L28 43.8 "
-      "L44.4 43.5 Z'/>",
+      ("<path d='M50 28 L55.6 43.5 L72 43.8 L59 53.8 L63.6 69.5 L50 60.2 L36.4 69.5 L41 53.8 L28 43.8 "
+       "L44.4 43.5 Z'/>"),
       "<path d='M43 31 H57 V43 H69 V57 H57 V69 H43 V57 H31 V43 H43 Z'/>",
   };
   return "<g fill='#ffffff' fill-opacity='0.93' stroke='" + outline +

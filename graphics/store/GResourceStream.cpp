@@ -8,7 +8,7 @@
 GResourceStream* GResourceStream::Create(int32_t capacity) {
   GDataFileCache* cache = GDataFileCache::Create(capacity);
   if (cache == nullptr) return nullptr;
-  auto* stream = new (std::nothrow) GResourceStream(cache, capacity);
+  auto* stream = new (std::nothrow) GResourceStream(cache);
   if (stream == nullptr) delete cache;
   return stream;
 }

@@ -30,13 +30,12 @@ class GResourceStream : public GInputStream {
   static uint8_t NextKey(uint8_t key);
 
  private:
-  explicit GResourceStream(GDataFileCache* cache, int32_t capacity) : cache(cache), capacity(capacity) {}
+  explicit GResourceStream(GDataFileCache* cache) : cache(cache) {}
 
   GDataFileCache* cache;
   const uint8_t* data = nullptr;
   int32_t size = 0;
   int32_t position = 0;
-  int32_t capacity;
   int32_t openNumber = -1;
   char* folder = nullptr;
   uint8_t key = 0;

@@ -56,7 +56,8 @@ TEST(GString, CopiesAreDeepAndCompareByText) {
   EXPECT_EQ(GString::Equals(a, GString("ab")), 0);
 
   const char* buffer = a.Data();
-  a = a;
+  const GString& self = a;
+  a = self;
   EXPECT_EQ(a.Data(), buffer);
   EXPECT_STREQ(a.Text(), "abc");
   a = GString();
