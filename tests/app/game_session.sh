@@ -36,11 +36,13 @@ session_begin() {
 }
 
 # Xvfb picks a free display number itself (-displayfd), so tests and other
-# X servers started at the same moment never race for one.
+# X servers started at the same moment never race for one. Without -noreset
+# the server resets when its last client leaves (the readiness probe below),
+# and a program connecting during that reset is turned away.
 session_display() {
   local numberfile="$WORK/display" i
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
   xvfb_pid=$!
   for i in $(seq 1 300); do
     if [ -s "$numberfile" ]; then

@@ -19,7 +19,7 @@ rm -f "$work"/*.xwd "$work"/*.png "$work"/result
 export LSAN_OPTIONS="suppressions=$supp" DEMO="$demo" WORK="$work"
 cd "$data" || exit 1
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   fail() { echo "FAIL: $*" >> "$WORK/result"; }
   env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" > "$WORK/demo.log" 2>&1 & pid=$!
   trap "kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT

@@ -21,7 +21,7 @@ mkdir -p "$work"
 # library that is unloaded at exit leaves allocations LSan cannot name.
 export LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="detect_leaks=0" DEMO="$demo" DATA="$data" WORK="$work"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   cd "$WORK" || exit 1
   # The demo runs in its data folder; what it prints and captures stay here.
   ( cd "$DATA" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 GUI_DEMO_DIALOG=text_demo.xml "$DEMO" ) \

@@ -26,7 +26,7 @@ export DEMO="$demo" WORK="$work"
 # first frame, is polled again rather than judged. The window is looked up
 # afresh in every poll, so that a window the toolkit made anew is followed.
 # Polling stops after 150 seconds (a busy machine under the sanitizers).
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 "$DEMO" & pid=$!
   id= previous_geometry= previous_picture=
   while [ $SECONDS -lt 150 ] && kill -0 $pid 2>/dev/null; do
