@@ -86,6 +86,13 @@ void BM_PlaneBlend(benchmark::State& state) {
   Frames(state, [&] { BlitPlane(screen.surface, image.get(), 0, 0, nullptr); });
 }
 
+// The game's sprites at half strength: bubbles fading, particles.
+void BM_PlaneAlphaBlend(benchmark::State& state) {
+  Screen screen;
+  const auto image = RandomImage(2, 0, state.range(0) == 0 ? PlaneKind::Noise : PlaneKind::Discs);
+  Frames(state, [&] { BlitPlaneAlpha(screen.surface, image.get(), 0, 0, 128, nullptr); });
+}
+
 void BM_AlphaBlend(benchmark::State& state) {
   Screen screen;
   const auto image = RandomImage(7, 0);
@@ -98,6 +105,12 @@ void BM_PlaneSubPixel(benchmark::State& state) {
   Frames(state, [&] { BlitPlaneSubPixel(screen.surface, image.get(), 0, 0, 100, 60, nullptr); });
 }
 
+void BM_PlaneAlphaSubPixel(benchmark::State& state) {
+  Screen screen;
+  const auto image = RandomImage(2, 1, state.range(0) == 0 ? PlaneKind::Noise : PlaneKind::Discs);
+  Frames(state, [&] { BlitPlaneAlphaSubPixel(screen.surface, image.get(), 0, 0, 100, 60, 128, nullptr); });
+}
+
 void BM_FillRect(benchmark::State& state) {
   Screen screen;
   const GRect all(0, 0, kWidth - 1, kHeight - 1);
@@ -107,8 +120,10 @@ void BM_FillRect(benchmark::State& state) {
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Opaque);
 BENCHMARK(BM_PlaneBlend)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaBlend)->Arg(0)->Arg(1);
 BENCHMARK(BM_AlphaBlend);
 BENCHMARK(BM_PlaneSubPixel)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixel)->Arg(0)->Arg(1);
 BENCHMARK(BM_FillRect);
 
 // Keeps the real time per iteration of every run for the ratios.
@@ -141,9 +156,11 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("opaque copy / memcpy", "BM_Opaque", "BM_Memcpy");
   reporter.PrintRatio("plane blend (noise) / opaque copy", "BM_PlaneBlend/0", "BM_Opaque");
   reporter.PrintRatio("plane blend (discs) / opaque copy", "BM_PlaneBlend/1", "BM_Opaque");
+  reporter.PrintRatio("plane alpha (discs) / opaque copy", "BM_PlaneAlphaBlend/1", "BM_Opaque");
   reporter.PrintRatio("alpha blend / opaque copy", "BM_AlphaBlend", "BM_Opaque");
   reporter.PrintRatio("sub-pixel (noise) / opaque copy", "BM_PlaneSubPixel/0", "BM_Opaque");
   reporter.PrintRatio("sub-pixel (discs) / opaque copy", "BM_PlaneSubPixel/1", "BM_Opaque");
+  reporter.PrintRatio("sub-pixel alpha (discs) / opaque", "BM_PlaneAlphaSubPixel/1", "BM_Opaque");
   reporter.PrintRatio("rectangle fill / memcpy", "BM_FillRect", "BM_Memcpy");
   benchmark::Shutdown();
   return 0;

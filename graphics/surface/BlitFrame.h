@@ -9,13 +9,14 @@
 #include "graphics/surface/GImage.h"
 #include "platform/GRect.h"
 
-// Members whose loops the compiler vectorises only with byte shuffles are
-// built twice on x86-64, for the baseline processor and for SSSE3, and the
-// program loader picks the one the processor runs. Clang's function
+// Members whose loops the compiler vectorises only with byte shuffles or
+// 32-bit multiplies are built three times on x86-64, for the baseline
+// processor, SSSE3 and AVX2, and the program loader picks the best one the
+// processor runs. Clang's function
 // multiversioning does not resolve these members across files, so its builds
 // (the fuzz targets) take the baseline only.
 #if defined(__x86_64__) && !defined(__clang__)
-#define QUORVEL_BLIT_CLONES __attribute__((target_clones("default", "ssse3")))
+#define QUORVEL_BLIT_CLONES __attribute__((target_clones("default", "ssse3", "avx2")))
 #else
 #define QUORVEL_BLIT_CLONES
 #endif
@@ -45,6 +46,22 @@ inline bool ClipArea(const GImage& target, int x, int y, int spanWidth, int span
   if (right < left || bottom < top) return false;
   area = {left, top, right - left + 1, bottom - top + 1, left - x, top - y};
   return true;
+}
+
+// Pixels handled per run by the plane-alpha rows below.
+constexpr int kRun = 128;
+
+// The plane-alpha strength (255 - plane) * alpha of n pixels, repeated for
+// the three bytes of each, so that the blend that follows reads every array
+// with the same step, one byte at a time, which the compiler vectorises.
+__attribute__((always_inline)) inline void Strengths(const int32_t* planeValues, int n, int alpha,
+                                                     int32_t* strength) {
+  for (int i = 0; i < n; ++i) {
+    const int32_t e = (255 - planeValues[i]) * alpha;
+    strength[3 * i] = e;
+    strength[3 * i + 1] = e;
+    strength[3 * i + 2] = e;
+  }
 }
 
 // The unmirrored image coordinate k of a span of n, read mirrored or not.

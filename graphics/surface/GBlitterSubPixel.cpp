@@ -3,6 +3,8 @@
 // neighbours right, below and diagonal of it, in the mirrored direction, at
 // fixed offsets from the own sample.
 
+#include <type_traits>
+
 #include "graphics/surface/BlitFrame.h"
 #include "graphics/surface/GBlitter.h"
 
@@ -70,9 +72,36 @@ struct OpDarken {
   }
 };
 
+// The plane-alpha rule over a row of unmirrored pixels, run by run, with
+// the filtered plane and colour computed byte-wise: the same values as
+// OpPlaneAlpha gives (a transparent pixel has strength 0 and stays).
+// `down` and `colourDown` lead to the next source row in the read direction.
+__attribute__((always_inline)) inline void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own,
+                                                                 const uint8_t* q, ptrdiff_t down,
+                                                                 ptrdiff_t colourDown, int width,
+                                                                 const int32_t* w, int alpha) {
+  int32_t planeValues[blit::kRun];
+  int32_t strength[3 * blit::kRun];
+  for (int start = 0; start < width; start += blit::kRun) {
+    const int n = std::min(blit::kRun, width - start);
+    const uint8_t* p = q + start;
+    for (int i = 0; i < n; ++i)
+      planeValues[i] = (w[0] * p[i] + w[1] * p[i + 1] + w[2] * p[i + down] + w[3] * p[i + down + 1]) >> 16;
+    blit::Strengths(planeValues, n, alpha, strength);
+    uint8_t* out = d + 3 * start;
+    const uint8_t* c = own + 3 * start;
+    for (int k = 0; k < 3 * n; ++k) {
+      const int K =
+          (w[0] * c[k] + w[1] * c[k + 3] + w[2] * c[k + colourDown] + w[3] * c[k + colourDown + 3]) >> 16;
+      out[k] = static_cast<uint8_t>(out[k] + ((strength[k] * (K - out[k])) >> 16));
+    }
+  }
+}
+
 template <class Op, int kMirror>
-void BlitSubPixel(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy,
-                  uint8_t alpha, const GRect* clip) {
+__attribute__((always_inline)) inline void BlitSubPixel(GImage* target, const GImage* source, int16_t x,
+                                                        int16_t y, int16_t fx, int16_t fy, uint8_t alpha,
+                                                        const GRect* clip) {
   constexpr bool kMirrorX = (kMirror & 1) != 0;
   constexpr bool kMirrorY = (kMirror & 2) != 0;
   uint8_t* targetPixels = target->GetPixels();
@@ -95,6 +124,11 @@ void BlitSubPixel(GImage* target, const GImage* source, int16_t x, int16_t y, in
     const int r = blit::Mirrored<kMirrorY>(area.row + j, source->height);
     const uint8_t* q = plane + static_cast<ptrdiff_t>(r) * width + col;
     const uint8_t* own = Op::kColour ? pixels + r * colourStride + col * 3 : nullptr;
+    if constexpr (std::is_same_v<Op, OpPlaneAlpha> && !kMirrorX) {
+      PlaneAlphaSubPixelRow(row, own, q, planeDown, kMirrorY ? -colourStride : colourStride, area.width,
+                            weights, alpha);
+      continue;
+    }
     for (int i = 0; i < area.width; ++i) {
       const ptrdiff_t at = planeRight * i;
       const uint8_t* p = q + at;
@@ -120,24 +154,27 @@ void SubPixelWeights(int fx, int fy, int32_t weights[4]) {
 }
 
 // The named entry points: four mirrors per mode, with or without alpha.
-#define QUORVEL_SUBPIXEL_MEMBER(name, mirror, Op)                                               \
-  void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
-            const GRect* clip) {                                                                \
-    BlitSubPixel<Op, mirror>(target, source, x, y, fx, fy, 0, clip);                            \
+// The plane-alpha members, whose unmirrored rows run byte-wise, are built
+// for each processor like the whole-pixel members; the others' per-pixel
+// loops gain nothing from that.
+#define QUORVEL_SUBPIXEL_MEMBER(name, mirror, Op, clones)                                              \
+  clones void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
+                   const GRect* clip) {                                                                \
+    BlitSubPixel<Op, mirror>(target, source, x, y, fx, fy, 0, clip);                                   \
   }
-#define QUORVEL_SUBPIXEL_ALPHA_MEMBER(name, mirror, Op)                                         \
-  void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
-            uint8_t alpha, const GRect* clip) {                                                 \
-    BlitSubPixel<Op, mirror>(target, source, x, y, fx, fy, alpha, clip);                        \
+#define QUORVEL_SUBPIXEL_ALPHA_MEMBER(name, mirror, Op, clones)                                        \
+  clones void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
+                   uint8_t alpha, const GRect* clip) {                                                 \
+    BlitSubPixel<Op, mirror>(target, source, x, y, fx, fy, alpha, clip);                               \
   }
-#define QUORVEL_SUBPIXEL_MODE(member, name, Op)                                                   \
-  member(Blit##name, 0, Op) member(Blit##name##MirrorX, 1, Op) member(Blit##name##MirrorY, 2, Op) \
-      member(Blit##name##MirrorXY, 3, Op)
+#define QUORVEL_SUBPIXEL_MODE(member, name, Op, clones)                        \
+  member(Blit##name, 0, Op, clones) member(Blit##name##MirrorX, 1, Op, clones) \
+      member(Blit##name##MirrorY, 2, Op, clones) member(Blit##name##MirrorXY, 3, Op, clones)
 
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, PlaneSubPixel, OpPlane)
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha)
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, LightenSubPixel, OpLighten)
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, DarkenSubPixel, OpDarken)
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, PlaneSubPixel, OpPlane, )
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha, QUORVEL_BLIT_CLONES)
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, LightenSubPixel, OpLighten, )
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, DarkenSubPixel, OpDarken, )
 
 #undef QUORVEL_SUBPIXEL_MODE
 #undef QUORVEL_SUBPIXEL_ALPHA_MEMBER

@@ -204,4 +204,61 @@ TEST(BlitterRules, MissingPixelsPlaneOrTableDrawNothing) {
   }
 }
 
+// The plane-alpha members blend whole rows at a time in runs of pixels; on
+// rows longer than a run, at every alignment and read upwards too, each
+// pixel still gets exactly the rule's value, whole-pixel and sub-pixel.
+TEST(BlitterRules, PlaneAlphaRowsOfAnyLengthFollowTheRule) {
+  std::mt19937 rng(11);
+  const auto blend = [](int d, int c, int p, int alpha) {
+    return d + ((((255 - p) * alpha) * (c - d)) >> 16);
+  };
+  for (const int width : {1, 127, 128, 129, 300}) {
+    for (const bool subPixel : {false, true}) {
+      for (const bool upwards : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << width << (subPixel ? " sub-pixel" : "") << (upwards ? " MirrorY" : ""));
+        const int height = 3;
+        ImagePtr image = testimg::MakeSource(2, width + 1, height + 1);
+        testimg::FillRandom(*image, 2, rng);
+        for (int i = 0; i < (width + 1) * (height + 1) * 3; ++i)
+          image->GetPixels()[i] = static_cast<uint8_t>(rng());
+        const uint8_t alpha = static_cast<uint8_t>(rng());
+        const int16_t fx = static_cast<int16_t>(rng() % 256), fy = static_cast<int16_t>(rng() % 256);
+        testimg::Target target(width + 4, height + 3, rng);
+        testimg::Target expected(target);
+        int32_t w[4];
+        SubPixelWeights(fx, fy, w);
+        const int drawnWidth = subPixel ? width : width + 1, drawnHeight = subPixel ? height : height + 1;
+        for (int r = 0; r < drawnHeight; ++r) {
+          const int down = upwards ? -(width + 1) : width + 1;
+          const int sr = upwards ? height - r : r;  // the row read in the unflipped image
+          for (int col = 0; col < drawnWidth; ++col) {
+            const uint8_t* plane = image->GetPlane() + sr * (width + 1) + col;
+            const uint8_t* colour = image->GetPixels() + (sr * (width + 1) + col) * 3;
+            const int p =
+                subPixel
+                    ? (w[0] * plane[0] + w[1] * plane[1] + w[2] * plane[down] + w[3] * plane[down + 1]) >> 16
+                    : plane[0];
+            uint8_t* d = expected.Pixel(2 + col, 1 + r);
+            for (int k = 0; k < 3; ++k) {
+              const int c = subPixel ? (w[0] * colour[k] + w[1] * colour[k + 3] +
+                                        w[2] * colour[k + 3 * down] + w[3] * colour[k + 3 * down + 3]) >>
+                                           16
+                                     : colour[k];
+              if (p != 255) d[k] = static_cast<uint8_t>(blend(d[k], c, p, alpha));
+            }
+          }
+        }
+        if (subPixel) {
+          (upwards ? BlitPlaneAlphaSubPixelMirrorY : BlitPlaneAlphaSubPixel)(target.get(), image.get(), 2, 1,
+                                                                             fx, fy, alpha, nullptr);
+        } else {
+          (upwards ? BlitPlaneAlphaMirrorY : BlitPlaneAlpha)(target.get(), image.get(), 2, 1, alpha, nullptr);
+        }
+        EXPECT_EQ(target.Bytes(), expected.Bytes());
+      }
+    }
+  }
+}
+
 }  // namespace
