@@ -504,30 +504,23 @@ void InjectWheel(HWND hwnd, int notches, int x, int y) {
   Push(e);
 }
 
+// A window event of the window system about `hwnd`, with its two values.
+static void InjectWindowEvent(HWND hwnd, Uint8 event, int data1 = 0, int data2 = 0) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = WindowIdOf(hwnd);
+  e.window.event = event;
+  e.window.data1 = data1;
+  e.window.data2 = data2;
+  Push(e);
+}
+
 void InjectFocus(HWND hwnd, bool gained) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = WindowIdOf(hwnd);
-  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-  Push(e);
+  InjectWindowEvent(hwnd, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
-void InjectMove(HWND hwnd, int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = WindowIdOf(hwnd);
-  e.window.event = SDL_WINDOWEVENT_MOVED;
-  e.window.data1 = x;
-  e.window.data2 = y;
-  Push(e);
-}
+void InjectMove(HWND hwnd, int x, int y) { InjectWindowEvent(hwnd, SDL_WINDOWEVENT_MOVED, x, y); }
 
-void InjectCloseRequest(HWND hwnd) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = WindowIdOf(hwnd);
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  Push(e);
-}
+void InjectCloseRequest(HWND hwnd) { InjectWindowEvent(hwnd, SDL_WINDOWEVENT_CLOSE); }
 
 }  // namespace w32test

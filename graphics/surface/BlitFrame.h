@@ -12,9 +12,9 @@
 // Members whose loops the compiler vectorises only with byte shuffles or
 // 32-bit multiplies are built three times on x86-64, for the baseline
 // processor, SSSE3 and AVX2, and the program loader picks the best one the
-// processor runs. Clang's function
-// multiversioning does not resolve these members across files, so its builds
-// (the fuzz targets) take the baseline only.
+// processor runs. Clang's function multiversioning does not resolve these
+// members across files, so its builds (the fuzz targets) take the baseline
+// only.
 #if defined(__x86_64__) && !defined(__clang__)
 #define QUORVEL_BLIT_CLONES __attribute__((target_clones("default", "ssse3", "avx2")))
 #else
