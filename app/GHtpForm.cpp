@@ -12,6 +12,7 @@
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 #include "gui/GDialogData.h"
+#include "host/w32keys.h"
 
 namespace {
 
@@ -247,6 +248,11 @@ int GHtpForm::Update() {
   field.Update();
   if (orbit) orbit->Update();
   return GDialog::Update();
+}
+
+int GHtpForm::OnKeyDown(int key) {
+  if (key == VK_ESCAPE && Press(ControlNamed(GetControlData(), "btnClose")) != 0) return 1;
+  return GDialog::OnKeyDown(key);
 }
 
 int GHtpForm::OnControlEvent(GBaseControl* control) {

@@ -76,6 +76,8 @@ class GHtpForm : public GDialog, public GFieldListener {
   void MoveCursor(int x, int y);
 
   int Update() override;
+  // Esc closes the screen as its Close button does.
+  int OnKeyDown(int key) override;
   int OnControlEvent(GBaseControl* control) override;
   int AttachToLayer() override;
   int DetachFromLayer() override;

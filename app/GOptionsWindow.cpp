@@ -49,15 +49,13 @@ const char* const kTabOrder[] = {"cbMusic",
                                  "btnAccept",
                                  "btnCancel"};
 
-GBaseControl* Find(GDialogData* data, const char* name) {
-  return data != nullptr ? data->FindControl(name) : nullptr;
+GRadioGroup* Selector(GDialogData* data) {
+  return dynamic_cast<GRadioGroup*>(ControlNamed(data, "SkinSelector"));
 }
-
-GRadioGroup* Selector(GDialogData* data) { return dynamic_cast<GRadioGroup*>(Find(data, "SkinSelector")); }
 
 // A control of the dialog, or one inside the skin selector.
 GBaseControl* FindAnywhere(GDialogData* data, const char* name) {
-  if (GBaseControl* control = Find(data, name)) return control;
+  if (GBaseControl* control = ControlNamed(data, name)) return control;
   GRadioGroup* group = Selector(data);
   return group != nullptr ? group->FindChild(name) : nullptr;
 }
@@ -81,7 +79,7 @@ void SetTicked(GBaseControl* control, int ticked) {
 }
 
 void ShowBubblePreview(GGameApp& app, GDialogData* data, int bubbleSkin) {
-  GBaseControl* picture = Find(data, "BubleVolImg");
+  GBaseControl* picture = ControlNamed(data, "BubleVolImg");
   GSprite* sprite = LookSprite(picture);
   GBitmapStore* store = app.GetBitmapStore();
   if (sprite == nullptr || store == nullptr) return;
@@ -160,17 +158,17 @@ int GOptionsWndNormalState::Enter() {
   if (app == nullptr || data == nullptr) return 0;
   GProfileStore& p = app->GetProfileStore();
 
-  GBaseControl* music = Find(data, "slMusic");
+  GBaseControl* music = ControlNamed(data, "slMusic");
   FollowSwitch(music, p.iMusic);
   SetSlider(music, p.iMusicVolume);
-  GBaseControl* sound = Find(data, "slSound");
+  GBaseControl* sound = ControlNamed(data, "slSound");
   FollowSwitch(sound, p.iSound);
   SetSlider(sound, p.iSoundVolume);
 
-  SetTicked(Find(data, "cbMusic"), p.iMusic);
-  SetTicked(Find(data, "cbSound"), p.iSound);
-  SetTicked(Find(data, "cbFullscreen"), p.iFullScreen);
-  if (GBaseControl* saver = Find(data, "cbScreenSaver")) {
+  SetTicked(ControlNamed(data, "cbMusic"), p.iMusic);
+  SetTicked(ControlNamed(data, "cbSound"), p.iSound);
+  SetTicked(ControlNamed(data, "cbFullscreen"), p.iFullScreen);
+  if (GBaseControl* saver = ControlNamed(data, "cbScreenSaver")) {
     if (IsScreenSaverEnabled() == 1) {
       SetTicked(saver, options::IsGameScreenSaverActive());
       saver->SetEnabled(1);
@@ -179,7 +177,7 @@ int GOptionsWndNormalState::Enter() {
       saver->Disable();
     }
   }
-  SetTicked(Find(data, "cbShowTip"), p.iShowHelp);
+  SetTicked(ControlNamed(data, "cbShowTip"), p.iShowHelp);
   ShowBubblePreview(*app, data, options::BubbleSkinOf(p, p.iCurrSkin));
 
   if (GRadioGroup* group = Selector(data)) {
@@ -188,9 +186,9 @@ int GOptionsWndNormalState::Enter() {
       std::snprintf(name, sizeof name, "rbSkin%d", n - 1);
       GBaseControl* radio = group->FindChild(name);
       std::snprintf(name, sizeof name, "lblSkin%d", n);
-      GBaseControl* label = Find(data, name);
+      GBaseControl* label = ControlNamed(data, name);
       std::snprintf(name, sizeof name, "imgSkin%d", n);
-      GBaseControl* picture = Find(data, name);
+      GBaseControl* picture = ControlNamed(data, name);
       if (radio == nullptr || label == nullptr || picture == nullptr) continue;
       if (options::IsInterfaceSkinInstalled(n) != 0) {
         radio->Reset();
@@ -205,7 +203,7 @@ int GOptionsWndNormalState::Enter() {
     }
     group->SelectItem(static_cast<int16_t>(p.iCurrSkin));
   }
-  SetLookAlpha(Find(data, "lblMusic"), 255);
+  SetLookAlpha(ControlNamed(data, "lblMusic"), 255);
   return 0;
 }
 
@@ -241,7 +239,7 @@ void GOptionsWndNormalState::MoveKeyFocus(int step) {
 }
 
 int GOptionsWndNormalState::PressControl(const char* name) {
-  GBaseControl* control = Find(data, name);
+  GBaseControl* control = ControlNamed(data, name);
   if (!IsUsable(control)) return 0;
   control->OnKeyDown(VK_SPACE);
   control->OnKeyUp(VK_SPACE);
@@ -313,10 +311,10 @@ int GOptionsWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBas
 
   if (name == "cbMusic") {
     p.iMusic = control->IsChecked();
-    FollowSwitch(Find(data, "slMusic"), p.iMusic);
+    FollowSwitch(ControlNamed(data, "slMusic"), p.iMusic);
   } else if (name == "cbSound") {
     p.iSound = control->IsChecked();
-    FollowSwitch(Find(data, "slSound"), p.iSound);
+    FollowSwitch(ControlNamed(data, "slSound"), p.iSound);
   } else if (name == "cbFullscreen") {
     p.iFullScreen = control->IsChecked();
     app->RunCommand("cmFullScreen", "");

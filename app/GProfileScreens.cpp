@@ -37,23 +37,9 @@ constexpr uint8_t kPictureMargin = 0x20;
 constexpr char kPictureFilter[] =
     "Images (*.bmp | *.jpg)\0*.bmp;*.jpg;*.jpeg;*.BMP;*.JPG;*.JPEG;*.Bmp;*.Jpg;*.Jpeg\0";
 
-GBaseControl* Find(GDialogData* data, const char* name) {
-  return data != nullptr ? data->FindControl(name) : nullptr;
-}
-
 void ShowAvatar(GGameApp& app, GDialogData* data, int id) {
-  if (GBaseControl* picture = Find(data, "AvatarVolImg")) app.SetAvatarSprite(LookSprite(picture), id);
-}
-
-bool Usable(GBaseControl* control) {
-  return control != nullptr && control->IsDisabled() == 0 && control->IsHidden() == 0;
-}
-
-// Presses a button as a click would: its commands, then the listeners.
-int Press(GDialog* dialog, GBaseControl* button) {
-  if (dialog == nullptr || !Usable(button)) return 0;
-  dialog->OnControlEvent(button);
-  return 1;
+  if (GBaseControl* picture = ControlNamed(data, "AvatarVolImg"))
+    app.SetAvatarSprite(LookSprite(picture), id);
 }
 
 GWideString Text(GGameApp& app, const char* key, const char* fallback) {
@@ -87,15 +73,15 @@ GUserPicture Framed(const GImage& image) {
 
 // The new-user screens' preparation; `ok` is their OK button.
 void PrepareUserScreen(GGameApp* app, GDialogData* data, GBaseControl* ok) {
-  if (GBaseControl* nameExists = Find(data, "lblNameExist")) nameExists->Hide();
+  if (GBaseControl* nameExists = ControlNamed(data, "lblNameExist")) nameExists->Hide();
   if (ok != nullptr) ok->Disable();
   if (app == nullptr) return;
   GArray<GProfileEntry> profiles;
   app->GetProfileStore().ListProfiles(profiles);
   if (profiles.Count() == 0) {
-    if (GBaseControl* cancel = Find(data, "btnCancel")) cancel->Disable();
+    if (GBaseControl* cancel = ControlNamed(data, "btnCancel")) cancel->Disable();
   }
-  if (GBaseControl* edit = Find(data, "edName")) {
+  if (GBaseControl* edit = ControlNamed(data, "edName")) {
     if (data != nullptr) {
       data->FocusControl(edit);
       data->SetKeyFocusControl(edit);
@@ -109,16 +95,16 @@ void PrepareUserScreen(GGameApp* app, GDialogData* data, GBaseControl* ok) {
 // Enter presses `ok`, Esc presses `cancel`, after the base handling.
 int ButtonKeys(GDialog* dialog, int key, GBaseControl* ok, GBaseControl* cancel) {
   const int gameKey = MapGameKey(key);
-  if (gameKey == kGameKeyEnter) return Press(dialog, ok);
-  if (gameKey == kGameKeyEsc) return Press(dialog, cancel);
+  if (gameKey == kGameKeyEnter) return dialog != nullptr ? dialog->Press(ok) : 0;
+  if (gameKey == kGameKeyEsc) return dialog != nullptr ? dialog->Press(cancel) : 0;
   return 0;
 }
 
 }  // namespace
 
 GBaseControl* NewUserOkButton(GDialogData* data) {
-  GBaseControl* ok = Find(data, "btnOk");
-  return ok != nullptr ? ok : Find(data, "btnOk2");
+  GBaseControl* ok = ControlNamed(data, "btnOk");
+  return ok != nullptr ? ok : ControlNamed(data, "btnOk2");
 }
 
 char PictureKind(const std::string& path) {
@@ -143,7 +129,7 @@ int GNewUserWndNormalState::Enter() {
 
 int GNewUserWndNormalState::OnKeyDown(int key) {
   const int result = GDialogNormalState::OnKeyDown(key);
-  if (pressed == 0 && ButtonKeys(dialog, key, NewUserOkButton(data), Find(data, "btnCancel")) != 0) {
+  if (pressed == 0 && ButtonKeys(dialog, key, NewUserOkButton(data), ControlNamed(data, "btnCancel")) != 0) {
     pressed = 1;
     return 1;
   }
@@ -153,12 +139,12 @@ int GNewUserWndNormalState::OnKeyDown(int key) {
 int GEditUserWndNormalState::Enter() {
   GDialogNormalState::Enter();
   GGameApp* app = GameAppOf(*this);
-  PrepareUserScreen(app, data, Find(data, "btnOk"));
+  PrepareUserScreen(app, data, ControlNamed(data, "btnOk"));
   pressed = 0;
   if (app == nullptr) return 0;
   app->GetEditedProfileName() = app->GetProfileStore().current.name;
   // The name check enables OK for the own name.
-  GBaseControl* edit = Find(data, "edName");
+  GBaseControl* edit = ControlNamed(data, "edName");
   SetControlText(edit, app->GetEditedProfileName());
   if (edit != nullptr && dialog != nullptr) dialog->Notify(edit);
   if (edit != nullptr) edit->OnKeyDown(VK_END);  // the caret after the name, to go on typing
@@ -233,13 +219,13 @@ void GNewUserWndControlListener::AvatarEvent(GDialogData* data, GBaseControl& co
   if (control.GetName() == "btnAddAvatar") {
     AddAvatarFromFile(*app);
     ShowAvatar(*app, data, app->GetProfileStore().current.avatarId);
-    MarkForRedraw(Find(data, "Background"));
+    MarkForRedraw(ControlNamed(data, "Background"));
     return;
   }
-  if (GBaseControl* picture = Find(data, "AvatarVolImg")) {
+  if (GBaseControl* picture = ControlNamed(data, "AvatarVolImg")) {
     const int stepped = StepAvatar(*app, control);
     app->SetAvatarSprite(LookSprite(picture), app->GetSelectedAvatar());
-    if (stepped != 0) MarkForRedraw(Find(data, "Background"));
+    if (stepped != 0) MarkForRedraw(ControlNamed(data, "Background"));
   }
 }
 
@@ -252,7 +238,7 @@ void GNewUserWndControlListener::ShowNameState(GDialogData* data, GBaseControl* 
       ok->Reset();
     }
   }
-  if (GBaseControl* label = Find(data, "lblNameExist")) {
+  if (GBaseControl* label = ControlNamed(data, "lblNameExist")) {
     if (taken) {
       SetControlText(label, Text(*app, "lblNameExist", "This name is already taken"));
       label->Reset();
@@ -275,7 +261,7 @@ int GNewUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBas
   if (control == nullptr) return 1;
   AvatarEvent(data, *control);
   if (control != NewUserOkButton(data)) return 1;
-  GBaseControl* edit = Find(data, "edName");
+  GBaseControl* edit = ControlNamed(data, "edName");
   const GWideString name = GetControlText(edit);
   GProfileStore& p = app->GetProfileStore();
   // A taken name would overwrite that player's profile.
@@ -308,7 +294,7 @@ int GEditUserWndControlListener::OnNotify(GDialog* dialog, GDialogData* data, GB
   if (app == nullptr || control == nullptr || control->GetName() != "edName") return 0;
   const GWideString name = GetControlText(control);
   const bool taken = app->GetProfileStore().ProfileExists(name) != 0 && name != app->GetEditedProfileName();
-  ShowNameState(data, Find(data, "btnOk"), name, taken);
+  ShowNameState(data, ControlNamed(data, "btnOk"), name, taken);
   return 0;
 }
 
@@ -318,7 +304,7 @@ int GEditUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBa
   if (control == nullptr) return 1;
   AvatarEvent(data, *control);
   if (control->GetName() != "btnOk") return 1;
-  GBaseControl* edit = Find(data, "edName");
+  GBaseControl* edit = ControlNamed(data, "edName");
   const GWideString name = GetControlText(edit);
   GProfileStore& p = app->GetProfileStore();
   const GWideString edited = app->GetEditedProfileName();

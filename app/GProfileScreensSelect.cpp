@@ -20,14 +20,10 @@ constexpr int kMaxProfiles = 20;
 constexpr int kGameKeyEnter = 10;
 constexpr int kGameKeyEsc = 11;
 
-GBaseControl* Find(GDialogData* data, const char* name) {
-  return data != nullptr ? data->FindControl(name) : nullptr;
-}
-
 // The list box and its two columns; all null unless the dialog has all three.
 struct ProfileList {
   explicit ProfileList(GDialogData* data) {
-    box = dynamic_cast<GListBox*>(Find(data, "lbContainer"));
+    box = dynamic_cast<GListBox*>(ControlNamed(data, "lbContainer"));
     if (box == nullptr) return;
     names = dynamic_cast<GBaseTextColumn*>(box->FindChild("lbProfileList"));
     avatars = dynamic_cast<GBaseTextColumn*>(box->FindChild("lbAvatarList"));
@@ -63,7 +59,7 @@ struct ProfileList {
 };
 
 void ShowAvatarOf(GGameApp& app, GDialogData* data, const GArray<GProfileEntry>& profiles, int line) {
-  GBaseControl* picture = Find(data, "AvatarVolImg");
+  GBaseControl* picture = ControlNamed(data, "AvatarVolImg");
   if (picture == nullptr || line < 0 || line >= profiles.Count()) return;
   app.SetAvatarSprite(LookSprite(picture), profiles.At(line)->avatarId);
 }
@@ -87,8 +83,8 @@ int GSelectProfileWndNormalState::Enter() {
   GProfileStore& store = app->GetProfileStore();
   GArray<GProfileEntry> profiles;
   store.ListProfiles(profiles);
-  EnableWhen(Find(data, "btnNew"), profiles.Count() < kMaxProfiles);
-  EnableWhen(Find(data, "btnDelete"), profiles.Count() > 1);
+  EnableWhen(ControlNamed(data, "btnNew"), profiles.Count() < kMaxProfiles);
+  EnableWhen(ControlNamed(data, "btnDelete"), profiles.Count() > 1);
   const ProfileList list(data);
   if (list.Complete()) {
     list.Fill(profiles);
@@ -120,7 +116,7 @@ int GSelectProfileWndNormalState::OnKeyDown(int key) {
   const int result = GDialogNormalState::OnKeyDown(key);
   const int gameKey = MapGameKey(key);
   if (pressed != 0 || (gameKey != kGameKeyEnter && gameKey != kGameKeyEsc)) return result;
-  GBaseControl* button = Find(data, gameKey == kGameKeyEnter ? "btnAccept" : "btnCancel");
+  GBaseControl* button = ControlNamed(data, gameKey == kGameKeyEnter ? "btnAccept" : "btnCancel");
   if (button == nullptr || button->IsDisabled() != 0 || button->IsHidden() != 0) return result;
   pressed = 1;
   if (dialog != nullptr) dialog->OnControlEvent(button);
@@ -166,7 +162,7 @@ int GSelectProfileWndControlListener::OnNotify(GDialog*, GDialogData* data, GBas
     list.names->Refresh();
     list.avatars->Refresh();
   }
-  MarkForRedraw(Find(data, "Background"));
+  MarkForRedraw(ControlNamed(data, "Background"));
   // A key moves the focused column first and the list box aligns the
   // others after this notice; a click or a scroll button moves the first
   // column first.

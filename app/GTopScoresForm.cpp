@@ -16,10 +16,6 @@ const int kRegistered = RegisterDialogState<GTop10NormalState>("GTop10NormalStat
 
 constexpr int kShownRecords = 10;
 
-GBaseControl* Find(GDialogData* data, const char* name) {
-  return data != nullptr ? data->FindControl(name) : nullptr;
-}
-
 struct Columns {
   GBaseTextColumn* names = nullptr;
   GBaseTextColumn* scores = nullptr;
@@ -28,7 +24,7 @@ struct Columns {
 // Both columns of the list, emptied; false (and nothing emptied) when the
 // list or a column is missing.
 bool ClearedColumns(GDialogData* data, Columns& out) {
-  GBaseControl* list = Find(data, "lbTop10Cont");
+  GBaseControl* list = ControlNamed(data, "lbTop10Cont");
   if (list == nullptr) return false;
   out.names = dynamic_cast<GBaseTextColumn*>(list->FindChild("lbPlayrerName"));
   out.scores = dynamic_cast<GBaseTextColumn*>(list->FindChild("lbPlayrerScore"));
@@ -46,7 +42,7 @@ void Show(const Columns& columns) {
 }
 
 GBaseControl* ModeButton(GDialogData* data, int mode) {
-  GBaseControl* group = Find(data, "StatMode");
+  GBaseControl* group = ControlNamed(data, "StatMode");
   if (group == nullptr) return nullptr;
   char name[16];
   std::snprintf(name, sizeof name, "rbstat%d", mode);
@@ -91,7 +87,7 @@ int FillList(GDialogData* data, GTopScores& tables, int mode) {
     }
   }
   Show(columns);
-  if (GBaseControl* clear = Find(data, "btnClear")) {
+  if (GBaseControl* clear = ControlNamed(data, "btnClear")) {
     if (mode != 2 && names > 0) {
       clear->Reset();
     } else {

@@ -2,6 +2,7 @@
 
 #include "graphics/sprite/GSpriteList.h"
 #include "graphics/store/GBitmapStore.h"
+#include "gui/ControlInput.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
@@ -29,6 +30,12 @@ int GDialog::OnLButtonUp(int x, int y) { return current != nullptr ? current->On
 int GDialog::OnMouseMove(int x, int y) { return current != nullptr ? current->OnMouseMove(x, y) : 0; }
 int GDialog::OnMouseHover(int x, int y) { return current != nullptr ? current->OnMouseHover(x, y) : 0; }
 int GDialog::OnRButtonDown(int x, int y) { return current != nullptr ? current->OnRButtonDown(x, y) : 0; }
+
+int GDialog::Press(GBaseControl* control) {
+  if (!IsUsable(control)) return 0;
+  OnControlEvent(control);
+  return 1;
+}
 
 int GDialog::OnControlEvent(GBaseControl* control) {
   const GWideString command = control->GetOnClick();

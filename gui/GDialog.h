@@ -50,6 +50,9 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
 
   // The event sink of the controls.
   int OnControlEvent(GBaseControl* control) override;
+  // Presses a control as a click would: its commands, then the listeners;
+  // 0 when it is null, disabled or hidden.
+  int Press(GBaseControl* control);
   int Notify(GBaseControl* control) override;
 
   virtual int CanBuild() { return 1; }

@@ -60,3 +60,8 @@ class GDialogData {
   GBaseControl* keyboardControl = nullptr;
   int blockBG = 0;
 };
+
+// The first control of that name in `data`, or null (also without data).
+inline GBaseControl* ControlNamed(GDialogData* data, const char* name) {
+  return data != nullptr ? data->FindControl(name) : nullptr;
+}

@@ -24,6 +24,8 @@
 #include "host/test/w32test.h"
 #include "host/w32flash.h"
 #include "host/w32msgbox.h"
+#include "host/w32queue.h"
+#include "host/w32window.h"
 #include "platform/GRegistryKey.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -221,6 +223,11 @@ class GameTest : public testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) window->OnUpdate(30);
+  }
+  // Handles the messages waiting, injected input among them.
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&msg);
   }
   // Runs frames until the top dialog has that name (at most `limit`).
   bool FramesUntilTop(const char* name, int limit = 200) {

@@ -23,10 +23,6 @@ constexpr int kKeySpace = 32;
 
 class GameAppTest : public GameTest {
  protected:
-  void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&msg);
-  }
   // Writes a profiles file with one player, as a previous run left it.
   void WriteProfile(const char* name, int soloLevel) {
     std::filesystem::create_directories(ProfileFolder());

@@ -11,6 +11,7 @@
 #include "app/GGameForm.h"
 #include "app/GHtpForm.h"
 #include "host/test/w32test_clock.h"
+#include "host/test/w32test_window.h"
 #include "tests/app/GameFixture.h"
 #include "tools/lib/DemoRecorder.h"
 
@@ -300,10 +301,11 @@ TEST_F(HowToPlayTest, TheOrbitCirclesTheGaugeOnPageThree) {
   EXPECT_EQ(Alpha(form, "lblCursor"), 0);
 }
 
-TEST_F(HowToPlayTest, CloseGoesBackToTheMenuOrToTheGame) {
+TEST_F(HowToPlayTest, CloseOrEscGoesBackToTheMenuOrToTheGame) {
   GGameApp* app = StartAtMenu();
-  for (bool inGame : {false, true}) {
-    SCOPED_TRACE(inGame ? "over a game" : "from the menu");
+  for (const auto& [inGame, byKey] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(testing::Message() << (inGame ? "over a game" : "from the menu")
+                                    << (byKey ? ", Esc" : ", Close"));
     if (inGame) {
       app->RunCommandString("cmCloseDialog(MainMenu);cmPlaySolo");
       Tick(2);
@@ -315,8 +317,15 @@ TEST_F(HowToPlayTest, CloseGoesBackToTheMenuOrToTheGame) {
     }
     auto* form = dynamic_cast<GHtpForm*>(window->GetTopDialog());
     ASSERT_NE(form, nullptr);
-    window->OnLButtonDown(710, 30);
-    window->OnLButtonUp(710, 30);
+    if (byKey) {
+      constexpr int kEscapeUsage = 41;
+      w32test::InjectKey(window->GetHwnd(), kEscapeUsage, true);
+      w32test::InjectKey(window->GetHwnd(), kEscapeUsage, false);
+      Pump();
+    } else {
+      window->OnLButtonDown(710, 30);
+      window->OnLButtonUp(710, 30);
+    }
     EXPECT_EQ(form->GetField().GetState(), fsStopped);
     ASSERT_TRUE(FramesUntilTop(inGame ? "MainForm" : "MainMenu"));
     Frames(1);
