@@ -12,7 +12,7 @@
 # sleep). Coordinates are those of the 800x600 picture; screenshots are kept
 # as <work>/step-<name>.png for a person to look at.
 
-session_tools="Xvfb xdotool xwd convert cmp"
+session_tools="Xvfb xdotool xwd xprop convert cmp"
 
 session_begin() {
   local tool
@@ -55,8 +55,29 @@ session_display() {
   return 1
 }
 
+# Starts a window manager (openbox) on the session's display and returns
+# once it really manages the screen: its check window is named on the root
+# window and exists. A program started earlier would see the manager take
+# over the screen under it (a full-screen saver then loses the focus and
+# ends). Exits 77 when openbox is missing.
+start_window_manager() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  local i check
+  for i in $(seq 1 600); do
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$')
+    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1 && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the window manager never managed the screen"
+  session_end
+}
+
 session_cleanup() {
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   return 0
 }

@@ -5,9 +5,12 @@
 // record what the framework asks of them, and dialog files written the way
 // the game stores them (scrambled).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,20 @@ class RegistrySnapshot {
   GArray<GControlFactory::AnimatorEntry> looks;
   GArray<GDialogStateFactory::Entry> states;
 };
+
+// Lets every test of a program start with the registries as the program's
+// static registrations filled them, whatever order the tests run in: a GUI
+// core empties them when it is destroyed. Call once, from a static
+// initialiser of the test program.
+inline bool RestoreRegistriesBeforeEachTest() {
+  class Restorer : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override { initial = std::make_unique<RegistrySnapshot>(); }
+    void OnTestStart(const testing::TestInfo&) override { initial->Restore(); }
+    std::unique_ptr<RegistrySnapshot> initial;
+  };
+  testing::UnitTest::GetInstance()->listeners().Append(new Restorer);
+  return true;
+}
 
 constexpr const char* kLogName = "gui-test.html";
 

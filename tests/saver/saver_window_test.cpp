@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/GGameApp.h"
@@ -20,12 +24,17 @@
 #include "saver/GSaverWindow.h"
 #include "saver/SaverStartup.h"
 #include "tests/TempFolder.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/ResourceWriter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The scene is built from the registered controls and looks, which every
+// saver destroyed before empties.
+[[maybe_unused]] const bool kFreshRegistries = gui_test::RestoreRegistriesBeforeEachTest();
 
 constexpr const char* kCannotStart = "Cannot initialize the screen saver! Please reinstall.";
 
@@ -276,15 +285,56 @@ TEST_F(SaverWindowTest, InputEndsTheFullScreenSaverButNotTheTest) {
   }
 }
 
+// Runs the saver's own main loop; a saver still running after the bound is
+// ended from outside, so a saver that never ends fails the test in seconds.
+// Whether the bound had to end it.
+bool RunEndedByTheBound(GSaverWindow& saver, std::chrono::seconds bound) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  bool ended = false;
+  const DWORD loopThread = GetCurrentThreadId();
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (returned.wait_for(lock, bound, [&] { return done; })) return;
+    ended = true;
+    PostThreadMessageA(loopThread, WM_QUIT, 0, 0);
+  });
+  saver.Run();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  returned.notify_one();
+  watchdog.join();
+  return ended;
+}
+
 TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
-  GSaverWindow* saver = Start("zembra /s");
-  ASSERT_NE(saver, nullptr);
-  for (int i = 0; i < 6; ++i) w32test::InjectMotion(saver->GetHwnd(), 300 + 10 * i, 300, false);
-  saver->Run();  // returns once the sixth distinct position has been seen
-  EXPECT_EQ(saver->GetMoveCount(), 6);
-  EXPECT_EQ(
-      w32test::SystemParameterCalls(),
-      (std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}, {SPI_SETSCREENSAVERRUNNING, 0}}));
+  const auto asSaverRan = std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1},
+                                                             {SPI_SETSCREENSAVERRUNNING, 0}};
+  const auto stillRunning = std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}};
+  struct Case {
+    const char* name;
+    int moves;
+    bool endsByItself;
+  };
+  for (const Case& c : {Case{"six positions end it", 6, true}, Case{"five do not: the bound ends it", 5, false}}) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetModules();
+    host::ResetQueues();
+    window.reset();
+    GSaverWindow* saver = Start("zembra /s");
+    ASSERT_NE(saver, nullptr);
+    for (int i = 0; i < c.moves; ++i) w32test::InjectMotion(saver->GetHwnd(), 300 + 10 * i, 300, false);
+    const auto started = std::chrono::steady_clock::now();
+    const bool bounded = RunEndedByTheBound(*saver, std::chrono::seconds(c.endsByItself ? 20 : 2));
+    EXPECT_EQ(bounded, !c.endsByItself);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(saver->GetMoveCount(), c.moves);
+    EXPECT_EQ(w32test::SystemParameterCalls(), c.endsByItself ? asSaverRan : stillRunning);
+  }
 }
 
 TEST_F(SaverWindowTest, RefusedPasswordKeepsTheSaverAndStartsTheCountAgain) {

@@ -65,10 +65,7 @@ touch -d '2020-01-02 03:04:05' "$profiles/profiles.xml" "$profiles/00000000.bin"
 before=$(stat -c '%n %s %Y' "$profiles"/*)
 
 # A desktop has a window manager, which is what puts a window full screen.
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; session_cleanup' EXIT
+start_window_manager
 
 write_key "$GAME/" "$TRUE_BYTES"
 (cd "$elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
