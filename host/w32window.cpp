@@ -598,22 +598,23 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   const auto id = reinterpret_cast<uintptr_t>(name);
   if (id == 0 || id > 0xFFFF) return nullptr;
   // The window manager keeps its own copy of a window's icon, so the
-  // pictures may go when the program ends.
+  // pictures may go when the program ends. They are kept by file, so a
+  // game folder named anew finds its own.
   struct Icons {
     std::mutex mutex;
-    std::map<uintptr_t, SDL_Surface*> loaded;
+    std::map<std::string, SDL_Surface*> loaded;
     ~Icons() {
       for (auto& [ignored, surface] : loaded) SDL_FreeSurface(surface);
     }
   };
   static Icons icons;
+  const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
   std::lock_guard<std::mutex> lock(icons.mutex);
-  auto found = icons.loaded.find(id);
+  auto found = icons.loaded.find(path);
   if (found == icons.loaded.end()) {
-    const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
     SDL_Surface* icon = SDL_LoadBMP(path.c_str());
     if (icon == nullptr) return nullptr;
-    found = icons.loaded.emplace(id, icon).first;
+    found = icons.loaded.emplace(path, icon).first;
   }
   return reinterpret_cast<HICON>(found->second);
 }

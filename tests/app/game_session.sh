@@ -283,6 +283,18 @@ settled() {
 MENU_TOLERANCE=${MENU_TOLERANCE:-120000}
 in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
 
+# Clicks away from the buttons until the preloader has given way to the main
+# menu, then keeps the menu as step-NAME. The preloader also ends by itself,
+# so on a slow machine it may be gone before the first capture; a click
+# taken while the program is still starting is given again.
+past_preloader() {
+  local round
+  for round in 1 2 3; do
+    click 700 560
+    in_menu settled "$1" 2
+  done
+}
+
 # A profile "Ann" made through the first-player screen, ending in the main
 # menu (step-menu.png).
 first_player_ann() {
