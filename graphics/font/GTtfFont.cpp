@@ -1,6 +1,7 @@
 #include "graphics/font/GTtfFont.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,13 @@ namespace {
 
 constexpr size_t kPathSize = 1024;
 constexpr int kDpi = 96;
+// No text of the game comes near this many pixels; a damaged face that
+// advances this far makes no image.
+constexpr int16_t kMaxTextSide = 4096;
+
+// A measured side as an image side: a damaged face may advance backwards or
+// beyond what 16 bits hold.
+int16_t Side(long pixels) { return static_cast<int16_t>(std::clamp<long>(pixels, 0, INT16_MAX)); }
 
 // The coverage of column `column` in one bitmap row: grey rows hold a byte
 // per pixel, one-bit rows a bit per pixel, the first in the top bit.
@@ -105,8 +113,8 @@ void GTtfFont::MeasureText(GWideString text, int16_t size, int16_t* width, int16
     penX += slot->advance.x >> 6;
     penY += slot->advance.y >> 6;
   }
-  *width = static_cast<int16_t>(penX);
-  *height = static_cast<int16_t>(bottom);
+  *width = Side(penX);
+  *height = Side(bottom);
 }
 
 int16_t GTtfFont::RenderText(GWideString text, GImage* target, int16_t size, uint32_t colour, int x, int y) {
@@ -122,6 +130,7 @@ int16_t GTtfFont::RenderTextStyled(GWideString text, GImage* target, GTtfTextSty
     if (imageStore == nullptr) return -1;
     int16_t width = 0, height = 0;
     MeasureText(text, size, &width, &height);
+    if (width > kMaxTextSide || height > kMaxTextSide) return -1;
     // A new image is black and fully transparent until the glyphs cover it.
     const int slot = imageStore->PutImage(width, height, 0, 2, nullptr, nullptr, -1);
     if (slot < 0) return -1;
