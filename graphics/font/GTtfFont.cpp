@@ -1,5 +1,7 @@
 #include "graphics/font/GTtfFont.h"
 
+#include FT_OUTLINE_H
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,18 @@ constexpr int16_t kMaxTextSide = 4096;
 // A measured side as an image side: a damaged face may advance backwards or
 // beyond what 16 bits hold.
 int16_t Side(long pixels) { return static_cast<int16_t>(std::clamp<long>(pixels, 0, INT16_MAX)); }
+
+// Whether a loaded glyph's outline spans at most eight times the size's
+// em square: real glyphs stay within a few ems, a damaged face may describe
+// glyphs of any size, and rendering one costs its whole bitmap.
+bool FitsText(const FT_GlyphSlotRec& glyph) {
+  if (glyph.format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  const long em = std::max<long>(glyph.face->size->metrics.x_ppem, glyph.face->size->metrics.y_ppem);
+  const long limit = std::min<long>(kMaxTextSide, 8 * std::max<long>(em, 8));
+  FT_BBox box;
+  FT_Outline_Get_CBox(&glyph.outline, &box);
+  return (box.xMax - box.xMin) / 64 <= limit && (box.yMax - box.yMin) / 64 <= limit;
+}
 
 // The coverage of column `column` in one bitmap row: grey rows hold a byte
 // per pixel, one-bit rows a bit per pixel, the first in the top bit.
@@ -90,6 +104,7 @@ int GTtfFont::LoadGlyph(char16_t code) {
   if (face == nullptr) return 0;
   const FT_UInt index = FT_Get_Char_Index(face, code);
   FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
+  if (error == 0 && !FitsText(*face->glyph)) error = FT_Err_Invalid_Outline;
   if (error == 0 && style.renderMode == 1) error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
   if (error != 0) {
     lastError = error;
