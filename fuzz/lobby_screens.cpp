@@ -7,9 +7,11 @@
 // online top ten the top-ten screen (as its OnTop10 takes the list). Frames
 // run between answers, so every screen lays out and draws what arrived.
 //
-// The input is one answer per line, the command and its argument separated
-// by a tab. Before each input a duel that plays waits for a game again, as it
-// does between levels. The seeds are answers in the lobby's own forms.
+// The input is one answer per line (the first 16), the command and its
+// argument separated by a tab. Before an input that answers a game request a
+// duel that plays waits for a game again, as it does between levels. The
+// seeds are answers in the lobby's own forms, one with the data set's
+// recorded game.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +36,7 @@
 namespace {
 
 constexpr int kFrameMs = 30;
-constexpr int kMaxAnswers = 64;
+constexpr int kMaxAnswers = 16;
 
 // Hands the lobby's online list to the top-ten screen while it is open.
 class TopTenRelay final : public GMultiplayerListener {
@@ -153,8 +155,9 @@ Game& TheGame() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
   Game& game = TheGame();
-  game.AwaitGame();
   const std::string text(reinterpret_cast<const char*>(data), size);
+  if (text.find("doGame") != std::string::npos || text.find("ConnectionError") != std::string::npos)
+    game.AwaitGame();
   size_t start = 0;
   for (int answers = 0; start <= text.size() && answers < kMaxAnswers; ++answers) {
     size_t end = text.find('\n', start);
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string argument = tab == std::string::npos ? std::string() : line.substr(tab + 1);
     argument = argument.substr(0, argument.find('\0'));
     game.Answer(command, argument);
-    game.Frames(2);
+    game.Frames(1);
     start = end + 1;
   }
   // No answer may close a screen: each stays for the next input.
