@@ -13,7 +13,9 @@
 
 #include "host/test/w32test_window.h"
 #include "host/w32active.h"
+#include "host/w32bmp.h"
 #include "host/w32file.h"
+#include "host/w32filemap.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32wndinternal.h"
@@ -612,7 +614,7 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   std::lock_guard<std::mutex> lock(icons.mutex);
   auto found = icons.loaded.find(path);
   if (found == icons.loaded.end()) {
-    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+    SDL_Surface* icon = host::ReadIconFile(path);
     if (icon == nullptr) return nullptr;
     found = icons.loaded.emplace(path, icon).first;
   }
@@ -620,6 +622,14 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
 }
 
 namespace host {
+
+SDL_Surface* ReadIconFile(const std::string& path) {
+  // Window managers show icons small; a larger picture is a damaged file.
+  constexpr int kMaxIconSide = 256;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path.c_str(), &bytes)) return nullptr;
+  return DecodeBmpFile(bytes.data(), bytes.size(), kMaxIconSide);
+}
 
 void NoteWindowMoved(HWND hwnd, int x, int y) {
   WindowRec* w = Find(hwnd);

@@ -7,8 +7,12 @@
 // keeps its client area at 800x600 is really exercised. Windows live on the
 // main thread: create, show, move and send from it only.
 
+#include <string>
+
 #include "host/w32base.h"
 #include "host/w32queue.h"
+
+struct SDL_Surface;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -211,6 +215,12 @@ BOOL UpdateWindow(HWND hwnd);
 // (looked for again at the next call). An icon loaded once is kept until the
 // program ends.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+
+namespace host {
+// The picture of one icon file (sides up to 256), which the caller frees
+// with SDL_FreeSurface; null for a missing or unreadable file.
+SDL_Surface* ReadIconFile(const std::string& path);
+}  // namespace host
 
 // Resource identifiers as names.
 inline LPCSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
