@@ -58,7 +58,7 @@ BOOL VerifyPassword(HWND) {
 
 // A game folder of two interface skins, each with its own scene dialog and
 // pictures, and a player whose profile chose the second skin. The working
-// folder is another folder, where the saver's log goes.
+// folder is another folder, so the saver's log goes to the state folder.
 class SaverWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -70,6 +70,9 @@ class SaverWindowTest : public testing::Test {
     game = folder.path() / "game";
     setenv("QUORVEL_DATA_DIR", (folder.path() / "appdata").c_str(), 1);
     setenv("QUORVEL_REGISTRY_DIR", (folder.path() / "registry").c_str(), 1);
+    if (const char* state = std::getenv("XDG_STATE_HOME")) previousState = state;
+    setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+    unsetenv("XSCREENSAVER_WINDOW");
     WriteGame();
     WriteKey((game.string() + "/").c_str(), "True");
     fs::create_directories(folder.path() / "work");
@@ -87,6 +90,8 @@ class SaverWindowTest : public testing::Test {
     std::memset(BaseFolder(), 0, kBaseFolderSize);
     unsetenv("QUORVEL_DATA_DIR");
     unsetenv("QUORVEL_REGISTRY_DIR");
+    unsetenv("XSCREENSAVER_WINDOW");
+    setenv("XDG_STATE_HOME", previousState.c_str(), 1);
   }
 
   static void WriteKey(const char* appPath, const char* enabled) {
@@ -182,8 +187,10 @@ class SaverWindowTest : public testing::Test {
 
   static LPARAM At(int x, int y) { return static_cast<LPARAM>((y << 16) | x); }
 
+  fs::path LogFile() const { return folder.path() / "state" / "quorvel" / "Zembra.html"; }
+
   std::vector<std::string> LogErrors() const {
-    const std::string text = quorvel_test::TempFolder::Read(folder.path() / "work" / "Zembra.html");
+    const std::string text = quorvel_test::TempFolder::Read(LogFile());
     std::vector<std::string> lines;
     static const std::string kMark = "Error:";
     for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + 1))
@@ -192,6 +199,7 @@ class SaverWindowTest : public testing::Test {
   }
 
   quorvel_test::TempFolder folder;
+  std::string previousState;
   fs::path game;
   fs::path profileFolder;
   std::unique_ptr<GSaverWindow> window;
@@ -362,7 +370,8 @@ TEST_F(SaverWindowTest, SceneComesFromTheGameFolderInSkinOneAndLeavesThePlayerAl
   window.reset();
   EXPECT_EQ(before("profiles.xml"), profiles);
   EXPECT_EQ(before("00000000.bin"), record);
-  EXPECT_TRUE(fs::exists(folder.path() / "work" / "Zembra.html")) << "the log is in the working folder";
+  EXPECT_TRUE(fs::exists(LogFile())) << "the log is in the state folder";
+  EXPECT_TRUE(fs::is_empty(folder.path() / "work")) << "nothing is left in the working folder";
   EXPECT_FALSE(fs::exists(game / "Zembra.html"));
 }
 
