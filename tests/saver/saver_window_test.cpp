@@ -448,4 +448,105 @@ TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
             (std::vector<std::string>{"Error: Cannot create window", std::string("Alert: ") + kCannotStart}));
 }
 
+TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* xscreensaverWindow;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"an X screensaver's window", "zembra -root", "0x4D", 1024, 768},
+      {"a settings panel's preview", "zembra -window-id 77", nullptr, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetModules();
+    host::ResetQueues();
+    window.reset();
+    if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+    const HWND given = w32test::MakeForeignWindow(c.width, c.height, "Given");
+    ASSERT_NE(given, nullptr);
+    GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
+    GSaverWindow* saver = Start(c.line);
+    unsetenv("XSCREENSAVER_WINDOW");
+    ASSERT_NE(saver, nullptr);
+    ASSERT_NE(saver->GetHwnd(), nullptr);
+    EXPECT_EQ(saver->GetMode(), kSaverFullScreen);
+    ASSERT_NE(saver->GetGameApp(), nullptr) << "the scene runs";
+    ASSERT_NE(saver->GetTopDialog(), nullptr);
+    EXPECT_EQ(std::string(saver->GetTopDialog()->GetName().Narrow()), "Scene1");
+    EXPECT_FALSE(saver->IsFullScreen());
+    // The 800x600 picture in the middle of the window, cut where it is smaller.
+    RECT outer, scene;
+    ASSERT_TRUE(GetWindowRect(given, &outer));
+    ASSERT_TRUE(GetWindowRect(saver->GetHwnd(), &scene));
+    EXPECT_EQ(scene.left - outer.left, (c.width - 800) / 2);
+    EXPECT_EQ(scene.top - outer.top, (c.height - 600) / 2);
+    EXPECT_EQ(scene.right - scene.left, 800);
+    EXPECT_EQ(scene.bottom - scene.top, 600);
+    int width = 0, height = 0;
+    w32test::ForeignWindowSize(given, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(w32test::ForeignWindowCaption(given), "Given");
+    // The desktop that made the window runs the screensaver.
+    saver->SetupPasswordHook();
+    EXPECT_TRUE(w32test::SystemParameterCalls().empty());
+    for (int i = 0; i < 3; ++i) saver->OnUpdate(30);
+    saver->ShowFirstFrame();
+    EXPECT_FALSE(QuitPosted());
+    if (c.width >= 800) {
+      const std::vector<uint8_t> pixels = w32test::ReadClientPixels(given);
+      const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * c.width + x) * 3];
+        return std::vector<int>{p[2], p[1], p[0]};
+      };
+      const int left = (c.width - 800) / 2, top = (c.height - 600) / 2;
+      // The scene's mark of skin 1 (16x16 at 100,100 of the picture, its
+      // colour 80,40,90 as the opaque sprite blends it).
+      const std::vector<int> mark{79, 39, 89}, black{0, 0, 0};
+      EXPECT_EQ(pixel(left + 100, top + 100), mark);
+      EXPECT_EQ(pixel(left + 115, top + 115), mark);
+      EXPECT_EQ(pixel(left + 99, top + 100), black);
+      EXPECT_EQ(pixel(left + 116, top + 115), black);
+    }
+    // It ends with the window.
+    w32test::VanishForeignWindow(given);
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(w32test::SystemParameterCalls().empty());
+  }
+}
+
+TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* xscreensaverWindow;
+  };
+  const Case cases[] = {
+      {"an id that names no window", "zembra -window-id 555", nullptr},
+      {"no id", "zembra -window-id", nullptr},
+      {"a variable that names no window", "zembra -root", "0x2B"},
+      {"no root window to draw on", "zembra -root", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetMessageBoxes();
+    window.reset();
+    if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+    GSaverWindow::SetParentResolver([](uint32_t) { return nullptr; });
+    GSaverWindow* saver = Start(c.line, 1);
+    unsetenv("XSCREENSAVER_WINDOW");
+    ASSERT_NE(saver, nullptr);
+    EXPECT_EQ(saver->GetHwnd(), nullptr);
+    std::vector<std::string> texts;
+    for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Error: Cannot create window",
+                                               std::string("Alert: ") + kCannotStart}));
+  }
+}
+
 }  // namespace
