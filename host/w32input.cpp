@@ -259,6 +259,7 @@ bool EnsureVideo() {
   // own framebuffer does that cheaply, where SDL's default would load OpenGL
   // (a software rasteriser with a thread per core on a display without one).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  CatchForeignWindowErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "host: cannot open a display: %s\n", SDL_GetError());
     return false;
@@ -307,6 +308,9 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (HWND hwnd = WindowFromSdl(event.window.windowID)) TranslateWindowEvent(hwnd, event.window);
+      break;
+    case SDL_SYSWMEVENT:
+      NoteForeignEvent(event.syswm.msg);
       break;
     default:
       break;

@@ -26,8 +26,10 @@ session_begin() {
   [ -s "$GAME/800x600/Interface/common_skin/bmst.bin" ] || { echo "SKIP: no data set in $GAME"; exit 77; }
   mkdir -p "$2"
   WORK=$(cd "$2" && pwd)
-  rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/result" "$WORK"/exit-*
-  export GAME WORK QUORVEL_DATA_DIR="$WORK/appdata" QUORVEL_REGISTRY_DIR="$WORK/registry"
+  rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/state" "$WORK/result" \
+    "$WORK"/exit-*
+  # Logs of a program started outside the game folder go to the state folder.
+  export GAME WORK QUORVEL_DATA_DIR="$WORK/appdata" QUORVEL_REGISTRY_DIR="$WORK/registry" XDG_STATE_HOME="$WORK/state"
   # Leaks are checked by the unit tests; the X libraries that SDL loads leave
   # blocks behind at exit that no suppression can name.
   export ASAN_OPTIONS=detect_leaks=0

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,12 +93,14 @@ constexpr const char* kLogName = "gui-test.html";
 
 // A GUI core whose services are made directly: an empty bitmap store with
 // dynamic slots only, the shared lists, the clipboard, the invoker and the
-// standard command factory; the log goes to kLogName in the working folder.
+// standard command factory; the log goes to kLogName in the working folder
+// (named in full: a relative name would go to the state folder, as the test
+// programs do not run from a game folder).
 class TestCore : public GBaseApp {
  public:
   explicit TestCore(GDialogStack* window = nullptr, GListenerFactory* listeners = nullptr) {
     mainWindow = window;
-    log = new GHtmlLog(kLogName);
+    log = new GHtmlLog((std::filesystem::current_path() / kLogName).c_str());
     bitmapStore = GBitmapStore::CreateEmpty(64);
     clipArray = GSpriteList::Create(kNumClips);
     rectArray = GDirtyRectList::Create(kNumRects);
