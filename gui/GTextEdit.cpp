@@ -1,7 +1,6 @@
 #include "gui/GTextEdit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -56,12 +55,6 @@ GCAnimator* CreateTextEditLook(GDataset* node, GBaseApp* core, GBaseControl*) {
 };
 
 bool IsControlCharacter(uint32_t c) { return c < 32 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
-GWideString HexText(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
-  return GWideString(buffer);
-}
 
 }  // namespace
 
@@ -607,8 +600,8 @@ int GTextEditAnimator::Save(GDataset* node) {
   node->SetAttributeInt("TabTop", insets[2]);
   node->SetAttributeInt("TabBottom", insets[3]);
   node->SetAttributeInt("Fontsize", fontSize);
-  node->SetAttributeString("CursorColor", HexText(caretColour));
-  node->SetAttributeString("Color0", HexText(textColour));
+  node->SetAttributeString("CursorColor", ColourText(static_cast<uint32_t>(caretColour)));
+  node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(textColour)));
   node->SetAttributeString("Fontname", fontFile);
   if (translate != 0) {
     node->SetAttributeInt("Translate", translate);
