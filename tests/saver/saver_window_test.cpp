@@ -236,6 +236,14 @@ TEST_F(SaverWindowTest, InputEndsTheFullScreenSaverButNotTheTest) {
        "zembra /s",
        {move(1, 1), move(2, 1), move(3, 1), move(4, 1), move(5, 1)},
        false},
+      {"six positions along y alone",
+       "zembra /s",
+       {move(4, 1), move(4, 2), move(4, 3), move(4, 4), move(4, 5), move(4, 6)},
+       true},
+      {"five positions along y alone",
+       "zembra /s",
+       {move(4, 1), move(4, 2), move(4, 3), move(4, 4), move(4, 5)},
+       false},
       {"repeated positions",
        "zembra /s",
        {move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(7, 7), move(8, 7),
@@ -326,8 +334,11 @@ TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
     const char* name;
     int moves;
     bool endsByItself;
+    bool alongY;  // the pointer moves down instead of right
   };
-  for (const Case& c : {Case{"six positions end it", 6, true}, Case{"five do not: the bound ends it", 5, false}}) {
+  for (const Case& c :
+       {Case{"six positions end it", 6, true, false}, Case{"five do not: the bound ends it", 5, false, false},
+        Case{"six along y alone end it", 6, true, true}}) {
     SCOPED_TRACE(c.name);
     w32test::ResetWindows();
     w32test::ResetModules();
@@ -335,7 +346,10 @@ TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
     window.reset();
     GSaverWindow* saver = Start("zembra /s");
     ASSERT_NE(saver, nullptr);
-    for (int i = 0; i < c.moves; ++i) w32test::InjectMotion(saver->GetHwnd(), 300 + 10 * i, 300, false);
+    for (int i = 0; i < c.moves; ++i) {
+      const int step = 300 + 10 * i;
+      w32test::InjectMotion(saver->GetHwnd(), c.alongY ? 300 : step, c.alongY ? step : 300, false);
+    }
     const auto started = std::chrono::steady_clock::now();
     const bool bounded = RunEndedByTheBound(*saver, std::chrono::seconds(c.endsByItself ? 20 : 2));
     EXPECT_EQ(bounded, !c.endsByItself);
