@@ -95,13 +95,25 @@ session_end() {
 
 fail() { echo "FAIL: $*" | tee -a "$WORK/result"; }
 
+# Lets the game play in a copy of the game folder (links to its files)
+# whose lobby is the movie FILE instead of the one the game ships: a lobby
+# of the test's own that answers what the test needs.
+use_lobby() {
+  local copy="$WORK/game"
+  rm -rf "$copy"
+  cp -rs "$GAME/." "$copy" || return 1
+  rm -f "$copy/800x600/ZembraMultiplayer.swf"
+  cp "$1" "$copy/800x600/ZembraMultiplayer.swf" || return 1
+  PLAY_DIR=$copy
+}
+
 # Starts the program (default ./quorvel, arguments follow) in the game folder
-# and finds its window; a window title other than "Quorvel" goes in
-# WINDOW_TITLE.
+# (or the one use_lobby made) and finds its window; a window title other
+# than "Quorvel" goes in WINDOW_TITLE.
 game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
-  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" "$@") &
+  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" "$@") &
   pid=$!
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
