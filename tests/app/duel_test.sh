@@ -27,9 +27,7 @@ field_left=150x480+40+40
 banner_button=130x46+605+330
 
 game_start || session_end
-in_menu stable preloader
-click 700 560                      # away from the buttons; ends the preloader
-in_menu changed menu preloader
+past_preloader menu
 click $(menu_button duel)
 in_menu changed question menu
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-question.rgb" $popup)" != 0 ] ||
