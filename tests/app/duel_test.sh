@@ -21,6 +21,8 @@ echo "<UserProfiles Default='Dana'><Profile iProfileName='Dana' iDuelLevel='2' i
 "$GAME/../tools/qscramble" "$WORK/profile.plain" "$profiles/profiles.xml" || fail "cannot write the profile"
 
 popup=400x260+200+170
+# The middle boxes' place left of the banner, whose rotation goes on meanwhile.
+beside_banner=330x260+200+170
 # The left of the player's field, which no box in the middle reaches.
 field_left=150x480+40+40
 # Where the banner's buttons stand, right of the middle boxes.
@@ -66,10 +68,11 @@ if region_changes shot $banner_button 1500; then
   changed banner-screen banner-button
   [ "$(differ "$WORK/step-banner-button.rgb" "$WORK/step-banner-screen.rgb" $popup)" -gt 20000 ] ||
     fail "the banner's button opened nothing"
+  # The screen's own animation goes on meanwhile; only the game's picture
+  # coming back beside the banner shows that Esc closed the screen.
   key Escape
-  changed back-in-duel banner-screen
-  [ "$(differ "$WORK/step-banner-button.rgb" "$WORK/step-back-in-duel.rgb" $popup)" -lt 1500 ] ||
-    fail "Esc did not lead back to the game"
+  region_returns banner-button $beside_banner 1500 || fail "Esc did not lead back to the game"
+  stable back-in-duel
 else
   fail "the banner beside the lone player shows no button"
 fi

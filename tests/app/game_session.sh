@@ -237,6 +237,17 @@ region_changes() {
   return 1
 }
 
+# Whether the rectangle REGION comes back to what step-SINCE showed there
+# (fewer than MOST colour bytes apart) within about a minute.
+region_returns() {
+  local since=$1 region=$2 most=$3 i
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" -lt "$most" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
 

@@ -19,7 +19,9 @@ use_lobby "$WORK/lobby.swf" || fail "no game folder with the test's lobby"
 
 game_start || session_end
 # The window manager shows the game's own icon.
-xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)" || fail "the window has no icon"
+has_icon() { xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)"; }
+for i in $(seq 1 50); do has_icon && break; sleep 0.1; done
+has_icon || fail "the window has no icon: $(xprop -id "$wid" WM_NAME WM_CLASS _NET_WM_ICON 2>&1 | head -3 | tr '\n' ' ')"
 first_player_ann
 click $(menu_button solo)        # Solo game
 changed solo menu
