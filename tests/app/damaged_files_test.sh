@@ -8,6 +8,7 @@
 # Usage: damaged_files_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
+session_tools="$session_tools xwininfo"
 session_begin "$1" "$2"
 intact=$GAME
 tools=$intact/../tools
@@ -31,18 +32,22 @@ damaged_copy() {
 box_count() { [ -f "$WORK/boxes.log" ] && wc -l < "$WORK/boxes.log" || echo 0; }
 alive() { kill -0 "$pid" 2>/dev/null; }
 
-# Closes the box on the screen with Enter once its window is shown; false
-# when none came within about a minute.
+# The window of a box on the screen, if any. SDL names it in UTF-8 only,
+# which xdotool's search does not read; the window tree shows it.
+box_window() { xwininfo -root -tree 2>/dev/null | awk '/"Alert": \(/ { print $1; exit }'; }
+
+# Closes the box on the screen with Enter, as a player would; false when
+# none came within about a minute.
 close_box() {
   local box i
   for i in $(seq 1 600); do
-    box=$(xdotool search --onlyvisible --name "^Alert\$" 2>/dev/null | head -1)
+    box=$(box_window)
     if [ -n "$box" ]; then
-      xdotool windowfocus "$box" 2>/dev/null
-      xdotool key --window "$box" Return
+      xwd -root -silent 2>/dev/null | convert xwd:- "$WORK/step-$name-box.png" 2>/dev/null
       for i in $(seq 1 100); do
-        xdotool search --onlyvisible --name "^Alert\$" 2>/dev/null | grep -qx "$box" || return 0
-        sleep 0.1
+        xdotool windowfocus "$box" 2>/dev/null && xdotool key Return
+        sleep 0.2
+        [ "$(box_window)" = "$box" ] || return 0
       done
       return 0
     fi
@@ -62,11 +67,7 @@ damaged_start() {
   (cd "$GAME" && exec env -u QUORVEL_HEADLESS QUORVEL_MSGBOX_LOG="$WORK/boxes.log" SDL_VIDEODRIVER=x11 \
      SDL_AUDIODRIVER=dummy ./quorvel) &
   pid=$!
-  if ! close_box; then
-    fail "$name: no box was shown"
-  else
-    xwd -root -silent 2>/dev/null | convert xwd:- "$WORK/step-$name-box.png" 2>/dev/null
-  fi
+  close_box || fail "$name: no box was shown"
   if [ "$after" = goes-on ] && find_window; then
     click 700 560
     in_menu stable "$name-menu"
@@ -74,7 +75,7 @@ damaged_start() {
   fi
   for i in $(seq 1 1200); do
     alive || break
-    xdotool search --onlyvisible --name "^Alert\$" >/dev/null 2>&1 && close_box
+    [ -n "$(box_window)" ] && close_box
     sleep 0.1
   done
   if alive; then

@@ -29,6 +29,7 @@
 #include "graphics/surface/GDibSurface.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
 #include "gui/GBaseApp.h"
 #include "gui/GBaseControl.h"
 #include "gui/GDialog.h"
@@ -267,90 +268,116 @@ struct EdgeContrast {
   double Share() const { return samples > 0 ? static_cast<double>(passing) / samples : 1.0; }
 };
 
-TEST_P(DialogTextsTest, EveryTextStandsOutFromWhatIsBehindIt) {
-  const int skin = GetParam();
-  SkinCore core(skin);
-  int texts = 0;
+// The measure itself: a white stroke over a pale sky falls short, the same
+// stroke inside its outline reaches far beyond the figure.
+TEST(EdgeContrastTest, APlainStrokeOnAPaleSkyFailsAndAnOutlinedOnePasses) {
+  const Rgb sky{200, 230, 250};
+  const Picture behind(static_cast<size_t>(kWidth) * kHeight, sky);
+  uint32_t table[256];
+  std::fill(table, table + 255, 0xFFFFFFu);  // a white text's ramp
+  table[255] = 0;                            // the entry a text draws black
+  for (const bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined ? "outlined" : "plain");
+    std::unique_ptr<GImage> glyph(GImage::Create(6, 6, 0, dmTablePlane, GMemBlock::Create(6 * 7 + 1, nullptr),
+                                                 GMemBlock::Create(GImage::PlaneBlockSize(6, 6), nullptr)));
+    for (int j = 0; j < 6; ++j) {
+      for (int i = 0; i < 6; ++i) {
+        const bool stroke = i >= 2 && i <= 3 && j >= 2 && j <= 3;
+        const bool ring = !stroke && i >= 1 && i <= 4 && j >= 1 && j <= 4;
+        glyph->GetPixels()[j * 6 + i] = stroke ? 0 : 255;
+        glyph->GetPlane()[j * 6 + i] = stroke || (ring && outlined) ? 0 : 255;
+      }
+    }
+    GSprite sprite;
+    sprite.colourTable = table;
+    sprite.screenRect = GRect(100, 100, 105, 105);
+    EdgeContrast edges;
+    edges.Add(sprite, *glyph, behind);
+    EXPECT_EQ(edges.samples, 8) << "two edges of each of the four stroke pixels";
+    EXPECT_EQ(edges.Share(), outlined ? 1.0 : 0.0);
+    EXPECT_NEAR(edges.worst, outlined ? 21.0 : Contrast(Rgb{255, 255, 255}, sky), 1e-9);
+  }
+}
+
+// Calls `check` with every control of every dialog of the skin, the dialog
+// shown as in the game.
+template <class Check>
+void ForEachControl(SkinCore& core, int skin, Check check) {
   for (const std::string& file : DialogFiles(skin)) {
     SCOPED_TRACE("Skin" + std::to_string(skin) + "/" + file);
     ShownDialog dialog(core, file);
     ASSERT_EQ(dialog.opened, 1);
     GDialogData* data = dialog.Data();
-    for (int i = 0; i < data->GetControlCount(); ++i) {
-      GBaseControl* control = data->GetControl(i);
-      const ShownDialog::Parts parts = dialog.PartsOf(control);
-      if (parts.glyphs.empty() || control->GetName() == "pbIndicator") continue;
-      dialog.Draw();  // places the glyphs' screen rectangles
-      const Picture behind = dialog.Draw(parts.glyphs);
-      EdgeContrast edges;
-      for (GSprite* glyph : parts.glyphs) {
-        const GImage* image = core.GetBitmapStore()->GetImage(glyph->frame.ToInt());
-        if (glyph->colourTable != nullptr && image->GetPlane() != nullptr) edges.Add(*glyph, *image, behind);
-      }
-      if (edges.samples == 0) continue;
-      ++texts;
-      EXPECT_GE(edges.Share(), kShareThatMustPass)
-          << control->GetName().Narrow() << ": " << static_cast<int>(100 * edges.Share()) << "% of "
-          << edges.samples << " stroke edges reach " << kLeastContrast << ":1; the least is " << edges.worst
-          << ":1 at (" << edges.worstX << ", " << edges.worstY << ")";
-    }
+    for (int i = 0; i < data->GetControlCount(); ++i) check(dialog, data->GetControl(i));
   }
+}
+
+TEST_P(DialogTextsTest, EveryTextStandsOutFromWhatIsBehindIt) {
+  SkinCore core(GetParam());
+  int texts = 0;
+  ForEachControl(core, GetParam(), [&](ShownDialog& dialog, GBaseControl* control) {
+    const ShownDialog::Parts parts = dialog.PartsOf(control);
+    if (parts.glyphs.empty() || control->GetName() == "pbIndicator") return;
+    dialog.Draw();  // places the glyphs' screen rectangles
+    const Picture behind = dialog.Draw(parts.glyphs);
+    EdgeContrast edges;
+    for (GSprite* glyph : parts.glyphs) {
+      const GImage* image = core.GetBitmapStore()->GetImage(glyph->frame.ToInt());
+      if (glyph->colourTable != nullptr && image->GetPlane() != nullptr) edges.Add(*glyph, *image, behind);
+    }
+    if (edges.samples == 0) return;
+    ++texts;
+    EXPECT_GE(edges.Share(), kShareThatMustPass)
+        << control->GetName().Narrow() << ": " << static_cast<int>(100 * edges.Share()) << "% of "
+        << edges.samples << " stroke edges reach " << kLeastContrast << ":1; the least is " << edges.worst
+        << ":1 at (" << edges.worstX << ", " << edges.worstY << ")";
+  });
   EXPECT_GT(texts, 50) << "the dialogs show texts";
 }
 
-TEST_P(DialogTextsTest, ButtonCaptionsSitInTheMiddleOfTheirButtons) {
-  const int skin = GetParam();
-  SkinCore core(skin);
-  int captions = 0;
-  for (const std::string& file : DialogFiles(skin)) {
-    SCOPED_TRACE("Skin" + std::to_string(skin) + "/" + file);
-    ShownDialog dialog(core, file);
-    ASSERT_EQ(dialog.opened, 1);
-    GDialogData* data = dialog.Data();
-    for (int i = 0; i < data->GetControlCount(); ++i) {
-      GBaseControl* control = data->GetControl(i);
-      GCAnimator* look = control->GetAnimator();
-      auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(look);
-      if (button == nullptr || button->GetCaption() == nullptr || button->GetCaption()->GetText().IsEmpty())
-        continue;
-      // Capitals without descenders show the band a caption's middle is
-      // seen in.
-      const_cast<GBmpTextSprite*>(button->GetCaption())->SetText("HH");
-      const ShownDialog::Parts parts = dialog.PartsOf(control);
-      if (parts.glyphs.empty() || parts.pictures.empty()) continue;
-      ++captions;
-      std::vector<GSprite*> all = parts.glyphs;
-      all.insert(all.end(), parts.pictures.begin(), parts.pictures.end());
-      const Picture shown = dialog.Draw();
-      const Picture bare = dialog.Draw(parts.glyphs);
-      const Picture none = dialog.Draw(all);
-      const auto rows = [](const Picture& a, const Picture& b, int least) {
-        std::vector<int> found;
-        for (int y = 0; y < kHeight; ++y) {
-          int changed = 0;
-          for (int x = 0; x < kWidth; ++x) {
-            const Rgb p = a[static_cast<size_t>(y) * kWidth + x], q = b[static_cast<size_t>(y) * kWidth + x];
-            changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60 ? 1 : 0;
-          }
-          if (changed >= least) found.push_back(y);
-        }
-        return found;
-      };
-      const std::vector<int> capRows = rows(shown, bare, 1);
-      // The button's body: rows it covers across most of its width (a soft
-      // shadow under it changes the picture only a little).
-      const GRect bounds = look->GetBounds();
-      const std::vector<int> bodyRows = rows(bare, none, bounds.Width() / 2);
-      ASSERT_FALSE(capRows.empty()) << control->GetName().Narrow();
-      ASSERT_FALSE(bodyRows.empty()) << control->GetName().Narrow();
-      const double capMiddle = (capRows.front() + capRows.back()) / 2.0;
-      const double bodyMiddle = (bodyRows.front() + bodyRows.back()) / 2.0;
-      EXPECT_LE(std::abs(capMiddle - bodyMiddle), kCentreTolerance)
-          << control->GetName().Narrow() << " (" << bodyMiddle - capMiddle << " too high): capitals on rows "
-          << capRows.front() << ".." << capRows.back()
-          << ", button on rows " << bodyRows.front() << ".." << bodyRows.back();
+// The rows in which at least `least` pixels differ clearly between a and b.
+std::vector<int> RowsApart(const Picture& a, const Picture& b, int least) {
+  std::vector<int> found;
+  for (int y = 0; y < kHeight; ++y) {
+    int changed = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgb p = a[static_cast<size_t>(y) * kWidth + x], q = b[static_cast<size_t>(y) * kWidth + x];
+      changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60 ? 1 : 0;
     }
+    if (changed >= least) found.push_back(y);
   }
+  return found;
+}
+
+TEST_P(DialogTextsTest, ButtonCaptionsSitInTheMiddleOfTheirButtons) {
+  SkinCore core(GetParam());
+  int captions = 0;
+  ForEachControl(core, GetParam(), [&](ShownDialog& dialog, GBaseControl* control) {
+    GCAnimator* look = control->GetAnimator();
+    auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(look);
+    if (button == nullptr || button->GetCaption() == nullptr || button->GetCaption()->GetText().IsEmpty()) return;
+    // Capitals without descenders show the band a caption's middle is seen in.
+    const_cast<GBmpTextSprite*>(button->GetCaption())->SetText("HH");
+    const ShownDialog::Parts parts = dialog.PartsOf(control);
+    if (parts.glyphs.empty() || parts.pictures.empty()) return;
+    ++captions;
+    std::vector<GSprite*> all = parts.glyphs;
+    all.insert(all.end(), parts.pictures.begin(), parts.pictures.end());
+    const Picture shown = dialog.Draw();
+    const Picture bare = dialog.Draw(parts.glyphs);
+    const std::vector<int> capRows = RowsApart(shown, bare, 1);
+    // The button's body: rows it covers across most of its width (a soft
+    // shadow under it changes the picture only a little).
+    const std::vector<int> bodyRows = RowsApart(bare, dialog.Draw(all), look->GetBounds().Width() / 2);
+    ASSERT_FALSE(capRows.empty()) << control->GetName().Narrow();
+    ASSERT_FALSE(bodyRows.empty()) << control->GetName().Narrow();
+    const double capMiddle = (capRows.front() + capRows.back()) / 2.0;
+    const double bodyMiddle = (bodyRows.front() + bodyRows.back()) / 2.0;
+    EXPECT_LE(std::abs(capMiddle - bodyMiddle), kCentreTolerance)
+        << control->GetName().Narrow() << " (" << bodyMiddle - capMiddle << " too high): capitals on rows "
+        << capRows.front() << ".." << capRows.back() << ", button on rows " << bodyRows.front() << ".."
+        << bodyRows.back();
+  });
   EXPECT_GT(captions, 20) << "the dialogs have captioned buttons";
 }
 
