@@ -11,6 +11,7 @@
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
 #include "host/w32window.h"
+#include "tests/BmpFile.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -215,6 +216,18 @@ TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), icon) << "loaded once";
+  unsetenv("QUORVEL_GAME_DIR");
+}
+
+// Window managers show icons small: a larger picture is a damaged file.
+TEST(WindowIcons, PicturesLargerThanAnIconAreRefused) {
+  quorvel_test::TempFolder folder;
+  setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
+  const auto grey = [](int, int) { return quorvel_test::Bgr{90, 90, 90}; };
+  folder.Write("icons/4243.bmp", quorvel_test::MakeBmp(257, 2, grey));
+  folder.Write("icons/4244.bmp", quorvel_test::MakeBmp(256, 2, grey));
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(4243)), nullptr);
+  EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(4244)), nullptr);
   unsetenv("QUORVEL_GAME_DIR");
 }
 
