@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -200,18 +201,26 @@ TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
 
 namespace {
 
+// Icons are kept for the whole process: each run of a test asks for ids of
+// its own.
+WORD FreshIconId() {
+  static WORD next = 4242;
+  return next++;
+}
+
 // Icons are pictures of the game folder; a missing one is looked for again.
 TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   quorvel_test::TempFolder folder;
   setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
-  constexpr WORD kId = 4242;
+  const WORD kId = FreshIconId();
+  const std::string file = "icons/" + std::to_string(kId) + ".bmp";
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "APPICON"), nullptr) << "named resources are not kept";
-  folder.Write("icons/4242.bmp", "");
+  folder.Write(file, "");
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr) << "an unreadable file";
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(picture, nullptr);
-  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / "icons/4242.bmp").c_str()), 0);
+  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / file).c_str()), 0);
   SDL_FreeSurface(picture);
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
   ASSERT_NE(icon, nullptr);
@@ -224,10 +233,11 @@ TEST(WindowIcons, PicturesLargerThanAnIconAreRefused) {
   quorvel_test::TempFolder folder;
   setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
   const auto grey = [](int, int) { return quorvel_test::Bgr{90, 90, 90}; };
-  folder.Write("icons/4243.bmp", quorvel_test::MakeBmp(257, 2, grey));
-  folder.Write("icons/4244.bmp", quorvel_test::MakeBmp(256, 2, grey));
-  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(4243)), nullptr);
-  EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(4244)), nullptr);
+  const WORD large = FreshIconId(), fitting = FreshIconId();
+  folder.Write("icons/" + std::to_string(large) + ".bmp", quorvel_test::MakeBmp(257, 2, grey));
+  folder.Write("icons/" + std::to_string(fitting) + ".bmp", quorvel_test::MakeBmp(256, 2, grey));
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(large)), nullptr);
+  EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(fitting)), nullptr);
   unsetenv("QUORVEL_GAME_DIR");
 }
 
