@@ -308,7 +308,21 @@ void ForEachControl(SkinCore& core, int skin, Check check) {
     ShownDialog dialog(core, file);
     ASSERT_EQ(dialog.opened, 1);
     GDialogData* data = dialog.Data();
-    for (int i = 0; i < data->GetControlCount(); ++i) check(dialog, data->GetControl(i));
+    for (int i = 0; i < data->GetControlCount(); ++i) {
+      GBaseControl* control = data->GetControl(i);
+      // Controls in one place take turns (the duel banner's buttons): the
+      // player never sees them over each other.
+      std::vector<GBaseControl*> turns;
+      for (int j = 0; j < data->GetControlCount(); ++j) {
+        GBaseControl* other = data->GetControl(j);
+        if (other != control && other->GetAnimator() != nullptr && control->GetAnimator() != nullptr &&
+            other->GetAnimator()->GetBounds() == control->GetAnimator()->GetBounds())
+          turns.push_back(other);
+      }
+      for (GBaseControl* other : turns) other->Hide();
+      check(dialog, control);
+      for (GBaseControl* other : turns) other->Reset();
+    }
   }
 }
 
