@@ -946,13 +946,19 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   // The title as a particle button: normal, lit by a glow of the skin's
   // accent (hover), pressed a little darker. A faint plate fills its box,
   // so that the pointer finds it anywhere in the box, not on the letters
-  // alone (the look hits where the picture is not fully clear).
+  // alone (the look hits where the picture is not fully clear). The plate
+  // is the menu's own backdrop where the title rests (160, 20), so it does
+  // not show.
+  const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
+  Canvas menuBackdrop(800, 600);
+  DrawBackground(out, menuBackdrop, vars, seed + 1);
   for (int frame = 0; frame < 3; ++frame) {
     Canvas c(480, 140);
     cairo_t* cr = c.Context();
     RoundedRect(cr, 0, 0, 480, 140, 24);
-    cairo_set_source_rgba(cr, 0, 0, 0, 17 / 255.0);
-    cairo_fill(cr);
+    cairo_clip(cr);
+    c.Paste(menuBackdrop, -160, -20, 17 / 255.0);
+    cairo_reset_clip(cr);
     if (frame == 1) {
       const Rgb glow = ParseColour(vars.at("accent"));
       cairo_save(cr);
@@ -979,7 +985,6 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
 
   // Backgrounds: resource files, not packed.
   std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);
-  const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
   for (int n : {1, 2, 3, 7, 8}) {
     // The wells behind the fields: solo 420 wide at (190, 40) with its gun
     // below; in a duel the player's at (40, 40) and the opponent's half-size
