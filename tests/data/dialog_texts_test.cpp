@@ -49,9 +49,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 // The usual accessibility figure for text.
 constexpr double kLeastContrast = 4.5;
-// A glyph's pixels over a stray highlight of the backdrop (a bubble's
-// glint, a star) may fall short; the text as a whole must not.
-constexpr double kShareThatMustPass = 0.97;
 // How far a caption's middle may stand from its button's middle.
 constexpr double kCentreTolerance = 1.5;
 
@@ -341,7 +338,8 @@ TEST_P(DialogTextsTest, EveryTextStandsOutFromWhatIsBehindIt) {
     }
     if (edges.samples == 0) return;
     ++texts;
-    EXPECT_GE(edges.Share(), kShareThatMustPass)
+    // Every stroke edge, even over a star or a bubble's glint of the backdrop.
+    EXPECT_EQ(edges.passing, edges.samples)
         << control->GetName().Narrow() << ": " << static_cast<int>(100 * edges.Share()) << "% of "
         << edges.samples << " stroke edges reach " << kLeastContrast << ":1; the least is " << edges.worst
         << ":1 at (" << edges.worstX << ", " << edges.worstY << ")";
