@@ -30,7 +30,15 @@ constexpr uint8_t kJpegKey = 0x5D;
 // The decoder reads no larger picture, so a JPEG record claiming more can
 // never be filled.
 constexpr uint32_t kJpegSideLimit = 8192;
+// The index holds its two counts and nothing else.
+constexpr int64_t kIndexSize = 4;
 
+// Whether the index at `path` has the length of an index; a longer or
+// shorter file is garbage whose counts mean nothing.
+bool IndexIsWhole(const char* path) {
+  const host::UniqueFile file(host::FOpen(path, "rb"));
+  return file != nullptr && host::FileLength(file.get()) == kIndexSize;
+}
 
 // Records with a palette before their indexes.
 bool IsIndexedRecord(uint8_t type) { return type >= dmIndexed && type <= dmIndexedPlane; }
@@ -245,7 +253,11 @@ int GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemBl
     if (reader.file == nullptr) {
       char message[kPathSize + 32];
       std::snprintf(message, sizeof message, "Cannot open file %s", path);
-      EndForDamagedFile(path, message, 255);
+      // A damaged index may count data files that never were: it is the
+      // file to name then.
+      char index[kPathSize];
+      const bool blameIndex = ComposePath(index, "bmst.bin") && !IndexIsWhole(index);
+      EndForDamagedFile(blameIndex ? index : path, message, 255);
     }
     reader.path = path;
     reader.left = host::FileLength(reader.file.get());

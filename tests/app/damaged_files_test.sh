@@ -107,13 +107,16 @@ wait_end 1
 
 damaged_start common-index 800x600/Interface/common_skin/bmst.bin remove
 damaged_start skin-index 800x600/Interface/Skin1/bmst.bin remove
+damaged_start skin-index-garbled 800x600/Interface/Skin1/bmst.bin garble
 damaged_start skin-pictures 800x600/Interface/Skin1/bmdt0.bin garble
 damaged_start bubble-index 800x600/Game/Skin1/bmst.bin remove
 damaged_start fonts 800x600/Interface/common_skin/fonts.xml remove
+damaged_start fonts-garbled 800x600/Interface/common_skin/fonts.xml garble
 damaged_start menu-missing 800x600/Interface/Skin1/main_menu.xml remove
 damaged_start menu-garbled 800x600/Interface/Skin1/main_menu.xml garble
 damaged_start preloader 800x600/Interface/Skin1/preloader.xml remove
 damaged_start backdrop 800x600/Interface/Skin1/Data1.dat garble
+damaged_start backdrop-missing 800x600/Interface/Skin1/Data1.dat remove
 damaged_start dictionary 800x600/Interface/Skin1/Dict.xml remove goes-on
 rm -rf "$WORK/game"
 session_end
