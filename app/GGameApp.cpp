@@ -20,6 +20,7 @@
 #include "gui/GStdCommandFactory.h"
 #include "host/w32time.h"
 #include "platform/CpuSpeed.h"
+#include "platform/DamagedFile.h"
 #include "platform/DataFolder.h"
 #include "platform/GHtmlLog.h"
 #include "platform/GRegistryKey.h"
@@ -81,6 +82,7 @@ int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   if (listenerFactory != gameListeners) delete gameListeners;
   ready = result != 0 && log != nullptr && bitmapStore != nullptr;
   if (!ready) return result;
+  CheckPictureFiles();
   ReadSkinColours();
   EstimateProcessor();
   profiles.SetFolder(profileFolder);
@@ -104,9 +106,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
       break;
   }
   SetSkinFolder(profiles.iCurrSkin + 1);
-  if (bmpFontManager == nullptr || bmpFontManager->Load("fonts.xml", GetCommonSkinFolder().c_str()) == 0) {
-    AlertBox("Could't load fonts");
-  }
+  LoadFonts();
   MakeGreyBackground(0);
   const int online = StartOnlinePlay();
   LoadFieldConfigs();
@@ -128,6 +128,28 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   openScreenSaverScore = ReadOpenScreenSaverScore();
   RunCommand("cmWriteGameDir", "");
   return result;
+}
+
+void GGameApp::OnDamagedFile(const char* path, const char* message) {
+  if (log != nullptr) log->Error("The game's file %s is missing or damaged", path);
+  ReportDamagedFile(path, message);
+}
+
+void GGameApp::CheckPictureFiles() {
+  if (bitmapStore != nullptr && bitmapStore->GetDamagedFile()[0] != '\0')
+    OnDamagedFile(bitmapStore->GetDamagedFile(), nullptr);
+}
+
+// The font manager's own loading, with one message for the player in place
+// of two boxes: without its fonts the game shows no text at all.
+void GGameApp::LoadFonts() {
+  if (bmpFontManager == nullptr) return;
+  const std::string folder = GetCommonSkinFolder();
+  const std::string path = folder + "fonts.xml";
+  GXmlDataset fonts;
+  GDataset* node = fonts.Load(path.c_str(), kScrambleKey) != 0 ? fonts.Child("FontManager") : nullptr;
+  if (node == nullptr || bmpFontManager->LoadFromDataset(node, folder.c_str()) == 0)
+    OnDamagedFile(path.c_str(), "Could't load fonts");
 }
 
 // Without the Flash player or the lobby's movie the game plays offline: the
@@ -220,21 +242,20 @@ int GGameApp::ApplyProfileSkin() {
   return ChangeSkin(skin, skin >= 0 && skin < 3 ? bubbles[skin] : 0);
 }
 
-// The bitmap store ends the program when a folder's packed files are
-// missing; the game asks first, so missing data costs pictures, not the run.
-// The bitmap store ends the process when a folder's index lists no image.
-// A skin folder that is missing or empty is no reason to end the game: it
-// is logged here and the game goes on without those pictures (a deliberate
-// difference, kept so that a damaged installation still starts).
+// The bitmap store would end the program at once when a folder's packed
+// files are missing; the game asks first, so that it ends through its main
+// loop and keeps the player's progress.
 int GGameApp::ReloadFolder(const char* folder, int first, int last) {
   // Asked where the store will look: under the base folder (the game's
   // folder in the screensaver).
   char index[kBaseFolderSize];
   if (!JoinBaseFolder((std::string(folder) + "/bmst.bin").c_str(), index) || GetFileLength(index) <= 0) {
-    if (log != nullptr) log->Error("Cannot find the pictures of %s", folder);
+    OnDamagedFile(index, nullptr);
     return 0;
   }
-  return bitmapStore->ReloadRange(folder, first, last);
+  const int result = bitmapStore->ReloadRange(folder, first, last);
+  CheckPictureFiles();
+  return result;
 }
 
 int GGameApp::ChangeSkin(int skin, int bubbleSet) {
@@ -244,14 +265,16 @@ int GGameApp::ChangeSkin(int skin, int bubbleSet) {
     const int16_t s = static_cast<int16_t>(skin >= 0 && skin < config.skinPaths.Count() ? skin : 0);
     const bool reload = i == 0;
     // Only the first configuration reloads the bubbles; the folder is checked
-    // so that a missing bubble skin does not end the game.
-    const bool present =
-        config.skinPaths.Count() > 0 &&
-        GetFileLength(((*config.skinPaths.At(s))->Narrow() + std::string("/bmst.bin")).c_str()) > 0;
-    if (reload && !present && log != nullptr) log->Error("Cannot find the bubble pictures of skin %d", skin);
+    // first, so that a missing bubble skin ends the game through its main
+    // loop rather than in the bitmap store.
+    const std::string index =
+        config.skinPaths.Count() > 0 ? (*config.skinPaths.At(s))->Narrow() + std::string("/bmst.bin") : "";
+    const bool present = !index.empty() && GetFileLength(index.c_str()) > 0;
+    if (reload && !present && !index.empty()) OnDamagedFile(index.c_str(), nullptr);
     config.SelectGraphics(static_cast<int16_t>(skin), static_cast<int16_t>(bubbleSet), i == 0 ? 1 : 2,
                           reload && present ? 1 : 0);
   }
+  CheckPictureFiles();
   SetSkinFolder(skin + 1);
   LoadInterfaceBitmaps();
   RunCommand("cmLoadDictionary", "");

@@ -106,6 +106,9 @@ class GGameApp : public GBaseApp {
   // Runs a made command at once instead of queueing it; its result, or 0
   // when it could not be made.
   int RunCommandNow(const char* name, const char* arguments);
+  // Tells the player which file of the installation is missing or damaged
+  // (once, in one box) and ends the program.
+  void OnDamagedFile(const char* path, const char* message) override;
 
  protected:
   // The start the game and the screensaver share: the profile folder (made
@@ -116,6 +119,12 @@ class GGameApp : public GBaseApp {
   int StartCore(GDialogStack* mainWindow, bool& ready);
 
  private:
+  // Reports the first packed picture file the bitmap store could read only
+  // in part.
+  void CheckPictureFiles();
+  // Loads "fonts.xml" of the common skin folder; a file that cannot be read
+  // is reported as damaged.
+  void LoadFonts();
   void ReadSkinColours();
   void EstimateProcessor();
   void LoadFieldConfigs();

@@ -18,6 +18,7 @@
 #include "gui/GDialogStack.h"
 #include "host/w32dialogs.h"
 #include "host/w32file.h"
+#include "platform/DamagedFile.h"
 #include "platform/GAppWindow.h"
 #include "platform/GHtmlLog.h"
 #include "platform/GRegistryKey.h"
@@ -206,6 +207,8 @@ int GLoadDictionaryCommand::Execute() {
   const std::string path = std::string(app->GetSkinPath().Narrow()) + "/Dict.xml";
   if (data->Load(path.c_str(), kScrambleKey) == 0) {
     if (app->GetLog() != nullptr) app->GetLog()->Error("Cannot read the dictionary %s", path.c_str());
+    // The captions show their keys without it: the game still runs.
+    WarnDamagedFile(path.c_str(), nullptr);
   }
   if (app->GetDictionary() != nullptr) app->GetDictionary()->SetDataset(data->Child("Dictionary"));
   return 1;

@@ -22,6 +22,7 @@
 #include "gui/GOldFontManager.h"
 #include "gui/GStdCommandFactory.h"
 #include "platform/GHtmlLog.h"
+#include "platform/PlatformUtils.h"
 
 namespace {
 constexpr int kLogLineSize = 1024;
@@ -113,6 +114,10 @@ GBaseApp::~GBaseApp() {
   delete commandFactory;
   delete listenerFactory;
   delete controlListener;
+}
+
+void GBaseApp::OnDamagedFile(const char*, const char* message) {
+  if (message != nullptr) AlertBox(message);
 }
 
 int GBaseApp::RunCommandString(const char* text) {

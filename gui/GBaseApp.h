@@ -52,6 +52,11 @@ class GBaseApp {
   // Makes "BGR_GRAY", the window-sized picture behind popups, filled with
   // the colour (0x00RRGGBB) and fully opaque, in the first free dynamic slot.
   virtual void MakeGreyBackground(int colour);
+  // A data file a dialog needs (its file, its backdrop picture) is missing or
+  // cannot be read; `message` is the framework's own Alert text for the
+  // failure, null for none. The core shows that text and goes on; an
+  // application may tell the player more and end.
+  virtual void OnDamagedFile(const char* path, const char* message);
 
   // The number of commands of the string that could not be made; the others
   // are queued in their order.

@@ -7,6 +7,7 @@
 #include "base/GDataset.h"
 #include "base/GXmlDataset.h"
 #include "gui/GBaseControl.h"
+#include "gui/GBaseApp.h"
 #include "gui/GCAnimator.h"
 #include "gui/GControlFactory.h"
 #include "gui/GControlListener.h"
@@ -85,13 +86,19 @@ int GDialogBuilderNewDataset::BuildDialog(const char* skinFolder) {
     return 0;
   }
   const std::string path = std::string(skinFolder) + fileName.Narrow();
+  GBaseApp* core = dialog->GetControlData()->core;
   if (dialog->GetDataset()->Load(path.c_str(), kScrambleKey) == 0) {
     ReportError(kFileNotLoaded);
+    if (core != nullptr) core->OnDamagedFile(path.c_str(), nullptr);
     return 0;
   }
   GDataset* root = dialog->GetDataset()->Child("Dialog");
   if (root == nullptr) {
-    AlertBox("GDialogBuilderNewDataset::BuildDialog\nDialog Node not found!");
+    const char* message = "GDialogBuilderNewDataset::BuildDialog\nDialog Node not found!";
+    if (core != nullptr)
+      core->OnDamagedFile(path.c_str(), message);
+    else
+      AlertBox(message);
     return 0;
   }
   ReadDialogKeys(root);

@@ -1,5 +1,7 @@
 #include "gui/GStStaticLabelAnimator.h"
 
+#include <cstdio>
+
 #include "base/GDataset.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
@@ -187,7 +189,15 @@ GCAnimator* GStBackgroundAnimator::Create(GDataset* node, GBaseApp* core, GBaseC
   auto* look = new GStBackgroundAnimator;
   look->SetCreationNode(node);
   if (core != nullptr) {
-    look->SetImage(core->GetBitmapStore(), node->GetAttributeInt("ID", -1), core->GetSkinPath().Narrow());
+    const int id = node->GetAttributeInt("ID", -1);
+    const GWideString folder = core->GetSkinPath();
+    if (look->SetImage(core->GetBitmapStore(), id, folder.Narrow()) == 0 && id >= 0) {
+      // Without its backdrop a dialog leaves whatever moves over it smeared
+      // on the screen.
+      char path[1024];
+      std::snprintf(path, sizeof path, "%s/Data%d.dat", folder.Narrow(), id);
+      core->OnDamagedFile(path, nullptr);
+    }
   }
   look_frames::Place(*look, node);
   return look;

@@ -10,6 +10,7 @@
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32queue.h"
+#include "platform/DamagedFile.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ void CopyOut(char* out, const char* text) {
 }  // namespace
 
 int AlertBox(const char* text) {
+  // The player has been told why the program ends; what fails on the way out
+  // would only hide that.
+  if (IsEndingForDamagedFile()) {
+    std::fprintf(stderr, "Alert: %s\n", text != nullptr ? text : "");
+    return IDOK;
+  }
   const HWND active = GetActiveWindow();
   const HWND owner = active != nullptr ? GetLastActivePopup(active) : nullptr;
   MSG quit;

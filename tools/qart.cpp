@@ -833,6 +833,16 @@ void AddHowToPlay(Output& out, const Vars& vars) {
   AddPanel(out, vars, "HTP_PANEL", 440, 170, 16, 0.85);
 }
 
+// A rounded rectangle as the current path.
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
 void MakeInterface(Output& out, const std::string& src, const std::string& skin) {
   const Vars vars = InterfaceVars(ReadPalette(src + "/palettes/skin" + skin + ".txt"));
   const int skinNumber = std::atoi(skin.c_str());
@@ -869,7 +879,7 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   AddSized(out, vars, "PB_CAP1", "pb_cap", 10, 16);
   AddSized(out, vars, "PB_CAP2", "pb_cap", 10, 16);
   AddSized(out, vars, "PB_FRONT", "glass_front", 320, 28);
-  AddPanel(out, vars, "GAUGE_BACK", 252, 34, 15, 0.85);
+  AddPanel(out, vars, "GAUGE_BACK", 164, 34, 15, 0.85);
   AddPanel(out, vars, "PANEL_FIELD", 440, 560, 18, 0.5);
   AddPanel(out, vars, "PANEL_FIELD_S", 232, 290, 14, 0.5);
   AddPanel(out, vars, "PANEL_INFO", 300, 80, 16, 0.85);
@@ -891,13 +901,7 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
     Canvas c(120, 90);
     cairo_t* cr = c.Context();
     // Rounded like its frame: nothing of the picture outside the corners.
-    const double r = 5;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 120 - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, 120 - r, 90 - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, 90 - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    RoundedRect(cr, 0, 0, 120, 90, 5);
     cairo_clip(cr);
     cairo_scale(cr, 120.0 / 800, 90.0 / 600);
     c.Paste(full, 0, 0);
@@ -927,6 +931,11 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
     out.Add("SHOOTER", c);
   }
   {
+    Canvas c(90, 86);
+    c.DrawFull(out.Svg("gun", vars));
+    out.Add("GUN", c);
+  }
+  {
     Canvas c(32, 32);
     c.DrawFull(out.Svg("cursor", vars));
     out.Add("CURSOR", c);
@@ -935,10 +944,21 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
   AddSized(out, vars, "INTRO_PROGRESS_BAR", "pb_bar", 400, 24);
   AddHowToPlay(out, vars);
   // The title as a particle button: normal, lit by a glow of the skin's
-  // accent (hover), pressed a little darker.
+  // accent (hover), pressed a little darker. A faint plate fills its box,
+  // so that the pointer finds it anywhere in the box, not on the letters
+  // alone (the look hits where the picture is not fully clear). The plate
+  // is the menu's own backdrop where the title rests (160, 20), so it does
+  // not show.
+  const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
+  Canvas menuBackdrop(800, 600);
+  DrawBackground(out, menuBackdrop, vars, seed + 1);
   for (int frame = 0; frame < 3; ++frame) {
     Canvas c(480, 140);
     cairo_t* cr = c.Context();
+    RoundedRect(cr, 0, 0, 480, 140, 24);
+    cairo_clip(cr);
+    c.Paste(menuBackdrop, -160, -20, 17 / 255.0);
+    cairo_reset_clip(cr);
     if (frame == 1) {
       const Rgb glow = ParseColour(vars.at("accent"));
       cairo_save(cr);
@@ -965,7 +985,6 @@ void MakeInterface(Output& out, const std::string& src, const std::string& skin)
 
   // Backgrounds: resource files, not packed.
   std::ofstream resources(out.Work() + "/resources.list", std::ios::binary | std::ios::trunc);
-  const uint32_t seed = static_cast<uint32_t>(skinNumber) * 100;
   for (int n : {1, 2, 3, 7, 8}) {
     // The wells behind the fields: solo 420 wide at (190, 40) with its gun
     // below; in a duel the player's at (40, 40) and the opponent's half-size

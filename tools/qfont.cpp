@@ -9,7 +9,7 @@
 //   dir FOLDER        the strips' folder, relative to the configuration ("CurrentDir")
 //   current NAME      the current font ("CurrentFontName"); none: the first
 //   font NAME FACE PIXELS [index=N] [chars=RANGES] [base=CODE] [colour=RRGGBB]
-//        [glyphs=RANGES]
+//        [glyphs=RANGES] [outline=N]
 //   strip NAME [chars=RANGES] [base=CODE]
 //
 // A font's glyphs are the characters of RANGES (like "33-126,0xC0-0xFF";
@@ -22,6 +22,14 @@
 // glyphs=RANGES the i-th character is drawn with the face's picture of the
 // i-th character of those ranges instead of its own (a gauge font whose 'a'
 // draws a filled cell: chars=0x61 glyphs=0x25CF).
+//
+// With outline=N (1 to 4) every glyph gets a ring N pixels wide around its
+// strokes, opaque, with a soft outer edge: the strokes are the glyph's
+// coverage cut at half, in the colour; the ring is white, which the packer
+// stores as value 255. A text sprite draws value 255 in black whatever the
+// text colour (its colour ramp ends short of that entry), so such a font
+// shows its text colour inside a black outline over any background. The
+// cell grows by the ring on every side.
 //
 // With index=N the strip is written as FOLDER/<dir>/Data<N>.dat, a 32-bit
 // TGA that the manager loads as a font of its own colours. Without it the
@@ -42,6 +50,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +85,7 @@ struct FontRecipe {
   std::u16string glyphs;  // the face's characters drawn for `chars`; empty: the same
   int base = -1;
   uint32_t colour = 0;
+  int outline = 0;              // width of the ring round the strokes; 0: none
   bool drawnElsewhere = false;  // a strip line: no strip of ours
 };
 
@@ -137,6 +147,9 @@ bool ParseOption(const std::string& option, FontRecipe* font, std::string* error
   } else if (key == "base") {
     ok = ParseNumber(value, 33, 0xFFFD, &number);
     font->base = static_cast<int>(number);
+  } else if (key == "outline") {
+    ok = ParseNumber(value, 1, 4, &number);
+    font->outline = static_cast<int>(number);
   } else if (key == "colour") {
     ok = ParseNumber("0x" + value, 0, 0xFFFFFF, &number);
     font->colour = static_cast<uint32_t>(number);
@@ -285,6 +298,34 @@ void PlaceGlyph(const Glyph& glyph, int x, int ascent, uint32_t colour, RgbaImag
   }
 }
 
+// As PlaceGlyph, with the strokes cut at half coverage and a white ring
+// `outline` pixels wide around them, whose last pixel fades out. The glyph's
+// columns and the cell's rows already make room for the ring.
+void PlaceOutlinedGlyph(const Glyph& glyph, int x, int ascent, int outline, uint32_t colour, RgbaImage* strip) {
+  const int width = static_cast<int>(glyph.bitmap.width), rows = static_cast<int>(glyph.bitmap.rows);
+  const auto stroke = [&](int c, int r) {
+    return c >= 0 && r >= 0 && c < width && r < rows && glyph.pixels[static_cast<size_t>(r) * width + c] >= 128;
+  };
+  const int reach = outline + 1;
+  for (int r = -reach; r < rows + reach; ++r) {
+    for (int c = -reach; c < width + reach; ++c) {
+      const int gx = glyph.left + c, y = 2 + ascent - glyph.top + r;
+      if (gx < 0 || y < 2 || y >= strip->height) continue;
+      if (stroke(c, r)) {
+        SetPixel(strip, x + gx, y, colour, 255);
+        continue;
+      }
+      double nearest = reach;
+      for (int dr = -reach; dr <= reach; ++dr)
+        for (int dc = -reach; dc <= reach; ++dc)
+          if (stroke(c + dc, r + dr)) nearest = std::min(nearest, std::sqrt(double(dr * dr + dc * dc)));
+      if (nearest >= reach) continue;
+      const double opacity = nearest <= outline ? 1.0 : reach - nearest;
+      SetPixel(strip, x + gx, y, 0xFFFFFF, static_cast<uint8_t>(std::lround(255 * opacity)));
+    }
+  }
+}
+
 bool RenderStrip(FT_Library library, const FontRecipe& font, RgbaImage* strip, std::string* error) {
   FT_Face face = nullptr;
   if (FT_New_Face(library, font.face.c_str(), 0, &face) != 0 ||
@@ -306,6 +347,15 @@ bool RenderStrip(FT_Library library, const FontRecipe& font, RgbaImage* strip, s
   }
   FT_Done_Face(face);
   if (!ok) return false;
+  // The ring takes room on every side of each glyph (its soft edge stays
+  // within `outline` pixels across and down of the strokes).
+  const int ring = font.outline;
+  for (Glyph& g : glyphs) {
+    g.left += ring;
+    g.width += 2 * ring;
+  }
+  ascent += ring;
+  descent += ring;
   strip->width = 0;
   for (const Glyph& g : glyphs) strip->width += g.width + 1;
   strip->height = 2 + ascent + descent;
@@ -315,7 +365,10 @@ bool RenderStrip(FT_Library library, const FontRecipe& font, RgbaImage* strip, s
   for (size_t i = 3; i < strip->rgba.size(); i += 4) strip->rgba[i] = 0;
   int x = 0;
   for (const Glyph& g : glyphs) {
-    PlaceGlyph(g, x, ascent, font.colour, strip);
+    if (font.outline > 0)
+      PlaceOutlinedGlyph(g, x, ascent, font.outline, font.colour, strip);
+    else
+      PlaceGlyph(g, x, ascent, font.colour, strip);
     x += g.width;
     SetPixel(strip, x++, 1, 0, 255);
   }

@@ -13,8 +13,11 @@
 //
 // Packed files that cannot be read at all end the process: a missing index
 // or data file with exit code 255, a JPEG payload over 1 MB with 100, each
-// after a message in the "Alert" box. Records that break the format's limits
-// are refused one by one: their index stays empty (GetImage gives null).
+// after the box that names the damaged file (platform/DamagedFile.h).
+// Records that break the format's limits are refused one by one: their index
+// stays empty (GetImage gives null). Files that are read only in part (a
+// record cut short, or not as many records as the index counts) are noted:
+// GetDamagedFile names the first.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,8 +85,9 @@ class GBitmapStore {
   int ReadIndex(int16_t* fileCount, int16_t* recordCount) const;
   // Reads the data files 0..fileCount-1 of the current folder into `count`
   // headers and their blocks (one reference each), record r at r; records
-  // beyond `count` are not read.
-  void ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemBlock** recordBlocks, int count) const;
+  // beyond `count` are not read. Returns the number of records read; a data
+  // file that ends inside a record is noted as damaged.
+  int ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemBlock** recordBlocks, int count) const;
 
   // Null for an empty index and for one outside the table: a hidden sprite
   // may name frame -1.
@@ -108,6 +112,10 @@ class GBitmapStore {
   // changes) when first is negative or above the fixed count, else 1. Does
   // not return when that folder's files are missing or list no record.
   int ReloadRange(const char* folder, int first, int last);
+  // The path of the first packed file that was read only in part (a data
+  // file ending inside a record, or an index counting other than the records
+  // there are) since the store was made; empty when every file was whole.
+  const char* GetDamagedFile() const { return damagedFile; }
 
  private:
   friend class GImageSlots;
@@ -123,6 +131,8 @@ class GBitmapStore {
   // "<folder>\<file>", or the file alone without a folder; false when it
   // does not fit a path buffer.
   bool ComposePath(char* out, const char* file) const;
+  // Notes `file` of the current folder as damaged unless a file was already.
+  void NoteDamaged(const char* file) const;
   // The image of record r, or null when it is refused or its plane record
   // is missing or too small.
   static GImage* MakeRecordImage(const RecordHeader* headers, GMemBlock* const* recordBlocks, int count,
@@ -145,6 +155,7 @@ class GBitmapStore {
   static constexpr size_t kPathSize = 1024;
   char folder[kPathSize] = {};  // base folder + the folder of the load under way
   bool hasFolder = false;       // false: the files lie in the base folder itself
+  mutable char damagedFile[kPathSize] = {};
   GMemBlock** blocks = nullptr;
   uint8_t* heldBlocks = nullptr;  // per block entry: 1 when it holds a reference of its own
   GImage** images = nullptr;

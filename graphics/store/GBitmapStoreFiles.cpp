@@ -17,6 +17,7 @@
 #include "host/Closers.h"
 #include "host/w32cursor.h"
 #include "host/w32file.h"
+#include "platform/DamagedFile.h"
 #include "platform/PlatformUtils.h"
 
 namespace {
@@ -29,10 +30,14 @@ constexpr uint8_t kJpegKey = 0x5D;
 // The decoder reads no larger picture, so a JPEG record claiming more can
 // never be filled.
 constexpr uint32_t kJpegSideLimit = 8192;
+// The index holds its two counts and nothing else.
+constexpr int64_t kIndexSize = 4;
 
-[[noreturn]] void EndProcess(const char* message, int code) {
-  AlertBox(message);
-  std::exit(code);
+// Whether the index at `path` has the length of an index; a longer or
+// shorter file is garbage whose counts mean nothing.
+bool IndexIsWhole(const char* path) {
+  const host::UniqueFile file(host::FOpen(path, "rb"));
+  return file != nullptr && host::FileLength(file.get()) == kIndexSize;
 }
 
 // Records with a palette before their indexes.
@@ -66,6 +71,7 @@ struct RecordReader {
   std::unique_ptr<uint8_t[]> scratch{new (std::nothrow) uint8_t[kJpegLimit]};
   GJpegDecoderHolder decoder;
   GMemoryStream stream;
+  const char* path = "";  // of the file being read, for the message that ends the process
 
   bool Read(void* buffer, uint64_t size) {
     if (static_cast<int64_t>(size) > left) return false;
@@ -92,7 +98,7 @@ RecordResult ReadJpegRecord(RecordReader& reader, RecordHeader& header, GMemBloc
   uint8_t field[4];
   if (!reader.Read(field, 4)) return RecordResult::kTruncated;
   const uint32_t length = ReadLe32(field);
-  if (length > kJpegLimit) EndProcess("Jpeg data too big!", 100);
+  if (length > kJpegLimit) EndForDamagedFile(reader.path, "Jpeg data too big!", 100);
   const uint32_t pad = length & 1;
   header.type = header.type == rtJpeg ? dmOpaque : dmPlane;
   if (header.width > kJpegSideLimit || header.height > kJpegSideLimit || reader.scratch == nullptr)
@@ -184,7 +190,9 @@ int GBitmapStore::Load(const char* given, int memCount, int loadCount) {
     std::snprintf(message, sizeof message, hasFolder ? "%s\\bmst.bin not found!" : "%sbmst.bin not found!",
                   folder);
     ShowCursor(TRUE);
-    EndProcess(message, 255);
+    char index[kPathSize];
+    ComposePath(index, "bmst.bin");
+    EndForDamagedFile(index, message, 255);
   }
   if (indexCount == 0 && memCount == 0 && loadCount == 0) std::exit(255);
   const int reserved = loadCount != 0 ? 2 * loadCount : indexCount;
@@ -192,7 +200,7 @@ int GBitmapStore::Load(const char* given, int memCount, int loadCount) {
   recordCount = static_cast<int16_t>(reserved);
   std::unique_ptr<RecordHeader[]> headers(new (std::nothrow) RecordHeader[reserved]);
   if (headers == nullptr || !AllocateBlockTable()) return 0;
-  ReadDataFiles(fileCount, headers.get(), blocks, reserved);
+  if (ReadDataFiles(fileCount, headers.get(), blocks, reserved) != indexCount) NoteDamaged("bmst.bin");
   for (int r = 0; r < reserved; ++r) heldBlocks[r] = blocks[r] != nullptr;
 
   int fixed = 0;
@@ -228,8 +236,12 @@ int GBitmapStore::ReadIndex(int16_t* fileCount, int16_t* indexCount) const {
   return 1;
 }
 
-void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemBlock** recordBlocks,
-                                 int count) const {
+void GBitmapStore::NoteDamaged(const char* file) const {
+  if (damagedFile[0] == '\0' && !ComposePath(damagedFile, file)) damagedFile[0] = '\0';
+}
+
+int GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemBlock** recordBlocks,
+                                int count) const {
   RecordReader reader;
   int r = 0;
   for (int j = 0; j < fileCount; ++j) {
@@ -241,8 +253,13 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
     if (reader.file == nullptr) {
       char message[kPathSize + 32];
       std::snprintf(message, sizeof message, "Cannot open file %s", path);
-      EndProcess(message, 255);
+      // A damaged index may count data files that never were: it is the
+      // file to name then.
+      char index[kPathSize];
+      const bool blameIndex = ComposePath(index, "bmst.bin") && !IndexIsWhole(index);
+      EndForDamagedFile(blameIndex ? index : path, message, 255);
     }
+    reader.path = path;
     reader.left = host::FileLength(reader.file.get());
     // Records past the reserved headers, and whatever follows a record that
     // runs past the end of its file, are not read.
@@ -252,6 +269,7 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
         if (recordBlocks[r] != nullptr && recordBlocks[r]->Release()) recordBlocks[r]->Destroy();
         recordBlocks[r] = nullptr;
         headers[r] = RecordHeader();
+        NoteDamaged(name);
         break;
       }
       if (recordBlocks[r] != nullptr) recordBlocks[r]->AddRef();
@@ -259,6 +277,7 @@ void GBitmapStore::ReadDataFiles(int16_t fileCount, RecordHeader* headers, GMemB
     }
     reader.file.reset();
   }
+  return r;
 }
 
 bool GBitmapStore::AllocateImageTable(int16_t fixed) {
@@ -312,7 +331,7 @@ int GBitmapStore::ReloadRange(const char* given, int first, int last) {
   if (!fits || !ReadIndex(&fileCount, &indexCount) || indexCount <= 0) {
     char path[kPathSize];
     ComposePath(path, "bmst.bin");
-    EndProcess(path, 255);
+    EndForDamagedFile(path, nullptr, 255);
   }
   if (last < first) last = first + indexCount;
   if (last >= fixedCount) last = fixedCount - 1;
@@ -322,7 +341,7 @@ int GBitmapStore::ReloadRange(const char* given, int first, int last) {
   std::unique_ptr<GMemBlock*[]> recordBlocks(new (std::nothrow) GMemBlock*[indexCount]());
   std::unique_ptr<bool[]> used(new (std::nothrow) bool[indexCount]());
   if (headers == nullptr || recordBlocks == nullptr || used == nullptr) return 0;
-  ReadDataFiles(fileCount, headers.get(), recordBlocks.get(), indexCount);
+  if (ReadDataFiles(fileCount, headers.get(), recordBlocks.get(), indexCount) < indexCount) NoteDamaged("bmst.bin");
   MakeFixedImages(headers.get(), recordBlocks.get(), indexCount, first, last, used.get());
   PlaceReloadedBlocks(recordBlocks.get(), used.get(), indexCount);
   return 1;

@@ -26,6 +26,7 @@
 #include "host/w32msgbox.h"
 #include "host/w32queue.h"
 #include "host/w32window.h"
+#include "platform/DamagedFile.h"
 #include "platform/GRegistryKey.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -95,6 +96,7 @@ class GameTest : public testing::Test {
     w32test::ResetWindows();
     w32test::ResetFlash();
     w32test::ResetMessageBoxes();
+    ForgetDamagedFileReport();
     w32test::SetAudioManualMode(true);
     setenv("QUORVEL_DATA_DIR", (folder.path() / "appdata").c_str(), 1);
     setenv("QUORVEL_REGISTRY_DIR", (folder.path() / "registry").c_str(), 1);
@@ -154,6 +156,8 @@ class GameTest : public testing::Test {
     WriteXml(folder, "800x600/Game/levels.xml",
              "<Levels><CPUMHzThreshold Value='1'/><OpenScreenSaverScore Value='5000'/></Levels>");
     WriteXml(folder, "800x600/Game/field1.xml", "<Field/>");
+    // Fonts without a current font: the manager loads them and has none.
+    WriteXml(folder, "800x600/Interface/common_skin/fonts.xml", "<FontManager/>");
     WriteXml(folder, "SFX/scheme.xml", "<Scheme/>");
     WriteXml(folder, "MUSIC/scheme.xml", "<Scheme/>");
     WriteXml(folder, std::string(kSkin) + "Dict.xml",

@@ -12,8 +12,10 @@
 #include "graphics/surface/GImage.h"
 #include "gui/GCommand.h"
 #include "gui/GStdCommandFactory.h"
+#include "host/w32msgbox.h"
 #include "host/w32queue.h"
 #include "host/w32window.h"
+#include "platform/PlatformUtils.h"
 #include "tests/app/GameFixture.h"
 
 namespace {
@@ -410,4 +412,58 @@ TEST_F(GameAppTest, DamagedSavesAreReportedAndTheGameStarts) {
   EXPECT_EQ(app->GetProfileStore().solo.level, 3);
 }
 
+// A damaged installation: one box names the file and asks for a reinstall,
+// the program is asked to end, and nothing else shows a box on the way out.
+class DamagedInstallationTest : public GameAppTest {
+ protected:
+  void ExpectOneBoxAndTheEnd(const std::string& file, const std::string& first) {
+    const auto boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes[1].text : "");
+    const std::string& text = boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Alert");
+    EXPECT_EQ(text.rfind(first, 0), 0u) << text;
+    EXPECT_NE(text.find((folder.path() / file).string()), std::string::npos) << text;
+    EXPECT_NE(text.find("Please reinstall the game."), std::string::npos) << text;
+    MSG quit;
+    EXPECT_NE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0) << "the program is asked to end";
+    EXPECT_EQ(AlertBox("later"), IDOK);
+    EXPECT_EQ(w32test::MessageBoxes().size(), 1u) << "what fails on the way out shows no box";
+  }
+};
+
+TEST_F(DamagedInstallationTest, AMissingDialogEndsTheGameInsteadOfWaiting) {
+  WriteProfile("Ann", 3);
+  std::filesystem::remove(std::string(kSkin) + "main_menu.xml");
+  Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  Frames(10);
+  ExpectOneBoxAndTheEnd(std::string(kSkin) + "main_menu.xml", "The game's file\n");
+}
+
+TEST_F(DamagedInstallationTest, AGarbledDialogSaysSoInOneBox) {
+  WriteProfile("Ann", 3);
+  folder.Write(std::string(kSkin) + "main_menu.xml", app_test::Scramble("<Window/>"));
+  Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  Frames(10);
+  ExpectOneBoxAndTheEnd(std::string(kSkin) + "main_menu.xml",
+                        "GDialogBuilderNewDataset::BuildDialog\nDialog Node not found!\n\nThe game's file\n");
+}
+
+TEST_F(DamagedInstallationTest, MissingFontsShowOneBox) {
+  std::filesystem::remove("800x600/Interface/common_skin/fonts.xml");
+  Start();
+  ExpectOneBoxAndTheEnd("800x600/Interface/common_skin/fonts.xml", "Could't load fonts\n\nThe game's file\n");
+}
+
+TEST_F(DamagedInstallationTest, MissingSkinPicturesEndTheGameThroughItsLoop) {
+  std::filesystem::remove(std::string(kSkin) + "bmst.bin");
+  Start();
+  Frames(2);
+  ExpectOneBoxAndTheEnd(std::string(kSkin) + "bmst.bin", "The game's file\n");
+}
+
 }  // namespace
+

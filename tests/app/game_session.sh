@@ -251,8 +251,7 @@ region_returns() {
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
 
-# Where the main menu's buttons take a click: "x y". The big buttons answer
-# on their captions only, a band that ends at the picture's middle line.
+# Where the main menu's buttons take a click: "x y", on their pictures.
 menu_button() {
   case $1 in
     solo) echo 400 243 ;;

@@ -12,6 +12,7 @@
 #include "app/GHtpForm.h"
 #include "host/test/w32test_clock.h"
 #include "host/test/w32test_window.h"
+#include "host/w32queue.h"
 #include "tests/app/GameFixture.h"
 #include "tools/lib/DemoRecorder.h"
 
@@ -202,13 +203,20 @@ TEST_F(HowToPlayTest, WithoutTheRecordingThePageStaysAndNothingBreaks) {
   EXPECT_TRUE(w32test::MessageBoxes().empty());
 }
 
-TEST_F(HowToPlayTest, WithoutItsDialogTheScreenSaysSoAndTheMenuStays) {
+// A missing dialog is a damaged installation: one box names the file and
+// asks for a reinstall (the screen's own failure box stays away), the menu
+// stays until the program ends.
+TEST_F(HowToPlayTest, WithoutItsDialogTheGameNamesTheFileAndEnds) {
   GGameApp* app = StartAtMenu();
   std::filesystem::remove(folder.path() / kSkin / "how_to_play.xml");
   w32test::ResetMessageBoxes();
   EXPECT_EQ(app->RunCommandNow("cmPlayHTP", ""), 0);
   ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
-  EXPECT_EQ(w32test::MessageBoxes()[0].text, "Failed to initialize HTP");
+  const std::string text = w32test::MessageBoxes()[0].text;
+  EXPECT_NE(text.find("/800x600/Interface/Skin1/how_to_play.xml\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Please reinstall the game."), std::string::npos) << text;
+  MSG quit;
+  EXPECT_NE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0);
   EXPECT_STREQ(window->GetTopDialog()->GetName().Narrow(), "MainMenu");
 }
 

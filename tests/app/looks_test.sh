@@ -2,9 +2,9 @@
 # The main menu's special looks on the real program: with a profile "Ann"
 # the game opens the menu, where soap bubbles float at both sides. Moving
 # the pointer over the title (a particle button) must make the title's area
-# change (glow, wobble, sparks); the pointer on a menu button beside its
-# caption must leave the button as it was, and on the caption must light
-# it. Bubbles move all the time, so screens settle with a tolerance and the
+# change (glow, wobble, sparks), between its letters as well as on them; the
+# pointer beside a menu button must leave the button as it was, and on the
+# button's picture beside its caption must light it. Bubbles move all the time, so screens settle with a tolerance and the
 # checks compare regions that no bubble reaches. A click on the title plays
 # the intro, which must end by itself in the menu with the lobby answering.
 # Usage: looks_test.sh <game folder with quorvel> <work folder>
@@ -50,23 +50,34 @@ shot "$WORK/now.rgb"
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || fail "the Solo button changes by itself"
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 260x330+0+270)" -gt 0 ] || fail "no bubble floats"
 
-# Beside the caption, inside the button's picture: nothing happens.
-hover 285 251
+# Beside the button's picture: nothing happens.
+hover 262 251
 for i in 1 2 3 4 5; do
   shot "$WORK/now.rgb"
-  [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || { fail "the button lit beside its caption"; break; }
+  [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] || { fail "the button lit beside its picture"; break; }
 done
-keep beside-caption
-# On the caption: the button lights.
-hover $(menu_button solo)
-region_changes menu "$solo" || fail "the Solo button did not light under the pointer"
-keep on-caption
+keep beside-button
+# On the picture beside the caption, below the middle line: the button lights.
+hover 285 268
+region_changes menu "$solo" || fail "the Solo button did not light under the pointer beside its caption"
+keep on-button
 
 # Across the title's letters: it is flung away, lit and sparkles.
 hover 780 590
 for x in $(seq 230 12 570); do hover "$x" 105; done
 region_changes menu "$title" || fail "the title did not answer the pointer"
 keep title-hovered
+# Between the letters, in the box's top left corner above the "Q": the title
+# answers there too.
+hover 780 590
+for i in $(seq 1 100); do
+  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$title")" = 0 ] && break
+  sleep 0.1
+done
+keep title-at-rest
+for y in 26 30 34; do hover 175 "$y"; hover 215 "$y"; done
+region_changes title-at-rest "$title" || fail "the title did not answer the pointer between its letters"
+keep title-box-hovered
 
 # A click on the title opens the intro. Its movie plays in the lobby's
 # player and says when it has finished; then the intro fades in the

@@ -5,6 +5,7 @@
 
 #include "app/GTopScoresForm.h"
 #include "gui/GTextColumn.h"
+#include "host/w32queue.h"
 #include "tests/app/GameFixture.h"
 
 namespace {
@@ -266,12 +267,18 @@ TEST_F(TopTenFormTest, TheOnlineTabAsksTheLobbyAndShowsItsAnswer) {
   EXPECT_EQ(Names(form), Lines{"Cy"});
 }
 
+// One box names the missing file and asks for a reinstall; nothing opens
+// and the program is asked to end.
 TEST_F(TopTenFormTest, AMissingDialogFileIsReportedAndOpensNothing) {
   std::filesystem::remove(folder.path() / kSkin / "top_scores.xml");
   w32test::ResetMessageBoxes();
   EXPECT_EQ(app->RunCommandNow("cmShowTop10", ""), 0);
   ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
-  EXPECT_EQ(w32test::MessageBoxes()[0].text, "Failed to initialize Top10");
+  const std::string text = w32test::MessageBoxes()[0].text;
+  EXPECT_NE(text.find("/800x600/Interface/Skin1/top_scores.xml\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Please reinstall the game."), std::string::npos) << text;
+  MSG quit;
+  EXPECT_NE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0);
   Frames(2);
   EXPECT_EQ(window->GetTopDialog()->GetName(), "MainMenu");
 }

@@ -218,6 +218,39 @@ TEST_F(PackedStore, ReadsNoRecordBeyondTheHeadersOrTheFile) {
   EXPECT_EQ(cut->GetImage(1)->width, 0) << "an unfilled header stays an empty image";
 }
 
+// What was read only in part is noted, the first file found so; whole
+// files leave the note empty, and a reload keeps the first note.
+TEST_F(PackedStore, NotesTheFirstFileReadOnlyInPart) {
+  const struct {
+    const char* what;
+    std::vector<std::string> records;
+    int count;
+    const char* damaged;
+  } cases[] = {
+      {"whole", {Record(0, 1, 1, 0, "ONE", "one", true)}, 1, ""},
+      {"a record cut off", {Record(0, 1, 1, 0, "ONE", "one", true), Record(0, 4, 4, 0, "CUT", "c", false)}, 2,
+       "bmdt0.bin"},
+      {"more records counted than there are", {Record(0, 1, 1, 0, "ONE", "one", true)}, 3, "bmst.bin"},
+  };
+  for (const auto& c : cases) {
+    WriteFolder(c.what, c.records, c.count);
+    auto store = Load(c.what, 1, 0);
+    ASSERT_NE(store, nullptr) << c.what;
+    const std::string expected = *c.damaged == '\0' ? "" : std::string(c.what) + "\\" + c.damaged;
+    EXPECT_EQ(store->GetDamagedFile(), expected) << c.what;
+  }
+  WriteFolder("good", {Record(0, 1, 1, 0, "ONE", "one", true)});
+  WriteFolder("cut", {Record(0, 1, 1, 0, "TWO", "two", true), Record(0, 4, 4, 0, "CUT", "c", false)}, 2);
+  WriteFolder("short", {Record(0, 1, 1, 0, "SIX", "six", true)}, 5);
+  auto store = Load("good", 1, 4);
+  EXPECT_STREQ(store->GetDamagedFile(), "") << "four records reserved, one counted and read";
+  store->ReloadRange("cut", 0, -1);
+  EXPECT_STREQ(store->GetDamagedFile(), "cut\\bmdt0.bin");
+  store->ReloadRange("short", 0, -1);
+  EXPECT_STREQ(store->GetDamagedFile(), "cut\\bmdt0.bin") << "the first note stays";
+  EXPECT_TRUE(w32test::MessageBoxes().empty()) << "a file read in part shows no box by itself";
+}
+
 TEST_F(PackedStore, JpegRecordsDecodeIntoTheirBlock) {
   const auto jpegRecord = [](int type, int w, int h, uint32_t param, const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> jpeg = plain;

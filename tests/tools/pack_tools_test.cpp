@@ -152,7 +152,8 @@ TEST_F(Qpack, RefusesWhatTheStoreCannotHold) {
 }
 
 // Missing or oversized packed files end the program that loads them, after
-// a message in the Alert box.
+// one message in the Alert box: the reader's own first, then the damaged
+// file's full path and what to do.
 TEST_F(Qpack, UnreadablePackedFilesEndTheProgram) {
   temp_.Write("two/bmst.bin", packed::Index(2, 1));
   temp_.Write("two/bmdt0.bin", packed::Record(0, 1, 1, 0, "A", "abc", true));
@@ -162,10 +163,11 @@ TEST_F(Qpack, UnreadablePackedFilesEndTheProgram) {
     const char* folder;
     int status;
     const char* box;
+    const char* file;
   } cases[] = {
-      {"none", 255, "none\\bmst.bin not found!"},
-      {"two", 255, "Cannot open file two\\bmdt1.bin"},
-      {"big", 100, "Jpeg data too big!"},
+      {"none", 255, "none\\bmst.bin not found!", "none/bmst.bin"},
+      {"two", 255, "Cannot open file two\\bmdt1.bin", "two/bmdt1.bin"},
+      {"big", 100, "Jpeg data too big!", "big/bmdt0.bin"},
   };
   for (const auto& c : cases) {
     const std::string log = (temp_.path() / (std::string(c.folder) + ".log")).string();
@@ -174,7 +176,8 @@ TEST_F(Qpack, UnreadablePackedFilesEndTheProgram) {
     const auto boxes = w32test::ReadMessageBoxLog(log);
     ASSERT_EQ(boxes.size(), 1u) << c.folder;
     EXPECT_EQ(boxes[0].caption, "Alert");
-    EXPECT_EQ(boxes[0].text, c.box);
+    EXPECT_EQ(boxes[0].text, std::string(c.box) + "\n\nThe game's file\n" + (temp_.path() / c.file).string() +
+                                 "\nis missing or damaged. Please reinstall the game.");
   }
 }
 

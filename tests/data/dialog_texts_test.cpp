@@ -1,0 +1,480 @@
+// Every dialog of every interface skin, built from the game folder with the
+// engine's own controls and looks and drawn as the game draws it: every text
+// stands out from what is behind it, and every button's caption sits in the
+// middle of its button. Texts that the game fills in (names, scores) get a
+// sample text; the floating bubbles and movies, which drift over anything,
+// are left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/ControlText.h"
+#include "app/G_SLBlymalo.h"
+#include "app/G_SLTyagalo.h"
+#include "base/GDictionary.h"
+#include "base/GXmlDataset.h"
+#include "game/GGameConfig.h"
+#include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GBmpTextSprite.h"
+#include "graphics/sprite/GSprite.h"
+#include "graphics/sprite/GSpriteList.h"
+#include "graphics/store/GBitmapStore.h"
+#include "graphics/surface/GDibSurface.h"
+#include "graphics/surface/GDrawMode.h"
+#include "graphics/surface/GImage.h"
+#include "graphics/surface/GMemBlock.h"
+#include "gui/GBaseApp.h"
+#include "gui/GBaseControl.h"
+#include "gui/GDialog.h"
+#include "gui/GDialogData.h"
+#include "gui/GStBmpFontButtonAnimator.h"
+#include "host/test/w32test_msgbox.h"
+#include "tests/TempFolder.h"
+#include "tests/data/DataTree.h"
+#include "tests/graphics/LayerSurfaces.h"
+#include "tests/gui/GuiTestSupport.h"
+
+namespace {
+
+using data_test::GameDir;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The usual accessibility figure for text.
+constexpr double kLeastContrast = 4.5;
+// How far a caption's middle may stand from its button's middle.
+constexpr double kCentreTolerance = 1.5;
+
+// A GUI core over the built data set with one interface skin loaded as the
+// game loads it: the common pictures and fonts, the bubble skin, the
+// interface skin with its particles, and the skin's dictionary.
+class SkinCore : public GBaseApp {
+ public:
+  explicit SkinCore(int skin) {
+    Init(nullptr, nullptr, nullptr, nullptr, "dialog-texts.html");
+    const std::string n = std::to_string(skin);
+    const std::string folder = "800x600/Interface/Skin" + n + "/";
+    SetSkinPath(folder.c_str());
+    bitmapStore->ReloadRange(("800x600/Game/Skin" + n).c_str(), 1000, -1);
+    bitmapStore->ReloadRange(folder.c_str(), 2000, -1);
+    bitmapStore->ReloadRange((folder + "PARTICLES").c_str(), 3000, 3500);
+    bmpFontManager->Load("fonts.xml", "800x600/Interface/common_skin/");
+    GetDictionaryDataset()->Load((folder + "Dict.xml").c_str(), 219);
+    dictionary->SetDataset(GetDictionaryDataset()->Child("Dictionary"));
+    // The veil behind popups: clear, as the game makes it.
+    const int slot = bitmapStore->GetSlots()->Put(8, 8, 0, dmPlane, nullptr, nullptr, -1);
+    bitmapStore->GetSlots()->GetImage(slot)->SetName("BGR_GRAY");
+  }
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+double Linear(uint8_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double Luminance(Rgb c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
+double Contrast(Rgb a, Rgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+using Picture = std::vector<Rgb>;
+
+// One dialog of one skin, built and shown as in the game, drawn into a
+// surface of its own.
+class ShownDialog {
+ public:
+  ShownDialog(SkinCore& core, const std::string& file) : core(core) {
+    opened = dialog.Open(&core, file.c_str());
+    surface = layertest::MakeSurface(kWidth, kHeight, 0);
+    dialog.AttachSurface(surface.get(), core.GetBitmapStore(), core.GetClipArray(), core.GetRectArray());
+    if (opened == 0) return;
+    GDialogData* data = dialog.GetControlData();
+    for (int i = 0; i < data->GetControlCount(); ++i) Show(data->GetControl(i));
+    for (int i = 0; i < data->GetControlCount(); ++i) data->GetControl(i)->Update();
+  }
+  ~ShownDialog() { dialog.DetachFromLayer(); }
+
+  GDialogData* Data() { return dialog.GetControlData(); }
+
+  // The sprites that the control's look draws, text glyphs apart.
+  struct Parts {
+    std::vector<GSprite*> glyphs;
+    std::vector<GSprite*> pictures;
+  };
+  Parts PartsOf(GBaseControl* control) {
+    const std::vector<GSprite*> before = VisibleSprites();
+    control->Hide();
+    Parts parts;
+    for (GSprite* sprite : before) {
+      if (sprite->visible != 0) continue;
+      (IsGlyph(*sprite) ? parts.glyphs : parts.pictures).push_back(sprite);
+    }
+    control->Reset();
+    for (GSprite* sprite : before) sprite->visible = 1;
+    return parts;
+  }
+
+  // The picture with the given sprites hidden (the others as shown).
+  Picture Draw(const std::vector<GSprite*>& hidden = {}) {
+    for (GSprite* sprite : hidden) sprite->visible = 0;
+    const GRect all(0, 0, kWidth - 1, kHeight - 1);
+    surface->Lock();
+    FillRect24(surface.get(), 0, &all);
+    surface->Unlock();
+    GSpriteList* list = core.GetClipArray();
+    for (int i = 0; i < list->Count(); ++i) (*list->At(i))->drawnFrame = GFixed::FromInt(-10);
+    GRect rect = all;
+    dialog.Render(rect, 1, 0);
+    for (GSprite* sprite : hidden) sprite->visible = 1;
+    Picture picture(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t c = layertest::PixelAt(*surface, x, y);
+        picture[static_cast<size_t>(y) * kWidth + x] = Rgb{static_cast<uint8_t>(c >> 16),
+                                                          static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+      }
+    }
+    return picture;
+  }
+
+  int opened = 0;
+
+ private:
+  // Decorations that drift over anything, and movies, are not shown.
+  static bool Drifts(GBaseControl* control) {
+    GCAnimator* look = control->GetAnimator();
+    return dynamic_cast<G_SLTyagalo*>(look) != nullptr || dynamic_cast<G_SLBlymalo*>(look) != nullptr;
+  }
+  static void Show(GBaseControl* control) {
+    if (Drifts(control)) {
+      control->Hide();
+      return;
+    }
+    control->Reset();
+    // Texts the game fills in get a sample; the shots gauge is a picture.
+    const GWideString text = GetControlText(control);
+    if (!(control->GetName() == "pbIndicator") && (text.IsEmpty() || text == " "))
+      SetControlText(control, "Sample text 123");
+  }
+  bool IsGlyph(const GSprite& sprite) const {
+    const GImage* image = core.GetBitmapStore()->GetImage(sprite.frame.ToInt());
+    return image != nullptr && UsesColourTable(image->type);
+  }
+  std::vector<GSprite*> VisibleSprites() const {
+    std::vector<GSprite*> shown;
+    GSpriteList* list = core.GetClipArray();
+    for (int i = 0; i < list->Count(); ++i) {
+      GSprite* sprite = *list->At(i);
+      if (sprite->visible != 0) shown.push_back(sprite);
+    }
+    return shown;
+  }
+
+  SkinCore& core;
+  GDialog dialog;
+  layertest::SurfacePtr surface;
+};
+
+// Every dialog file of the skin folder.
+std::vector<std::string> DialogFiles(int skin) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(GameDir() / data_test::Interface(skin))) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && entry.path().extension() == ".xml" && name != "Dict.xml") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The game folder's data under the test's working folder, which the engine
+// reads relative paths from; the log stays in the test's folder.
+class DialogTextsTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    w32test::ResetMessageBoxes();
+    std::filesystem::create_directory_symlink(GameDir() / "800x600", folder.path() / "800x600");
+  }
+
+  quorvel_test::TempFolder folder;
+  gui_test::RegistrySnapshot snapshot;
+};
+
+Rgb FromTable(uint32_t colour) {
+  return Rgb{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)};
+}
+
+// What a text's strokes are seen against, measured at their edges: for
+// every fully covered pixel of a glyph beside a pixel that is not, the
+// contrast between the pixel's colour and what lies beside it, which is the
+// glyph's own outline where it has one (value 255, drawn in the colour
+// table's last entry), else the picture without the text.
+struct EdgeContrast {
+  int samples = 0;
+  int passing = 0;
+  double worst = 1e9;
+  int worstX = 0, worstY = 0;
+
+  void Add(const GSprite& glyph, const GImage& image, const Picture& behind) {
+    const int w = image.width, h = image.height;
+    const uint8_t* values = image.GetPixels();
+    const uint8_t* plane = image.GetPlane();
+    const auto value = [&](int i, int j) { return values[static_cast<size_t>(j) * w + i]; };
+    const auto opacity = [&](int i, int j) {
+      return i < 0 || j < 0 || i >= w || j >= h ? 0 : 255 - plane[static_cast<size_t>(j) * w + i];
+    };
+    const auto stroke = [&](int i, int j) { return opacity(i, j) >= 250 && value(i, j) < 255; };
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        if (!stroke(i, j)) continue;
+        const Rgb text = FromTable(glyph.colourTable[value(i, j)]);
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& step : steps) {
+          const int ni = i + step[0], nj = j + step[1];
+          if (opacity(ni, nj) >= 250 && value(ni, nj) < 255) continue;
+          const int x = glyph.screenRect.left + ni, y = glyph.screenRect.top + nj;
+          if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+          Rgb beside = behind[static_cast<size_t>(y) * kWidth + x];
+          if (opacity(ni, nj) >= 250 && value(ni, nj) == 255) beside = FromTable(glyph.colourTable[255]);
+          Note(Contrast(text, beside), x, y);
+        }
+      }
+    }
+  }
+  void Note(double contrast, int x, int y) {
+    ++samples;
+    passing += contrast >= kLeastContrast ? 1 : 0;
+    if (contrast < worst) {
+      worst = contrast;
+      worstX = x;
+      worstY = y;
+    }
+  }
+  double Share() const { return samples > 0 ? static_cast<double>(passing) / samples : 1.0; }
+};
+
+// The measure itself: a white stroke over a pale sky falls short, the same
+// stroke inside its outline reaches far beyond the figure.
+TEST(EdgeContrastTest, APlainStrokeOnAPaleSkyFailsAndAnOutlinedOnePasses) {
+  const Rgb sky{200, 230, 250};
+  const Picture behind(static_cast<size_t>(kWidth) * kHeight, sky);
+  uint32_t table[256];
+  std::fill(table, table + 255, 0xFFFFFFu);  // a white text's ramp
+  table[255] = 0;                            // the entry a text draws black
+  for (const bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined ? "outlined" : "plain");
+    std::unique_ptr<GImage> glyph(GImage::Create(6, 6, 0, dmTablePlane, GMemBlock::Create(6 * 7 + 1, nullptr),
+                                                 GMemBlock::Create(GImage::PlaneBlockSize(6, 6), nullptr)));
+    for (int j = 0; j < 6; ++j) {
+      for (int i = 0; i < 6; ++i) {
+        const bool stroke = i >= 2 && i <= 3 && j >= 2 && j <= 3;
+        const bool ring = !stroke && i >= 1 && i <= 4 && j >= 1 && j <= 4;
+        glyph->GetPixels()[j * 6 + i] = stroke ? 0 : 255;
+        glyph->GetPlane()[j * 6 + i] = stroke || (ring && outlined) ? 0 : 255;
+      }
+    }
+    GSprite sprite;
+    sprite.colourTable = table;
+    sprite.screenRect = GRect(100, 100, 105, 105);
+    EdgeContrast edges;
+    edges.Add(sprite, *glyph, behind);
+    EXPECT_EQ(edges.samples, 8) << "two edges of each of the four stroke pixels";
+    EXPECT_EQ(edges.Share(), outlined ? 1.0 : 0.0);
+    EXPECT_NEAR(edges.worst, outlined ? 21.0 : Contrast(Rgb{255, 255, 255}, sky), 1e-9);
+  }
+}
+
+// Calls `check` with every control of every dialog of the skin, the dialog
+// shown as in the game.
+template <class Check>
+void ForEachControl(SkinCore& core, int skin, Check check) {
+  for (const std::string& file : DialogFiles(skin)) {
+    SCOPED_TRACE("Skin" + std::to_string(skin) + "/" + file);
+    ShownDialog dialog(core, file);
+    ASSERT_EQ(dialog.opened, 1);
+    GDialogData* data = dialog.Data();
+    for (int i = 0; i < data->GetControlCount(); ++i) {
+      GBaseControl* control = data->GetControl(i);
+      // Controls in one place take turns (the duel banner's buttons): the
+      // player never sees them over each other.
+      std::vector<GBaseControl*> turns;
+      for (int j = 0; j < data->GetControlCount(); ++j) {
+        GBaseControl* other = data->GetControl(j);
+        if (other != control && other->GetAnimator() != nullptr && control->GetAnimator() != nullptr &&
+            other->GetAnimator()->GetBounds() == control->GetAnimator()->GetBounds())
+          turns.push_back(other);
+      }
+      for (GBaseControl* other : turns) other->Hide();
+      check(dialog, control);
+      for (GBaseControl* other : turns) other->Reset();
+    }
+  }
+}
+
+TEST_P(DialogTextsTest, EveryTextStandsOutFromWhatIsBehindIt) {
+  SkinCore core(GetParam());
+  int texts = 0;
+  ForEachControl(core, GetParam(), [&](ShownDialog& dialog, GBaseControl* control) {
+    const ShownDialog::Parts parts = dialog.PartsOf(control);
+    if (parts.glyphs.empty() || control->GetName() == "pbIndicator") return;
+    dialog.Draw();  // places the glyphs' screen rectangles
+    const Picture behind = dialog.Draw(parts.glyphs);
+    EdgeContrast edges;
+    for (GSprite* glyph : parts.glyphs) {
+      const GImage* image = core.GetBitmapStore()->GetImage(glyph->frame.ToInt());
+      if (glyph->colourTable != nullptr && image->GetPlane() != nullptr) edges.Add(*glyph, *image, behind);
+    }
+    if (edges.samples == 0) return;
+    ++texts;
+    // Every stroke edge, even over a star or a bubble's glint of the backdrop.
+    EXPECT_EQ(edges.passing, edges.samples)
+        << control->GetName().Narrow() << ": " << static_cast<int>(100 * edges.Share()) << "% of "
+        << edges.samples << " stroke edges reach " << kLeastContrast << ":1; the least is " << edges.worst
+        << ":1 at (" << edges.worstX << ", " << edges.worstY << ")";
+  });
+  EXPECT_GT(texts, 50) << "the dialogs show texts";
+}
+
+// The rows in which at least `least` pixels differ clearly between a and b.
+std::vector<int> RowsApart(const Picture& a, const Picture& b, int least) {
+  std::vector<int> found;
+  for (int y = 0; y < kHeight; ++y) {
+    int changed = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgb p = a[static_cast<size_t>(y) * kWidth + x], q = b[static_cast<size_t>(y) * kWidth + x];
+      changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60 ? 1 : 0;
+    }
+    if (changed >= least) found.push_back(y);
+  }
+  return found;
+}
+
+TEST_P(DialogTextsTest, ButtonCaptionsSitInTheMiddleOfTheirButtons) {
+  SkinCore core(GetParam());
+  int captions = 0;
+  ForEachControl(core, GetParam(), [&](ShownDialog& dialog, GBaseControl* control) {
+    GCAnimator* look = control->GetAnimator();
+    auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(look);
+    if (button == nullptr || button->GetCaption() == nullptr || button->GetCaption()->GetText().IsEmpty()) return;
+    // Capitals without descenders show the band a caption's middle is seen in.
+    const_cast<GBmpTextSprite*>(button->GetCaption())->SetText("HH");
+    const ShownDialog::Parts parts = dialog.PartsOf(control);
+    if (parts.glyphs.empty() || parts.pictures.empty()) return;
+    ++captions;
+    std::vector<GSprite*> all = parts.glyphs;
+    all.insert(all.end(), parts.pictures.begin(), parts.pictures.end());
+    const Picture shown = dialog.Draw();
+    const Picture bare = dialog.Draw(parts.glyphs);
+    const std::vector<int> capRows = RowsApart(shown, bare, 1);
+    // The button's body: rows it covers across most of its width (a soft
+    // shadow under it changes the picture only a little).
+    const std::vector<int> bodyRows = RowsApart(bare, dialog.Draw(all), look->GetBounds().Width() / 2);
+    ASSERT_FALSE(capRows.empty()) << control->GetName().Narrow();
+    ASSERT_FALSE(bodyRows.empty()) << control->GetName().Narrow();
+    const double capMiddle = (capRows.front() + capRows.back()) / 2.0;
+    const double bodyMiddle = (bodyRows.front() + bodyRows.back()) / 2.0;
+    EXPECT_LE(std::abs(capMiddle - bodyMiddle), kCentreTolerance)
+        << control->GetName().Narrow() << " (" << bodyMiddle - capMiddle << " too high): capitals on rows "
+        << capRows.front() << ".." << capRows.back() << ", button on rows " << bodyRows.front() << ".."
+        << bodyRows.back();
+  });
+  EXPECT_GT(captions, 20) << "the dialogs have captioned buttons";
+}
+
+GBaseControl* Named(GDialogData* data, const char* name) {
+  for (int i = 0; i < data->GetControlCount(); ++i)
+    if (data->GetControl(i)->GetName() == name) return data->GetControl(i);
+  return nullptr;
+}
+
+// The game screens' gun: the bubble being aimed sits in the ring of the gun's
+// picture, the next one in its socket, and both stay inside the field's
+// frame, clear of its border.
+TEST_P(DialogTextsTest, TheGunHoldsItsBubblesInsideTheFieldFrame) {
+  SkinCore core(GetParam());
+  const struct {
+    const char* dialog;
+    const char* field;
+    const char* frame;
+    bool gun;
+  } screens[] = {
+      {"main_form_solo.xml", "field1.xml", "FieldFrame", true},
+      {"main_form_duel.xml", "field1m.xml", "FieldFrame", true},
+      {"main_form_duel.xml", "field2.xml", "BG_online", false},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::string(screen.dialog) + " " + screen.field);
+    GGameConfig config;
+    config.SetDefaultConstants(core.GetBitmapStore());
+    config.LoadConstants((std::string("800x600/Game/") + screen.field).c_str());
+    const GFieldConstants& c = config.Constants();
+    const double x = c.gunX.ToInt(), aimed = c.gunY.ToInt(), next = aimed + c.cellHeight.ToInt();
+    const double radius = c.ballRadius.ToInt();
+    ShownDialog dialog(core, screen.dialog);
+    ASSERT_EQ(dialog.opened, 1);
+    GBaseControl* frame = Named(dialog.Data(), screen.frame);
+    ASSERT_NE(frame, nullptr);
+    const GRect well = frame->GetAnimator()->GetBounds();
+    constexpr int kBorder = 6;
+    EXPECT_LE(next + radius, well.bottom - kBorder) << "the next bubble stands on the frame's border";
+    EXPECT_GE(x - radius, well.left + kBorder);
+    if (!screen.gun) continue;
+    GBaseControl* gun = Named(dialog.Data(), "Gun");
+    ASSERT_NE(gun, nullptr);
+    const GRect picture = gun->GetAnimator()->GetBounds();
+    EXPECT_NEAR(picture.left + 45, x, 1) << "the ring is not under the bubble being aimed";
+    EXPECT_NEAR(picture.top + 24, aimed, 1) << "the ring is not under the bubble being aimed";
+    EXPECT_NEAR(picture.top + 64, next, 1) << "the socket is not under the next bubble";
+    EXPECT_LE(picture.bottom, well.bottom - kBorder) << "the gun stands on the frame's border";
+  }
+}
+
+// The shots gauge of the game screens: its cells stand in the middle of
+// their frame.
+TEST_P(DialogTextsTest, TheShotsGaugeIsCentredInItsFrame) {
+  SkinCore core(GetParam());
+  for (const char* file : {"main_form_solo.xml", "main_form_duel.xml"}) {
+    SCOPED_TRACE(file);
+    ShownDialog dialog(core, file);
+    ASSERT_EQ(dialog.opened, 1);
+    GBaseControl* gauge = Named(dialog.Data(), "pbIndicator");
+    GBaseControl* frame = Named(dialog.Data(), "GaugeFrame");
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(frame, nullptr);
+    // Eight cells, the most a level gives, three of them filled.
+    SetControlText(gauge, "aaa00000");
+    const ShownDialog::Parts parts = dialog.PartsOf(gauge);
+    ASSERT_EQ(parts.glyphs.size() + parts.pictures.size(), 8u);
+    dialog.Draw();
+    GRect cells = (parts.glyphs.empty() ? parts.pictures : parts.glyphs).front()->screenRect;
+    for (const auto* list : {&parts.glyphs, &parts.pictures})
+      for (GSprite* cell : *list) {
+        cells.left = std::min(cells.left, cell->screenRect.left);
+        cells.top = std::min(cells.top, cell->screenRect.top);
+        cells.right = std::max(cells.right, cell->screenRect.right);
+        cells.bottom = std::max(cells.bottom, cell->screenRect.bottom);
+      }
+    const GRect box = frame->GetAnimator()->GetBounds();
+    EXPECT_NEAR((cells.left + cells.right) / 2.0, (box.left + box.right) / 2.0, 1);
+    EXPECT_NEAR((cells.top + cells.bottom) / 2.0, (box.top + box.bottom) / 2.0, 1);
+    EXPECT_GE(cells.left, box.left);
+    EXPECT_LE(cells.right, box.right);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, DialogTextsTest, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "Skin" + std::to_string(info.param); });
+
+}  // namespace
