@@ -127,16 +127,14 @@ WPARAM MouseKeyFlags(Uint32 buttons) {
 LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 // The client position of a point in an SDL window's pixels; false when it lies
-// on the black border around a full-screen picture.
+// on the black border around a full-screen or scaled picture.
 bool ToClient(HWND hwnd, int* x, int* y) {
-  int dx = 0, dy = 0;
-  host::ClientOffset(hwnd, &dx, &dy);
-  *x -= dx;
-  *y -= dy;
-  if (dx == 0 && dy == 0) return true;
-  RECT client;
-  GetClientRect(hwnd, &client);
-  return *x >= 0 && *y >= 0 && *x < client.right && *y < client.bottom;
+  const host::Viewport viewport = host::ViewportOf(hwnd);
+  if (!viewport.Scaled() && viewport.x == 0 && viewport.y == 0) return true;
+  const POINT p = viewport.ToClient(*x, *y);
+  *x = p.x;
+  *y = p.y;
+  return p.x >= 0 && p.y >= 0 && p.x < viewport.client_w && p.y < viewport.client_h;
 }
 
 void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
@@ -306,7 +304,8 @@ bool PointerInsideOurWindow(POINT* point) {
   if (hwnd == nullptr || !GetDrawTarget(hwnd, &target) || target.sdl != focus) return false;
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
-  *point = POINT{x - target.origin_x, y - target.origin_y};
+  const POINT p = target.viewport.ToClient(x, y);
+  *point = POINT{p.x - target.origin_x, p.y - target.origin_y};
   ClientToScreen(hwnd, point);
   return true;
 }
@@ -365,7 +364,8 @@ POINT PointerPosition() {
   if (hwnd == nullptr || !GetDrawTarget(hwnd, &target)) return Input().pointer;
   int wx = 0, wy = 0;
   SDL_GetWindowPosition(target.sdl, &wx, &wy);
-  POINT p{gx - wx - target.origin_x, gy - wy - target.origin_y};
+  POINT p = target.viewport.ToClient(gx - wx, gy - wy);
+  p = POINT{p.x - target.origin_x, p.y - target.origin_y};
   ClientToScreen(hwnd, &p);
   return p;
 }

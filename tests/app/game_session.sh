@@ -9,8 +9,10 @@
 #   session_end                                 # prints FAIL lines, sets the exit code
 #
 # Every wait polls until two screenshots in a row agree (never a fixed
-# sleep). Coordinates are those of the 800x600 picture; screenshots are kept
-# as <work>/step-<name>.png for a person to look at.
+# sleep). Coordinates are those of the 800x600 picture, wherever and however
+# large the window shows it; screenshots are kept as <work>/step-<name>.png
+# for a person to look at. The virtual screen is SCREEN_SIZE (default
+# 1024x768).
 
 session_tools="Xvfb xdotool xwd convert cmp"
 
@@ -42,7 +44,7 @@ session_begin() {
 session_display() {
   local numberfile="$WORK/display" i
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
   xvfb_pid=$!
   for i in $(seq 1 300); do
     if [ -s "$numberfile" ]; then
@@ -55,8 +57,29 @@ session_display() {
   return 1
 }
 
+# Starts a window manager (openbox) and waits until it really manages the
+# screen: the root window names its check window and that window exists.
+# Exits 77 when openbox is not installed.
+wait_for_window_manager() {
+  local i check
+  for i in $(seq 1 300); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o "0x[0-9a-f]*$")
+    [ -n "$check" ] && xprop -id "$check" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+window_manager_start() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  wait_for_window_manager || { fail "the window manager never managed the screen"; session_end; }
+}
+
 session_cleanup() {
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  # A message box of the program is a child process of its own.
+  [ -n "${pid:-}" ] && kill -KILL $(pgrep -P "$pid") "$pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   return 0
 }
@@ -83,8 +106,7 @@ game_start() {
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
 
-# The visible window and where the 800x600 picture stands in it (centred
-# when the program runs full screen).
+# The visible window and where the 800x600 picture stands in it.
 find_window() {
   local last="" geometry i
   for i in $(seq 1 600); do
@@ -103,24 +125,33 @@ find_window() {
   return 1
 }
 
-# A capture of the 800x600 picture as raw RGB bytes (cheap to compare).
-# The window shows the picture centred: the windowed game's SDL window is
-# the client area alone (800x600), and full screen without a window manager
-# keeps the window's outer size around the picture. A profile switches
-# between the two, so every capture measures the window again.
+# Where the 800x600 picture stands in a window of WxH: the largest size of
+# its aspect that fits, centred, as the program fits it (ox, oy, pw, ph).
+# The windowed game's SDL window is the client area alone (800x600), so 1:1;
+# full screen scales it to the screen. A profile switches between the two,
+# so every capture measures the window again.
 picture_offset() {
-  ox=$(( (${1%x*} - 800) / 2 )) oy=$(( (${1#*x} - 600) / 2 ))
+  local w=${1%x*} h=${1#*x}
+  if [ $((w * 600)) -le $((h * 800)) ]; then
+    pw=$w ph=$(( (w * 1200 + 800) / 1600 ))
+  else
+    ph=$h pw=$(( (h * 1600 + 600) / 1200 ))
+  fi
+  ox=$(( (w - pw) / 2 )) oy=$(( (h - ph) / 2 ))
 }
 
+# A capture of the 800x600 picture as raw RGB bytes (cheap to compare); a
+# scaled picture is scaled back by averaging (exact at whole multiples).
 shot() {
   xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
   # The capture's own size (big-endian words at bytes 16 and 20 of its
   # header), not the window's, which may have changed meanwhile.
-  local size
+  local size back=
   size=($(od -An -tu1 -j16 -N8 "$WORK/s.xwd"))
   [ ${#size[@]} = 8 ] || return 1
   picture_offset "$(( size[2] * 256 + size[3] ))x$(( size[6] * 256 + size[7] ))"
-  (convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1") 2>/dev/null &&
+  [ "$pw" = 800 ] && [ "$ph" = 600 ] || back="-scale 800x600!"
+  (convert "$WORK/s.xwd" -crop "${pw}x$ph+$ox+$oy" +repage $back -depth 8 "rgb:$1") 2>/dev/null &&
     [ "$(stat -c %s "$1")" = 1440000 ]
 }
 
@@ -222,8 +253,11 @@ menu_button() {
   esac
 }
 
-click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
-hover() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)); }
+# The window position of a picture position: the middle of its pixel's
+# block (shown by `on_window X Y`).
+on_window() { echo $(( ox + (2 * $1 + 1) * pw / 1600 )) $(( oy + (2 * $2 + 1) * ph / 1200 )); }
+click() { xdotool mousemove --window "$wid" $(on_window "$1" "$2") click 1; }
+hover() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
 type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 15 "$1"; }
 

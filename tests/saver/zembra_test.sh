@@ -95,9 +95,12 @@ colours=$(convert "$WORK/step-scene.png" -format '%k' info:)
 [ "$colours" -gt 1000 ] || fail "the scene has only $colours colours"
 black=$(convert "$WORK/step-scene.png" -fill white +opaque black -format '%[fx:1-mean]' info:)
 awk -v b="$black" 'BEGIN { exit !(b < 0.05) }' || fail "the scene is mostly black ($black)"
-# Outside the 800x600 picture the screen is black.
-border=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
-[ "$border" = 0 ] || fail "the border around the picture is not black ($border)"
+# The picture is scaled to fill the screen (on a screen of another aspect
+# than 4:3, beside black: see full_screen_test.sh); its own corner is drawn.
+picture_offset 1024x768
+[ "$pw" = 1024 ] && [ "$ph" = 768 ] || fail "the picture is ${pw}x$ph on a 1024x768 screen"
+corner=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
+[ "$corner" != 0 ] || fail "the corner of the screen is black: the picture does not reach it"
 
 # The bubbles move: the picture changes by itself.
 moved=0
