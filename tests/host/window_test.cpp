@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -200,7 +201,7 @@ TEST_F(WindowTest, FocusLostToAnOwnDialogKeepsTheProgramActive) {
 
 // A window the system made larger than its client area shows the picture
 // scaled to fit, centred on black, and the pointer over it reaches the
-// client pixel under it; over the black border it reaches nothing.
+// client pixel under it; over the black border, the nearest one.
 TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   HWND hwnd = Make(0, WS_POPUP);
   RECT client;
@@ -260,10 +261,13 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   w32test::InjectMotion(hwnd, 166 + 666, 499, false);
   w32test::InjectMotion(hwnd, 100, 250, false);  // on the border
   w32test::InjectButton(hwnd, 1, true, 1, 500, 1);
-  auto got = Drain({WM_MOUSEMOVE, WM_LBUTTONDOWN});
-  ASSERT_EQ(got.size(), 2u);
+  w32test::InjectButton(hwnd, 1, false, 1, 999, 499);  // the border's far corner
+  auto got = Drain({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].lParam, MAKELPARAM(399, 299));
-  EXPECT_EQ(got[1].lParam, MAKELPARAM(200, 0));
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(0, 150));
+  EXPECT_EQ(got[2].lParam, MAKELPARAM(200, 0));
+  EXPECT_EQ(got[3].lParam, MAKELPARAM(399, 299));
 
   SelectObject(memory, previous);
   DeleteObject(bitmap);
@@ -298,14 +302,17 @@ namespace {
 TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   quorvel_test::TempFolder folder;
   setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
-  constexpr WORD kId = 4242;
+  // Loaded icons stay for the process: each run of the test takes a new id.
+  static WORD next_id = 4242;
+  const WORD kId = next_id++;
+  const std::string file = "icons/" + std::to_string(kId) + ".bmp";
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "APPICON"), nullptr) << "named resources are not kept";
-  folder.Write("icons/4242.bmp", "");
+  folder.Write(file, "");
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr) << "an unreadable file";
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(picture, nullptr);
-  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / "icons/4242.bmp").c_str()), 0);
+  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / file).c_str()), 0);
   SDL_FreeSurface(picture);
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
   ASSERT_NE(icon, nullptr);
