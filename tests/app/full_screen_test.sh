@@ -18,7 +18,7 @@ for tool in xprop xmessage zenity; do
 done
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 screen=${SCREEN_SIZE:-1024x768}
-window_manager_start
+start_window_manager
 
 # The box of the screen that is not black, "W H X Y", from a capture of the
 # whole screen (a black frame is added first, so that a picture reaching
