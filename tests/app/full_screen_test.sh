@@ -20,13 +20,17 @@ done
 screen=${SCREEN_SIZE:-1024x768}
 start_window_manager
 
-# The box of the screen that is not black, "W H X Y", from a capture of the
-# whole screen (a black frame is added first, so that a picture reaching
-# the screen's edges is measured too).
-lit_box() {
-  xwd -root -silent > "$WORK/root.xwd" 2>/dev/null &&
-    convert "$WORK/root.xwd" -bordercolor black -border 1 -fuzz 4% -trim -format '%w %h %X %Y' info: 2>/dev/null |
-    tr -d + | awk '{print $1, $2, $3 - 1, $4 - 1}'
+# Keeps the whole screen as screen-NAME.png and prints the box of it that
+# is not black, "W H X Y" (qgrab reads a 4K screen in a fraction of the time
+# xwd and convert take).
+grab="$GAME/../tools/qgrab"
+[ -x "$grab" ] || { fail "no $grab"; session_end; }
+screen_shot() {
+  local out
+  out=$("$grab" screen "$WORK/screen.rgb") || return 1
+  read -r sw sh bw bh bx by <<< "$out"
+  convert -size "${sw}x$sh" -depth 8 "rgb:$WORK/screen.rgb" "$WORK/screen-$1.png" 2>/dev/null
+  echo "$bw $bh $bx $by"
 }
 # Whether the window covers the screen and the picture fills it as fitted:
 # its full height or width, centred, black beside it. NAME keeps the screen.
@@ -39,11 +43,10 @@ fills_screen() {
   done
   [ "$geometry" = "$screen" ] || { fail "$name: the window is $geometry on a $screen screen"; return 1; }
   picture_offset "$screen"
-  box=$(lit_box)
-  convert "$WORK/root.xwd" "$WORK/screen-$name.png" 2>/dev/null
+  box=$(screen_shot "$name")
   read -r bw bh bx by <<< "$box"
   # The picture's outermost pixels may be nearly black: two pixels of play.
-  if [ -z "$box" ] || [ $((pw - bw)) -gt 4 ] || [ $((ph - bh)) -gt 4 ] || [ $((bx - ox)) -gt 2 ] ||
+  if [ -z "$box" ] || [ "$bw" = 0 ] || [ $((pw - bw)) -gt 4 ] || [ $((ph - bh)) -gt 4 ] || [ $((bx - ox)) -gt 2 ] ||
      [ $((by - oy)) -gt 2 ] || [ "$bx" -lt "$ox" ] || [ "$by" -lt "$oy" ]; then
     fail "$name: the lit part of the screen is \"$box\", not the picture's ${pw}x$ph+$ox+$oy"
     return 1
@@ -106,7 +109,7 @@ changed new-player players
 click 582 312                     # own picture
 dialog=$(await_titled "Find your files") || { fail "no file dialog"; session_end; }
 above_game "the file dialog" "$dialog"
-xwd -root -silent | convert xwd:- "$WORK/screen-file-dialog.png" 2>/dev/null
+screen_shot file-dialog >/dev/null
 # The file's path in the location field (ctrl+L), typed again while the
 # dialog, still coming up, let keys pass.
 alert=
@@ -124,7 +127,7 @@ done
 [ -n "$alert" ] || { fail "no alert box refused the damaged picture"; session_end; }
 await_gone "Find your files" || fail "the file dialog stayed"
 above_game "the alert box" "$alert" dialog
-xwd -root -silent | convert xwd:- "$WORK/screen-alert.png" 2>/dev/null
+screen_shot alert >/dev/null
 xdotool key --window "$alert" Return
 await_gone Alert || fail "the alert box stayed"
 stable after-dialogs

@@ -156,12 +156,21 @@ picture_offset() {
 }
 
 # A capture of the 800x600 picture as raw RGB bytes (cheap to compare); a
-# scaled picture is scaled back by averaging (exact at whole multiples).
+# scaled picture is read back at the middle of each pixel's block, where it
+# shows that pixel unblended. The tools' qgrab reads the display through
+# shared memory, cheap enough for a 4K screen; without it xwd and convert
+# scale the capture back by averaging.
 shot() {
+  local grab="$GAME/../tools/qgrab" size
+  if [ -x "$grab" ]; then
+    size=$("$grab" picture "$wid" "$1" 2>/dev/null) || { find_window; return 1; }
+    picture_offset "$size"
+    return 0
+  fi
   xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
   # The capture's own size (big-endian words at bytes 16 and 20 of its
   # header), not the window's, which may have changed meanwhile.
-  local size back=
+  local back=
   size=($(od -An -tu1 -j16 -N8 "$WORK/s.xwd"))
   [ ${#size[@]} = 8 ] || return 1
   picture_offset "$(( size[2] * 256 + size[3] ))x$(( size[6] * 256 + size[7] ))"
