@@ -162,20 +162,8 @@ mkdir -p "$WORK/elsewhere"
   echo "\"app_path\"=sz:\"$(printf '%s/' "$GAME" | sed 's|/|\\\\|g')\""
   echo "\"ScreenSaverIsAble\"=binary:54 72 75 65 00"
 } > "$QUORVEL_REGISTRY_DIR/HKLM.reg"
-(cd "$WORK/elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
-pid=$!
-WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
-drawn=0
-for i in $(seq 1 600); do
-  if shot "$WORK/now.rgb" &&
-     [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
-    drawn=1
-    break
-  fi
-  sleep 0.1
-done
-[ $drawn = 1 ] || fail "the scene was never drawn"
-keep scene
+saver_start "$WORK/elsewhere"
+saver_scene_drawn
 fills_screen saver
 for x in 100 200 300 400 500 600 700; do xdotool mousemove "$x" 300; done
 wait_end saver

@@ -121,6 +121,31 @@ game_start() {
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
 
+# Starts the screensaver ("zembra /s") in FOLDER, as a desktop starts it
+# from anywhere, and finds its window.
+saver_start() {
+  (cd "$1" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
+  pid=$!
+  WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
+}
+
+# Waits until the saver's scene is drawn (start-up takes a while) and keeps
+# it as step-scene.png. Its bubbles keep moving, so it never stands still;
+# the capture is kept as it is.
+saver_scene_drawn() {
+  local i
+  for i in $(seq 1 600); do
+    if shot "$WORK/now.rgb" &&
+       [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
+      keep scene
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the scene was never drawn"
+  keep scene
+}
+
 # The visible window and where the 800x600 picture stands in it.
 find_window() {
   local last="" geometry i

@@ -13,6 +13,7 @@
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
 #include "tests/BmpFile.h"
+#include "tests/DibSection.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -209,16 +210,10 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   GetClientRect(hwnd, &client);
   ASSERT_EQ(client.right, 400);
   ASSERT_EQ(client.bottom, 300);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 400;
-  info.bmiHeader.biHeight = -300;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
   HDC window_dc = GetDC(hwnd);
   HDC memory = CreateCompatibleDC(window_dc);
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
   ASSERT_NE(bitmap, nullptr);
   // Quarters of four colours.
   for (int y = 0; y < 300; ++y)
