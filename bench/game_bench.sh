@@ -43,7 +43,7 @@ echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full"
 begin=$(now_ms)
 game_start || session_end
 window=$(now_ms)
-# Raw window captures with their times, as fast as the X server gives them,
+# Captures of the picture with their times, as fast as they can be taken,
 # now and then a click where the menu has nothing (it ends the preloader);
 # the menu's first appearance is looked up among them later.
 mkdir -p "$WORK/caps"
@@ -52,7 +52,7 @@ mkdir -p "$WORK/caps"
   while [ ! -f "$WORK/caps/stop" ] && [ $n -lt 2000 ]; do
     n=$((n + 1))
     t=$(now_ms)
-    xwd -id "$wid" -silent > "$WORK/caps/$n.xwd" 2>/dev/null && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
+    shot "$WORK/caps/$n.rgb" && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
     [ $n -le 3 ] || [ $((n % 4)) = 0 ] && click 780 590
   done
 ) &
@@ -64,9 +64,7 @@ wait "$capturer"
 # menu came after the previous capture began and before this one ended.
 menu_at=
 while read -r n t t_end menu_ticks; do
-  convert "$WORK/caps/$n.xwd" -crop "${pw}x$ph+$ox+$oy" +repage -scale 800x600! -depth 8 "rgb:$WORK/cap.rgb" 2>/dev/null ||
-    continue
-  if [ "$(bytes_apart "$WORK/cap.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
+  if [ "$(bytes_apart "$WORK/caps/$n.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
     menu_at=$t_end
     break
   fi
