@@ -165,6 +165,8 @@ mkdir -p "$WORK/elsewhere"
 saver_start "$WORK/elsewhere"
 saver_scene_drawn
 fills_screen saver
-for x in 100 200 300 400 500 600 700; do xdotool mousemove "$x" 300; done
+# Pointer positions over the picture (on a wide screen the black beside it
+# is one edge pixel of the picture, wherever the pointer stands there).
+for x in 100 200 300 400 500 600 700; do hover "$x" 300; done
 wait_end saver
 session_end
