@@ -10,6 +10,9 @@
 # threads; the X server's is not counted.
 # With BENCH_PERF=<folder>, perf records the idle menu and the busy game
 # there (menu.data, game.data; the recording costs processor time too).
+# With BENCH_FULL_SCREEN=1 the game runs full screen, its picture scaled to
+# the virtual screen, whose size SCREEN_SIZE sets (default 1024x768), e.g.
+# SCREEN_SIZE=3840x2160 BENCH_FULL_SCREEN=1 bench/game_bench.sh.
 # Build a release folder first (scripts/build build-rel -DCMAKE_BUILD_TYPE=Release).
 # Usage: bench/game_bench.sh [game folder, default build-rel/game] [seconds of each measurement, default 10]
 set -uo pipefail
@@ -21,11 +24,12 @@ session_begin "${1:-$root/build-rel/game}" "$work"
 trap 'session_cleanup; rm -rf "$work"' EXIT
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
-# A player who has played, windowed and silent: the preloader leads straight
-# to the main menu, and Solo straight to a game.
+# A player who has played, windowed (or full screen) and silent: the
+# preloader leads straight to the main menu, and Solo straight to a game.
 profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
 mkdir -p "$profiles"
-echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='0'/></UserProfiles>" \
+full=${BENCH_FULL_SCREEN:-0}
+echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='$full'/></UserProfiles>" \
   > "$WORK/profiles.plain"
 "$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || { echo "cannot write the profiles file"; exit 1; }
 
@@ -35,10 +39,11 @@ hz=$(getconf CLK_TCK)
 # Processor time in ms between two tick counts.
 cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
 
+echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full"
 begin=$(now_ms)
 game_start || session_end
 window=$(now_ms)
-# Raw window captures with their times, as fast as the X server gives them,
+# Captures of the picture with their times, as fast as they can be taken,
 # now and then a click where the menu has nothing (it ends the preloader);
 # the menu's first appearance is looked up among them later.
 mkdir -p "$WORK/caps"
@@ -47,7 +52,7 @@ mkdir -p "$WORK/caps"
   while [ ! -f "$WORK/caps/stop" ] && [ $n -lt 2000 ]; do
     n=$((n + 1))
     t=$(now_ms)
-    xwd -id "$wid" -silent > "$WORK/caps/$n.xwd" 2>/dev/null && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
+    shot "$WORK/caps/$n.rgb" && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
     [ $n -le 3 ] || [ $((n % 4)) = 0 ] && click 780 590
   done
 ) &
@@ -59,8 +64,7 @@ wait "$capturer"
 # menu came after the previous capture began and before this one ended.
 menu_at=
 while read -r n t t_end menu_ticks; do
-  convert "$WORK/caps/$n.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$WORK/cap.rgb" 2>/dev/null || continue
-  if [ "$(bytes_apart "$WORK/cap.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
+  if [ "$(bytes_apart "$WORK/caps/$n.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
     menu_at=$t_end
     break
   fi

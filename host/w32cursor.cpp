@@ -112,7 +112,10 @@ void ConfineInSdl(const RECT* rect, Uint32& confined) {
   if (w <= 0 || h <= 0 || corner.x < 0 || corner.y < 0 || corner.x + w > target.width ||
       corner.y + h > target.height)
     return;
-  const SDL_Rect area{target.origin_x + corner.x, target.origin_y + corner.y, w, h};
+  const RECT shown =
+      target.viewport.Inside(RECT{target.origin_x + corner.x, target.origin_y + corner.y,
+                                  target.origin_x + corner.x + w, target.origin_y + corner.y + h});
+  const SDL_Rect area{shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top};
   if (SDL_SetWindowMouseRect(target.sdl, &area) == 0) confined = SDL_GetWindowID(target.sdl);
 }
 

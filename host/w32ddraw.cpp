@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "host/test/w32test_display.h"
@@ -20,6 +21,11 @@ std::atomic<unsigned> g_depths{w32test::kDepth16 | w32test::kDepth24 | w32test::
 std::atomic<bool> g_fail_create{false};
 std::mutex g_mode_mutex;
 w32test::DisplayMode g_mode;
+
+class DirectDraw;
+// The objects alive, for activation to find the one that holds a window's
+// display (main thread).
+std::set<DirectDraw*> g_objects;
 
 unsigned DepthBit(DWORD bits) {
   return bits == 16 ? w32test::kDepth16 : bits == 24 ? w32test::kDepth24 : bits == 32 ? w32test::kDepth32 : 0;
@@ -80,6 +86,9 @@ class Surface final : public IDirectDrawSurface7 {
 
 class DirectDraw final : public IDirectDraw7 {
  public:
+  DirectDraw() { g_objects.insert(this); }
+  ~DirectDraw() override { g_objects.erase(this); }
+
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (std::memcmp(&iid, &IID_IDirectDraw7, sizeof(GUID)) != 0) {
       *object = nullptr;
@@ -93,7 +102,7 @@ class DirectDraw final : public IDirectDraw7 {
   ULONG Release() override {
     ULONG left = --refs_;
     if (left == 0) {
-      RestoreDisplayMode();
+      GiveBack();
       delete this;
     }
     return left;
@@ -102,7 +111,7 @@ class DirectDraw final : public IDirectDraw7 {
   HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) override {
     constexpr DWORD kExclusive = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
     if (flags == DDSCL_NORMAL) {
-      RestoreDisplayMode();
+      GiveBack();
       window_ = nullptr;
       return DD_OK;
     }
@@ -125,19 +134,25 @@ class DirectDraw final : public IDirectDraw7 {
     return DD_OK;
   }
 
+  // The display goes back to the desktop while the window keeps the
+  // exclusive level: activated again, the window takes its mode again.
   HRESULT RestoreDisplayMode() override {
     if (mode_.bits_per_pixel == 0) return DD_OK;
-    mode_ = w32test::DisplayMode{};
-    SetMode(mode_);
-    if (!IsWindow(window_)) return DD_OK;
-    host::SetDesktopFullScreen(window_, false);
-    HDC screen = GetDC(nullptr);
-    const int w = GetDeviceCaps(screen, HORZRES), h = GetDeviceCaps(screen, VERTRES);
-    const int bits = GetDeviceCaps(screen, BITSPIXEL);
-    ReleaseDC(nullptr, screen);
-    SendMessageA(window_, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
-                 MAKELPARAM(static_cast<WORD>(w), static_cast<WORD>(h)));
+    const w32test::DisplayMode mode = mode_;
+    GiveBack();
+    suspended_ = mode;
     return DD_OK;
+  }
+
+  // The window that holds the exclusive level was activated.
+  void Resume(HWND hwnd) {
+    if (hwnd != window_ || suspended_.bits_per_pixel == 0 || !host::SetDesktopFullScreen(window_, true))
+      return;
+    mode_ = suspended_;
+    suspended_ = w32test::DisplayMode{};
+    SetMode(mode_);
+    SendMessageA(window_, WM_DISPLAYCHANGE, static_cast<WPARAM>(mode_.bits_per_pixel),
+                 MAKELPARAM(static_cast<WORD>(mode_.width), static_cast<WORD>(mode_.height)));
   }
 
   HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) override {
@@ -156,9 +171,26 @@ class DirectDraw final : public IDirectDraw7 {
   }
 
  private:
+  // Gives the display back to the desktop for good.
+  void GiveBack() {
+    suspended_ = w32test::DisplayMode{};
+    if (mode_.bits_per_pixel == 0) return;
+    mode_ = w32test::DisplayMode{};
+    SetMode(mode_);
+    if (!IsWindow(window_)) return;
+    host::SetDesktopFullScreen(window_, false);
+    HDC screen = GetDC(nullptr);
+    const int w = GetDeviceCaps(screen, HORZRES), h = GetDeviceCaps(screen, VERTRES);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    SendMessageA(window_, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
+                 MAKELPARAM(static_cast<WORD>(w), static_cast<WORD>(h)));
+  }
+
   ULONG refs_ = 1;
   HWND window_ = nullptr;
   w32test::DisplayMode mode_;
+  w32test::DisplayMode suspended_;  // the mode given back on deactivation
 };
 
 }  // namespace
@@ -175,6 +207,12 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** object, IUnknown* outer) {
 }
 
 namespace host {
+void ResumeExclusiveMode(HWND hwnd) {
+  const std::set<DirectDraw*> objects = g_objects;
+  for (DirectDraw* object : objects)
+    if (g_objects.count(object) != 0) object->Resume(hwnd);
+}
+
 void ResetDisplay() {
   g_depths = w32test::kDepth16 | w32test::kDepth24 | w32test::kDepth32;
   g_fail_create = false;

@@ -2,9 +2,9 @@
 // DirectDraw 7, as far as the full-screen switch uses it: the object, the
 // exclusive cooperative level, display modes and a primary surface with one
 // attached back surface (made, cleared, never shown). Here a display mode is
-// the desktop's own full screen with the picture centred 1:1 on black: the
-// desktop's real mode is never changed, and the mode's depth only has to be
-// one the display accepts.
+// the desktop's own full screen with the picture scaled to fill it, its
+// aspect kept, on black: the desktop's real mode is never changed, and the
+// mode's depth only has to be one the display accepts.
 
 #include "host/w32base.h"
 
@@ -75,6 +75,8 @@ class IDirectDraw7 : public IDirectDraw {
   virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel, DWORD refresh,
                                  DWORD flags) = 0;
   // Back to the desktop (the window leaves full screen; WM_DISPLAYCHANGE).
+  // The window keeps the exclusive level: when it is activated again it
+  // takes the mode again, full screen (WM_DISPLAYCHANGE).
   virtual HRESULT RestoreDisplayMode() = 0;
   // A primary surface with one back surface (DDSD_CAPS |
   // DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP |

@@ -1,6 +1,7 @@
 #include "host/w32dialogs.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "host/test/w32test_dialogs.h"
 #include "host/w32file.h"
 #include "host/w32msgbox.h"
+#include "host/w32wndinternal.h"
 
 extern char** environ;
 
@@ -152,8 +154,19 @@ std::vector<std::string> ZenityFilters(const char* filter) {
   return options;
 }
 
-std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFILENAMEA& request, bool save) {
-  std::vector<std::string> args{zenity, "--file-selection"};
+// The X window a dialog is to stand above, as zenity's "--attach" takes it;
+// empty when there is none.
+std::string AttachedTo(SDL_Window* parent) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (parent == nullptr || !SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11) return "";
+  return std::to_string(static_cast<unsigned long>(info.info.x11.window));
+}
+
+std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFILENAMEA& request, bool save,
+                                         const std::string& parent) {
+  std::vector<std::string> args{zenity, "--file-selection", "--modal"};
+  if (!parent.empty()) args.push_back("--attach=" + parent);
   if (request.lpstrTitle != nullptr) args.push_back(std::string("--title=") + request.lpstrTitle);
   if (save) args.push_back("--save");
   if (save && (request.Flags & OFN_OVERWRITEPROMPT) != 0) args.push_back("--confirm-overwrite");
@@ -205,7 +218,9 @@ w32test::FileDialogAnswer AskPerson(const OPENFILENAMEA& request, bool save) {
     return w32test::FailDialog(CDERR_INITIALIZATION);
   }
   std::string chosen;
-  const int status = RunAndRead(ZenityArguments(zenity, request, save), &chosen);
+  SDL_Window* parent = host::BeginOwnDialog(request.hwndOwner);
+  const int status = RunAndRead(ZenityArguments(zenity, request, save, AttachedTo(parent)), &chosen);
+  host::EndOwnDialog(parent);
   if (status == 1) return w32test::CancelDialog();
   if (status != 0) {
     std::fprintf(stderr, "host: the file dialog failed: zenity ended with status %d\n", status);

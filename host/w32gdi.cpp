@@ -76,13 +76,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// Whether the surface keeps its pixels as the bytes blue, green, red and one
-// more, as a DIB's 32-bit pixels are and window surfaces on X usually are.
-bool IsBgrx(const SDL_Surface* surface) {
-  const Uint32 f = surface->format->format;
-  return SDL_BYTEORDER == SDL_LIL_ENDIAN && (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888);
-}
-
 // One row of 24-bit DIB pixels (blue, green, red) as blue, green, red, 255:
 // four pixels at a time as three words in and four out (little-endian).
 void WidenRow(const uint8_t* src, uint8_t* dst, int w) {
@@ -103,30 +96,23 @@ void WidenRow(const uint8_t* src, uint8_t* dst, int w) {
   }
 }
 
-// Copies the source rows of a DIB section into the window surface at the
-// target's client origin; the rectangles are already clipped. Most of a
-// frame is copied every frame, so the usual layouts are copied by hand:
-// SDL's general conversion takes about twice as long.
-void CopyRows(const DibSection& dib, int sx, int sy, SDL_Surface* surface, int dx, int dy, int w, int h) {
+// Copies the source rows of a DIB section into the window's picture at
+// (dx, dy); the rectangles are already clipped. Most of a frame is copied
+// every frame, so this is a plain copy per row.
+void CopyRows(const DibSection& dib, int sx, int sy, host::WindowPicture* picture, int dx, int dy, int w,
+              int h) {
   const BITMAPINFOHEADER& hd = dib.header;
   const int pitch = ((hd.biWidth * hd.biBitCount + 31) / 32) * 4;
   const int rows = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
-  const Uint32 format = hd.biBitCount == 24 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_BGRA32;
   const int bytes = hd.biBitCount / 8;
-  const int out_bytes = surface->format->BytesPerPixel;
-  const bool bgrx = IsBgrx(surface);
   for (int r = 0; r < h; ++r) {
     const int row = hd.biHeight < 0 ? sy + r : rows - 1 - (sy + r);
     const auto* src = static_cast<const uint8_t*>(dib.bits) + static_cast<size_t>(row) * pitch + sx * bytes;
-    auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(dy + r) * surface->pitch +
-                dx * out_bytes;
-    if (bgrx && bytes == 3) {
+    auto* dst = reinterpret_cast<uint8_t*>(picture->Row(dy + r) + dx);
+    if (bytes == 3)
       WidenRow(src, dst, w);
-    } else if (bgrx && bytes == 4) {
+    else
       std::memcpy(dst, src, static_cast<size_t>(w) * 4);
-    } else {
-      SDL_ConvertPixels(w, 1, format, src, pitch, surface->format->format, dst, surface->pitch);
-    }
   }
 }
 
@@ -142,22 +128,18 @@ BOOL BlitToWindow(const DcObj& dest, int x, int y, int w, int h, const DibSectio
   d = RECT{d.left + (sc.left - s.left), d.top + (sc.top - s.top), d.right + (sc.right - s.right),
            d.bottom + (sc.bottom - s.bottom)};
   if (d.right <= d.left || d.bottom <= d.top) return TRUE;
-  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
-  if (surface == nullptr) return FALSE;
-  // Keep inside the surface too (a window smaller than its client size).
-  RECT on_surface = Intersect(RECT{d.left + target.origin_x, d.top + target.origin_y,
-                                   d.right + target.origin_x, d.bottom + target.origin_y},
-                              RECT{0, 0, surface->w, surface->h});
-  if (on_surface.right <= on_surface.left || on_surface.bottom <= on_surface.top) return TRUE;
-  const int src_x = sc.left + (on_surface.left - target.origin_x - d.left);
-  const int src_y = sc.top + (on_surface.top - target.origin_y - d.top);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  CopyRows(dib, src_x, src_y, surface, on_surface.left, on_surface.top, on_surface.right - on_surface.left,
-           on_surface.bottom - on_surface.top);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_Rect r{on_surface.left, on_surface.top, on_surface.right - on_surface.left,
-             on_surface.bottom - on_surface.top};
-  SDL_UpdateWindowSurfaceRects(target.sdl, &r, 1);
+  // Keep inside the top-level window's picture too (a child reaching out of
+  // its parent).
+  host::WindowPicture& picture = *target.picture;
+  const RECT in_picture = Intersect(RECT{d.left + target.origin_x, d.top + target.origin_y,
+                                         d.right + target.origin_x, d.bottom + target.origin_y},
+                                    RECT{0, 0, picture.Width(), picture.Height()});
+  if (in_picture.right <= in_picture.left || in_picture.bottom <= in_picture.top) return TRUE;
+  const int src_x = sc.left + (in_picture.left - target.origin_x - d.left);
+  const int src_y = sc.top + (in_picture.top - target.origin_y - d.top);
+  CopyRows(dib, src_x, src_y, &picture, in_picture.left, in_picture.top, in_picture.right - in_picture.left,
+           in_picture.bottom - in_picture.top);
+  picture.Show(target.sdl, target.viewport, in_picture);
   return TRUE;
 }
 
@@ -296,17 +278,42 @@ long GdiFlushCount() { return g_flushes; }
 std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) return {};
+  std::vector<uint8_t> pixels(static_cast<size_t>(target.width) * target.height * 3);
+  if (target.viewport.Scaled()) {
+    // The picture before scaling: what the program presented, pixel for pixel.
+    const host::WindowPicture& picture = *target.picture;
+    const int w = std::min(target.width, picture.Width() - target.origin_x);
+    const int h = std::min(target.height, picture.Height() - target.origin_y);
+    for (int y = 0; y < h; ++y)
+      SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_BGRA32, picture.Row(target.origin_y + y) + target.origin_x,
+                        w * 4, SDL_PIXELFORMAT_BGR24, &pixels[static_cast<size_t>(y) * target.width * 3],
+                        target.width * 3);
+    return pixels;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
   if (surface == nullptr) return {};
-  std::vector<uint8_t> pixels(static_cast<size_t>(target.width) * target.height * 3);
-  const int w = std::min(target.width, surface->w - target.origin_x);
-  const int h = std::min(target.height, surface->h - target.origin_y);
+  const int left = target.viewport.x + target.origin_x, top = target.viewport.y + target.origin_y;
+  const int w = std::min(target.width, surface->w - left);
+  const int h = std::min(target.height, surface->h - top);
   if (w <= 0 || h <= 0) return pixels;
-  const auto* src = static_cast<const uint8_t*>(surface->pixels) +
-                    static_cast<size_t>(target.origin_y) * surface->pitch +
-                    target.origin_x * surface->format->BytesPerPixel;
+  const auto* src = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
+                    left * surface->format->BytesPerPixel;
   SDL_ConvertPixels(w, h, surface->format->format, src, surface->pitch, SDL_PIXELFORMAT_BGR24, pixels.data(),
                     target.width * 3);
+  return pixels;
+}
+
+std::vector<uint8_t> ReadWindowPixels(HWND hwnd, int* width, int* height) {
+  host::DrawTarget target;
+  *width = *height = 0;
+  if (!host::GetDrawTarget(hwnd, &target)) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
+  if (surface == nullptr) return {};
+  *width = surface->w;
+  *height = surface->h;
+  std::vector<uint8_t> pixels(static_cast<size_t>(surface->w) * surface->h * 3);
+  SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_BGR24, pixels.data(), surface->w * 3);
   return pixels;
 }
 

@@ -1,5 +1,6 @@
 // The translation of SDL's events into window messages, and the keyboard
 // state the key messages leave behind.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -126,17 +127,17 @@ WPARAM MouseKeyFlags(Uint32 buttons) {
 
 LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
-// The client position of a point in an SDL window's pixels; false when it lies
-// on the black border around a full-screen picture.
-bool ToClient(HWND hwnd, int* x, int* y) {
-  int dx = 0, dy = 0;
-  host::ClientOffset(hwnd, &dx, &dy);
-  *x -= dx;
-  *y -= dy;
-  if (dx == 0 && dy == 0) return true;
-  RECT client;
-  GetClientRect(hwnd, &client);
-  return *x >= 0 && *y >= 0 && *x < client.right && *y < client.bottom;
+// The client position of a point in an SDL window's pixels. A point on the
+// black border around a full-screen or scaled picture counts as the
+// picture's nearest pixel: the pointer moving or clicking there is still
+// the pointer (a screensaver ends on it), but never reaches beyond the
+// client area.
+void ToClient(HWND hwnd, int* x, int* y) {
+  const host::Viewport viewport = host::ViewportOf(hwnd);
+  if (!viewport.Scaled() && viewport.x == 0 && viewport.y == 0) return;
+  const POINT p = viewport.ToClient(*x, *y);
+  *x = std::clamp<int>(p.x, 0, std::max(viewport.client_w - 1, 0));
+  *y = std::clamp<int>(p.y, 0, std::max(viewport.client_h - 1, 0));
 }
 
 void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
@@ -175,7 +176,7 @@ void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
       0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
   if (b.button < 1 || b.button > 5) return;
   int x = b.x, y = b.y;
-  if (!ToClient(hwnd, &x, &y)) return;
+  ToClient(hwnd, &x, &y);
   host::NotePointer(hwnd, x, y);
   UINT message = kDown[b.button];
   if (b.state == SDL_RELEASED) {
@@ -284,7 +285,7 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       if (HWND hwnd = WindowFromSdl(event.motion.windowID)) {
         int x = event.motion.x, y = event.motion.y;
-        if (!ToClient(hwnd, &x, &y)) break;
+        ToClient(hwnd, &x, &y);
         NotePointer(hwnd, x, y);
         SendSetCursor(hwnd, WM_MOUSEMOVE);
         PostMessageA(hwnd, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state), PackPoint(x, y));
@@ -325,7 +326,8 @@ bool PointerInsideOurWindow(POINT* point) {
   if (hwnd == nullptr || !GetDrawTarget(hwnd, &target) || target.sdl != focus) return false;
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
-  *point = POINT{x - target.origin_x, y - target.origin_y};
+  const POINT p = target.viewport.ToClient(x, y);
+  *point = POINT{p.x - target.origin_x, p.y - target.origin_y};
   ClientToScreen(hwnd, point);
   return true;
 }
@@ -384,7 +386,8 @@ POINT PointerPosition() {
   if (hwnd == nullptr || !GetDrawTarget(hwnd, &target)) return Input().pointer;
   int wx = 0, wy = 0;
   SDL_GetWindowPosition(target.sdl, &wx, &wy);
-  POINT p{gx - wx - target.origin_x, gy - wy - target.origin_y};
+  POINT p = target.viewport.ToClient(gx - wx, gy - wy);
+  p = POINT{p.x - target.origin_x, p.y - target.origin_y};
   ClientToScreen(hwnd, &p);
   return p;
 }

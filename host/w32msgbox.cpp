@@ -12,6 +12,7 @@
 
 #include "host/test/w32test_msgbox.h"
 #include "host/w32queue.h"
+#include "host/w32wndinternal.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ struct BoxState {
   std::mutex mutex;  // guards the members below
   std::vector<w32test::MessageBoxRecord> records;
   w32test::MessageBoxResponder responder;
-  SDL_Window* (*parent_lookup)(HWND) = nullptr;
   std::mutex showing;  // held while a real box is open, one at a time
 };
 
@@ -112,16 +112,6 @@ Uint32 SdlIcon(UINT flags) {
   }
 }
 
-SDL_Window* ParentOf(HWND owner) {
-  SDL_Window* (*lookup)(HWND) = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    lookup = State().parent_lookup;
-  }
-  if (owner == nullptr || lookup == nullptr || !host::IsMainThread()) return nullptr;
-  return lookup(owner);
-}
-
 // SDL may show its boxes through zenity, which, with no display to open,
 // ends as if the box had been closed: the text would be lost.
 bool HasDisplay() {
@@ -132,15 +122,19 @@ bool HasDisplay() {
   return false;
 }
 
+// The box stands above the program's window (full screen included) as a
+// dialog of that window.
 int ShowToPerson(const w32test::MessageBoxRecord& box) {
   const SDL_MessageBoxButtonData ok{
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-  const SDL_MessageBoxData data{
-      SdlIcon(box.flags), ParentOf(box.owner), box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   std::lock_guard<std::mutex> lock(State().showing);
+  SDL_Window* parent = HasDisplay() ? host::BeginOwnDialog(box.owner) : nullptr;
+  const SDL_MessageBoxData data{
+      SdlIcon(box.flags), parent, box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   int pressed = IDOK;
   if (!HasDisplay() || SDL_ShowMessageBox(&data, &pressed) != 0)
     std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+  if (HasDisplay()) host::EndOwnDialog(parent);
   return IDOK;  // the only button; closing the box counts as pressing it
 }
 
@@ -149,11 +143,6 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
 bool host::DialogsAreScripted() {
   const char* headless = std::getenv("QUORVEL_HEADLESS");
   return headless != nullptr && *headless != '\0' && std::strcmp(headless, "0") != 0;
-}
-
-void host::SetMessageBoxParentLookup(SDL_Window* (*lookup)(HWND window)) {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().parent_lookup = lookup;
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -24,18 +24,14 @@ constexpr UINT MB_SETFOREGROUND = 0x00010000;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
-// Shows `text` under `caption` over `owner` (may be null) and returns the
+// Shows `text` under `caption` over `owner` (may be null: then over the
+// program's shown window, as its dialog) and returns the
 // button pressed, IDOK when the box is closed otherwise; 0 for flags outside
 // the supported set.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-
-struct SDL_Window;
 
 namespace host {
 // True when QUORVEL_HEADLESS asks for scripted message boxes, shell calls and
 // file dialogs in place of real ones.
 bool DialogsAreScripted();
-// Lets the window manager tell which SDL window stands for a window handle, so
-// that a box opens over its owner (main thread only).
-void SetMessageBoxParentLookup(SDL_Window* (*lookup)(HWND window));
 }  // namespace host

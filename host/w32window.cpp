@@ -41,6 +41,7 @@ struct WindowRec {
   DWORD thread = 0;
   RECT update{};  // client coordinates, empty when nothing needs painting
   SDL_Window* sdl = nullptr;
+  host::WindowPicture picture;  // what the client area shows (top-level windows)
   // Another program's window: the program draws into it through its
   // children, and never moves, sizes, shows, hides or renames it.
   bool foreign = false;
@@ -206,10 +207,6 @@ void InstallHooks() {
     hooks.wait_for_input = WaitForInput;
     hooks.wake_main = WakeMain;
     host::SetQueueHooks(hooks);
-    host::SetMessageBoxParentLookup([](HWND hwnd) {
-      WindowRec* w = Find(hwnd);
-      return w != nullptr ? w->sdl : nullptr;
-    });
   });
 }
 
@@ -555,7 +552,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
       }
       w->minimized = false;
-      if (w->parent == nullptr) host::Activate(hwnd);
+      if (w->parent == nullptr) {
+        host::ResumeExclusiveMode(hwnd);
+        host::Activate(hwnd);
+      }
       break;
     case SW_MINIMIZE:
       w->visible = true;
@@ -651,7 +651,9 @@ bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr) return false;
   RECT c = ClientArea(*w);
-  *target = DrawTarget{nullptr, 0, 0, Width(c), Height(c)};
+  *target = DrawTarget{};
+  target->width = Width(c);
+  target->height = Height(c);
   while (w->parent != nullptr) {
     target->origin_x += c.left;
     target->origin_y += c.top;
@@ -659,12 +661,12 @@ bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
     if ((w = Find(hwnd)) == nullptr) return false;
     c = ClientArea(*w);
   }
-  int dx = 0, dy = 0;
-  ClientOffset(hwnd, &dx, &dy);
-  target->origin_x += dx;
-  target->origin_y += dy;
+  if (w->sdl == nullptr) return false;
   target->sdl = w->sdl;
-  return target->sdl != nullptr;
+  target->viewport = ViewportOf(hwnd);
+  w->picture.Resize(Width(c), Height(c));
+  target->picture = &w->picture;
+  return true;
 }
 
 bool TakeUpdateRect(HWND hwnd, RECT* rect) {
@@ -682,15 +684,13 @@ HWND WindowFromSdl(Uint32 window_id) {
   return Find(hwnd) != nullptr ? hwnd : nullptr;
 }
 
-void ClientOffset(HWND hwnd, int* dx, int* dy) {
-  *dx = *dy = 0;
+Viewport ViewportOf(HWND hwnd) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || !w->full_screen || w->sdl == nullptr) return;
+  if (w == nullptr || w->sdl == nullptr) return Viewport{};
   int sw = 0, sh = 0;
   SDL_GetWindowSize(w->sdl, &sw, &sh);
-  RECT c = ClientArea(*w);
-  *dx = std::max((sw - Width(c)) / 2, 0);
-  *dy = std::max((sh - Height(c)) / 2, 0);
+  const RECT c = ClientArea(*w);
+  return Viewport::Fit(sw, sh, Width(c), Height(c));
 }
 
 UINT ClassStyle(HWND hwnd) {
@@ -702,20 +702,18 @@ void RefreshSurface(HWND hwnd) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || w->sdl == nullptr) return;
   if (w->foreign) {
-    // Its owner may have sized it; what the children leave uncovered is
-    // black, as under the black class brush of a window of our own.
+    // Its owner may have sized it; the picture follows, black where the
+    // children leave it uncovered, as under the black class brush of a
+    // window of our own.
     int width = 0, height = 0;
     SDL_GetWindowSize(w->sdl, &width, &height);
     w->outer.right = w->outer.left + width;
     w->outer.bottom = w->outer.top + height;
     for (HWND child : ChildrenOf(hwnd)) InvalidateRect(child, nullptr, FALSE);
   }
-  if (w->full_screen || w->foreign) {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(w->sdl)) {
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      SDL_UpdateWindowSurface(w->sdl);
-    }
-  }
+  DrawTarget target;
+  if (!GetDrawTarget(hwnd, &target)) return;
+  target.picture->ShowAll(target.sdl, target.viewport);
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -767,6 +765,7 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
 void Activate(HWND hwnd) {
   HWND old = GetActiveWindow();
   if (old == hwnd) return;
+  if (hwnd != nullptr && !IsIconic(hwnd)) ResumeExclusiveMode(hwnd);
   State().active = hwnd;
   NoteActiveWindow(hwnd);
   if (old != nullptr && Find(old) != nullptr) {
@@ -781,6 +780,35 @@ void Activate(HWND hwnd) {
 }
 
 void RequestCloseAll() { g_close_requested = true; }
+
+SDL_Window* BeginOwnDialog(HWND owner) {
+  if (!IsMainThread()) return nullptr;
+  if (WindowRec* w = Find(owner)) {
+    while (w->parent != nullptr && Find(w->parent) != nullptr) w = Find(w->parent);
+    if (w->sdl != nullptr) return w->sdl;
+  }
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->parent == nullptr && OwnSdl(*w) != nullptr && w->visible && !w->minimized) return w->sdl;
+  return nullptr;
+}
+
+void EndOwnDialog(SDL_Window* window) {
+  if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  // The dialog's focus changes wait in the queue, the program having waited
+  // for the dialog meanwhile: the loss is the dialog's; the gain that follows
+  // finds the window still active.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* event) {
+        const bool lost = event->type == SDL_WINDOWEVENT &&
+                          event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                          WindowFromSdl(event->window.windowID) != nullptr;
+        return lost ? 0 : 1;
+      },
+      nullptr);
+  if (window != nullptr) SDL_RaiseWindow(window);
+}
 
 }  // namespace host
 

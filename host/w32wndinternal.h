@@ -6,19 +6,24 @@
 
 #include <string>
 
+#include "host/Viewport.h"
+#include "host/WindowPicture.h"
 #include "host/w32window.h"
 
 namespace host {
 
 // What the drawing code needs of a window: the SDL window that shows it (that
-// of its top-level ancestor), where its client area starts in that window's
-// pixels, and its client size.
+// of its top-level ancestor), where its client area starts in the top-level
+// window's client area, its client size, the top-level client area's
+// picture and where that picture stands on the SDL window.
 struct DrawTarget {
   SDL_Window* sdl = nullptr;
   int origin_x = 0;
   int origin_y = 0;
   int width = 0;
   int height = 0;
+  Viewport viewport;
+  WindowPicture* picture = nullptr;
 };
 bool GetDrawTarget(HWND hwnd, DrawTarget* target);
 
@@ -28,9 +33,11 @@ bool TakeUpdateRect(HWND hwnd, RECT* rect);
 
 // The window an SDL window stands for (null when none of ours).
 HWND WindowFromSdl(Uint32 window_id);
-// The offset of the client area inside the SDL window: nonzero in desktop
-// full screen, where the picture is centred 1:1 on black.
-void ClientOffset(HWND hwnd, int* dx, int* dy);
+// Where a top-level window's client area stands on its SDL window: 1:1 at
+// the corner while the window has the client's size, else scaled to the
+// largest size that fits, centred on black (a full screen, or a window the
+// system made another size).
+Viewport ViewportOf(HWND hwnd);
 
 // Switches a top-level window into or out of desktop full screen; a change
 // blackens the border and invalidates the window.
@@ -39,6 +46,20 @@ bool SetDesktopFullScreen(HWND hwnd, bool on);
 // Activation: sends WM_ACTIVATEAPP and WM_ACTIVATE when the active window
 // really changes. Null deactivates.
 void Activate(HWND hwnd);
+// The display stand-in's part in activation: a window that had the display
+// in full screen and gave it back when it lost the activation takes it
+// again when it is activated.
+void ResumeExclusiveMode(HWND hwnd);
+
+// A dialog of the program's own (a message box, a file dialog) over its
+// windows. The program's own windows do not take the activation from one
+// another, so the focus its window loses to the dialog does not deactivate
+// the program (a full screen stays as it is). Begin names the system window
+// the dialog belongs above: the owner's, else the program's shown window
+// (null: none). End drops the focus loss the dialog caused and gives that
+// window the focus back. Main thread only.
+SDL_Window* BeginOwnDialog(HWND owner);
+void EndOwnDialog(SDL_Window* window);
 
 // Posts the messages for one SDL event (main thread).
 void TranslateEvent(const SDL_Event& event);
@@ -49,8 +70,8 @@ bool EnsureVideo();
 
 // The style of a window's class (0 for an unknown window).
 UINT ClassStyle(HWND hwnd);
-// After the system changed or uncovered the SDL window: blackens the border
-// around a full-screen picture and invalidates the whole client area.
+// After the system changed or uncovered the SDL window: shows the client
+// area's picture again on black and invalidates the whole client area.
 void RefreshSurface(HWND hwnd);
 
 // The window manager moved a top-level window: its client area now starts

@@ -65,8 +65,13 @@ HCURSOR CurrentCursor();
 bool LastCursorClip(RECT* rect);
 void AddCursorResource(int id);
 
-// The window's client area as the screen shows it, BGR bytes, top row first.
+// The window's client area as the screen shows it, BGR bytes, top row first;
+// while the system shows it scaled, as it was presented before scaling.
 std::vector<uint8_t> ReadClientPixels(HWND hwnd);
+// The whole window of the system that shows the window (its top-level
+// ancestor's), scaled picture and black border included, BGR bytes, top row
+// first, and its size.
+std::vector<uint8_t> ReadWindowPixels(HWND hwnd, int* width, int* height);
 // Every message that reached DefWindowProcA, oldest first.
 std::vector<MSG> DefaultProcCalls();
 // Whether the window covers the desktop in full screen.

@@ -9,8 +9,10 @@
 #   session_end                                 # prints FAIL lines, sets the exit code
 #
 # Every wait polls until two screenshots in a row agree (never a fixed
-# sleep). Coordinates are those of the 800x600 picture; screenshots are kept
-# as <work>/step-<name>.png for a person to look at.
+# sleep). Coordinates are those of the 800x600 picture, wherever and however
+# large the window shows it; screenshots are kept as <work>/step-<name>.png
+# for a person to look at. The virtual screen is SCREEN_SIZE (default
+# 1024x768).
 
 session_tools="Xvfb xdotool xwd xprop convert cmp"
 
@@ -44,7 +46,7 @@ session_begin() {
 session_display() {
   local numberfile="$WORK/display" i
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
   xvfb_pid=$!
   for i in $(seq 1 300); do
     if [ -s "$numberfile" ]; then
@@ -78,7 +80,8 @@ start_window_manager() {
 }
 
 session_cleanup() {
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  # A message box of the program is a child process of its own.
+  [ -n "${pid:-}" ] && kill -KILL $(pgrep -P "$pid") "$pid" 2>/dev/null
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   return 0
@@ -118,8 +121,32 @@ game_start() {
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
 
-# The visible window and where the 800x600 picture stands in it (centred
-# when the program runs full screen).
+# Starts the screensaver ("zembra /s") in FOLDER, as a desktop starts it
+# from anywhere, and finds its window.
+saver_start() {
+  (cd "$1" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
+  pid=$!
+  WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
+}
+
+# Waits until the saver's scene is drawn (start-up takes a while) and keeps
+# it as step-scene.png. Its bubbles keep moving, so it never stands still;
+# the capture is kept as it is.
+saver_scene_drawn() {
+  local i
+  for i in $(seq 1 600); do
+    if shot "$WORK/now.rgb" &&
+       [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
+      keep scene
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the scene was never drawn"
+  keep scene
+}
+
+# The visible window and where the 800x600 picture stands in it.
 find_window() {
   local last="" geometry i
   for i in $(seq 1 600); do
@@ -138,24 +165,42 @@ find_window() {
   return 1
 }
 
-# A capture of the 800x600 picture as raw RGB bytes (cheap to compare).
-# The window shows the picture centred: the windowed game's SDL window is
-# the client area alone (800x600), and full screen without a window manager
-# keeps the window's outer size around the picture. A profile switches
-# between the two, so every capture measures the window again.
+# Where the 800x600 picture stands in a window of WxH: the largest size of
+# its aspect that fits, centred, as the program fits it (ox, oy, pw, ph).
+# The windowed game's SDL window is the client area alone (800x600), so 1:1;
+# full screen scales it to the screen. A profile switches between the two,
+# so every capture measures the window again.
 picture_offset() {
-  ox=$(( (${1%x*} - 800) / 2 )) oy=$(( (${1#*x} - 600) / 2 ))
+  local w=${1%x*} h=${1#*x}
+  if [ $((w * 600)) -le $((h * 800)) ]; then
+    pw=$w ph=$(( (w * 1200 + 800) / 1600 ))
+  else
+    ph=$h pw=$(( (h * 1600 + 600) / 1200 ))
+  fi
+  ox=$(( (w - pw) / 2 )) oy=$(( (h - ph) / 2 ))
 }
 
+# A capture of the 800x600 picture as raw RGB bytes (cheap to compare); a
+# scaled picture is read back at the middle of each pixel's block, where it
+# shows that pixel unblended. The tools' qgrab reads the display through
+# shared memory, cheap enough for a 4K screen; without it xwd and convert
+# scale the capture back by averaging.
 shot() {
+  local grab="$GAME/../tools/qgrab" size
+  if [ -x "$grab" ]; then
+    size=$("$grab" picture "$wid" "$1" 2>/dev/null) || { find_window; return 1; }
+    picture_offset "$size"
+    return 0
+  fi
   xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
   # The capture's own size (big-endian words at bytes 16 and 20 of its
   # header), not the window's, which may have changed meanwhile.
-  local size
+  local back=
   size=($(od -An -tu1 -j16 -N8 "$WORK/s.xwd"))
   [ ${#size[@]} = 8 ] || return 1
   picture_offset "$(( size[2] * 256 + size[3] ))x$(( size[6] * 256 + size[7] ))"
-  (convert "$WORK/s.xwd" -crop "800x600+$ox+$oy" +repage -depth 8 "rgb:$1") 2>/dev/null &&
+  [ "$pw" = 800 ] && [ "$ph" = 600 ] || back="-scale 800x600!"
+  (convert "$WORK/s.xwd" -crop "${pw}x$ph+$ox+$oy" +repage $back -depth 8 "rgb:$1") 2>/dev/null &&
     [ "$(stat -c %s "$1")" = 1440000 ]
 }
 
@@ -267,8 +312,11 @@ menu_button() {
   esac
 }
 
-click() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)) click 1; }
-hover() { xdotool mousemove --window "$wid" $(($1 + ox)) $(($2 + oy)); }
+# The window position of a picture position: the middle of its pixel's
+# block (shown by `on_window X Y`).
+on_window() { echo $(( ox + (2 * $1 + 1) * pw / 1600 )) $(( oy + (2 * $2 + 1) * ph / 1200 )); }
+click() { xdotool mousemove --window "$wid" $(on_window "$1" "$2") click 1; }
+hover() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
 type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 15 "$1"; }
 

@@ -148,9 +148,10 @@ TEST_F(InteractiveDialogsTest, ZenityIsAskedWithTheRequestAndItsAnswerDelivered)
   ASSERT_TRUE(GetSaveFileNameA(&request));
   EXPECT_STREQ(file_, "\\home\\p\\My Pictures\\me.jpg");
   EXPECT_STREQ(title_, "me.jpg");
-  EXPECT_EQ(quorvel_test::TempFolder::Read(folder_.path() / "args"),
-            "--file-selection\n--title=Find your files\n--save\n--confirm-overwrite\n--filename=Start/\n"
-            "--file-filter=Images (*.bmp / *.jpg) | *.bmp *.jpg\n");
+  EXPECT_EQ(
+      quorvel_test::TempFolder::Read(folder_.path() / "args"),
+      "--file-selection\n--modal\n--title=Find your files\n--save\n--confirm-overwrite\n--filename=Start/\n"
+      "--file-filter=Images (*.bmp / *.jpg) | *.bmp *.jpg\n");
 }
 
 // Closing zenity is a cancel; a zenity that is missing or breaks is a

@@ -9,6 +9,7 @@
 #include "host/w32gdi.h"
 #include "host/w32window.h"
 #include "host/w32wndinternal.h"
+#include "tests/DibSection.h"
 
 namespace {
 
@@ -51,16 +52,9 @@ class ForeignWindowTest : public testing::Test {
   // Fills the child's client area with one colour through GDI, as the
   // program presents its pictures.
   void FillChild(uint8_t blue, uint8_t green, uint8_t red) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 100;
-    info.bmiHeader.biHeight = -80;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     HDC dc = GetDC(child);
     void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP picture = quorvel_test::MakeDibSection(dc, 100, 80, &bits);
     ASSERT_NE(picture, nullptr);
     auto* bytes = static_cast<uint8_t*>(bits);
     for (int i = 0; i < 100 * 80; ++i) {

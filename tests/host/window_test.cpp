@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,7 +11,9 @@
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
 #include "host/w32window.h"
+#include "host/w32wndinternal.h"
 #include "tests/BmpFile.h"
+#include "tests/DibSection.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -176,6 +177,98 @@ TEST_F(WindowTest, ActivationIsSentOncePerChange) {
   EXPECT_EQ(got[1].message, WM_ACTIVATEAPP);
   EXPECT_EQ(got[1].wParam, 0u);
   EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+// A dialog of the program's own takes the focus from its window while the
+// program waits for it; that loss, found queued when the dialog ends, is
+// not the program's deactivation. A later loss to another program is.
+TEST_F(WindowTest, FocusLostToAnOwnDialogKeepsTheProgramActive) {
+  HWND hwnd = Make(0);
+  host::DrawTarget target;
+  ASSERT_TRUE(host::GetDrawTarget(hwnd, &target));
+  EXPECT_EQ(host::BeginOwnDialog(nullptr), target.sdl) << "the shown window, when the box has no owner";
+  SDL_Window* parent = host::BeginOwnDialog(hwnd);
+  EXPECT_EQ(parent, target.sdl);
+  w32test::InjectFocus(hwnd, false);
+  host::EndOwnDialog(parent);
+  w32test::InjectFocus(hwnd, true);
+  EXPECT_TRUE(Drain({WM_ACTIVATE, WM_ACTIVATEAPP}).empty());
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+
+  w32test::InjectFocus(hwnd, false);
+  auto got = Drain({WM_ACTIVATEAPP});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wParam, 0u);
+}
+
+// A window the system made larger than its client area shows the picture
+// scaled to fit, centred on black, and the pointer over it reaches the
+// client pixel under it; over the black border, the nearest one.
+TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
+  HWND hwnd = Make(0, WS_POPUP);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  ASSERT_EQ(client.right, 400);
+  ASSERT_EQ(client.bottom, 300);
+  HDC window_dc = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(window_dc);
+  void* bits = nullptr;
+  HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
+  ASSERT_NE(bitmap, nullptr);
+  // Quarters of four colours.
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      auto* p = static_cast<uint8_t*>(bits) + (y * 400 + x) * 3;
+      p[0] = x < 200 ? 0x10 : 0xF0;
+      p[1] = y < 150 ? 0x20 : 0xE0;
+      p[2] = 0x80;
+    }
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+
+  host::DrawTarget target;
+  ASSERT_TRUE(host::GetDrawTarget(hwnd, &target));
+  SDL_SetWindowSize(target.sdl, 1000, 500);
+  Drain();
+  ASSERT_TRUE(BitBlt(window_dc, 0, 0, 400, 300, memory, 0, 0, SRCCOPY));
+  int w = 0, h = 0;
+  const std::vector<uint8_t> shown = w32test::ReadWindowPixels(hwnd, &w, &h);
+  ASSERT_EQ(w, 1000);
+  ASSERT_EQ(h, 500);
+  const auto pixel = [&](int x, int y) {
+    const uint8_t* p = &shown[(static_cast<size_t>(y) * w + x) * 3];
+    return (p[2] << 16) | (p[1] << 8) | p[0];
+  };
+  // 400x300 fits as 667x500 at x 166: the border black, the quarters'
+  // blocks up to their meeting in the middle as they are.
+  EXPECT_EQ(pixel(0, 250), 0);
+  EXPECT_EQ(pixel(165, 250), 0);
+  EXPECT_EQ(pixel(166 + 667, 250), 0);
+  EXPECT_EQ(pixel(166, 0), 0x802010);
+  EXPECT_EQ(pixel(166 + 666, 0), 0x8020F0);
+  EXPECT_EQ(pixel(166, 499), 0x80E010);
+  EXPECT_EQ(pixel(166 + 666, 499), 0x80E0F0);
+  EXPECT_EQ(pixel(166 + 332, 249), 0x802010);
+  EXPECT_EQ(pixel(166 + 335, 250), 0x80E0F0);
+  EXPECT_NE(pixel(166 + 333, 249), 0x802010) << "the column where two blocks meet blends them";
+  EXPECT_NE(pixel(166 + 333, 249), 0x8020F0);
+  EXPECT_EQ(w32test::ReadClientPixels(hwnd)[(299 * 400 + 399) * 3], 0xF0) << "the picture before scaling";
+
+  g_received.clear();
+  w32test::InjectMotion(hwnd, 166 + 666, 499, false);
+  w32test::InjectMotion(hwnd, 100, 250, false);  // on the border
+  w32test::InjectButton(hwnd, 1, true, 1, 500, 1);
+  w32test::InjectButton(hwnd, 1, false, 1, 999, 499);  // the border's far corner
+  auto got = Drain({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(399, 299));
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(0, 150));
+  EXPECT_EQ(got[2].lParam, MAKELPARAM(200, 0));
+  EXPECT_EQ(got[3].lParam, MAKELPARAM(399, 299));
+
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(hwnd, window_dc);
 }
 
 TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {

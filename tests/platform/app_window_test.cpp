@@ -544,6 +544,37 @@ TEST_F(AppWindowTest, LosingTheFocusInFullScreenRestoresTheDesktopAndMinimises) 
   EXPECT_TRUE(window.IsInactive());
 }
 
+// Brought back after another program had the focus, the window takes the
+// full screen again: the player never finds a small frameless window in a
+// corner while the game says full screen. Leaving full screen for good
+// does not come back.
+TEST_F(AppWindowTest, ActivatedAgainAfterFocusLossTheWindowIsFullScreenAgain) {
+  CreateWindow();
+  window.SetFullScreen(true);
+  w32test::InjectFocus(window.GetHwnd(), false);
+  Pump();
+  ASSERT_TRUE(IsIconic(window.GetHwnd()));
+  w32test::InjectFocus(window.GetHwnd(), true);  // the focus of a still minimised window
+  Pump();
+  EXPECT_FALSE(w32test::IsDesktopFullScreen(window.GetHwnd()));
+  ShowWindow(window.GetHwnd(), SW_RESTORE);  // the system restores it
+  EXPECT_FALSE(IsIconic(window.GetHwnd()));
+  EXPECT_TRUE(w32test::IsDesktopFullScreen(window.GetHwnd()));
+  const w32test::DisplayMode mode = w32test::CurrentDisplayMode();
+  EXPECT_EQ(mode.width, 800);
+  EXPECT_EQ(mode.height, 600);
+  EXPECT_EQ(mode.bits_per_pixel, 32);
+  EXPECT_FALSE(window.IsInactive());
+
+  window.SetFullScreen(false);
+  w32test::InjectFocus(window.GetHwnd(), false);
+  Pump();
+  w32test::InjectFocus(window.GetHwnd(), true);
+  Pump();
+  EXPECT_FALSE(w32test::IsDesktopFullScreen(window.GetHwnd()));
+  EXPECT_FALSE(IsIconic(window.GetHwnd()));
+}
+
 TEST_F(AppWindowTest, FailedSwitchLeavesTheWindowCaptionedAndSwitchable) {
   CreateWindow();
   RECT windowed;

@@ -55,33 +55,22 @@ before=$(stat -c '%n %s %Y' "$profiles"/*)
 start_window_manager
 
 write_key "$GAME/" "$TRUE_BYTES"
-(cd "$elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
-pid=$!
-WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
+saver_start "$elsewhere"
 [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*$')" = 1024x768 ] ||
   fail "the saver does not cover the screen"
-# Start-up takes a while: wait for the scene to be drawn. Its bubbles keep
-# moving, so it never stands still; the capture is kept as it is.
-drawn=0
-for i in $(seq 1 600); do
-  if shot "$WORK/now.rgb" &&
-     [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
-    drawn=1
-    break
-  fi
-  sleep 0.1
-done
-[ $drawn = 1 ] || fail "the scene was never drawn"
-keep scene
+saver_scene_drawn
 # The scene shows its pictures: the background's blues, the title, no black
 # picture and no single colour.
 colours=$(convert "$WORK/step-scene.png" -format '%k' info:)
 [ "$colours" -gt 1000 ] || fail "the scene has only $colours colours"
 black=$(convert "$WORK/step-scene.png" -fill white +opaque black -format '%[fx:1-mean]' info:)
 awk -v b="$black" 'BEGIN { exit !(b < 0.05) }' || fail "the scene is mostly black ($black)"
-# Outside the 800x600 picture the screen is black.
-border=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
-[ "$border" = 0 ] || fail "the border around the picture is not black ($border)"
+# The picture is scaled to fill the screen (on a screen of another aspect
+# than 4:3, beside black: see full_screen_test.sh); its own corner is drawn.
+picture_offset 1024x768
+[ "$pw" = 1024 ] && [ "$ph" = 768 ] || fail "the picture is ${pw}x$ph on a 1024x768 screen"
+corner=$(xwd -id "$wid" -silent | convert xwd:- -crop 100x100+0+0 +repage -format '%[fx:maxima]' info:)
+[ "$corner" != 0 ] || fail "the corner of the screen is black: the picture does not reach it"
 
 # The bubbles move: the picture changes by itself.
 moved=0

@@ -1,0 +1,236 @@
+// Captures what an X display shows, for the whole-program tests, cheaply
+// enough to poll a 4K screen many times a second.
+//
+//   qgrab picture <window id> <out.rgb>
+//     The 800x600 picture as the window shows it: the largest rectangle of
+//     its aspect that fits the window, centred (as the program places it),
+//     each picture pixel read at the middle of its block, where a scaled
+//     picture shows that pixel unblended (a plain copy at 1:1). Prints the
+//     window's size, "WxH".
+//   qgrab screen <out.rgb>
+//     The whole screen at its own size. Prints "W H" and the box of the
+//     screen that is not black, "w h x y" (0 0 0 0 when all is black).
+//
+// Files are raw bytes red, green, blue, row by row. Exits 1 when the window
+// cannot be read (gone, unmapped), 2 on a usage error. The pixels come
+// through shared memory where the server offers it: a 4K screen through the
+// socket costs more than all the rest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPictureW = 800, kPictureH = 600;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// An error of the request (a window that went meanwhile) fails the capture
+// instead of ending the process, as Xlib's own handler would.
+bool g_failed = false;
+int OnError(Display*, XErrorEvent*) {
+  g_failed = true;
+  return 0;
+}
+
+int MaskShift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// The rectangle's pixels through a shared memory segment; null when the
+// server offers none or the request fails.
+XImage* ReadShared(Display* display, Window window, int x, int y, int w, int h, XShmSegmentInfo* shm) {
+  if (!XShmQueryExtension(display)) return nullptr;
+  const int screen = DefaultScreen(display);
+  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr, shm,
+                                  static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (image == nullptr) return nullptr;
+  shm->shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h),
+                      IPC_CREAT | 0600);
+  shm->shmaddr = image->data = shm->shmid >= 0 ? static_cast<char*>(shmat(shm->shmid, nullptr, 0)) : nullptr;
+  shm->readOnly = False;
+  bool ok = shm->shmid >= 0 && image->data != reinterpret_cast<char*>(-1) && XShmAttach(display, shm) != 0;
+  if (ok) {
+    ok = XShmGetImage(display, window, image, x, y, AllPlanes) != 0;
+    XSync(display, False);
+    ok = ok && !g_failed;
+    XShmDetach(display, shm);
+    XSync(display, False);
+  }
+  if (shm->shmid >= 0) shmctl(shm->shmid, IPC_RMID, nullptr);
+  if (!ok) {
+    if (image->data != nullptr && image->data != reinterpret_cast<char*>(-1)) shmdt(image->data);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return nullptr;
+  }
+  return image;
+}
+
+// The pixels of a rectangle of a drawable, read in one request.
+class Capture {
+ public:
+  Capture(Display* display, Window window, int x, int y, int w, int h) {
+    image_ = ReadShared(display, window, x, y, w, h, &shm_);
+    shared_ = image_ != nullptr;
+    g_failed = false;
+    if (!shared_) {
+      image_ = XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                         ZPixmap);
+      XSync(display, False);
+      if (g_failed && image_ != nullptr) {
+        XDestroyImage(image_);
+        image_ = nullptr;
+      }
+    }
+    if (image_ == nullptr) return;
+    rs_ = MaskShift(image_->red_mask);
+    gs_ = MaskShift(image_->green_mask);
+    bs_ = MaskShift(image_->blue_mask);
+    direct_ = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst;
+  }
+  ~Capture() {
+    if (image_ == nullptr) return;
+    if (shared_) {
+      shmdt(image_->data);
+      image_->data = nullptr;
+    }
+    XDestroyImage(image_);
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  bool Ok() const { return image_ != nullptr; }
+  Rgb At(int x, int y) const {
+    unsigned long p;
+    if (direct_) {
+      uint32_t v;
+      std::memcpy(&v, image_->data + static_cast<ptrdiff_t>(y) * image_->bytes_per_line + 4 * x, 4);
+      p = v;
+    } else {
+      p = XGetPixel(image_, x, y);
+    }
+    return Rgb{static_cast<uint8_t>((p & image_->red_mask) >> rs_),
+               static_cast<uint8_t>((p & image_->green_mask) >> gs_),
+               static_cast<uint8_t>((p & image_->blue_mask) >> bs_)};
+  }
+
+ private:
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool shared_ = false, direct_ = false;
+  int rs_ = 0, gs_ = 0, bs_ = 0;
+};
+
+bool Write(const std::string& path, const std::vector<Rgb>& pixels) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(pixels.data(), sizeof(Rgb), pixels.size(), f) == pixels.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The picture pixel by pixel, each read at the middle of its block of the
+// w x h rectangle that shows it (as tests/app/game_session.sh clicks it).
+std::vector<Rgb> Sample(const Capture& from, int w, int h) {
+  std::vector<Rgb> out(static_cast<size_t>(kPictureW) * kPictureH);
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x)
+      out[static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x)] =
+          from.At((2 * x + 1) * w / (2 * kPictureW), (2 * y + 1) * h / (2 * kPictureH));
+  return out;
+}
+
+// Where the picture stands in a window of w x h (as tests/app/game_session.sh
+// computes it, and the program fits it).
+void Fit(int w, int h, int* x, int* y, int* pw, int* ph) {
+  if (w * kPictureH <= h * kPictureW) {
+    *pw = w;
+    *ph = (w * 1200 + 800) / 1600;
+  } else {
+    *ph = h;
+    *pw = (h * 1600 + 600) / 1200;
+  }
+  *x = (w - *pw) / 2;
+  *y = (h - *ph) / 2;
+}
+
+int Picture(Display* display, Window window, const std::string& out) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(display, window, &a) == 0 || g_failed || a.map_state != IsViewable) return 1;
+  int x, y, pw, ph;
+  Fit(a.width, a.height, &x, &y, &pw, &ph);
+  if (pw <= 0 || ph <= 0) return 1;
+  const Capture capture(display, window, x, y, pw, ph);
+  if (!capture.Ok() || !Write(out, Sample(capture, pw, ph))) return 1;
+  std::printf("%dx%d\n", a.width, a.height);
+  return 0;
+}
+
+// Whether a pixel is lit: further from black than about 4% of full scale.
+bool Lit(const Rgb& p) { return p.r * p.r + p.g * p.g + p.b * p.b > 3 * 10 * 10; }
+
+int WholeScreen(Display* display, const std::string& out) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(display, root, &a) == 0) return 1;
+  const Capture capture(display, root, 0, 0, a.width, a.height);
+  if (!capture.Ok()) return 1;
+  std::vector<Rgb> pixels(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
+  int left = a.width, top = a.height, right = -1, bottom = -1;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const Rgb p = capture.At(x, y);
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)] = p;
+      if (Lit(p)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  if (!Write(out, pixels)) return 1;
+  if (right < 0)
+    std::printf("%d %d 0 0 0 0\n", a.width, a.height);
+  else
+    std::printf("%d %d %d %d %d %d\n", a.width, a.height, right - left + 1, bottom - top + 1, left, top);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3))) {
+    std::fprintf(stderr, "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb>\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "qgrab: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(OnError);
+  const int result = mode == "picture"
+                         ? Picture(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3])
+                         : WholeScreen(display, argv[2]);
+  XCloseDisplay(display);
+  return result;
+}
