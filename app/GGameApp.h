@@ -104,6 +104,11 @@ class GGameApp : public GBaseApp {
   // Runs a made command at once instead of queueing it; its result, or 0
   // when it could not be made.
   int RunCommandNow(const char* name, const char* arguments);
+  // The dictionary's text for `key`, or `fallback` when it has none.
+  GWideString DictionaryText(const char* key, const char* fallback) const;
+  // Tells the player in the Alert box, once a run, that the progress could
+  // not be written into the profile folder; the game goes on.
+  void ReportSaveFailure();
 
  protected:
   // The start the game and the screensaver share: the profile folder (made
@@ -131,6 +136,7 @@ class GGameApp : public GBaseApp {
   int32_t openScreenSaverScore = 0;
   int32_t screenSaverEnabled = 0;
   int32_t offline = 1;
+  bool saveFailureTold = false;
   int16_t selectedAvatar = 0;
   GWideString editedProfileName;
   char profileFolder[1024] = {};

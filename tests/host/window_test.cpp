@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -111,11 +112,18 @@ TEST_F(WindowTest, KeysBecomeKeyOrSystemKeyMessages) {
   w32test::Modifiers alt, none, num;
   alt.alt = true;
   num.num_lock = true;
+  // Keys beyond the letters and digits have their Windows codes (Windows,
+  // menu, Pause, ScrollLock, the ISO key, F13, play), and a key without one
+  // still arrives, as Windows' unassigned code.
   const Case cases[] = {
       {4, none, WM_KEYDOWN, 'A'},        {4, alt, WM_SYSKEYDOWN, 'A'},
       {67, none, WM_SYSKEYDOWN, VK_F10}, {226, none, WM_SYSKEYDOWN, VK_MENU},
       {89, num, WM_KEYDOWN, VK_NUMPAD1}, {89, none, WM_KEYDOWN, VK_END},
-      {98, none, WM_KEYDOWN, VK_INSERT},
+      {98, none, WM_KEYDOWN, VK_INSERT}, {227, none, WM_KEYDOWN, 0x5B},
+      {101, none, WM_KEYDOWN, 0x5D},     {72, none, WM_KEYDOWN, 0x13},
+      {71, none, WM_KEYDOWN, 0x91},      {100, none, WM_KEYDOWN, 0xE2},
+      {104, none, WM_KEYDOWN, 0x7C},     {261, none, WM_KEYDOWN, 0xB3},
+      {102, none, WM_KEYDOWN, 0xFF},     {0, none, WM_KEYDOWN, 0xFF},
   };
   for (const Case& c : cases) {
     g_received.clear();
@@ -203,14 +211,17 @@ namespace {
 TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   quorvel_test::TempFolder folder;
   setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
-  constexpr WORD kId = 4242;
+  // A loaded icon is kept for the run: a repeated test takes another id.
+  static WORD nextId = 4242;
+  const WORD kId = nextId++;
+  const std::string file = "icons/" + std::to_string(kId) + ".bmp";
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "APPICON"), nullptr) << "named resources are not kept";
-  folder.Write("icons/4242.bmp", "");
+  folder.Write(file, "");
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr) << "an unreadable file";
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(picture, nullptr);
-  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / "icons/4242.bmp").c_str()), 0);
+  ASSERT_EQ(SDL_SaveBMP(picture, (folder.path() / file).c_str()), 0);
   SDL_FreeSurface(picture);
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
   ASSERT_NE(icon, nullptr);

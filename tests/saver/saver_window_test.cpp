@@ -20,6 +20,7 @@
 #include "saver/GSaverWindow.h"
 #include "saver/SaverStartup.h"
 #include "tests/TempFolder.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/ResourceWriter.h"
 
@@ -191,6 +192,9 @@ class SaverWindowTest : public testing::Test {
     return lines;
   }
 
+  // The core a test ends with empties the registries; the next test finds
+  // them full again.
+  gui_test::RegistrySnapshot registries;
   quorvel_test::TempFolder folder;
   fs::path game;
   fs::path profileFolder;
@@ -285,6 +289,24 @@ TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
   EXPECT_EQ(
       w32test::SystemParameterCalls(),
       (std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}, {SPI_SETSCREENSAVERRUNNING, 0}}));
+}
+
+// Any key a keyboard has ends the full-screen saver at its first press, the
+// keys without a letter too: Space, the Windows (Super) key, the menu key,
+// Pause, a media key, and one the host has no code for.
+TEST_F(SaverWindowTest, TheFirstPressOfAnyKeyEndsTheSaver) {
+  const int kUsages[] = {44, 227, 101, 72, 261, 0};
+  for (int usage : kUsages) {
+    SCOPED_TRACE(usage);
+    w32test::ResetWindows();
+    host::ResetQueues();
+    window.reset();
+    GSaverWindow* saver = Start("zembra /s");
+    ASSERT_NE(saver, nullptr);
+    ASSERT_FALSE(QuitPosted());
+    w32test::InjectKey(saver->GetHwnd(), usage, true);
+    EXPECT_TRUE(QuitPosted());
+  }
 }
 
 TEST_F(SaverWindowTest, RefusedPasswordKeepsTheSaverAndStartsTheCountAgain) {
