@@ -226,6 +226,10 @@ int GGameApp::ApplyProfileSkin() {
 
 // The bitmap store ends the program when a folder's packed files are
 // missing; the game asks first, so missing data costs pictures, not the run.
+// The bitmap store ends the process when a folder's index lists no image.
+// A skin folder that is missing or empty is no reason to end the game: it
+// is logged here and the game goes on without those pictures (a deliberate
+// difference, kept so that a damaged installation still starts).
 int GGameApp::ReloadFolder(const char* folder, int first, int last) {
   // Asked where the store will look: under the base folder (the game's
   // folder in the screensaver).
@@ -390,16 +394,19 @@ void GGameApp::LoadUserPictures() {
   for (int n = 0; UserPictureExists(n, folder); ++n) LoadUserPicture(n);
 }
 
-// A picture whose record does not match its header is skipped (logged); a
-// reloaded picture of another size gets a new image rather than a copy
-// past the old one.
+// A picture whose record does not match its header is not shown (logged)
+// but keeps its place, empty, so that avatar 25 + n still names record n;
+// one loaded before keeps its image. A reloaded picture of another size gets
+// a new image rather than a copy past the old one.
 void GGameApp::LoadUserPicture(int n) {
-  if (bitmapStore == nullptr) return;
+  if (bitmapStore == nullptr || n < 0) return;
   GUserPicture picture;
   if (!ReadUserPicture(n, PictureFolder(), picture)) {
     if (log != nullptr) log->Error("The picture %08d.bin of the players is damaged and is not shown", n);
+    while (userPictures.Count() <= n) userPictures.Add(-1);
     return;
   }
+  while (userPictures.Count() < n) userPictures.Add(-1);
   GImage* image = nullptr;
   if (n < userPictures.Count()) {
     image = bitmapStore->GetImage(*userPictures.At(n));

@@ -71,6 +71,8 @@ class GGameApp : public GBaseApp {
   void SaveTopScores();
   void LoadUserPictures();
   void LoadUserPicture(int n);
+  // The bitmap-store index of avatar n: 0..24 built in, 25 + k the players'
+  // picture record k; -1 when there is none or record k is damaged.
   int GetAvatarImageIndex(int n) const;
   void SetAvatarSprite(GSprite* sprite, int n) const;
 

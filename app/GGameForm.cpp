@@ -120,17 +120,22 @@ int GGameForm::DrawOnlineLevel() {
   return onlineLevel;
 }
 
-void GGameForm::LoadFields(int kind) {
+// The player's field stands where its kind of game has it: in the middle
+// for solo play, at the left beside the opponent's in a duel.
+void GGameForm::LoadFieldLayout(int kind) {
   const std::string folder = GGameApp::kGameFolder;
+  config1->LoadConstants((folder + (kind == kSolo ? "/field1.xml" : "/field1m.xml")).c_str());
+}
+
+void GGameForm::LoadFields(int kind) {
+  LoadFieldLayout(kind);
   if (kind == kSolo) {
-    config1->LoadConstants((folder + "/field1.xml").c_str());
     mode = kPlayingSolo;
     ResetField(field1, config1, 0, 0, 0, fsSoloStart);
     ResetField(field2, config2, 0, 0, 0, fsStopped);
     banner.SetMode(GBannerRotator::kOff);
     return;
   }
-  config1->LoadConstants((folder + "/field1m.xml").c_str());
   mode = kWaiting;
   DrawOnlineLevel();
   field1.SetSeed(static_cast<uint32_t>(config1->GetDuelSeed(onlineLevel)));
@@ -242,7 +247,11 @@ int GGameForm::StoreLevel(GLevelRecord& record) {
   return 1;
 }
 
+// A saved game is resumed on its own kind's layout, also when no new game
+// of that kind was set up first (a saved duel is continued with
+// cmLoadLevel alone, which must not ask the lobby twice).
 void GGameForm::LoadLevel(const GLevelRecord& record) {
+  LoadFieldLayout(record.mode == 0 ? kSolo : kDuel);
   if (record.mode == 0) {
     mode = kPlayingSolo;
     field1.SetShotLog(nullptr);

@@ -91,6 +91,7 @@ class GGameForm : public GDialog, public GFieldListener, public GMultiplayerList
   bool OverField(int x) const;
 
  private:
+  void LoadFieldLayout(int kind);
   void BindFields();
   void RequestGame(int level);
   int DrawOnlineLevel();

@@ -23,7 +23,10 @@ class GMovieLook {
 
 class GPreloaderWnd : public GDialogNormalState {
  public:
-  // Without a movie the preloader shows for this long before it leads on.
+  // Without a movie look the preloader would wait for a key or a click;
+  // it leads on by itself after this long instead (on purpose: the
+  // preloader we ship has no opening movie, and a start should need no
+  // input).
   static constexpr float kNoMovieMs = 1500.0f;
 
   int Enter() override;

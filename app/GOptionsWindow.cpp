@@ -21,6 +21,7 @@
 #include "gui/GSliderBar.h"
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
+#include "host/w32module.h"
 #include "host/w32shell.h"
 #include "platform/GRegistryKey.h"
 #include "platform/PlatformUtils.h"
@@ -159,8 +160,7 @@ void SetGameScreenSaver(bool on) {
   GetWindowsDirectoryA(windows, sizeof windows);
   const std::string path = std::string(windows) + "\\system32\\" + kScreenSaverFile;
   key.WriteString(kScreenSaverValue, path.c_str());
-  // Switching the desktop's screensaver on has no counterpart here: the
-  // setting itself is what the screensaver's start-up reads.
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);
 }
 
 }  // namespace options
@@ -315,8 +315,10 @@ void GOptionsWndControlListener::Accept(GDialogData* data) {
     app->ChangeSkin(skin, bubbles);
     p.SaveCurrentProfile();
   }
-  // The background below closes only now: a skin change needs an open
-  // dialog to rebuild until the menu is back.
+  // Accept also closes the background the options stand on, which the
+  // dialog file's command leaves open (on purpose: it would otherwise lie
+  // under the menu for the rest of the run). It closes only now: a skin
+  // change needs an open dialog to rebuild until the menu is back.
   app->RunCommand("cmCloseDialog", "bg_wnd");
 }
 

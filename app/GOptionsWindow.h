@@ -36,8 +36,9 @@ int StepBubbleSkin(int current, bool rightArrow);
 
 // The desktop's screensaver setting ("SCRNSAVE.EXE" of the user's
 // "Control Panel\Desktop" key): whether it names the game's screensaver,
-// and switching it to the game's screensaver or off. A key that cannot be
-// opened leaves everything as it is.
+// and switching it to the game's screensaver (and the desktop's
+// screensaver on) or off. A key that cannot be opened leaves everything as
+// it is.
 int IsGameScreenSaverActive();
 void SetGameScreenSaver(bool on);
 

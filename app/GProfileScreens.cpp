@@ -51,7 +51,9 @@ GWideString Text(GGameApp& app, const char* key, const char* fallback) {
   return app.DictionaryText(key, fallback);
 }
 
-// Why a picture was not added: in the log, and to the player.
+// Why a picture was not added: in the log, and to the player in the Alert
+// box (on purpose: a file chosen that silently adds nothing looks like a
+// broken button).
 void Refuse(GGameApp& app, const char* key, const char* fallback, const std::string& path) {
   if (app.GetLog() != nullptr) app.GetLog()->Error("No picture added from %s: %s", path.c_str(), fallback);
   AlertBox(Text(app, key, fallback).Narrow());

@@ -116,10 +116,19 @@ int CheckedMode(GDialogData* data) {
 
 // --- the form ---
 
+GTopScoresForm::~GTopScoresForm() {
+  if (GMultiplayerClient::IsLive(client)) client->RemoveListener(this);
+}
+
 int GTopScoresForm::Open(GGameApp* owner) {
   (void)kRegistered;
   app = owner;
-  return GDialog::Open(owner, kFile);
+  if (GDialog::Open(owner, kFile) == 0) return 0;
+  if (app == nullptr) return 1;
+  client = &app->GetMultiplayerClient();
+  client->AddListener(this);
+  if (app->GetProfileStore().iTop10Mode == kOnlineMode) client->GetTop10();
+  return 1;
 }
 
 // Records without a "," (an empty text, a trailing ";", a damaged record)
@@ -158,6 +167,7 @@ int GTop10WndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBaseC
   if (app == nullptr) return 0;
   const int checked = top10::CheckedMode(data);
   if (checked >= 0) app->GetProfileStore().iTop10Mode = checked;
+  if (checked == GTopScoresForm::kOnlineMode) app->GetMultiplayerClient().GetTop10();
   top10::FillList(data, app->GetTopScores(), app->GetProfileStore().iTop10Mode);
   return 1;
 }

@@ -4,8 +4,10 @@
 // the radio buttons "rbstat0".."rbstat2" of the group "StatMode" that choose
 // the table (the profile's iTop10Mode), and "btnClear", which empties the
 // table shown. The online table is the list the lobby sends, shown as it
-// comes whatever table is chosen.
+// comes whatever table is chosen: the form listens to the lobby while it
+// exists, and asks for the list whenever the online table is chosen.
 
+#include "app/GMultiplayerClient.h"
 #include "base/GWideString.h"
 #include "gui/GControlListener.h"
 #include "gui/GDialog.h"
@@ -16,19 +18,24 @@ class GDialogData;
 class GGameApp;
 class GTopScores;
 
-class GTopScoresForm : public GDialog {
+class GTopScoresForm : public GDialog, public GMultiplayerListener {
  public:
   static constexpr const char* kFile = "top_scores.xml";
+  static constexpr int kOnlineMode = 2;
 
-  // Opens the dialog file; 0 when it cannot be opened.
+  // Stops listening to the lobby.
+  ~GTopScoresForm() override;
+  // Opens the dialog file, listens to the lobby and, with the online table
+  // chosen, asks it for the list; 0 when the file cannot be opened.
   int Open(GGameApp* owner);
   // The lobby's online list: records "name,score" separated by ";", the
   // first ten shown. Records without "," are skipped.
-  void OnTop10(const GWideString& text);
+  void OnTop10(const GWideString& text) override;
   GGameApp* GetApp() const { return app; }
 
  private:
   GGameApp* app = nullptr;
+  GMultiplayerClient* client = nullptr;
 };
 
 class GTop10NormalState : public GDialogNormalState {
@@ -41,8 +48,9 @@ class GTop10NormalState : public GDialogNormalState {
 class GTop10WndControlListener : public GControlListener {
  public:
   void SetOwner(GBaseApp* core) override;
-  // Takes the checked radio button as the profile's table and refills the
-  // list, whatever control reported; 0 only without an application.
+  // Takes the checked radio button as the profile's table, asks the lobby
+  // for the online list when that is the one, and refills the list,
+  // whatever control reported; 0 only without an application.
   int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) override;
   int OnNotify(GDialog*, GDialogData*, GBaseControl*, GBaseControl*) override { return 0; }
 

@@ -13,6 +13,7 @@
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
 #include "gui/GDialog.h"
+#include "gui/GRadioGroup.h"
 #include "platform/GHtmlLog.h"
 #include "platform/PlatformUtils.h"
 
@@ -31,15 +32,16 @@ GControlListener* Make() {
 const Entry kListeners[] = {
     {"GTestControlListener", Make<GTestControlListener>},
     {"GGroupControlListener", Make<GGroupControlListener>},
-    {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
-    {"GTop10WndControlListener", Make<GTop10WndControlListener>},
-    {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
-    {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
     {"GSelectProfileWndControlListener", Make<GSelectProfileWndControlListener>},
-    {"GHTPWndControlListener", Make<GHTPWndControlListener>},
+    {"GTop10WndControlListener", Make<GTop10WndControlListener>},
     {"GChatWndControlListener", Make<GChatWndControlListener>},
     {"GLoginWndControlListener", Make<GLoginWndControlListener>},
+    {"GSeminarTabControlListener", Make<GSeminarTabControlListener>},
+    {"GNewUserWndControlListener", Make<GNewUserWndControlListener>},
+    {"GEditUserWndControlListener", Make<GEditUserWndControlListener>},
+    {"GHTPWndControlListener", Make<GHTPWndControlListener>},
     {"GScrolListBoxListener", Make<GScrolListBoxListener>},
+    {"GOptionsWndControlListener", Make<GOptionsWndControlListener>},
 };
 
 }  // namespace
@@ -81,5 +83,17 @@ int GGroupControlListener::OnControlEvent(GDialog*, GDialogData*, GBaseControl* 
     look->SetPos(at.x + 20, at.y + 20);
   }
   AlertBox("PREVED! I am GTestControlListener::OnClick!");
+  return 1;
+}
+
+int GSeminarTabControlListener::OnControlEvent(GDialog*, GDialogData*, GBaseControl* control,
+                                               GBaseControl* group) {
+  if (control == nullptr || group == nullptr) return 0;
+  const auto* radios = dynamic_cast<const GRadioGroup*>(control);
+  if (radios != nullptr && control->GetName() == "RadioGroup1") {
+    char text[32];
+    std::snprintf(text, sizeof text, "Selected: %d", radios->GetItemIndex());
+    SetControlText(group->FindChild("lblRadio1"), text);
+  }
   return 1;
 }

@@ -26,3 +26,11 @@ class GGroupControlListener : public GControlListener {
  public:
   int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) override;
 };
+
+// A tab page's listener: a click of its "RadioGroup1" shows the chosen item
+// in the page's "lblRadio1" as "Selected: <index>". It takes every event
+// that comes with a control and a group.
+class GSeminarTabControlListener : public GControlListener {
+ public:
+  int OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl* control, GBaseControl* group) override;
+};

@@ -31,6 +31,9 @@ class GDataset {
   // name (any name when null), else null: a run of like elements ends at the
   // first element of another name.
   virtual GDataset* NextChild(GDataset* current, const char* name) = 0;
+  // A new element of that name after the element's other children; null
+  // when the handle stands for no element or document.
+  virtual GDataset* AddChild(const GWideString& name) = 0;
 
   // The element's text, or the attribute's value, read as a number, a UTF-16
   // string or a list; `separators` are the characters between list items.

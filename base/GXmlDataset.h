@@ -73,7 +73,7 @@ class GXmlDataset : public GDataset {
   // Appends a new element of that name as the last child of this handle's
   // element, or of its document when it has no element, and returns a handle
   // on it; null when it has neither.
-  GXmlDataset* AddChild(const GWideString& name);
+  GXmlDataset* AddChild(const GWideString& name) override;
   // Removes this handle's element, with everything under it, from its parent
   // element; 0 when there is no element or its parent is the document. Every
   // handle on the removed nodes, this one included, then stands for nothing:

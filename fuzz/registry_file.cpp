@@ -1,14 +1,87 @@
 // The registry file reader: any bytes must parse without fault, and what it
 // keeps must come back unchanged after being written out and read again.
+// The same bytes are then the machine and the user hive on disk, and every
+// value of every key is read through the typed reads of the registry key
+// (a number, a text, bytes) into buffers of several sizes, none of which may
+// be written past; then the game's and the screensaver's own readers of
+// their values run over them.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/GGameApp.h"
+#include "app/GOptionsWindow.h"
+#include "fuzz/FuzzFolder.h"
 #include "host/w32reghive.h"
+#include "platform/GRegistryKey.h"
+#include "saver/SaverStartup.h"
+
+namespace {
+
+constexpr uint8_t kGuard = 0xA5;
+constexpr int kGuardBytes = 16;
+constexpr int kSizes[] = {0, 1, 4, 5, 260};
+
+// Each input gets a registry folder of another name, so that the registry
+// never takes a file for the one it read before.
+std::string FreshRegistryFolder() {
+  static int next = 0;
+  const std::string folder = (fuzz::Folder() / ("reg" + std::to_string(next++ % 2))).string();
+  std::filesystem::create_directories(folder);
+  setenv("QUORVEL_REGISTRY_DIR", folder.c_str(), 1);
+  return folder;
+}
+
+void CheckGuard(const std::vector<uint8_t>& buffer, int size) {
+  for (size_t i = static_cast<size_t>(size); i < buffer.size(); ++i)
+    if (buffer[i] != kGuard) std::abort();
+}
+
+void ReadValue(GRegistryKey& key, const char* name) {
+  int number = 7;
+  key.ReadDword(name, number);
+  for (int size : kSizes) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(size) + kGuardBytes, kGuard);
+    key.ReadString(name, reinterpret_cast<char*>(buffer.data()), size);
+    CheckGuard(buffer, size);
+    if (size > 0 && std::memchr(buffer.data(), 0, static_cast<size_t>(size)) == nullptr) std::abort();
+    std::fill(buffer.begin(), buffer.end(), kGuard);
+    key.ReadBinary(name, buffer.data(), size);
+    CheckGuard(buffer, size);
+  }
+}
+
+void ReadEveryValue(HKEY root, const host::RegHive& hive) {
+  for (const host::RegKey* stored : hive.Keys()) {
+    GRegistryKey key;
+    key.Open(root, stored->path.c_str(), false, true);
+    if (key.failed != 0) continue;
+    for (const host::RegValue& value : stored->values) ReadValue(key, value.name.c_str());
+    ReadValue(key, "");
+    ReadValue(key, "no such value");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   host::RegHive hive = host::RegHive::Parse(text);
   if (!(host::RegHive::Parse(hive.Serialise()) == hive)) std::abort();
+
+  const std::string folder = FreshRegistryFolder();
+  for (const char* file : {"/HKLM.reg", "/HKCU.reg"}) {
+    const std::string path = folder + file;
+    fuzz::WriteFile(path.substr(fuzz::Folder().string().size() + 1), data, size);
+  }
+  ReadEveryValue(HKEY_LOCAL_MACHINE, hive);
+  ReadEveryValue(HKEY_CURRENT_USER, hive);
+  IsScreenSaverEnabled();
+  options::IsGameScreenSaverActive();
+  ReadAppPath();
   return 0;
 }

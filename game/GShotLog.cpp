@@ -6,7 +6,6 @@
 
 #include "host/Closers.h"
 #include "host/w32file.h"
-#include "platform/DebugTrace.h"
 
 namespace {
 
@@ -62,8 +61,8 @@ void GShotLog::ParseRecord(const char* piece) {
 
 void GShotLog::Parse(const char* text) {
   Clear();
+  // The text comes from the network: it is read, never echoed anywhere.
   const int length = static_cast<int>(std::strlen(text));
-  DebugTrace("Len = %d, Demo = %s\n", length, text);
   for (int at = 0; at + kRecordLength <= length && records.Count() < kMaxRecords; at += kRecordLength)
     ParseRecord(text + at);
 }

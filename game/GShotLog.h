@@ -38,7 +38,8 @@ class GShotLog {
   // A new zero-terminated text of ten characters per record; the caller
   // frees it with delete[].
   char* Build() const;
-  // Clears the log and reads every complete ten-character piece of the text.
+  // Clears the log and reads every complete ten-character piece of the text,
+  // up to kMaxRecords. The text (a received game) is not echoed anywhere.
   void Parse(const char* text);
   // Reads the file (path as given, relative to the working folder) in
   // ten-character blocks; a file that cannot be opened leaves the log as it

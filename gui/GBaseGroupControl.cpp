@@ -110,7 +110,7 @@ void GBaseGroupControl::SetFocused(int flag) {
       });
     flag = 0;
   } else if (flag != 0) {
-    SetChildFocus(focusList.focusIndex);
+    focusList.SetFocusIndex(focusList.focusIndex);
   } else {
     child->Reset();
   }
@@ -218,7 +218,7 @@ int GBaseGroupControl::OnLButtonDown(int x, int y) {
   GBaseControl* child = focusList.GetControl(index);
   if (child == nullptr) return 0;
   child->OnLButtonDown(x, y);
-  SetChildFocus(index);
+  focusList.SetFocusIndex(index);
   child->Activate();
   return 1;
 }
@@ -237,7 +237,7 @@ int GBaseGroupControl::OnMouseMove(int x, int y) {
   GBaseControl* hovered = focusList.GetControl(index);
   if (hovered == nullptr) return 1;
   if (hovered != focusedChild) hovered->OnMouseMove(x, y);
-  if (index != focusList.focusIndex) SetChildFocus(index);
+  if (index != focusList.focusIndex) focusList.SetFocusIndex(index);
   return 1;
 }
 

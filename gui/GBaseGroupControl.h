@@ -7,6 +7,8 @@
 // is offered to the group's listeners, then goes up to the dialog as a
 // click of the group. It owns its children and its listeners.
 
+#include <memory>
+
 #include "base/GArray.h"
 #include "gui/GBaseControl.h"
 #include "gui/GCAnimator.h"
@@ -17,7 +19,10 @@ class GCfgTree;
 class GControlListener;
 class GListenerFactory;
 
-// A group's children and which of them has the focus.
+// A group's children and which of them has the focus. A group's presses,
+// releases and pointer moves, and focusing the group, move the focus through
+// SetFocusIndex, so a group kind with a focus rule of its own gives the
+// group a list of its own kind.
 class GControlFocusList {
  public:
   virtual ~GControlFocusList() = default;
@@ -42,7 +47,7 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
  public:
   static constexpr int kMaxDepth = 25;
 
-  GBaseGroupControl() = default;
+  GBaseGroupControl() : GBaseGroupControl(std::make_unique<GControlFocusList>()) {}
   // Deletes the listeners (last first) and the children, then the look.
   ~GBaseGroupControl() override;
 
@@ -124,9 +129,9 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   static GBaseControl* InnermostUnder(GBaseControl* control, int x, int y);
 
  protected:
-  // Every focus move of the group's own input handling goes through here;
-  // a group kind that moves the focus by rules of its own overrides it.
-  virtual int SetChildFocus(int i) { return focusList.SetFocusIndex(i); }
+  // A group kind with a focus rule of its own hands over its list.
+  explicit GBaseGroupControl(std::unique_ptr<GControlFocusList> list)
+      : ownFocusList(std::move(list)), focusList(*ownFocusList) {}
 
   template <class Operation>
   void ForEachChild(Operation operation);
@@ -135,7 +140,11 @@ class GBaseGroupControl : public GBaseControl, public GControlEventSink {
   template <class Test>
   int AnyChild(Test test);
 
-  GControlFocusList focusList;
+ private:
+  std::unique_ptr<GControlFocusList> ownFocusList;
+
+ protected:
+  GControlFocusList& focusList;
   GArray<GControlListener*> groupListeners;
 };
 

@@ -1,7 +1,6 @@
 #include "gui/GBmpTextEdit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include "base/GDataset.h"
@@ -118,14 +117,12 @@ void GStBMPTextEditAnimator::PlaceCaretAt(int px, int py) {
 }
 
 int GStBMPTextEditAnimator::Save(GDataset* node) {
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "0x%X", static_cast<unsigned>(caretColour));
   node->SetAttributeString("Class", "GStBMPTextEditAnimator");
   node->SetAttributeInt("TabLeft", insets[0]);
   node->SetAttributeInt("TabRight", insets[1]);
   node->SetAttributeInt("TabTop", insets[2]);
   node->SetAttributeInt("TabBottom", insets[3]);
-  node->SetAttributeString("CursorColor", colour);
+  node->SetAttributeString("CursorColor", ColourText(static_cast<uint32_t>(caretColour)));
   node->SetAttributeString("Fontname", fontName);
   // Saved as "Text", which the loader reads back when nothing is translated.
   if (translate == 0) node->SetAttributeString("Text", window.text);

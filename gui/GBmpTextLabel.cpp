@@ -1,7 +1,6 @@
 #include "gui/GBmpTextLabel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include "base/GCfgTree.h"
@@ -70,9 +69,7 @@ int GStBmpTextLabelAnimator::Save(GDataset* node) {
   node->SetAttributeString("Class", "GStBmpTextLabelAnimator");
   node->SetAttributeString("Caption", translate != 0 ? caption : textSprite->GetText());
   node->SetAttributeString("Fontname", font != nullptr ? font->GetName() : GWideString());
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "0x%X", textSprite->GetColour());
-  node->SetAttributeString("Color", colour);
+  node->SetAttributeString("Color", ColourText(textSprite->GetColour()));
   const GFixedPos pos = textSprite->GetPosition();
   node->SetAttributeInt("Pos_x", pos.x.ToInt());
   node->SetAttributeInt("Pos_y", pos.y.ToInt());

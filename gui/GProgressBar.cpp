@@ -121,9 +121,13 @@ void GStProgressBarAnimator::FillMask(GImage* image) {
   if (maximum != minimum) {
     // Measured from the minimum, so a range that does not start at 0 fills
     // from its start.
-    cut = static_cast<int>(int64_t{size} * (int64_t{progress} - minimum) / (int64_t{maximum} - minimum));
-    // A progress outside the range shows an empty or a full bar.
-    cut = std::max(0, std::min(cut, size));
+    const int64_t reached =
+        std::max<int64_t>(0, int64_t{size} * (int64_t{progress} - minimum) / (int64_t{maximum} - minimum));
+    // Past the end a plain bar's passed part lies wholly beyond the bar, so
+    // mask and caps keep what they showed; a flipped bar is wholly passed. A
+    // progress below the range shows an empty bar.
+    if (reached > size && flip == 0) return;
+    cut = static_cast<int>(std::min<int64_t>(reached, size));
     if (vertical == 0) {
       passed = flip == 0 ? Edges{cut, 0, w + cut, h} : Edges{0, 0, cut, h};
     } else {
@@ -183,12 +187,16 @@ int GStProgressBarAnimator::Init(GBitmapStore* bitmaps, int px, int py, const GR
     const size_t planeSize = static_cast<size_t>(bar->width) * bar->height;
     barPlane.assign(planeSize, 0);
     if (bar->GetPlane() != nullptr) std::memcpy(barPlane.data(), bar->GetPlane(), planeSize);
+    // Until a fill changes it the mask shows the bar as it is.
+    if (mask->GetPlane() != nullptr) std::memcpy(mask->GetPlane(), barPlane.data(), planeSize);
   }
   if (look_frames::Exists(store, layers[kFirstCap])) firstCap = store->GetImage(layers[kFirstCap]);
   if (look_frames::Exists(store, layers[kSecondCap])) secondCap = store->GetImage(layers[kSecondCap]);
   const GRect placed[kLayers] = {GRect(area.left, area.top, 0, 0), GRect(barX, barY, 0, 0),
                                  GRect(area.left, area.top, 0, 0), GRect(area.right, area.top, 0, 0),
                                  GRect(area.left, area.top, 0, 0)};
+  // The caps stay where they are placed here until a fill moves them.
+  marker = GRect(area.left, area.top, area.right, area.top);
   for (int i = 0; i < kLayers; ++i) {
     sprites[i].SetPosition(GFixed::FromInt(placed[i].left), GFixed::FromInt(placed[i].top));
     sprites[i].frame = GFixed::FromInt(layers[i]);
@@ -202,8 +210,10 @@ int GStProgressBarAnimator::Init(GBitmapStore* bitmaps, int px, int py, const GR
 int GStProgressBarAnimator::Save(GDataset* node) {
   node->SetAttributeString("Class", "GStProgressBarAnimator");
   node->SetAttributeString("ID", id);
-  node->SetAttributeInt("Pos_x", x);
-  node->SetAttributeInt("Pos_y", y);
+  // Where the bar stands, as "Pos_x" and "Pos_y" are read; the look's own
+  // position never moves from 0, 0 and would put a rebuilt bar elsewhere.
+  node->SetAttributeInt("Pos_x", barX);
+  node->SetAttributeInt("Pos_y", barY);
   node->SetAttributeInt("Reg_x1", bounds.left);
   node->SetAttributeInt("Reg_y1", bounds.top);
   node->SetAttributeInt("Reg_x2", bounds.right);

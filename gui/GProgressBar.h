@@ -8,7 +8,9 @@
 // taken from the bar's, so the bar bitmap keeps its own transparency and
 // two bars that share a bitmap do not disturb each other.
 //
-// A change of the values takes effect at the next Update.
+// A change of the values takes effect at the next Update. A progress past
+// the end of the range leaves a plain bar as it was last shown and shows a
+// flipped one wholly passed; one below the range shows an empty bar.
 
 #include <cstdint>
 #include <vector>

@@ -100,11 +100,12 @@ int16_t GSliderBar::SetValueFromPoint(int16_t px, int16_t py) {
   } else if (b <= s) {
     SetValueRaw(minimum);
   } else {
-    // Rounded to the nearest value; no intermediate that a long range on a
-    // short track could turn into zero.
+    // To the nearest value, up only past the half way; no intermediate that
+    // a long range on a short track could turn into zero.
     const int64_t length = e - s;
     const int64_t scaled = int64_t{b - s} * (maximum - minimum);
-    SetValueRaw(Clamp16(minimum + static_cast<int>((2 * scaled + length) / (2 * length))));
+    const int64_t steps = scaled / length + (2 * (scaled % length) > length ? 1 : 0);
+    SetValueRaw(Clamp16(minimum + static_cast<int>(steps)));
   }
   return value;
 }

@@ -12,6 +12,12 @@
 #include "gui/GControlFactory.h"
 #include "gui/LookFrames.h"
 
+namespace {
+// The elements of the normal, active and pressed states, in that order.
+constexpr const char* kStateElements[GStBmpFontButtonAnimator::kCaptionStates] = {
+    "NormalState", "ActiveState", "PressState"};
+}  // namespace
+
 GStBmpFontButtonAnimator::~GStBmpFontButtonAnimator() { delete caption; }
 
 void GStBmpFontButtonAnimator::AttachToLayer(GSpriteLayer* layer) {
@@ -56,9 +62,8 @@ void GStBmpFontButtonAnimator::Load(GDataset* node, GBitmapStore* bitmaps, GBmpF
   running.format.letterSpacing = 2;
   for (StateLook& look : looks) look = StateLook();
   ReadState(node, fonts, running, looks[kNormal]);
-  const char* children[kCaptionStates] = {"NormalState", "ActiveState", "PressState"};
   for (int i = 0; i < kCaptionStates; ++i) {
-    if (GDataset* child = node->Child(children[i])) ReadState(child, fonts, running, looks[i]);
+    if (GDataset* child = node->Child(kStateElements[i])) ReadState(child, fonts, running, looks[i]);
   }
   caption = GBmpTextSprite::Create(looks[kNormal].font,
                                    static_cast<int16_t>(node->GetAttributeInt("MaxTextLength", 10)));
@@ -186,7 +191,20 @@ int GStBmpFontButtonAnimator::Save(GDataset* node) {
   node->SetAttributeInt("Reg_x2", bounds.right);
   node->SetAttributeInt("Reg_y2", bounds.bottom);
   node->SetAttributeInt("MaxTextLength", caption != nullptr ? caption->GetCapacity() : 0);
+  for (int i = 0; i < kCaptionStates; ++i) {
+    GDataset* child = node->Child(kStateElements[i]);
+    if (child == nullptr) child = node->AddChild(kStateElements[i]);
+    if (child != nullptr) SaveState(child, looks[i]);
+  }
   return 1;
+}
+
+void GStBmpFontButtonAnimator::SaveState(GDataset* node, const StateLook& look) {
+  node->SetAttributeString("Fontname", look.font != nullptr ? look.font->GetName() : GWideString());
+  node->SetAttributeInt("SpaceSize", look.format.spaceWidth);
+  node->SetAttributeInt("Distance", look.format.letterSpacing);
+  node->SetAttributeInt("Text_x", look.offsetX);
+  node->SetAttributeInt("Text_y", look.offsetY);
 }
 
 GCAnimator* GStBmpFontButtonAnimator::Create(GDataset* node, GBaseApp* core, GBaseControl*) {

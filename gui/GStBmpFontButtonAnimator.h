@@ -34,6 +34,9 @@ class GStBmpFontButtonAnimator : public GStButtonAnimator {
   void SetState(int state) override;
   void SetPos(int x, int y) override;
   void SetAlpha(int alpha) override;
+  // The look's keys and a "NormalState", "ActiveState" and "PressState"
+  // child each (reused when the node has them); the states' colours and
+  // cell layout are not kept.
   int Save(GDataset* node) override;
   void Load(GDataset* node, GBitmapStore* store, GBmpFontManager* fonts, GDictionary* dictionary);
 
@@ -45,6 +48,9 @@ class GStBmpFontButtonAnimator : public GStButtonAnimator {
  private:
   // One reading of the font keys over the running defaults.
   void ReadState(GDataset* node, GBmpFontManager* fonts, StateLook& running, StateLook& into);
+  // The keys of one state that Save keeps: font name, space and letter
+  // widths, offset.
+  static void SaveState(GDataset* node, const StateLook& look);
   void ShowBitmap(int frame);
   void ApplyState(int i);
 

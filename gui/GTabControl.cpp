@@ -6,6 +6,8 @@
 #include "gui/GControlFactory.h"
 #include "gui/GRadioGroup.h"
 
+GTabControl::GTabControl() : GBaseGroupControl(std::make_unique<TabFocusList>()) {}
+
 void GTabControl::Reset() {
   if (focused != 0) SetFocused(0);
   if (enabled == 0) SetEnabled(1);
@@ -40,28 +42,30 @@ void GTabControl::SetTabIndex(int16_t i) {
 }
 
 void GTabControl::SetTabButtons(int16_t position) {
-  tabButtonsPosition = position;
+  Tabs().tabButtonsPosition = position;
   tabButtons = dynamic_cast<GRadioGroup*>(GetChild(position));
 }
 
-int GTabControl::SetChildFocus(int i) {
-  if (i >= GetChildCount()) return 1;
-  GBaseControl* child = GetChild(i);
+int GTabControl::TabFocusList::SetFocusIndex(int i) {
+  if (i >= GetControlCount()) return 1;
+  GBaseControl* child = GetControl(i);
   if (child != nullptr) {
     if (child->IsHidden() != 0 || child->IsDisabled() != 0) return 1;
     if (child->CanFocus() == 0) return 0;
   }
-  GBaseControl* old = focusList.GetFocused();
-  if (i != focusList.focusIndex && old != nullptr && old->IsHidden() == 0 && old->IsDisabled() == 0) {
+  GBaseControl* old = GetFocused();
+  if (i != focusIndex && old != nullptr && old->IsHidden() == 0 && old->IsDisabled() == 0) {
+    // Only a plain container counts as a page here; other group kinds
+    // answer names of their own.
     if (i == tabButtonsPosition && old->GetClassName() == "GBaseGroupControl") {
-      GBaseControl* inner = static_cast<GBaseGroupControl*>(old)->GetChild(
-          static_cast<GBaseGroupControl*>(old)->GetFocusIndex());
+      auto* page = static_cast<GBaseGroupControl*>(old);
+      GBaseControl* inner = page->GetChild(page->GetFocusIndex());
       if (inner != nullptr && inner->IsFocused() != 0) inner->Reset();
     } else {
       old->Reset();
     }
   }
-  focusList.focusIndex = i;
+  focusIndex = i;
   if (child != nullptr) child->Focus();
   return 1;
 }

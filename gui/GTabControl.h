@@ -13,6 +13,8 @@ class GRadioGroup;
 
 class GTabControl : public GBaseGroupControl {
  public:
+  GTabControl();
+
   GWideString GetClassName() const override { return "GTabControl"; }
   // Shows the tab buttons and the selected page and hides the other pages;
   // nothing when the page does not exist.
@@ -28,13 +30,18 @@ class GTabControl : public GBaseGroupControl {
 
   static GBaseControl* Create(GDataset* node, GBaseApp* core);
 
- protected:
-  // Moving the focus from a page to the tab buttons releases only the
-  // control focused inside the page, which stays shown.
-  int SetChildFocus(int i) override;
-
  private:
+  // The tab control's focus rule, whoever moves the focus: moving it from a
+  // page to the tab buttons releases only the control focused inside the
+  // page, which stays shown.
+  class TabFocusList : public GControlFocusList {
+   public:
+    int SetFocusIndex(int i) override;
+    int16_t tabButtonsPosition = 0;
+  };
+
+  TabFocusList& Tabs() { return static_cast<TabFocusList&>(focusList); }
+
   int16_t tabIndex = 0;
   GRadioGroup* tabButtons = nullptr;
-  int16_t tabButtonsPosition = 0;
 };

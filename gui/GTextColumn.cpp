@@ -1,7 +1,6 @@
 #include "gui/GTextColumn.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -78,12 +77,6 @@ GCAnimator* CreateBmpColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
     GControlFactory::Instance().RegisterAnimator("GStTtfTextColumnAnimator", CreateTtfColumnLook),
     GControlFactory::Instance().RegisterAnimator("GStBmpTextColumnAnimator", CreateBmpColumnLook),
 };
-
-GWideString Hex(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", value);
-  return GWideString(buffer);
-}
 
 // Fills an image of type 3 with the colour, fully opaque.
 void FillBar(GImage* image, uint32_t colour) {
@@ -354,10 +347,10 @@ int GStTtfTextColumnAnimator::Save(GDataset* node) {
   node->SetAttributeInt("Fontsize", loadedSize);
   node->SetAttributeInt("AlignText", loadedAlign);
   node->SetAttributeInt("ItemHeight", loadedItemHeight);
-  node->SetAttributeString("ColorBgSel", Hex(barColour));
-  node->SetAttributeString("ColorFontSel", Hex(selectedColour));
+  node->SetAttributeString("ColorBgSel", ColourText(barColour));
+  node->SetAttributeString("ColorFontSel", ColourText(selectedColour));
   node->SetAttributeInt("ColorBgAlpha", barAlpha);
-  node->SetAttributeString("Color0", Hex(static_cast<uint32_t>(textColour)));
+  node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(textColour)));
   node->SetAttributeString("Caption", captionText);
   node->SetAttributeString("Fontname", fontFileText);
   return 1;
@@ -477,7 +470,7 @@ int GStBmpTextColumnAnimator::Save(GDataset* node) {
   node->SetAttributeInt("Height", bounds.Height());
   node->SetAttributeInt("ItemWidth", itemWidth);
   node->SetAttributeInt("ItemHeight", itemHeight);
-  node->SetAttributeInt("Color0", barColourValue);
+  node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(barColourValue)));
   node->SetAttributeInt("Alpha", alphaValue);
   const GBmpTextFormat format = textSprite != nullptr ? textSprite->GetFormat() : GBmpTextFormat();
   node->SetAttributeInt("AlignText", format.alignment);
@@ -488,7 +481,7 @@ int GStBmpTextColumnAnimator::Save(GDataset* node) {
   node->SetAttributeString("ID", barName);
   node->SetAttributeInt("HL_OffsetX", barOffsetX);
   node->SetAttributeInt("HL_OffsetY", barOffsetY);
-  node->SetAttributeInt("Color1", textColourValue);
+  node->SetAttributeString("Color1", ColourText(static_cast<uint32_t>(textColourValue)));
   node->SetAttributeInt("MaxChar", textSprite != nullptr ? textSprite->GetCapacity() : 0);
   return 1;
 }

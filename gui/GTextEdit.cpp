@@ -1,7 +1,6 @@
 #include "gui/GTextEdit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -56,12 +55,6 @@ GCAnimator* CreateTextEditLook(GDataset* node, GBaseApp* core, GBaseControl*) {
 };
 
 bool IsControlCharacter(uint32_t c) { return c < 32 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
-GWideString HexText(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
-  return GWideString(buffer);
-}
 
 }  // namespace
 
@@ -360,7 +353,9 @@ int GTextEdit::Paste(const char* buffer, int length) {
     if (IsCharAllowed(pasted.At(k)) != 0) accepted.Append(pasted.At(k));
   }
   if (accepted.IsEmpty()) return 1;
-  // The pasted run is one change: one SetText and one change command.
+  // The pasted run is one change: one SetText and one change command, not
+  // one per character, which would lay the text out again for every
+  // character and make a long paste quadratic.
   const int i = look->GetCaret();
   GWideString after = text.SubString(i + 1, text.Length() - i - 1);
   text.Erase(i + 1, text.Length());
@@ -474,16 +469,10 @@ GWideString GTextEdit::GetText() {
 void GTextEdit::SetActive(int on) {
   if ((on != 0 ? 1 : 0) == IsActive()) return;
   if (hardMarker != 0) on = 1;
-  if (on != 0 && active != nullptr && active != this) {
-    // An edit that holds the keyboard for good keeps it.
-    if (active->hardMarker != 0) return;
-    active->SetActive(0);
-  }
-  if (on != 0) {
-    active = this;
-  } else if (active == this) {
-    active = nullptr;
-  }
+  // The edit that had the keyboard lets it go; a hard-marked one refuses to
+  // stop and keeps its caret blinking, but the keyboard moves on all the same.
+  if (active != nullptr && active != this) active->SetActive(0);
+  active = on != 0 ? this : nullptr;
   if (GBaseTextEditAnimator* look = Look()) look->SetActive(on);
 }
 
@@ -607,8 +596,8 @@ int GTextEditAnimator::Save(GDataset* node) {
   node->SetAttributeInt("TabTop", insets[2]);
   node->SetAttributeInt("TabBottom", insets[3]);
   node->SetAttributeInt("Fontsize", fontSize);
-  node->SetAttributeString("CursorColor", HexText(caretColour));
-  node->SetAttributeString("Color0", HexText(textColour));
+  node->SetAttributeString("CursorColor", ColourText(static_cast<uint32_t>(caretColour)));
+  node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(textColour)));
   node->SetAttributeString("Fontname", fontFile);
   if (translate != 0) {
     node->SetAttributeInt("Translate", translate);

@@ -4,9 +4,11 @@
 // Enter); its look owns the text, the caret, the visible window of the text
 // (the edit scrolls sideways) and the blinking caret.
 //
-// At most one edit of the program is active: it shows the caret and takes
-// keys, characters and pastes. Activating an edit deactivates the previous
-// one unless that one holds the keyboard for good ("HardMarker").
+// At most one edit of the program is active: it takes keys, characters and
+// pastes. Activating an edit deactivates the previous one and stops its
+// caret, unless that one is hard-marked ("HardMarker"): its caret then keeps
+// blinking, but the keys go to the newly active edit. A hard-marked edit
+// never deactivates itself.
 //
 // Lengths, caret and window indexes are 32-bit, so a text of any length
 // ("MaxTextLength" 0, repeated pastes) never wraps an index.

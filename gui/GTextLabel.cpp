@@ -56,13 +56,13 @@ GCAnimator* CreateTtfLabelLook(GDataset* node, GBaseApp* core, GBaseControl*) {
 
 GStTextLabelAnimator* TextLook(GCAnimator* look) { return dynamic_cast<GStTextLabelAnimator*>(look); }
 
-GWideString HexText(uint32_t value) {
+}  // namespace
+
+GWideString ColourText(uint32_t colour) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  std::snprintf(buffer, sizeof buffer, "0x%X", colour);
   return GWideString(buffer);
 }
-
-}  // namespace
 
 int ReadColourAttribute(GDataset* node, const char* name, int fallback) {
   const GWideString text = node->GetAttributeString(name, "");
@@ -125,6 +125,10 @@ void GStTtfTextLabelAnimator::AttachToLayer(GSpriteLayer* layer) { layer->AddSpr
 
 void GStTtfTextLabelAnimator::DetachFromLayer(GSpriteLayer* layer) {
   layer->RemoveSprite(&sprite);
+  FreeImage();
+}
+
+void GStTtfTextLabelAnimator::FreeImage() {
   if (store != nullptr && slot >= 0) store->GetSlots()->Free(slot);
   slot = -1;
   image = nullptr;
@@ -171,7 +175,7 @@ int GStTtfTextLabelAnimator::Save(GDataset* node) {
   node->SetAttributeString("Class", "GStTtfTextLabelAnimator");
   if (translate == 0) node->SetAttributeString("Caption", text);
   node->SetAttributeString("Fontname", fontFile);
-  node->SetAttributeString("Color", HexText(colour));
+  node->SetAttributeString("Color", ColourText(colour));
   node->SetAttributeInt("Pos_x", x);
   node->SetAttributeInt("Pos_y", y);
   node->SetAttributeInt("Width", box.Width());

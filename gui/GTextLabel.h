@@ -119,8 +119,13 @@ class GStTtfTextLabelAnimator : public GStTextLabelAnimator {
   int Init(GBitmapStore* imageStore, int px, int py, const GWideString& first, int textColour,
            const char* fontFile, int size, const GRect* fixedBox);
 
+  // Gives the image slot back to the store; the label shows nothing until
+  // its next SetText.
+  void FreeImage();
+  void SetDictionary(GDictionary* dict) { dictionary = dict; }
   GImage* GetImage() const { return image; }
   int GetSlot() const { return slot; }
+  const GWideString& GetFontFile() const { return fontFile; }
   GTextFace* GetFace() const { return face.get(); }
   int GetFontSize() const { return fontSize; }
   // Sizes of one line in this look's face and size.
@@ -156,6 +161,8 @@ class GStTtfTextLabelAnimator : public GStTextLabelAnimator {
 
 // Reads a colour attribute: hexadecimal after "0x", decimal otherwise.
 int ReadColourAttribute(GDataset* node, const char* name, int fallback);
+// A colour as looks write it: "0x" and upper-case hexadecimal digits.
+GWideString ColourText(uint32_t colour);
 // The text after a leading "~", or the dictionary's translation, for texts
 // of more than two code units; others unchanged.
 GWideString TranslateText(const GWideString& text, GDictionary* dictionary);

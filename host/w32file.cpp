@@ -148,6 +148,41 @@ std::string host::GameFolder() {
   return folder.empty() ? FolderOf(ExecutablePath()) : folder;
 }
 
+std::string host::XdgFolder(const char* variable, const char* under_home) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/" + under_home;
+}
+
+bool host::MakeFolders(const std::string& folder, unsigned mode) {
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string level = folder.substr(0, end);
+    if (::mkdir(level.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  struct stat info;
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+std::string host::LogFilePath(const char* name) {
+  const std::string path = NormalizePath(name);
+  if (path.empty() || path[0] == '/') return path;
+  if (::access(".", W_OK) == 0 && SameFolder(".", GameFolder())) return path;
+  const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvel";
+  return MakeFolders(state, 0700) ? state + "/" + path : path;
+}
+
 FILE* host::FOpen(const char* path, const char* mode) {
   if (mode == nullptr || mode[0] == '\0' || std::strchr("rwa", mode[0]) == nullptr) {
     HostUnsupported("FOpen", "mode");

@@ -65,4 +65,22 @@ std::string ToWindowsPath(const std::string& path);
 // the executable, or QUORVEL_GAME_DIR when that is set.
 std::string GameFolder();
 
+// A per-user folder of the XDG layout: the variable's value when it is an
+// absolute path (other values are ignored, as the layout says), else
+// `under_home` inside $HOME.
+std::string XdgFolder(const char* variable, const char* under_home);
+
+// Makes a folder and its missing parents, new ones with `mode`; true when
+// the folder is there afterwards.
+bool MakeFolders(const std::string& folder, unsigned mode);
+
+// Where a log file of this name is written. The game started from its own
+// folder keeps its logs there, by the relative name. A program started from
+// elsewhere (a home folder, "/") or from a folder it may not write puts them
+// in "quorvel" in the user's state folder ($XDG_STATE_HOME, by default
+// ~/.local/state), made when missing, so that they neither litter that
+// folder nor fail. An absolute name stays as it is, and so does a relative
+// one when the state folder cannot be made.
+std::string LogFilePath(const char* name);
+
 }  // namespace host

@@ -48,6 +48,7 @@
 #include <set>
 
 #include "host/XmlText.h"
+#include "host/w32bmp.h"
 #include "host/w32filemap.h"
 
 namespace host {
@@ -233,23 +234,20 @@ bool ReadMovie(const TiXmlElement* root, std::string* error, FlashMovie* movie) 
 }
 
 bool DecodeBmp(const std::vector<uint8_t>& bytes, FlashPicture* picture) {
-  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  SDL_Surface* loaded = DecodeBmpFile(bytes.data(), bytes.size(), kMaxPictureSide);
   if (loaded == nullptr) return false;
   SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
   SDL_FreeSurface(loaded);
   if (bgra == nullptr) return false;
-  const bool fits = bgra->w <= kMaxPictureSide && bgra->h <= kMaxPictureSide;
-  if (fits) {
-    picture->width = bgra->w;
-    picture->height = bgra->h;
-    picture->pixels.resize(static_cast<size_t>(bgra->w) * bgra->h * 4);
-    for (int row = 0; row < bgra->h; ++row)
-      std::memcpy(&picture->pixels[static_cast<size_t>(row) * bgra->w * 4],
-                  static_cast<const uint8_t*>(bgra->pixels) + static_cast<size_t>(row) * bgra->pitch,
-                  static_cast<size_t>(bgra->w) * 4);
-  }
+  picture->width = bgra->w;
+  picture->height = bgra->h;
+  picture->pixels.resize(static_cast<size_t>(bgra->w) * bgra->h * 4);
+  for (int row = 0; row < bgra->h; ++row)
+    std::memcpy(&picture->pixels[static_cast<size_t>(row) * bgra->w * 4],
+                static_cast<const uint8_t*>(bgra->pixels) + static_cast<size_t>(row) * bgra->pitch,
+                static_cast<size_t>(bgra->w) * 4);
   SDL_FreeSurface(bgra);
-  return fits;
+  return true;
 }
 
 // One straight-alpha channel value of `source` (alpha sa) over `target`

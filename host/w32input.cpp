@@ -261,6 +261,14 @@ void Push(SDL_Event& event) {
   SDL_PushEvent(&event);
 }
 
+// Whether SDL settled on a driver that draws into memory only, as it does
+// when no display can be opened. Tests ask for such a driver by name; a
+// program nobody can see must not run for ever.
+bool FellBackToMemory() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 }  // namespace
 
 namespace host {
@@ -268,8 +276,10 @@ namespace host {
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   const char* headless = std::getenv("QUORVEL_HEADLESS");
-  if (headless != nullptr && std::strcmp(headless, "0") != 0 && std::getenv("SDL_VIDEODRIVER") == nullptr)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driverChosen = driver != nullptr && driver[0] != '\0';
+  const bool headlessRun = headless != nullptr && std::strcmp(headless, "0") != 0;
+  if (headlessRun && !driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // A release outside the window is not delivered (no capture); the program
   // minimises itself when it loses the focus in full screen; closing the last
   // window and signals are the program's own business.
@@ -282,8 +292,14 @@ bool EnsureVideo() {
   // own framebuffer does that cheaply, where SDL's default would load OpenGL
   // (a software rasteriser with a thread per core on a display without one).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  CatchForeignWindowErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "host: no display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "host: cannot open a display: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!headlessRun && !driverChosen && FellBackToMemory()) {
+    std::fprintf(stderr, "host: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   return true;
@@ -325,6 +341,9 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (HWND hwnd = WindowFromSdl(event.window.windowID)) TranslateWindowEvent(hwnd, event.window);
+      break;
+    case SDL_SYSWMEVENT:
+      NoteForeignEvent(event.syswm.msg);
       break;
     default:
       break;

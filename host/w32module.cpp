@@ -68,12 +68,12 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID, UINT) {
-  if (action != SPI_SETSCREENSAVERRUNNING) return FALSE;
+  if (action != SPI_SETSCREENSAVERRUNNING && action != SPI_SETSCREENSAVEACTIVE) return FALSE;
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().settings.emplace_back(action, param);
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  if (action == SPI_SETSCREENSAVERRUNNING && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     if (param != 0) {
       SDL_DisableScreenSaver();
     } else {

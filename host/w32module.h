@@ -3,7 +3,8 @@
 // no control-panel modules on this system: LoadLibraryA finds only the
 // modules a test has put in the fake-module table, so by default a module
 // such as "PASSWORD.CPL" is missing and its callers take their no-module
-// path. SystemParametersInfoA knows the one action the screensaver sends.
+// path. SystemParametersInfoA knows the two screensaver actions the programs
+// send.
 
 #include "host/w32base.h"
 
@@ -16,9 +17,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // FALSE for a handle that is not loaded.
 BOOL FreeLibrary(HMODULE module);
 
+// SPI_SETSCREENSAVEACTIVE: switches the desktop's screensaver on or off.
+// No desktop here takes the setting from us: the call is recorded only.
+constexpr UINT SPI_SETSCREENSAVEACTIVE = 17;
 // SPI_SETSCREENSAVERRUNNING: TRUE while a screensaver runs. The desktop's
 // own screen blanking is held off meanwhile.
 constexpr UINT SPI_SETSCREENSAVERRUNNING = 97;
 
-// Only SPI_SETSCREENSAVERRUNNING is handled; any other action fails.
+// Both actions above are recorded and succeed; any other action fails.
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UINT update);

@@ -207,6 +207,12 @@ const RegKey* RegHive::Find(std::string_view path) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
+std::vector<const RegKey*> RegHive::Keys() const {
+  std::vector<const RegKey*> keys;
+  for (const auto& [ignored, key] : keys_) keys.push_back(&key);
+  return keys;
+}
+
 RegKey& RegHive::Create(std::string_view path) {
   for (size_t end = path.find('\\'); end != std::string_view::npos; end = path.find('\\', end + 1)) {
     std::string_view level = path.substr(0, end);

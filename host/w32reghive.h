@@ -49,6 +49,8 @@ class RegHive {
   // Finds the key or makes it with every missing level above it.
   RegKey& Create(std::string_view path);
   size_t KeyCount() const { return keys_.size(); }
+  // Every key, in the order of their compared paths.
+  std::vector<const RegKey*> Keys() const;
 
   std::string Serialise() const;
   static RegHive Parse(std::string_view text);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/w32atomic.h"
+#include "host/w32file.h"
 #include "host/w32reghive.h"
 #include "host/w32sysprobe.h"
 
@@ -48,10 +49,7 @@ CachedHive g_cache[2];
 
 std::string RegistryDir() {
   if (const char* dir = std::getenv("QUORVEL_REGISTRY_DIR"); dir != nullptr && *dir != 0) return dir;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != 0)
-    return std::string(config) + "/quorvel";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.config/quorvel";
+  return host::XdgFolder("XDG_CONFIG_HOME", ".config") + "/quorvel";
 }
 
 std::string HiveFile(Hive hive) { return RegistryDir() + "/" + kHiveNames[hive]; }
@@ -99,14 +97,6 @@ const host::RegHive& CurrentHive(Hive hive) {
   return cache.hive;
 }
 
-bool MakeFolders(const std::string& dir) {
-  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
-    std::string level = dir.substr(0, end);
-    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (end == std::string::npos) return true;
-  }
-}
-
 // Replaces the hive file as a whole by one holding `hive`.
 LSTATUS WriteHive(Hive which, const host::RegHive& hive) {
   const std::string text = hive.Serialise();
@@ -119,7 +109,7 @@ LSTATUS WriteHive(Hive which, const host::RegHive& hive) {
 // changing the hive at once thus both see and keep each other's work.
 LSTATUS Modify(Hive which, const std::function<LSTATUS(host::RegHive&, bool& changed)>& change) {
   std::string dir = RegistryDir();
-  if (!MakeFolders(dir)) return ERROR_ACCESS_DENIED;
+  if (!host::MakeFolders(dir, 0700)) return ERROR_ACCESS_DENIED;
   int lock = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0) return ERROR_ACCESS_DENIED;
   while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {

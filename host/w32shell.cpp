@@ -25,10 +25,8 @@ std::string HandedOut(const std::string& folder) {
 }
 
 std::string CommonAppDataFolder() {
-  std::string dir = Environment("QUORVEL_DATA_DIR");
-  if (dir.empty()) dir = Environment("XDG_DATA_HOME");
-  if (dir.empty()) dir = Environment("HOME") + "/.local/share";
-  return dir;
+  const std::string dir = Environment("QUORVEL_DATA_DIR");
+  return dir.empty() ? host::XdgFolder("XDG_DATA_HOME", ".local/share") : dir;
 }
 
 std::string WindowsFolder() {

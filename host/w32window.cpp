@@ -13,7 +13,9 @@
 
 #include "host/test/w32test_window.h"
 #include "host/w32active.h"
+#include "host/w32bmp.h"
 #include "host/w32file.h"
+#include "host/w32filemap.h"
 #include "host/w32keys.h"
 #include "host/w32msgbox.h"
 #include "host/w32wndinternal.h"
@@ -39,6 +41,9 @@ struct WindowRec {
   DWORD thread = 0;
   RECT update{};  // client coordinates, empty when nothing needs painting
   SDL_Window* sdl = nullptr;
+  // Another program's window: the program draws into it through its
+  // children, and never moves, sizes, shows, hides or renames it.
+  bool foreign = false;
 };
 
 struct WindowState {
@@ -107,10 +112,13 @@ POINT ClientOrigin(const WindowRec& w) {
   return p;
 }
 
+// The SDL window the program may change: none for another program's window.
+SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign ? nullptr : w.sdl; }
+
 // Moves the SDL window to follow the outer rectangle (not while it covers
 // the desktop).
 void SyncSdlGeometry(const WindowRec& w) {
-  if (w.sdl == nullptr || w.full_screen) return;
+  if (OwnSdl(w) == nullptr || w.full_screen) return;
   RECT c = ClientArea(w);
   SDL_SetWindowSize(w.sdl, std::max(Width(c), 1), std::max(Height(c), 1));
   SDL_SetWindowPosition(w.sdl, c.left, c.top);
@@ -146,6 +154,7 @@ void Pump() {
   }
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+  host::CloseVanishedForeignWindows();
 }
 
 bool SynthesizePaint(MSG* msg, HWND filter, bool) {
@@ -246,7 +255,7 @@ void SetTitle(HWND hwnd, const char* text) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr) return;
   w->title = text != nullptr ? text : "";
-  if (w->sdl != nullptr) SDL_SetWindowTitle(w->sdl, w->title.c_str());
+  if (OwnSdl(*w) != nullptr) SDL_SetWindowTitle(w->sdl, w->title.c_str());
 }
 
 LRESULT DefaultSysCommand(HWND hwnd, WPARAM command) {
@@ -441,7 +450,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
   w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
   // The outer rectangle stays where it is; the client area follows the frame.
-  if (w->sdl != nullptr) SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
+  if (OwnSdl(*w) != nullptr) SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
   SyncSdlGeometry(*w);
   return static_cast<LONG>(old);
 }
@@ -514,7 +523,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
   if ((flags & SWP_NOMOVE) == 0) w->outer = RECT{x, y, x + old_width, y + old_height};
   if ((flags & SWP_NOSIZE) == 0)
     w->outer = RECT{w->outer.left, w->outer.top, w->outer.left + width, w->outer.top + height};
-  if ((flags & SWP_NOZORDER) == 0 && w->sdl != nullptr &&
+  if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&
       (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST))
     SDL_SetWindowAlwaysOnTop(w->sdl, insert_after == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
   const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
@@ -528,10 +537,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr) return FALSE;
   const BOOL was_visible = w->visible ? TRUE : FALSE;
+  SDL_Window* const sdl = OwnSdl(*w);
   switch (command) {
     case SW_HIDE:
       w->visible = false;
-      if (w->sdl != nullptr) SDL_HideWindow(w->sdl);
+      if (sdl != nullptr) SDL_HideWindow(sdl);
       if (GetActiveWindow() == hwnd) host::Activate(nullptr);
       break;
     case SW_SHOWNORMAL:
@@ -539,9 +549,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_RESTORE:
       if (!w->visible || w->minimized) InvalidateAll(*w);
       w->visible = true;
-      if (w->sdl != nullptr) {
-        if (w->minimized) SDL_RestoreWindow(w->sdl);
-        SDL_ShowWindow(w->sdl);
+      if (sdl != nullptr) {
+        if (w->minimized) SDL_RestoreWindow(sdl);
+        SDL_ShowWindow(sdl);
         SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
       }
       w->minimized = false;
@@ -550,7 +560,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_MINIMIZE:
       w->visible = true;
       w->minimized = true;
-      if (w->sdl != nullptr) SDL_MinimizeWindow(w->sdl);
+      if (sdl != nullptr) SDL_MinimizeWindow(sdl);
       if (GetActiveWindow() == hwnd) host::Activate(nullptr);
       break;
     default:
@@ -598,27 +608,36 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   const auto id = reinterpret_cast<uintptr_t>(name);
   if (id == 0 || id > 0xFFFF) return nullptr;
   // The window manager keeps its own copy of a window's icon, so the
-  // pictures may go when the program ends.
+  // pictures may go when the program ends. They are kept by file, so a
+  // game folder named anew finds its own.
   struct Icons {
     std::mutex mutex;
-    std::map<uintptr_t, SDL_Surface*> loaded;
+    std::map<std::string, SDL_Surface*> loaded;
     ~Icons() {
       for (auto& [ignored, surface] : loaded) SDL_FreeSurface(surface);
     }
   };
   static Icons icons;
+  const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
   std::lock_guard<std::mutex> lock(icons.mutex);
-  auto found = icons.loaded.find(id);
+  auto found = icons.loaded.find(path);
   if (found == icons.loaded.end()) {
-    const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
-    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+    SDL_Surface* icon = host::ReadIconFile(path);
     if (icon == nullptr) return nullptr;
-    found = icons.loaded.emplace(id, icon).first;
+    found = icons.loaded.emplace(path, icon).first;
   }
   return reinterpret_cast<HICON>(found->second);
 }
 
 namespace host {
+
+SDL_Surface* ReadIconFile(const std::string& path) {
+  // Window managers show icons small; a larger picture is a damaged file.
+  constexpr int kMaxIconSide = 256;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path.c_str(), &bytes)) return nullptr;
+  return DecodeBmpFile(bytes.data(), bytes.size(), kMaxIconSide);
+}
 
 void NoteWindowMoved(HWND hwnd, int x, int y) {
   WindowRec* w = Find(hwnd);
@@ -682,7 +701,16 @@ UINT ClassStyle(HWND hwnd) {
 void RefreshSurface(HWND hwnd) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || w->sdl == nullptr) return;
-  if (w->full_screen) {
+  if (w->foreign) {
+    // Its owner may have sized it; what the children leave uncovered is
+    // black, as under the black class brush of a window of our own.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    w->outer.right = w->outer.left + width;
+    w->outer.bottom = w->outer.top + height;
+    for (HWND child : ChildrenOf(hwnd)) InvalidateRect(child, nullptr, FALSE);
+  }
+  if (w->full_screen || w->foreign) {
     if (SDL_Surface* surface = SDL_GetWindowSurface(w->sdl)) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       SDL_UpdateWindowSurface(w->sdl);
@@ -691,9 +719,43 @@ void RefreshSurface(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+HWND AdoptForeignWindow(SDL_Window* sdl) {
+  InstallHooks();
+  // Its messages get the default handling: a close request lets it go (and
+  // the program's windows in it), nothing else happens.
+  static const ClassRec kForeignClass = [] {
+    ClassRec rec{};
+    rec.name = "foreign window";
+    rec.wc.cbSize = sizeof rec.wc;
+    rec.wc.lpfnWndProc = DefWindowProcA;
+    rec.wc.lpszClassName = "foreign window";
+    return rec;
+  }();
+  auto rec = std::make_unique<WindowRec>();
+  rec->cls = &kForeignClass;
+  rec->proc = DefWindowProcA;
+  rec->style = WS_POPUP;
+  rec->thread = GetCurrentThreadId();
+  rec->visible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+  rec->sdl = sdl;
+  rec->foreign = true;
+  if (const char* title = SDL_GetWindowTitle(sdl)) rec->title = title;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl, &x, &y);
+  rec->outer = RECT{x, y, x, y};
+  HWND hwnd = reinterpret_cast<HWND>(rec.get());
+  SDL_SetWindowData(sdl, "hwnd", hwnd);
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().windows[hwnd] = std::move(rec);
+  }
+  RefreshSurface(hwnd);
+  return hwnd;
+}
+
 bool SetDesktopFullScreen(HWND hwnd, bool on) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->sdl == nullptr) return false;
+  if (w == nullptr || OwnSdl(*w) == nullptr) return false;
   if (w->full_screen == on) return true;
   if (SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
   w->full_screen = on;
@@ -746,6 +808,7 @@ void ResetWindows() {
   host::ResetCursor();
   host::ResetClipboard();
   host::ResetDisplay();
+  host::ResetForeignWindows();
 }
 
 void SetFrameMetrics(int border, int caption) {

@@ -7,8 +7,12 @@
 // keeps its client area at 800x600 is really exercised. Windows live on the
 // main thread: create, show, move and send from it only.
 
+#include <string>
+
 #include "host/w32base.h"
 #include "host/w32queue.h"
+
+struct SDL_Surface;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -211,6 +215,28 @@ BOOL UpdateWindow(HWND hwnd);
 // (looked for again at the next call). An icon loaded once is kept until the
 // program ends.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+
+// The screen's root window, as a window whose children the program draws
+// into like those of host::ForeignWindow; null where the display is not X11.
+HWND GetDesktopWindow();
+
+namespace host {
+
+// The picture of one icon file (sides up to 256), which the caller frees
+// with SDL_FreeSurface; null for a missing or unreadable file.
+SDL_Surface* ReadIconFile(const std::string& path);
+
+// Another program's window, named by its X11 id as the screensavers' settings
+// panels and the X screensavers pass it, as a parent for windows of the
+// program's own (WS_CHILD), which draw into it; its area outside them is
+// black. The program never moves, sizes, shows, hides or renames it, and
+// takes no input from it. When it goes (or on a close request) it is
+// destroyed here with its children, which get their WM_DESTROY. The same id
+// gives the same window while it lasts. Null for an id that names no window
+// or where the display is not X11.
+HWND ForeignWindow(uint32_t x11_id);
+
+}  // namespace host
 
 // Resource identifiers as names.
 inline LPCSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }

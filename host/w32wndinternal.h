@@ -74,4 +74,20 @@ void RequestCloseAll();
 // Sends WM_SETCURSOR for the pointer over a window.
 void SendSetCursor(HWND hwnd, UINT mouse_message);
 
+// Another program's window, shown by an SDL window that wraps it: a top-level
+// window of the default handling that the program's children draw into. It
+// is blackened at once and whenever it is uncovered or sized.
+HWND AdoptForeignWindow(SDL_Window* sdl);
+// Lets the X errors that other programs' windows cause once they have gone
+// pass (Xlib would end the program). Called before SDL's video starts, so
+// that SDL's own handler, which it puts back when it ends, passes them on.
+void CatchForeignWindowErrors();
+// An event of the window system (X11: the end of another program's window).
+void NoteForeignEvent(const SDL_SysWMmsg* message);
+// Destroys, with their children, the other programs' windows that have gone
+// since the last call (main thread, outside any window-system call).
+void CloseVanishedForeignWindows();
+// Forgets the other programs' windows (the tests' reset).
+void ResetForeignWindows();
+
 }  // namespace host

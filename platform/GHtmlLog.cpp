@@ -51,7 +51,7 @@ void ReportWideText(GHtmlLog& log, GRegistryKey& key, const char* name, const ch
 }  // namespace
 
 GHtmlLog::GHtmlLog(const char* file_name) {
-  std::snprintf(path, sizeof path, "%s", file_name);
+  std::snprintf(path, sizeof path, "%s", host::LogFilePath(file_name).c_str());
   file.reset(host::FOpen(path, "w"));
   if (file == nullptr) return;
   std::fprintf(file.get(), "<HTML>\n<HEAD>  <TITLE> %s Log file  </TITLE>  </HEAD>\n", kSiteName);

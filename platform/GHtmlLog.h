@@ -17,6 +17,8 @@ class GHtmlLog {
  public:
   // Creates (or empties) the file and writes the head and the system report.
   // When the file cannot be made nothing is written; later lines try again.
+  // A relative name is opened in the working folder only when that is the
+  // game's folder (see host::LogFilePath); `path` is where the log went.
   explicit GHtmlLog(const char* file_name);
   virtual ~GHtmlLog();
   GHtmlLog(const GHtmlLog&) = delete;

@@ -19,8 +19,9 @@ using OggVorbisState = std::unique_ptr<OggVorbis_File, OggVorbisCloser>;
 // Opens an Ogg Vorbis file (paths as host::FOpen takes them) and fills
 // `format` with 16-bit PCM of the stream's channels and rate and
 // `total_samples` (when given) with the sample frames of all its logical
-// streams (negative when the library cannot tell). Null when the file cannot be opened or is
-// not Ogg Vorbis; the file is then closed again.
+// streams (negative when the library cannot tell, or when the file claims more
+// than its bytes can hold). Null when the file cannot be opened or is not Ogg
+// Vorbis; the file is then closed again.
 OggVorbisState OpenOggVorbis(const char* path, WAVEFORMATEX* format, int64_t* total_samples);
 
 // Decodes little-endian signed 16-bit samples into `buffer` until `size`

@@ -28,6 +28,8 @@ constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_SAVEBITS;
 constexpr DWORD kTestStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE;
 constexpr DWORD kPreviewStyle = WS_CHILD | WS_VISIBLE;
+// The scene inside a window another program gave.
+constexpr DWORD kGivenWindowStyle = WS_CHILD | WS_VISIBLE;
 constexpr WORD kIcon = 101;
 constexpr WORD kSmallIcon = 102;
 constexpr UINT kPowerBroadcast = 0x0218;
@@ -122,10 +124,12 @@ LRESULT SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 int GSaverWindow::Create(const SaverCommand& command) {
   mode = command.mode;
+  canvas = command.canvas;
   parentWindow = nullptr;
-  if (command.parent != 0) {
-    parentWindow = Resolver() ? Resolver()(command.parent)
-                              : reinterpret_cast<HWND>(static_cast<uintptr_t>(command.parent));
+  if (canvas == kCanvasRoot) {
+    parentWindow = GetDesktopWindow();
+  } else if (command.parent != 0) {
+    parentWindow = Resolver() ? Resolver()(command.parent) : host::ForeignWindow(command.parent);
   }
   return CreateForMode("Quorvel", "Quorvel", 800, 600) ? 1 : 0;
 }
@@ -161,7 +165,8 @@ bool GSaverWindow::CreateForMode(const char* caption, const char* className, int
       made = CreateGameWindow(caption, className, kTestStyle, requestedWidth, requestedHeight);
       break;
     case kSaverFullScreen:
-      made = CreateGameWindow(caption, className, kFullScreenStyle, requestedWidth, requestedHeight);
+      made = CreateGameWindow(caption, className, canvas == kCanvasOwn ? kFullScreenStyle : kGivenWindowStyle,
+                              requestedWidth, requestedHeight);
       break;
     case kSaverPreview:
       made = CreatePreviewWindow(caption, className);
@@ -190,7 +195,8 @@ bool GSaverWindow::RegisterSaverClass(const char* className) {
 }
 
 bool GSaverWindow::CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h) {
-  hwnd = CreateWindowExA(0, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, nullptr, nullptr,
+  const HWND parent = (style & WS_CHILD) != 0 ? parentWindow : nullptr;
+  hwnd = CreateWindowExA(0, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, parent, nullptr,
                          instance, nullptr);
   if (hwnd == nullptr) {
     MessageBoxA(nullptr, "Cannot create window", "Error", MB_OK);
@@ -213,10 +219,16 @@ bool GSaverWindow::CreateGameWindow(const char* caption, const char* className, 
     return false;
   }
   // Full screen already fills the display; centring would undo it here,
-  // where the display keeps its own size.
+  // where the display keeps its own size. A given window is the screen of
+  // the window inside it.
   if (IsFullScreen()) return true;
   int16_t sw = 0, sh = 0;
-  GetScreenSize(sw, sh);
+  if (parent != nullptr) {
+    sw = static_cast<int16_t>(parentRect.right - parentRect.left);
+    sh = static_cast<int16_t>(parentRect.bottom - parentRect.top);
+  } else {
+    GetScreenSize(sw, sh);
+  }
   SetWindowRect(static_cast<int16_t>((sw - 800 - borderWidth) / 2),
                 static_cast<int16_t>((sh - 600 - borderHeight) / 2), static_cast<int16_t>(800 + borderWidth),
                 static_cast<int16_t>(600 + borderHeight));
@@ -260,7 +272,7 @@ bool GSaverWindow::OnCreate() {
   if (scene.Init(app, "scr_saver_wnd.xml") != 0) scene.Execute();
   SetTitle("Pellumar");
   SetFrameInterval(30);
-  SetFullScreen(true);
+  if (canvas == kCanvasOwn) SetFullScreen(true);
   return true;
 }
 
@@ -377,7 +389,8 @@ void GSaverWindow::RequestSaverClose() {
 }
 
 void GSaverWindow::SaverShutdown() {
-  if (mode == kSaverFullScreen) SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  if (mode == kSaverFullScreen && canvas == kCanvasOwn)
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
   if (passwordModule != nullptr) {
     FreeLibrary(passwordModule);
     passwordModule = nullptr;
@@ -390,7 +403,7 @@ void GSaverWindow::SetupPasswordHook() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   windows9x = GetVersionExA(&version) != FALSE && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 1 : 0;
-  if (mode != kSaverFullScreen) return;
+  if (mode != kSaverFullScreen || canvas != kCanvasOwn) return;
   if (windows9x != 0) {
     GRegistryKey desktop;
     desktop.Open(HKEY_CURRENT_USER, "Control Panel\\Desktop", false, true);

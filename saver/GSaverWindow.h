@@ -7,6 +7,13 @@
 // its window is closed; the preview when its window is destroyed. In the
 // test and the full-screen saver the reduced game start-up runs and the scene
 // dialog "scr_saver_wnd.xml" opens; the preview shows a fixed picture.
+//
+// Another program may give the window to draw in: the preview's parent, or
+// the window of an X screensaver or of its settings panel, where the scene
+// is shown in the middle of that window instead of full screen. The scene
+// there takes no input and ends when the window goes, or on a close request
+// (SIGTERM); the program that made the window runs the screensaver, so the
+// saver does not announce itself as running.
 
 #include <cstdint>
 #include <functional>
@@ -27,8 +34,8 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   // Distinct pointer positions that end the saver.
   static constexpr int kMovesToEnd = 6;
 
-  // Turns the decimal window handle of "/p n" into a window; by default the
-  // number is the handle itself.
+  // Turns the window number of "/p n" or of an X screensaver into a window;
+  // by default the number is another program's X window.
   using ParentResolver = std::function<HWND(uint32_t)>;
   static void SetParentResolver(ParentResolver resolver);
 
@@ -53,6 +60,7 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   void PaintPreview();
 
   SaverMode GetMode() const { return mode; }
+  SaverCanvas GetCanvas() const { return canvas; }
   int GetMoveCount() const { return moveCount; }
   bool HasPasswordHook() const { return passwordHook != nullptr; }
   GGameApp* GetGameApp() const;
@@ -60,7 +68,8 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
  private:
   void RunSaverLoop();
   bool CreateForMode(const char* caption, const char* className, int16_t w, int16_t h);
-  // The test and the full-screen saver: the game's window, full screen.
+  // The test and the full-screen saver: the game's window, full screen in a
+  // window of its own, or in the middle of the window it was given (a child).
   bool CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h);
   bool CreatePreviewWindow(const char* caption, const char* className);
   bool RegisterSaverClass(const char* className);
@@ -79,6 +88,7 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   PasswordVerifier passwordHook = nullptr;
   HMODULE passwordModule = nullptr;
   HBITMAP previewPicture = nullptr;
+  SaverCanvas canvas = kCanvasOwn;
 };
 
 // The window procedure of the screensaver's window class.

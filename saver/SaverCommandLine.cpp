@@ -1,5 +1,7 @@
 #include "saver/SaverCommandLine.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -17,6 +19,61 @@ uint32_t ReadHandle(const char* p) {
   return value;
 }
 
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An X window id as the X screensavers write it, decimal or "0x" and
+// hexadecimal, after any blanks; 0 (no window) for anything else, a number
+// followed by other characters or one beyond 32 bits included.
+uint32_t ReadWindowId(const char* p) {
+  while (*p == ' ') ++p;
+  uint32_t base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  uint64_t value = 0;
+  const char* digits = p;
+  for (int digit = HexDigit(*p); digit >= 0 && static_cast<uint32_t>(digit) < base; digit = HexDigit(*++p)) {
+    value = value * base + static_cast<uint32_t>(digit);
+    if (value > UINT32_MAX) return 0;
+  }
+  if (p == digits || (*p != '\0' && *p != ' ')) return 0;
+  return static_cast<uint32_t>(value);
+}
+
+// Whether the switch at `p` is the whole word `word`.
+bool IsWord(const char* p, const char* word) {
+  const size_t length = std::strlen(word);
+  return std::strncmp(p, word, length) == 0 && (p[length] == '\0' || p[length] == ' ');
+}
+
+// The X screensavers' switches, which run the full-screen scene in a window
+// given to the saver; false for any other switch.
+bool ReadHackSwitch(const char* p, const char* xscreensaverWindow, SaverCommand& command) {
+  if (IsWord(p, "-root")) {
+    command.mode = kSaverFullScreen;
+    if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
+      command.canvas = kCanvasRoot;
+    } else {
+      command.canvas = kCanvasGiven;
+      command.parent = ReadWindowId(xscreensaverWindow);
+    }
+    return true;
+  }
+  if (IsWord(p, "-window-id")) {
+    command.mode = kSaverFullScreen;
+    command.canvas = kCanvasGiven;
+    command.parent = ReadWindowId(p + std::strlen("-window-id"));
+    return true;
+  }
+  return false;
+}
+
 const char* SkipProgramName(const char* p) {
   if (*p == '"') {
     ++p;
@@ -29,11 +86,12 @@ const char* SkipProgramName(const char* p) {
 
 }  // namespace
 
-SaverCommand ParseSaverCommandLine(const char* text) {
+SaverCommand ParseSaverCommandLine(const char* text, const char* xscreensaverWindow) {
   SaverCommand command;
   const char* p = SkipProgramName(text != nullptr ? text : "");
   while (*p != '\0' && *p != '/' && *p != '-') ++p;
   if (*p == '\0') return command;
+  if (ReadHackSwitch(p, xscreensaverWindow, command)) return command;
   const char* after = p + 1;
   switch (*after) {
     case 'a':

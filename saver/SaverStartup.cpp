@@ -1,5 +1,6 @@
 #include "saver/SaverStartup.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/GGameApp.h"
@@ -36,7 +37,7 @@ int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell) {
     AlertBox("Not enough memory!! Close some application then try again!");
     return 2;
   }
-  const SaverCommand command = ParseSaverCommandLine(commandLine);
+  const SaverCommand command = ParseSaverCommandLine(commandLine, std::getenv("XSCREENSAVER_WINDOW"));
   if (command.mode == kSaverConfigure) {
     ShowSaverOptions();
     return 0;

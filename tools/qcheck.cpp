@@ -6,7 +6,9 @@
 //   qcheck GAME_FOLDER boot|full [--without PART]... [--pending DIALOG]...
 //
 // "boot" checks what start-up needs with the first interface skin; "full"
-// checks every skin, every dialog, every effect and the sounds. PART is
+// checks every skin, every dialog (with the controls, state and listeners
+// its screen needs, and that something opens it), every effect and the
+// sounds. PART is
 // "pictures", "dialogs" or "sound": a part of the data set that this build
 // does not make yet; its checks are skipped, and said so. Every problem is
 // one line "qcheck: <file>: <problem>" on the standard error. Exit status:
@@ -69,6 +71,99 @@ const char* const kCodeDialogs[] = {"preloader.xml",          "bg_wnd.xml",
                                     "level_complete.xml",     "level_failed.xml",
                                     "wait_alert.xml",         "able_screensaver_alert.xml",
                                     "scr_saver_wnd.xml"};
+// What each screen's code looks up in its dialog file: the normal state
+// that runs it, the listeners it needs and the controls it finds by name
+// (in the dialog or inside any group of it). A control the code does not
+// find is skipped without a word, so a screen without one silently loses
+// what the control does.
+struct ScreenNeeds {
+  const char* file;
+  const char* state;  // null: the dialog's own
+  std::vector<const char*> listeners;
+  std::vector<const char*> controls;
+};
+const std::vector<const char*> kUserScreenControls = {"Background",
+                                                      "edName",
+                                                      "btnOk",
+                                                      "btnCancel",
+                                                      "lblNameExist",
+                                                      "AvatarVolImg",
+                                                      "btn_arrow_left_avtr",
+                                                      "btn_arrow_right_avtr",
+                                                      "btnAddAvatar"};
+const ScreenNeeds kScreenNeeds[] = {
+    {"preloader.xml", "GPreloaderWnd", {}, {}},
+    {"main_menu.xml", "GGMenuWndNormalState", {}, {"lblProfName", "lblOnline", "btnChat"}},
+    {"intro.xml",
+     "GIntroDialog",
+     {},
+     {"Flash_movie", "progressbar", "bgProgressBar", "bgShooter", "ZavuRaziv"}},
+    {"enter_first_player.xml", "GNewUserWndNormalState", {"GNewUserWndControlListener"}, kUserScreenControls},
+    {"new_user.xml", "GNewUserWndNormalState", {"GNewUserWndControlListener"}, kUserScreenControls},
+    {"edit_user.xml", "GEditUserWndNormalState", {"GEditUserWndControlListener"}, kUserScreenControls},
+    {"select_profile.xml",
+     "GSelectProfileWndNormalState",
+     {"GSelectProfileWndControlListener"},
+     {"Background", "AvatarVolImg", "lbContainer", "lbProfileList", "lbAvatarList", "btnNew", "btnDelete",
+      "btnAccept", "btnCancel"}},
+    {"options.xml",
+     "GOptionsWndNormalState",
+     {"GOptionsWndControlListener"},
+     {"cbMusic",
+      "slMusic",
+      "lblMusic",
+      "cbSound",
+      "slSound",
+      "cbFullscreen",
+      "cbScreenSaver",
+      "SkinSelector",
+      "rbSkin0",
+      "rbSkin1",
+      "rbSkin2",
+      "lblSkin1",
+      "lblSkin2",
+      "lblSkin3",
+      "imgSkin1",
+      "imgSkin2",
+      "imgSkin3",
+      "btn_arrow_left_buble",
+      "btn_arrow_right_buble",
+      "BubleVolImg",
+      "btnAccept",
+      "btnCancel"}},
+    {"top_scores.xml",
+     "GTop10NormalState",
+     {"GTop10WndControlListener"},
+     {"lbTop10Cont", "lbPlayrerName", "lbPlayrerScore", "btnClear", "StatMode", "rbstat0", "rbstat1",
+      "rbstat2"}},
+    {"chat.xml",
+     "GChatNormalState",
+     {"GChatWndControlListener", "GScrolListBoxListener"},
+     {"lblOnline", "lbChatContainerIn", "lbChatList", "slChatSlider", "btnUp", "btnDown", "edChatEdit",
+      "btnClose"}},
+    {"login.xml", "GLoginNormalState", {"GLoginWndControlListener"}, {"edLogin", "edPassword"}},
+    {"how_to_play.xml",
+     nullptr,
+     {"GHTPWndControlListener"},
+     {"pbIndicator", "txtPage", "lblHTPText", "lblCursor", "lblCursor2", "lblMouse", "lblMouse_LB_Press",
+      "lblScrSaver", "btnClose"}},
+    {"level_complete.xml", "GLevelCompleteNormalState", {}, {}},
+    {"main_form_solo.xml",
+     nullptr,
+     {},
+     {"Background", "txtLevel", "txtScores", "lblUserName", "pbIndicator", "AvatarVolImg"}},
+    {"main_form_duel.xml",
+     nullptr,
+     {},
+     {"Background", "txtLevel", "txtScores", "lblUserName", "pbIndicator", "AvatarVolImg", "lblOponentName",
+      "txtOpScores", "Baner1", "Baner2", "BanerBtn1", "BanerBtn2", "BG_online"}},
+};
+// The names the game's listener factory makes.
+const char* const kListenerClasses[] = {
+    "GTestControlListener",       "GGroupControlListener",      "GSelectProfileWndControlListener",
+    "GTop10WndControlListener",   "GChatWndControlListener",    "GLoginWndControlListener",
+    "GSeminarTabControlListener", "GNewUserWndControlListener", "GEditUserWndControlListener",
+    "GHTPWndControlListener",     "GScrolListBoxListener",      "GOptionsWndControlListener"};
 const char* const kSfxEvents[] = {
     "OnButtonSelect", "OnButtonClick",   "OnIntro1",   "OnIntro2",    "OnIntro3",   "OnIntro4",
     "OnIntro5",       "OnLevelComplete", "OnShoot",    "OnExplosion", "OnStick",    "OnDropDown",
@@ -709,6 +804,55 @@ class Checker {
     for (const char* key : {"EscCommand", "OkCommand"})
       CheckCommands(path, Utf8(dialog->GetAttributeString(key, "")));
     CheckControls({path, store, &keys, skin}, dialog);
+    if (full) CheckScreenNeeds(path, file, dialog);
+  }
+
+  // The names of the controls and the classes of the listeners anywhere in
+  // the element.
+  static void Collect(GXmlDataset* element, std::set<std::string>& controls,
+                      std::set<std::string>& listeners) {
+    for (GXmlDataset* child = element->Child(nullptr); child != nullptr;
+         child = element->NextChild(child, nullptr)) {
+      const std::string kind = Utf8(child->GetName());
+      if (kind == "Control") controls.insert(Utf8(child->GetAttributeString("Name", "")));
+      if (kind == "Listener") listeners.insert(Utf8(child->GetAttributeString("Class", "")));
+      Collect(child, controls, listeners);
+    }
+  }
+
+  void CheckScreenNeeds(const std::string& path, const std::string& file, GXmlDataset* dialog) {
+    std::set<std::string> controls, listeners;
+    Collect(dialog, controls, listeners);
+    for (const std::string& listener : listeners) {
+      const bool known = std::any_of(std::begin(kListenerClasses), std::end(kListenerClasses),
+                                     [&](const char* name) { return listener == name; });
+      if (!known) Problem(path, "names the listener %s, which the game cannot make", listener.c_str());
+    }
+    for (const ScreenNeeds& screen : kScreenNeeds) {
+      if (file != screen.file) continue;
+      const std::string state = Utf8(dialog->GetAttributeString("StateNormal", ""));
+      if (screen.state != nullptr && state != screen.state)
+        Problem(path, "its normal state is \"%s\", not %s, which runs the screen", state.c_str(),
+                screen.state);
+      for (const char* listener : screen.listeners) {
+        if (listeners.count(listener) == 0)
+          Problem(path, "has no listener %s, which the screen needs", listener);
+      }
+      for (const char* control : screen.controls) {
+        if (controls.count(control) == 0) Problem(path, "has no control %s, which the screen needs", control);
+      }
+    }
+  }
+
+  // Every dialog of the skin is opened by the code or by a command of a
+  // dialog; one that nothing opens is a screen the player never sees.
+  void CheckReachable(int skin, const std::vector<std::string>& dialogs) {
+    for (const std::string& name : dialogs) {
+      const bool byCode = std::any_of(std::begin(kCodeDialogs), std::end(kCodeDialogs),
+                                      [&](const char* code) { return name == code; });
+      if (!byCode && namedDialogs.count(name) == 0)
+        Problem(Interface(skin) + "/" + name, "nothing opens it: no command of a dialog names it");
+    }
   }
 
   std::vector<std::string> DialogsOf(int skin) const {
@@ -833,6 +977,7 @@ class Checker {
           if (pending.count(name) == 0 && !fs::is_regular_file(Interface(skin) + "/" + name))
             Problem(Interface(skin) + "/" + name, "missing, opened by a command");
         }
+        if (full) CheckReachable(skin, DialogsOf(skin));
       }
       std::set<int> numbers(std::begin(kCoreEffects), std::end(kCoreEffects));
       numbers.insert(effects.begin(), effects.end());

@@ -1,6 +1,9 @@
 #include "graphics/font/GTtfFont.h"
 
+#include FT_OUTLINE_H
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +21,25 @@ namespace {
 
 constexpr size_t kPathSize = 1024;
 constexpr int kDpi = 96;
+// No text of the game comes near this many pixels; a damaged face that
+// advances this far makes no image.
+constexpr int16_t kMaxTextSide = 4096;
+
+// A measured side as an image side: a damaged face may advance backwards or
+// beyond what 16 bits hold.
+int16_t Side(long pixels) { return static_cast<int16_t>(std::clamp<long>(pixels, 0, INT16_MAX)); }
+
+// Whether a loaded glyph's outline spans at most eight times the size's
+// em square: real glyphs stay within a few ems, a damaged face may describe
+// glyphs of any size, and rendering one costs its whole bitmap.
+bool FitsText(const FT_GlyphSlotRec& glyph) {
+  if (glyph.format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  const long em = std::max<long>(glyph.face->size->metrics.x_ppem, glyph.face->size->metrics.y_ppem);
+  const long limit = std::min<long>(kMaxTextSide, 8 * std::max<long>(em, 8));
+  FT_BBox box;
+  FT_Outline_Get_CBox(&glyph.outline, &box);
+  return (box.xMax - box.xMin) / 64 <= limit && (box.yMax - box.yMin) / 64 <= limit;
+}
 
 // The coverage of column `column` in one bitmap row: grey rows hold a byte
 // per pixel, one-bit rows a bit per pixel, the first in the top bit.
@@ -93,6 +115,7 @@ int GTtfFont::LoadGlyph(char16_t code) {
     }
   }
   FT_Error error = FT_Load_Glyph(from, index, FT_LOAD_DEFAULT);
+  if (error == 0 && !FitsText(*from->glyph)) error = FT_Err_Invalid_Outline;
   if (error == 0 && style.renderMode == 1) error = FT_Render_Glyph(from->glyph, FT_RENDER_MODE_NORMAL);
   if (error != 0) {
     lastError = error;
@@ -117,8 +140,8 @@ void GTtfFont::MeasureText(GWideString text, int16_t size, int16_t* width, int16
     penX += slot->advance.x >> 6;
     penY += slot->advance.y >> 6;
   }
-  *width = static_cast<int16_t>(penX);
-  *height = static_cast<int16_t>(bottom);
+  *width = Side(penX);
+  *height = Side(bottom);
 }
 
 int16_t GTtfFont::RenderText(GWideString text, GImage* target, int16_t size, uint32_t colour, int x, int y) {
@@ -134,6 +157,7 @@ int16_t GTtfFont::RenderTextStyled(GWideString text, GImage* target, GTtfTextSty
     if (imageStore == nullptr) return -1;
     int16_t width = 0, height = 0;
     MeasureText(text, size, &width, &height);
+    if (width > kMaxTextSide || height > kMaxTextSide) return -1;
     // A new image is black and fully transparent until the glyphs cover it.
     const int slot = imageStore->PutImage(width, height, 0, 2, nullptr, nullptr, -1);
     if (slot < 0) return -1;

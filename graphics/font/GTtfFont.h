@@ -37,8 +37,9 @@ class GTtfFont {
   int LoadFace(const char* fileName, int faceIndex);
 
   // The text's width (the sum of the advances) and height (from the top of
-  // the line, where the ascender ends, down to the lowest glyph pixel). The
-  // outputs stay as they were when there is no face or the size is refused.
+  // the line, where the ascender ends, down to the lowest glyph pixel), each
+  // kept within 0..32767. The outputs stay as they were when there is no face
+  // or the size is refused.
   void MeasureText(GWideString text, int16_t size, int16_t* width, int16_t* height,
                    GTtfTextStyle style = GTtfTextStyle());
 
@@ -47,7 +48,8 @@ class GTtfFont {
   // and 3 are drawn into, and the result is -1. Without a target a new image
   // of the measured size, transparent where no glyph covers it, is made in a
   // free dynamic slot of the store and its global index returned. -1 when
-  // there is no face, no store or no free slot.
+  // there is no face, no store or no free slot, or when the text measures
+  // more than 4096 pixels either way (only a damaged face gives that).
   int16_t RenderText(GWideString text, GImage* target, int16_t size, uint32_t colour, int x, int y);
   int16_t RenderTextStyled(GWideString text, GImage* target, GTtfTextStyle style, int16_t size,
                            uint32_t colour, int x, int y);

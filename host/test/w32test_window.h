@@ -72,4 +72,13 @@ std::vector<MSG> DefaultProcCalls();
 // Whether the window covers the desktop in full screen.
 bool IsDesktopFullScreen(HWND hwnd);
 
+// A stand-in for another program's window as host::ForeignWindow gives it:
+// its own size and caption, which the program must leave alone.
+HWND MakeForeignWindow(int width, int height, const char* caption);
+// Its owner destroyed it; the next PeekMessageA learns of it.
+void VanishForeignWindow(HWND hwnd);
+// The caption and client size the window itself has now.
+std::string ForeignWindowCaption(HWND hwnd);
+void ForeignWindowSize(HWND hwnd, int* width, int* height);
+
 }  // namespace w32test

@@ -103,10 +103,7 @@ class GameTest : public testing::Test {
       GRegistryKey key;  // the installation makes the screensaver's key
       key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, true, false);
     }
-    gui_test::RegisterProbes();
-    GControlFactory::Instance().RegisterControl("TEXT", "SpriteLook", CreateTextControl);
-    GControlFactory::Instance().RegisterAnimator("SpriteLook", CreateSpriteLook);
-    GGameApp::firstSkinChange = 1;
+    RegisterForAStart();
     WritePictures();
     WriteGameFiles();
     WriteDialogs();
@@ -213,6 +210,23 @@ class GameTest : public testing::Test {
                              "getCountPlayers", "getChatCount"})
       movie += std::string("<Function name='") + name + "'/>";
     folder.Write("800x600/ZembraMultiplayer.swf", movie + "</Movie>");
+  }
+
+  // The test's controls and looks registered and the first skin change to
+  // come, as at a program start.
+  void RegisterForAStart() {
+    gui_test::RegisterProbes();
+    GControlFactory::Instance().RegisterControl("TEXT", "SpriteLook", CreateTextControl);
+    GControlFactory::Instance().RegisterAnimator("SpriteLook", CreateSpriteLook);
+    GGameApp::firstSkinChange = 1;
+  }
+  // Ends the running game (which takes the registrations with it) so that
+  // Start can begin a new one.
+  void StopForARestart() {
+    window.reset();
+    w32test::ResetWindows();
+    snapshot.Restore();
+    RegisterForAStart();
   }
 
   // Creates the window, which makes the application and opens the preloader.

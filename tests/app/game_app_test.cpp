@@ -8,6 +8,8 @@
 #include "app/GMenuStates.h"
 #include "app/GProfileScreens.h"
 #include "app/GSchemes.h"
+#include "app/UserPictures.h"
+#include "graphics/surface/GImage.h"
 #include "gui/GCommand.h"
 #include "gui/GStdCommandFactory.h"
 #include "host/test/w32test_atomic.h"
@@ -18,6 +20,7 @@
 
 namespace {
 
+using app_test::Control;
 using app_test::GameTest;
 using app_test::TextControl;
 
@@ -44,6 +47,13 @@ class GameAppTest : public GameTest {
     GBaseControl* ok = Find("FirstPlayer", "btnOk");
     ASSERT_EQ(ok->IsDisabled(), 0) << "a new name enables OK";
     screen->OnControlEvent(ok);
+  }
+  // The names of the open dialogs, bottom to top.
+  std::string Stack() const {
+    std::string names;
+    for (int i = 0; window->GetDialogAt(i) != nullptr; ++i)
+      names += (names.empty() ? "" : " ") + std::string(window->GetDialogAt(i)->GetName().Narrow());
+    return names;
   }
   std::string Registry(const char* value) {
     GRegistryKey key;
@@ -103,14 +113,8 @@ TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
   EXPECT_EQ(xml.find("<Profile", xml.find("<Profile") + 1), std::string::npos) << "exactly one profile";
 
   window->OnExit();
-  window.reset();
+  StopForARestart();
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "00000000.bin"));
-  w32test::ResetWindows();
-  snapshot.Restore();  // the application took the registrations with it
-  gui_test::RegisterProbes();
-  GControlFactory::Instance().RegisterControl("TEXT", "SpriteLook", app_test::CreateTextControl);
-  GControlFactory::Instance().RegisterAnimator("SpriteLook", app_test::CreateSpriteLook);
-  GGameApp::firstSkinChange = 1;
   Start();
   Frames(2);
   window->GetTopDialog()->OnKeyDown(kKeySpace);
@@ -282,6 +286,110 @@ TEST_F(GameAppTest, BuiltInAvatarsNeedTheirFirstPicture) {
   sprite.visible = 1;
   app->SetAvatarSprite(&sprite, 3);
   EXPECT_EQ(sprite.visible, 0);
+}
+
+// cmPlayFirst from the main menu: a player without a saved game of that
+// kind goes straight into one; with one, the menu gives way to the
+// question whether to continue it, over the background.
+TEST_F(GameAppTest, PlayFirstStartsAGameOrAsksAboutTheSavedOne) {
+  const std::string popup =
+      Control("PROBE", "Background", "CanFocus='0'", "Pos_x='200' Pos_y='170' Width='400' Height='260'");
+  Dialog("select_gamemode.xml", "Name='SelectMode'", popup);
+  Dialog("select_gamemode_duel.xml", "Name='SelectModeDuel'", popup);
+  Dialog("wait_alert.xml", "Name='wait_alert'", popup);
+  Dialog("main_form_duel.xml", "Name='MainForm'",
+         Control("PROBE", "Background", "CanFocus='0'", "Width='800' Height='600'"));
+  app_test::WriteXml(folder, "800x600/Game/field1m.xml", "<Field/>");
+  app_test::WriteXml(folder, "800x600/Game/field2.xml", "<Field/>");
+  struct Case {
+    const char* mode;
+    int soloLevel, duelLevel;
+    std::vector<std::string> queued;
+    std::string stack;  // bottom to top, once the commands have run
+    int formMode;       // -1: no game form
+  };
+  const std::vector<std::string> kClose = {"cmCloseDialog", "cmCloseDialog", "cmCloseTop"};
+  const auto then = [&kClose](std::vector<std::string> more) {
+    std::vector<std::string> all = kClose;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::vector<std::string> kAsk = {"cmCloseDialog", "cmShowDialog", "cmShowDialog"};
+  const Case kCases[] = {
+      {"Solo", -1, 4, then({"cmPlaySolo"}), "MainForm", GGameForm::kPlayingSolo},
+      {"Solo", 0, 0, then(kAsk), "bg_wnd SelectMode", -1},
+      {"Solo", 7, -1, then(kAsk), "bg_wnd SelectMode", -1},
+      {"Duel", 3, 0, then({"cmPlayDuel"}), "MainForm wait_alert", GGameForm::kWaiting},
+      {"Duel", -1, -1, then({"cmPlayDuel"}), "MainForm wait_alert", GGameForm::kWaiting},
+      {"Duel", -1, 1, then(kAsk), "bg_wnd SelectModeDuel", -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.mode) + " solo " + std::to_string(c.soloLevel) + " duel " +
+                 std::to_string(c.duelLevel));
+    StopForARestart();
+    std::filesystem::create_directories(ProfileFolder());
+    app_test::WriteXml(folder, "appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
+                       "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='" +
+                           std::to_string(c.soloLevel) + "' iDuelLevel='" + std::to_string(c.duelLevel) +
+                           "' iCurrentSoloLevelData='x'/></UserProfiles>");
+    GGameApp* app = Start();
+    Frames(1);
+    window->GetTopDialog()->OnKeyDown(kKeySpace);  // ends the preloader
+    ASSERT_TRUE(FramesUntilTop("MainMenu")) << Stack();
+    Frames(3);
+    ASSERT_EQ(gui_test::QueuedNames(*app), std::vector<std::string>{});
+    ASSERT_EQ(app->RunCommandNow("cmPlayFirst", c.mode), 1);
+    EXPECT_EQ(gui_test::QueuedNames(*app), c.queued);
+    const std::string top = c.stack.substr(c.stack.rfind(' ') + 1);
+    ASSERT_TRUE(FramesUntilTop(top.c_str()));
+    Frames(10);
+    EXPECT_EQ(Stack(), c.stack);
+    GGameForm* form = app->GetGameForm();
+    EXPECT_EQ(form != nullptr ? form->GetMode() : -1, c.formMode);
+  }
+}
+
+// Avatar 25 + n names picture record n: a damaged record is not shown but
+// keeps its place, and the pictures after it keep their avatars.
+TEST_F(GameAppTest, ADamagedPictureKeepsItsAvatarEmpty) {
+  const std::string pictures = ProfileFolder() + "/pict";
+  std::filesystem::create_directories(pictures);
+  const auto solid = [](int side, uint8_t shade) {
+    GUserPicture picture;
+    picture.width = picture.height = side;
+    picture.pixels.assign(static_cast<size_t>(side) * side * 3, shade);
+    return picture;
+  };
+  ASSERT_TRUE(WriteUserPicture(1, pictures, solid(12, 40)));
+  ASSERT_TRUE(WriteUserPicture(2, pictures, solid(14, 90)));
+  folder.Write("appdata/Tervanik/Quorvel/PROFILES/pict/00000000.bin", std::string(30, 'x'));
+  GGameApp* app = Start();
+  EXPECT_EQ(app->GetAvatarCount(), GGameApp::kBuiltInAvatars + 3);
+  EXPECT_EQ(app->GetAvatarImageIndex(GGameApp::kBuiltInAvatars), -1) << "record 0 is damaged";
+  GSprite sprite;
+  sprite.visible = 1;
+  app->SetAvatarSprite(&sprite, GGameApp::kBuiltInAvatars);
+  EXPECT_EQ(sprite.visible, 0);
+  const struct {
+    int avatar, side;
+    uint8_t shade;
+  } kKept[] = {{GGameApp::kBuiltInAvatars + 1, 12, 40}, {GGameApp::kBuiltInAvatars + 2, 14, 90}};
+  for (const auto& c : kKept) {
+    SCOPED_TRACE(c.avatar);
+    const GImage* image = app->GetBitmapStore()->GetImage(app->GetAvatarImageIndex(c.avatar));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, c.side);
+    EXPECT_EQ(image->GetPixels()[0], c.shade);
+  }
+  EXPECT_EQ(app->GetAvatarImageIndex(GGameApp::kBuiltInAvatars + 3), -1);
+
+  // Mended, the record gets its own image at its own place.
+  ASSERT_TRUE(WriteUserPicture(0, pictures, solid(10, 200)));
+  app->LoadUserPictures();
+  const GImage* mended = app->GetBitmapStore()->GetImage(app->GetAvatarImageIndex(GGameApp::kBuiltInAvatars));
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->GetPixels()[0], 200);
+  EXPECT_EQ(app->GetAvatarCount(), GGameApp::kBuiltInAvatars + 3);
 }
 
 TEST_F(GameAppTest, DamagedSavesAreReportedAndTheGameStarts) {

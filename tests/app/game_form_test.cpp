@@ -40,7 +40,10 @@ TEST_F(GameFormTest, PlaySoloShowsTheProfileAndStartsTheField) {
   EXPECT_EQ(window->GetTopDialog(), form);
   EXPECT_EQ(form->GetMode(), GGameForm::kPlayingSolo);
   EXPECT_EQ(Text("lblUserName"), "Ann");
-  EXPECT_NE(Text("txtLevel"), "<none>");
+  // A new game, whatever the profile saved (level 3, 1234 points): the
+  // field's first level and no points yet.
+  EXPECT_EQ(Text("txtLevel"), "1");
+  EXPECT_EQ(Text("txtScores"), "0");
   EXPECT_EQ(app->RunCommandNow("cmPlaySolo", ""), 1);
   EXPECT_EQ(app->GetGameForm(), form) << "one game form at a time";
 }

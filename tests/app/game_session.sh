@@ -12,7 +12,7 @@
 # sleep). Coordinates are those of the 800x600 picture; screenshots are kept
 # as <work>/step-<name>.png for a person to look at.
 
-session_tools="Xvfb xdotool xwd xwininfo convert cmp"
+session_tools="Xvfb xdotool xwd xprop xwininfo convert cmp"
 
 session_begin() {
   local tool
@@ -26,8 +26,10 @@ session_begin() {
   [ -s "$GAME/800x600/Interface/common_skin/bmst.bin" ] || { echo "SKIP: no data set in $GAME"; exit 77; }
   mkdir -p "$2"
   WORK=$(cd "$2" && pwd)
-  rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/result" "$WORK"/exit-*
-  export GAME WORK QUORVEL_DATA_DIR="$WORK/appdata" QUORVEL_REGISTRY_DIR="$WORK/registry"
+  rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/state" "$WORK/result" \
+    "$WORK"/exit-*
+  # Logs of a program started outside the game folder go to the state folder.
+  export GAME WORK QUORVEL_DATA_DIR="$WORK/appdata" QUORVEL_REGISTRY_DIR="$WORK/registry" XDG_STATE_HOME="$WORK/state"
   # Leaks are checked by the unit tests; the X libraries that SDL loads leave
   # blocks behind at exit that no suppression can name.
   export ASAN_OPTIONS=detect_leaks=0
@@ -55,8 +57,29 @@ session_display() {
   return 1
 }
 
+# Starts a window manager (openbox) on the session's display and returns
+# once it really manages the screen: its check window is named on the root
+# window and exists. A program started earlier would see the manager take
+# over the screen under it (a full-screen saver then loses the focus and
+# ends). Exits 77 when openbox is missing.
+start_window_manager() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  local i check
+  for i in $(seq 1 600); do
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$')
+    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1 && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the window manager never managed the screen"
+  session_end
+}
+
 session_cleanup() {
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   return 0
 }
@@ -72,16 +95,28 @@ session_end() {
 
 fail() { echo "FAIL: $*" | tee -a "$WORK/result"; }
 
+# Lets the game play in a copy of the game folder (links to its files)
+# whose lobby is the movie FILE instead of the one the game ships: a lobby
+# of the test's own that answers what the test needs.
+use_lobby() {
+  local copy="$WORK/game"
+  rm -rf "$copy"
+  cp -rs "$GAME/." "$copy" || return 1
+  rm -f "$copy/800x600/ZembraMultiplayer.swf"
+  cp "$1" "$copy/800x600/ZembraMultiplayer.swf" || return 1
+  PLAY_DIR=$copy
+}
+
 # Starts the program (default ./quorvel, arguments follow) in the game folder
-# and finds its window; a window title other than "Quorvel" goes in
-# WINDOW_TITLE. GAME_WRAP (words, may be empty) comes between the
-# environment and the program: more variables (PATH=...) and a command, by
-# its full path, that runs the program.
+# (or the one use_lobby made) and finds its window; a window title other
+# than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be empty) comes
+# between the environment and the program: more variables (PATH=...) and a
+# command, by its full path, that runs the program.
 game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
   # shellcheck disable=SC2086
-  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
+  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
     "$program" "$@") &
   pid=$!
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
@@ -313,6 +348,18 @@ settled() {
 # of thousands. `in_menu stable NAME` and the like settle such screens.
 MENU_TOLERANCE=${MENU_TOLERANCE:-120000}
 in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
+
+# Clicks away from the buttons until the preloader has given way to the main
+# menu, then keeps the menu as step-NAME. The preloader also ends by itself,
+# so on a slow machine it may be gone before the first capture; a click
+# taken while the program is still starting is given again.
+past_preloader() {
+  local round
+  for round in 1 2 3; do
+    click 700 560
+    in_menu settled "$1" 2
+  done
+}
 
 # A profile "Ann" made through the first-player screen, ending in the main
 # menu (step-menu.png).

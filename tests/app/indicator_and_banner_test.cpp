@@ -164,16 +164,42 @@ TEST_F(BannerTest, OtherModesHideTheButtonsEveryFrame) {
   banner.SetText(2, "ignored");
 }
 
-TEST_F(BannerTest, WithoutControlsNothingHappens) {
-  GBannerRotator banner;
-  banner.Init(nullptr, nullptr, nullptr, nullptr, &dictionary);
-  for (int mode : {GBannerRotator::kOff, GBannerRotator::kRotating, GBannerRotator::kCompleted}) {
-    banner.SetMode(mode);
-    w32test::Advance(6000);
+// Missing controls are skipped one by one: with any of the four left out,
+// the others still show what they would show with all four, and the rotation
+// goes on. A probe left out is never touched.
+TEST_F(BannerTest, MissingControlsAreSkippedOneByOne) {
+  for (int present = 0; present < 16; ++present) {
+    SCOPED_TRACE("controls present: " + std::to_string(present));
+    for (TextProbe* probe : {&labels[0], &labels[1], &buttons[0], &buttons[1]}) {
+      probe->text = GWideString();
+      probe->texts = probe->hidden = probe->disabled = 0;
+    }
+    for (AlphaLook* look : looks) look->alpha = -1;
+    const auto given = [present](int bit, TextProbe& probe) {
+      return (present >> bit & 1) != 0 ? &probe : nullptr;
+    };
+    GBannerRotator banner;
+    banner.Init(given(0, labels[0]), given(1, labels[1]), given(2, buttons[0]), given(3, buttons[1]),
+                &dictionary);
+    banner.SetMode(GBannerRotator::kRotating);
+    w32test::Advance(5001);
     banner.Update();
-    banner.SetText(0, "x");
+    EXPECT_EQ(banner.GetSetIndex(), 1) << "the rotation runs without its controls";
+    banner.SetMode(GBannerRotator::kCompleted);
+    banner.SetText(0, "done");
+    banner.Update();
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const bool hasLabel = (present >> i & 1) != 0;
+      const bool hasButton = (present >> (2 + i) & 1) != 0;
+      EXPECT_EQ(labels[i].text, hasLabel ? (i == 0 ? "done" : " ") : "");
+      EXPECT_EQ(labels[i].texts, hasLabel ? (i == 0 ? 4 : 3) : 0);
+      EXPECT_EQ(labels[i].hidden, 0);
+      EXPECT_EQ(buttons[i].hidden, hasButton ? 1 : 0);
+      EXPECT_EQ(buttons[i].disabled, hasButton ? 1 : 0);
+      EXPECT_EQ(looks[i]->alpha, hasButton ? 0 : -1);
+    }
   }
-  EXPECT_EQ(banner.GetMode(), GBannerRotator::kCompleted);
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ rows() { local r; for r in $(seq 1 "$1"); do printf '%s' "$2"; done; }
 # Through the preloader to the main menu, then Solo: the saved game asks.
 to_question() {
   game_start || session_end
-  in_menu stable "preloader-$1"
-  click 700 560                    # away from the buttons; ends the preloader
-  in_menu changed "menu-$1" "preloader-$1"
+  past_preloader "menu-$1"
   click $(menu_button solo)
   in_menu changed "question-$1" "menu-$1"
 }

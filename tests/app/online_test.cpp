@@ -586,12 +586,56 @@ TEST_F(OnlineDuelTest, ARecordedGamePutsBothFieldsInPlayWithTheSameSeed) {
   EXPECT_GT(name->GetAnimator()->GetPos().y, 0) << "the opponent's labels are back in sight";
 }
 
+// Continuing a saved duel ("cmLoadLevel(Duel)", the saved-duel question's
+// command) asks the lobby once for the saved level and opens one waiting
+// box, which the lobby's one answer closes.
+TEST_F(OnlineDuelTest, ASavedDuelContinuesWithOneRequestAndOneWait) {
+  const auto layout = [](int fieldX) {
+    return "<Game><Constants><Constant FieldX='" + std::to_string(fieldX) + "'/></Constants></Game>";
+  };
+  WriteXml("800x600/Game/field1.xml", layout(190));
+  WriteXml("800x600/Game/field1m.xml", layout(40));
+  std::filesystem::create_directories(ProfileFolder());
+  WriteXml("appdata/Tervanik/Quorvel/PROFILES/profiles.xml",
+           "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iDuelLevel='2' iDuelTotalScore='900' "
+           "iDuelLevelScore='100'/></UserProfiles>");
+  app = Start();
+  Frames(2);
+  window->OnKeyDown(' ');
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  app->RunCommandString("cmCloseDialog(MainMenu);cmLoadLevel(Duel)");
+  ASSERT_TRUE(FramesUntilTop("wait_alert"));
+  GGameForm* form = app->GetGameForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetMode(), GGameForm::kWaiting);
+  EXPECT_EQ(CountCalls("doGame"), 1);
+  EXPECT_EQ(LastCall(), Invoke("doGame", {std::to_string(form->GetOnlineLevel()), "2"}));
+  EXPECT_EQ(form->GetField(0).GetScore(), 800) << "the level starts again without its points";
+  EXPECT_EQ(app->GetConfig(0).GetFieldX().ToInt(), 40) << "the player's field at the duel's place";
+  Answer("ConnectionError", "");
+  ASSERT_TRUE(FramesUntilTop("MainForm"));
+  Frames(10);
+  EXPECT_EQ(window->FindDialogByName("wait_alert"), nullptr);
+  EXPECT_EQ(form->GetMode(), GGameForm::kPlayingDuel);
+  EXPECT_NE(form->GetField(0).GetState(), fsStopped);
+
+  // A saved solo game continued afterwards stands in the middle again.
+  app->RunCommandString("cmCloseDialog(MainForm);cmShowMainMenu(main_menu.xml)");
+  for (int i = 0; i < 100 && app->GetGameForm() != nullptr; ++i) Frames(1);
+  ASSERT_EQ(app->GetGameForm(), nullptr);
+  app->RunCommand("cmLoadLevel", "Solo");
+  Frames(2);
+  ASSERT_NE(app->GetGameForm(), nullptr) << Describe();
+  EXPECT_EQ(app->GetGameForm()->GetMode(), GGameForm::kPlayingSolo);
+  EXPECT_EQ(app->GetConfig(0).GetFieldX().ToInt(), 190);
+}
+
 TEST_F(OnlineDuelTest, AnAnswerAfterTheFormWentReachesNothing) {
   GGameForm* form = StartDuel();
   ASSERT_NE(form, nullptr);
   GMultiplayerListener* asListener = form;
   ASSERT_EQ(Client().HasListener(asListener), 1);
-  app->RunCommand("cmCloseDialog", "MainForm");
+  app->RunCommandString("cmCloseDialog(MainForm);cmShowMainMenu(main_menu.xml)");
   for (int i = 0; i < 100 && app->GetGameForm() != nullptr; ++i) Frames(1);
   ASSERT_EQ(app->GetGameForm(), nullptr);
   Answer("doGame", "Bob,0512034561");  // under ASan, a freed form or log would be reported here

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GOptionsWindow.h"
@@ -11,6 +12,7 @@
 #include "gui/GCheckBox.h"
 #include "gui/GRadioGroup.h"
 #include "gui/GSliderBar.h"
+#include "host/test/w32test_module.h"
 #include "host/w32keys.h"
 #include "tests/app/GameFixture.h"
 #include "tests/platform/OggTestFiles.h"
@@ -223,9 +225,13 @@ TEST_F(OptionsTest, TheScreenSaverBoxNeedsTheInstallationsConsent) {
   }
 }
 
+// Ticked, the box writes the desktop's screensaver and then switches the
+// desktop's screensaver on; cleared, it deletes the value and calls nothing.
 TEST_F(OptionsTest, TickingTheScreenSaverBoxWritesTheDesktopSetting) {
+  using Calls = std::vector<std::pair<UINT, UINT>>;
   AllowScreenSaver("True", 5);
   OpenOptions();
+  w32test::ResetModules();
   ASSERT_EQ(Get("cbScreenSaver")->IsChecked(), 0);
   Press("cbScreenSaver");
   EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 1);
@@ -234,11 +240,13 @@ TEST_F(OptionsTest, TickingTheScreenSaverBoxWritesTheDesktopSetting) {
   ASSERT_GT(written.size(), tail.size());
   EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
   EXPECT_EQ(options::IsGameScreenSaverActive(), 1);
+  EXPECT_EQ(w32test::SystemParameterCalls(), (Calls{{SPI_SETSCREENSAVEACTIVE, 1}}));
 
   Press("cbScreenSaver");
   EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 0);
   EXPECT_EQ(Desktop("SCRNSAVE.EXE"), "<none>") << "switching off deletes the value";
   EXPECT_EQ(options::IsGameScreenSaverActive(), 0);
+  EXPECT_EQ(w32test::SystemParameterCalls(), (Calls{{SPI_SETSCREENSAVEACTIVE, 1}}));
 }
 
 TEST_F(OptionsTest, SlidersSetTheVolumesAtOnce) {

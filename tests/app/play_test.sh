@@ -2,13 +2,20 @@
 # Plays the game the way a new player would: the preloader, the first player
 # "Ann", the main menu, a solo game (closing the how-to-play demonstration
 # that a first game opens) with a few shots, back to the menu, the top ten's
-# three tabs and out; then a second start, which must greet Ann with the
-# same main menu.
+# three tabs (the online one filled by a lobby that has a ranking) and out;
+# then a second start, which must greet Ann with the same main menu.
 # Usage: play_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+
+# The lobby the game ships, but with a ranking of ten players to send.
+ranking="Quill,9900;Rhea,9100;Sven,8800;Tova,8300;Ugo,7700;Vera,7100;Wim,6600;Xia,6000;Yann,5500;Zoe,5000"
+sed "s|<Function name=\"getTop10\"/>|<Function name=\"getTop10\" delayMs=\"200\"><FSCommand command=\"getTop10\" argument=\"$ranking\"/></Function>|" \
+  "$GAME/800x600/ZembraMultiplayer.swf" > "$WORK/lobby.swf"
+grep -q "$ranking" "$WORK/lobby.swf" || fail "the lobby's top ten could not be given a ranking"
+use_lobby "$WORK/lobby.swf" || fail "no game folder with the test's lobby"
 
 game_start || session_end
 # The window manager shows the game's own icon.
@@ -53,8 +60,10 @@ key Escape
 in_menu changed back-in-menu "$(basename "$last" .png | sed "s/step-//")"
 
 # The game just played is in the top ten: Ann's own scores list it, the
-# players' best scores too, the online ranking (no lobby) is empty.
+# players' best scores too; the online tab asks the lobby, whose ranking of
+# ten fills the rows that Ann's one row leaves empty.
 list_area=344x250+228+203
+rows_below_first=344x200+228+253
 click $(menu_button top10)
 changed top-mine back-in-menu
 click 400 155                    # every player's best score
@@ -63,10 +72,12 @@ changed top-players top-mine
   fail "the second tab's radio button did not light"
 click 590 155                    # online
 changed top-online top-players
-[ "$(differ "$WORK/step-top-players.rgb" "$WORK/step-top-online.rgb" $list_area)" != 0 ] ||
+region_changes top-players $rows_below_first 2000 || fail "the online tab shows no ranking from the lobby"
+stable top-ranking
+[ "$(differ "$WORK/step-top-players.rgb" "$WORK/step-top-ranking.rgb" $list_area)" != 0 ] ||
   fail "the online tab shows the local scores"
 key Escape
-in_menu changed back-from-top top-online
+in_menu changed back-from-top top-ranking
 quit_by_esc 1
 
 game_start || session_end

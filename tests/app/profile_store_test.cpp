@@ -181,6 +181,47 @@ TEST_F(ProfileStoreTest, LoadingCutsValuesToTheirMembers) {
   EXPECT_EQ(list.At(0)->avatarId, 0);
 }
 
+// Every setting is written under its own name and read back into its own
+// member: each gets a value no other one has (music and sound volumes
+// differ), so two settings swapped anywhere on the way show.
+TEST_F(ProfileStoreTest, EachSettingIsSavedAndReadBackUnderItsOwnName) {
+  struct Setting {
+    const char* attribute;
+    int32_t GProfileStore::*member;
+    int32_t value;
+  };
+  const Setting kSettings[] = {
+      {"iSound", &GProfileStore::iSound, 0},
+      {"iMusic", &GProfileStore::iMusic, 1},
+      {"iMusicVolume", &GProfileStore::iMusicVolume, 1700},
+      {"iSoundVolume", &GProfileStore::iSoundVolume, 8300},
+      {"iFullScreen", &GProfileStore::iFullScreen, 2},
+      {"iAbleScreensaver", &GProfileStore::iAbleScreensaver, 3},
+      {"iCurrBubleSkin0", &GProfileStore::iCurrBubleSkin0, 4},
+      {"iCurrBubleSkin1", &GProfileStore::iCurrBubleSkin1, 5},
+      {"iCurrBubleSkin2", &GProfileStore::iCurrBubleSkin2, 6},
+      {"iShowHelp", &GProfileStore::iShowHelp, 7},
+      {"iTop10Mode", &GProfileStore::iTop10Mode, 8},
+      {"iCurrSkin", &GProfileStore::iCurrSkin, 9},
+  };
+  GProfileStore& store = Fresh();
+  store.LoadProfiles();
+  for (const Setting& s : kSettings) store.*s.member = s.value;
+  store.current.name = "Vol";
+  store.SetDefault("Vol");
+  store.SaveCurrentProfile();
+
+  const std::string xml = ReadXml(File());
+  GProfileStore& again = Fresh();
+  ASSERT_EQ(again.LoadProfiles(), GProfileStore::kLoaded);
+  again.LoadCurrentProfile();
+  for (const Setting& s : kSettings) {
+    SCOPED_TRACE(s.attribute);
+    EXPECT_EQ(Attribute(xml, s.attribute), std::to_string(s.value));
+    EXPECT_EQ(again.*s.member, s.value);
+  }
+}
+
 TEST_F(ProfileStoreTest, ANamelessProfileIsReusedBySaveAs) {
   WriteProfiles("<UserProfiles><Profile iProfileName=\"A\"/><Profile iSound=\"0\"/></UserProfiles>");
   GProfileStore& store = Fresh();

@@ -42,13 +42,12 @@ earn_screensaver() {
 restart_to_menu() {
   local i
   game_start || session_end
-  in_menu stable "preloader-$1"
-  click 700 560                                    # away from the menu's buttons
-  for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 800x50+0+175)" = 0 ] && break
+  past_preloader "$1"
+  for i in $(seq 1 100); do
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 800x50+0+175)" = 0 ] && return 0
     sleep 0.1
   done
-  in_menu stable "$1"
+  fail "the menu at $1 does not greet Ann"
 }
 to_screen() {
   click $(menu_button "$2")
@@ -101,10 +100,7 @@ quit_by_esc 2
 # The profile folder cannot be written; root, which writes anywhere, runs
 # the game without that power. A desktop's window manager gives the game
 # the focus back when the box closes, as it does for any dialog.
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; session_cleanup' EXIT
+start_window_manager
 chmod 555 "$profiles"
 before=$(cd "$profiles" && md5sum ./* | sort)
 [ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"

@@ -103,6 +103,24 @@ class TopTenFormTest : public GameTest {
     form->OnLButtonDown(x, y);
     form->OnLButtonUp(x, y);
   }
+  // An FSCommand of the lobby, delivered as the Flash control delivers it.
+  void Answer(const char* command, const char* argument) {
+    ASSERT_TRUE(w32test::FlashNotify(app->GetMultiplayerClient().GetFlashPlayer()->GetControlWindow(),
+                                     FPCN_FSCOMMAND, reinterpret_cast<LONG_PTR>(command),
+                                     reinterpret_cast<LONG_PTR>(argument)));
+  }
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const w32test::FlashRequest& r : w32test::FlashRequests())
+      if (r.kind == "call") calls.push_back(r.text);
+    return calls;
+  }
+  static std::string LastCall() { return Calls().empty() ? std::string() : Calls().back(); }
+  static int Top10Requests() {
+    int n = 0;
+    for (const std::string& call : Calls()) n += call.rfind("<invoke name=\"getTop10\"", 0) == 0 ? 1 : 0;
+    return n;
+  }
 
   GGameApp* app = nullptr;
 };
@@ -210,6 +228,42 @@ TEST_F(TopTenFormTest, TheOnlineListShowsUpToTenRecordsWhateverTableIsChosen) {
     EXPECT_EQ(Names(form), c.names);
     EXPECT_EQ(Scores(form), c.scores);
   }
+}
+
+// The online table through the lobby: choosing it asks for the list (an
+// opening on it too), the answer fills the list, and a closed form hears
+// nothing more.
+TEST_F(TopTenFormTest, TheOnlineTabAsksTheLobbyAndShowsItsAnswer) {
+  GTopScoresForm* form = Show(0);
+  ASSERT_NE(form, nullptr);
+  GMultiplayerClient& client = app->GetMultiplayerClient();
+  GMultiplayerListener* asListener = form;
+  EXPECT_EQ(client.HasListener(asListener), 1);
+  EXPECT_EQ(Top10Requests(), 0) << "a local table asks nothing";
+  Click(form, 210, 110);  // rbstat1
+  EXPECT_EQ(Top10Requests(), 0);
+  Click(form, 310, 110);  // rbstat2
+  ASSERT_EQ(Top10Requests(), 1);
+  EXPECT_EQ(LastCall(),
+            "<invoke name=\"getTop10\" returntype=\"xml\"><arguments><string>give_me</string>"
+            "</arguments></invoke>");
+  Answer("getTop10", "Bob,900;Eve,800");
+  EXPECT_EQ(Names(form), (Lines{"Bob", "Eve"}));
+  EXPECT_EQ(Scores(form), (Lines{"900", "800"}));
+  EXPECT_FALSE(ClearEnabled(form));
+
+  app->RunCommandNow("cmCloseTop", "");
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  for (int i = 0; i < 50 && window->FindDialogByName("TopScores") != nullptr; ++i) Frames(1);
+  ASSERT_EQ(window->FindDialogByName("TopScores"), nullptr);
+  EXPECT_EQ(client.HasListener(asListener), 0);
+  Answer("getTop10", "Cy,1");  // under ASan, a freed form would be reported here
+
+  form = Show(2);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Top10Requests(), 2) << "opened on the online table";
+  Answer("getTop10", "Cy,700");
+  EXPECT_EQ(Names(form), Lines{"Cy"});
 }
 
 TEST_F(TopTenFormTest, AMissingDialogFileIsReportedAndOpensNothing) {

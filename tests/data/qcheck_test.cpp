@@ -75,6 +75,17 @@ bool DropRow(const fs::path& dict, const std::string& key) {
   return true;
 }
 
+// Replaces the first `from` in a scrambled dialog file of the tree.
+bool EditDialog(const fs::path& file, const std::string& from, const std::string& to) {
+  if (!fs::exists(file)) return false;
+  std::string text = Unscrambled(ReadFile(file));
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  WriteFile(file, Unscrambled(text));
+  return true;
+}
+
 // The first track of the music folder, or an empty path.
 fs::path FirstTrack(const fs::path& tree) {
   const auto tracks = data_test::FilesOf("MUSIC", {".ogg"});
@@ -127,6 +138,36 @@ const Removal kRemovals[] = {
     {"HowToPlayDemo", "the how-to-play demo",
      [](const fs::path& t) { return fs::remove(t / "800x600/Interface/common_skin/htp.dat"); }, true,
      "common_skin/htp.dat: missing", false, true},
+    {"BannerButton", "a banner button of the duel screen",
+     [](const fs::path& t) {
+       return EditDialog(t / "800x600/Interface/Skin2/main_form_duel.xml", "Name=\"BanerBtn2\"",
+                         "Name=\"Banner2\"");
+     },
+     true, "Skin2/main_form_duel.xml: has no control BanerBtn2, which the screen needs", false, true},
+    {"ListenerOfAScreen", "the listener of the top-ten screen",
+     [](const fs::path& t) {
+       return EditDialog(t / "800x600/Interface/Skin1/top_scores.xml", "GTop10WndControlListener",
+                         "GTop10WndListener");
+     },
+     true, "Skin1/top_scores.xml: names the listener GTop10WndListener, which the game cannot make", false,
+     true},
+    {"StateOfAScreen", "the normal state of the login screen",
+     [](const fs::path& t) {
+       return EditDialog(t / "800x600/Interface/Skin3/login.xml", "StateNormal=\"GLoginNormalState\"",
+                         "StateNormal=\"GDialogNormalState\"");
+     },
+     true, "Skin3/login.xml: its normal state is \"GDialogNormalState\", not GLoginNormalState", false, true},
+    {"LoginOpener", "what opens the login screen",
+     [](const fs::path& t) {
+       bool edited = true;
+       for (int skin = 1; skin <= 3; ++skin) {
+         edited = EditDialog(t / ("800x600/Interface/Skin" + std::to_string(skin) + "/main_form_duel.xml"),
+                             "cmShowDialog(login.xml)", "cmCloseTop") &&
+                  edited;
+       }
+       return edited;
+     },
+     true, "Skin1/login.xml: nothing opens it", false, true},
     {"MusicFile", "a music file",
      [](const fs::path& t) { return !FirstTrack(t).empty() && fs::remove(FirstTrack(t)); }, false,
      ".ogg: missing", false, true},

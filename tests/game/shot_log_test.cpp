@@ -7,7 +7,6 @@
 #include "game/GShotLog.h"
 #include "game/GStopwatch.h"
 #include "host/test/w32test.h"
-#include "platform/DebugTrace.h"
 
 namespace {
 
@@ -55,15 +54,21 @@ TEST(ShotLog, ParsesWholeRecordsAndReplaysFromTheStart) {
   EXPECT_EQ(log.Next()->time, 200);
 }
 
-// A text far longer than any game is read up to the record limit, and its
-// trace is cut instead of overrunning the trace buffer.
-TEST(ShotLog, LongTextsAreBounded) {
+// A text far longer than any game is read up to the record limit. A
+// received game is the lobby's text: nothing of it reaches the terminal.
+TEST(ShotLog, LongTextsAreBoundedAndNotEchoed) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "00001002ab";
+  text += "\x1b]0;title\x07";  // a terminal control sequence after the records
   GShotLog log;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   log.Parse(text.c_str());
+  log.Parse("\x1b[2J0100100");
+  log.Parse(text.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(log.Count(), GShotLog::kMaxRecords);
-  EXPECT_LT(std::string(LastDebugTrace()).size(), 4096u);
   int replayed = 0;
   while (log.Next() != nullptr) ++replayed;
   EXPECT_EQ(replayed, GShotLog::kMaxRecords);

@@ -1,6 +1,7 @@
 // Animations read from the parameter tree, and what the loader logs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -31,7 +32,12 @@ std::unique_ptr<GCfgTree> Object(const Entries& entries) {
 
 class KeyFrameCfg : public testing::Test {
  protected:
-  void SetUp() override { w32test::ResetMessageBoxes(); }
+  // The working folder stands for the game's, where the log stays.
+  void SetUp() override {
+    w32test::ResetMessageBoxes();
+    setenv("QUORVEL_GAME_DIR", folder_.path().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("QUORVEL_GAME_DIR"); }
 
   void Add(const char* kind, const Entries& entries) { animation().objects[kind].push_back(Object(entries)); }
   GCfgTree& animation() { return *list_.front(); }

@@ -49,7 +49,8 @@ inline int AddFrames(GBitmapStore* store, const std::string& base, int count, in
   return first;
 }
 
-// Records every event a control reports to its sink, and listener calls.
+// Records every event a control reports to its sink, and listener calls, in
+// one list.
 class RecordingSink : public GControlEventSink, public GBaseControlListener {
  public:
   int OnControlEvent(GBaseControl* control) override {
@@ -60,8 +61,14 @@ class RecordingSink : public GControlEventSink, public GBaseControlListener {
     events.push_back("notify " + std::string(control->GetName().Narrow()));
     return 1;
   }
+  void OnClick(GBaseControl* control) override { Told("OnClick", control); }
+  void OnFocusGained(GBaseControl* control) override { Told("OnFocusGained", control); }
+  void OnFocusLost(GBaseControl* control) override { Told("OnFocusLost", control); }
   void OnPressed(GBaseControl*) override { events.push_back("pressed"); }
   void OnReleased(GBaseControl*) override { events.push_back("released"); }
+  void Told(const char* call, GBaseControl* control) {
+    events.push_back(call + std::string(" ") + control->GetName().Narrow());
+  }
   int Count(const std::string& event) const {
     int n = 0;
     for (const std::string& e : events) n += e == event ? 1 : 0;

@@ -5,9 +5,13 @@
 // record what the framework asks of them, and dialog files written the way
 // the game stores them (scrambled).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,16 +75,32 @@ class RegistrySnapshot {
   GArray<GDialogStateFactory::Entry> states;
 };
 
+// Lets every test of a program start with the registries as the program's
+// static registrations filled them, whatever order the tests run in: a GUI
+// core empties them when it is destroyed. Call once, from a static
+// initialiser of the test program.
+inline bool RestoreRegistriesBeforeEachTest() {
+  class Restorer : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override { initial = std::make_unique<RegistrySnapshot>(); }
+    void OnTestStart(const testing::TestInfo&) override { initial->Restore(); }
+    std::unique_ptr<RegistrySnapshot> initial;
+  };
+  testing::UnitTest::GetInstance()->listeners().Append(new Restorer);
+  return true;
+}
+
 constexpr const char* kLogName = "gui-test.html";
 
 // A GUI core whose services are made directly: an empty bitmap store with
 // dynamic slots only, the shared lists, the clipboard, the invoker and the
-// standard command factory; the log goes to kLogName in the working folder.
+// standard command factory; the log goes to kLogName in the working folder
+// (named in full: a relative name would go to the state folder, as the test
+// programs do not run from a game folder).
 class TestCore : public GBaseApp {
  public:
   explicit TestCore(GDialogStack* window = nullptr, GListenerFactory* listeners = nullptr) {
     mainWindow = window;
-    log = new GHtmlLog(kLogName);
+    log = new GHtmlLog((std::filesystem::current_path() / kLogName).c_str());
     bitmapStore = GBitmapStore::CreateEmpty(64);
     clipArray = GSpriteList::Create(kNumClips);
     rectArray = GDirtyRectList::Create(kNumRects);

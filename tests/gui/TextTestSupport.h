@@ -22,6 +22,7 @@
 #include "graphics/surface/GImage.h"
 #include "gui/GControlEventSink.h"
 #include "gui/GTextFace.h"
+#include "tests/graphics/FontStrips.h"
 #include "tests/graphics/LayerSurfaces.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -106,6 +107,29 @@ class TextCore : public gui_test::TestCore {
     return bmpFontManager != nullptr &&
            bmpFontManager->Load(GWideString("fonts.xml"), GWideString("fonts/")) == 1;
   }
+};
+
+// A core with the dictionary rows and two bitmap fonts cut from strips in
+// the store: "Small" (glyphs 2, 3 and 2 pixels wide, 7 high) and "Big" (5,
+// 6 and 5 wide, 12 high).
+class StripFontCore : public TextCore {
+ public:
+  explicit StripFontCore(const std::string& rows = "") : TextCore(rows) {
+    for (const char* name : {"Small", "Big"}) {
+      const bool small = name[0] == 'S';
+      fontstrip::ImagePtr strip = fontstrip::MakeStrip(
+          12, small ? std::vector<int>{2, 3, 2} : std::vector<int>{5, 6, 5}, small ? 7 : 12);
+      const int slot = bitmapStore->PutImage(strip->width, strip->height, 0, 12, strip->GetPixelBlock(),
+                                             strip->GetPlaneBlock(), -1);
+      bitmapStore->GetSlots()->GetImage(slot)->SetName(name);
+    }
+    bmpFontManager = GBmpFontManager::Create(bitmapStore);
+    EXPECT_EQ(fonts.LoadFromText(
+                  GWideString("<FontManager><Font FontName='Small'/><Font FontName='Big'/></FontManager>")),
+              1);
+    bmpFontManager->LoadFromDataset(fonts.Child("FontManager"), GWideString(""));
+  }
+  GXmlDataset fonts;
 };
 
 // A sprite layer that draws into a back buffer with the core's store.

@@ -89,7 +89,7 @@ TEST_F(ButtonTest, PressReleaseAndDragOffGiveOneClickOrNone) {
   EXPECT_EQ(button->GetControlState(), 2);
   EXPECT_EQ(Look().GetSprite().frame.ToInt(), first + 2);
   EXPECT_EQ(button->OnLButtonUp(101, 51), 1);
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"pressed", "click b"}));
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"pressed", "click b", "OnClick b"}));
   // Press inside, move out, release: no click and released as soon as it left.
   sink.events.clear();
   button->OnMouseMove(110, 60);
@@ -117,6 +117,22 @@ TEST_F(ButtonTest, KeysPressAndReleaseOnlyWithSpaceAndEnter) {
   EXPECT_EQ(button->OnKeyUp(VK_RETURN), 1);
   EXPECT_EQ(sink.Count("click b"), 1);
   EXPECT_EQ(button->OnKeyUp(VK_RETURN), 0);
+}
+
+TEST_F(ButtonTest, ListenersHearFocusAndClicksInTheOrderTheyHappen) {
+  GButton* button = Make("");
+  ASSERT_NE(button, nullptr);
+  button->Focus();
+  button->Focus();  // already focused: nothing to tell
+  EXPECT_EQ(Look().GetState(), 5);
+  EXPECT_EQ(button->OnKeyDown(VK_SPACE), 1);
+  EXPECT_EQ(button->OnKeyUp(VK_SPACE), 1);
+  button->Reset();  // the focus goes with the reset
+  EXPECT_EQ(Look().GetState(), 6);
+  button->SetFocused(0);
+  // The sink hears the click before the listeners do.
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"OnFocusGained b", "click b", "OnClick b", "OnFocusLost b"}));
 }
 
 TEST_F(ButtonTest, DisabledLookCapsTheAlphaUntilEnabled) {

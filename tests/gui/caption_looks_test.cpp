@@ -14,37 +14,18 @@
 #include "gui/GStBmpFontButtonAnimator.h"
 #include "gui/GStTtfButtonAnimator.h"
 #include "host/test/w32test.h"
-#include "tests/graphics/FontStrips.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/TextTestSupport.h"
 
 namespace {
 
 using control_test::RecordingSink;
 
-// A test core with two bitmap fonts, "Small" and "Big", cut from strips in
-// the store, and a dictionary of one row.
-class FontCore : public gui_test::TestCore {
+// A test core with the bitmap fonts "Small" and "Big" and a dictionary of one row.
+class FontCore : public text_test::StripFontCore {
  public:
-  FontCore() {
-    for (const char* name : {"Small", "Big"}) {
-      fontstrip::ImagePtr strip =
-          fontstrip::MakeStrip(12, name[0] == 'S' ? std::vector<int>{2, 3, 2} : std::vector<int>{5, 6, 5},
-                               name[0] == 'S' ? 7 : 12);
-      const int slot = bitmapStore->PutImage(strip->width, strip->height, 0, 12, strip->GetPixelBlock(),
-                                             strip->GetPlaneBlock(), -1);
-      bitmapStore->GetSlots()->GetImage(slot)->SetName(name);
-    }
-    bmpFontManager = GBmpFontManager::Create(bitmapStore);
-    fonts.LoadFromText(
-        GWideString("<FontManager><Font FontName='Small'/><Font FontName='Big'/></FontManager>"));
-    bmpFontManager->LoadFromDataset(fonts.Child("FontManager"), GWideString(""));
-    words.LoadFromText(GWideString("<Dictionary><Row Key='btnPlay' Value='Play now'/></Dictionary>"));
-    dictionary = new GDictionary;
-    dictionary->SetDataset(words.Child("Dictionary"));
-  }
-  GXmlDataset fonts;
-  GXmlDataset words;
+  FontCore() : StripFontCore("<Row Key='btnPlay' Value='Play now'/>") {}
 };
 
 class CaptionTest : public testing::Test {
@@ -180,20 +161,45 @@ TEST_F(CaptionTest, TrueTypeCaptionStandsInTheMiddleOfTheButtonAndDimsWithIt) {
   // The button's bitmap covers 50..109 x 40..59.
   EXPECT_LE(std::abs((box.left + box.right) - (50 + 109)), 2);
   EXPECT_LE(std::abs((box.top + box.bottom) - (40 + 59)), 2);
-  EXPECT_EQ(look->GetCaptionSprite().visible, 1);
+  const GSprite& captionSprite = *look->GetCaptionLabel().GetSprite();
+  EXPECT_EQ(captionSprite.visible, 1);
   // Covered pixels are opaque in the caption's plane.
-  const GImage* image = core->GetBitmapStore()->GetImage(look->GetCaptionSprite().frame.ToInt());
+  const GImage* image = core->GetBitmapStore()->GetImage(captionSprite.frame.ToInt());
   ASSERT_NE(image, nullptr);
   int covered = 0;
   for (int i = 0; i < image->width * image->height; ++i) covered += image->GetPlane()[i] < 128 ? 1 : 0;
   EXPECT_GT(covered, 20);
   control->Disable();
-  EXPECT_EQ(look->GetCaptionSprite().alpha, 128);
+  EXPECT_EQ(captionSprite.alpha, 128);
   EXPECT_EQ(look->GetSprite().alpha, 128);
   control->Reset();
-  EXPECT_EQ(look->GetCaptionSprite().alpha, 255);
+  EXPECT_EQ(captionSprite.alpha, 255);
   control->Hide();
-  EXPECT_EQ(look->GetCaptionSprite().visible, 0);
+  EXPECT_EQ(captionSprite.visible, 0);
+}
+
+TEST_F(CaptionTest, TrueTypeCaptionBreaksItsLinesAndCentresEachOnTheButton) {
+  text_test::FixedFaceScope face(10, 15);
+  control =
+      control_test::MakeControl(document,
+                                "<Control Type='BUTTON' Name='b'><Animator Class='GStTtfButtonAnimator' "
+                                "ID='BTN' Pos_x='50' Pos_y='40' Caption='~One\\nLonger' Fontname='f.ttf'/>"
+                                "</Control>",
+                                &sink);
+  ASSERT_NE(control, nullptr);
+  auto* look = dynamic_cast<GStTtfButtonAnimator*>(control->GetAnimator());
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->GetCaption(), "One\\nLonger");
+  // Two lines of 30 and 60 pixels, 15 high: the shorter one centred over
+  // the longer, the whole centred on the button's middle (80, 50).
+  ASSERT_EQ(text_test::FixedFace::draws.size(), 2u);
+  EXPECT_EQ(text_test::FixedFace::draws[0].text, u"One");
+  EXPECT_EQ(text_test::FixedFace::draws[0].x, 15);
+  EXPECT_EQ(text_test::FixedFace::draws[0].y, 0);
+  EXPECT_EQ(text_test::FixedFace::draws[1].text, u"Longer");
+  EXPECT_EQ(text_test::FixedFace::draws[1].x, 0);
+  EXPECT_EQ(text_test::FixedFace::draws[1].y, 15);
+  EXPECT_EQ(look->GetCaptionBox(), GRect(50, 35, 109, 64));
 }
 
 TEST_F(CaptionTest, TrueTypeCaptionAloneIsAsLargeAsItsText) {

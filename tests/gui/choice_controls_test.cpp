@@ -202,4 +202,35 @@ TEST_F(ChoiceTest, TabIndexPastThePagesChangesNothing) {
   EXPECT_EQ(tabs->GetTabIndex(), 3);
 }
 
+TEST_F(ChoiceTest, ReleaseOnTheTabButtonsLeavesThePageAsTheProgramSetIt) {
+  // Page 0 holds two boxes; the program has disabled the second.
+  const std::string page0 = "<Control Type='CONTAINER' Name='p0'><Animator/>" + Box("CHECKBOX", "c0", 200) +
+                            Box("CHECKBOX", "d0", 230) + "</Control>";
+  const std::string page1 =
+      "<Control Type='CONTAINER' Name='p1'><Animator/>" + Box("CHECKBOX", "c1", 200) + "</Control>";
+  auto* tabs = dynamic_cast<GTabControl*>(Make("<Control Type='TAB CONTROL' Name='tabs'><Animator/>" +
+                                               RadioGroup(0) + page0 + page1 + "</Control>"));
+  ASSERT_NE(tabs, nullptr);
+  GBaseControl* page = tabs->GetChild(1);
+  GBaseControl* c0 = page->FindChild("c0");
+  GBaseControl* d0 = page->FindChild("d0");
+  d0->Disable();
+  // The pointer on the first box focuses it; the press is released over the
+  // checked tab button, which changes no page.
+  tabs->OnMouseMove(205, 15);
+  ASSERT_EQ(c0->IsFocused(), 1);
+  tabs->OnLButtonUp(5, 15);
+  EXPECT_EQ(tabs->GetFocusIndex(), 0);
+  EXPECT_EQ(c0->IsFocused(), 0);
+  // A hit test over the page points at it without focusing it; a release
+  // over the tab buttons then leaves the page alone.
+  EXPECT_EQ(tabs->HitTest(205, 15), 1);
+  ASSERT_EQ(tabs->GetFocusIndex(), 1);
+  tabs->OnLButtonUp(5, 15);
+  EXPECT_EQ(tabs->GetFocusIndex(), 0);
+  EXPECT_EQ(d0->IsDisabled(), 1);
+  EXPECT_EQ(page->IsHidden(), 0);
+  EXPECT_EQ(tabs->GetChild(2)->IsHidden(), 1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class CoreTest : public testing::Test {
  protected:
   void SetUp() override {
     w32test::ResetWindows();
+    // The working folder is the game's, where the log stays.
+    setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
     // The common skin's packed files with one picture.
     RgbaImage picture;
     picture.width = picture.height = 4;
@@ -47,7 +50,10 @@ class CoreTest : public testing::Test {
     std::filesystem::create_directories("800x600/Interface/common_skin");
     ASSERT_TRUE(writer.Write("800x600/Interface/common_skin", 1 << 20));
   }
-  void TearDown() override { w32test::ResetWindows(); }
+  void TearDown() override {
+    unsetenv("QUORVEL_GAME_DIR");
+    w32test::ResetWindows();
+  }
 
   quorvel_test::TempFolder folder;
   gui_test::RegistrySnapshot snapshot;

@@ -69,18 +69,31 @@ class SliderTest : public RangeTest {
 };
 
 TEST_F(SliderTest, PressOnTheTrackSetsTheValueOfThatPoint) {
-  GSliderBar* slider = MakeSlider("Min='0' Max='100'");
-  ASSERT_NE(slider, nullptr);
-  EXPECT_EQ(Look().GetTrackStart(), 10);
-  EXPECT_EQ(Look().GetTrackEnd(), 110);
   struct Case {
+    const char* range;
     int x;
     int value;
   };
-  for (const Case c : {Case{60, 50}, Case{5, 0}, Case{200, 100}, Case{11, 1}, Case{109, 99}}) {
-    SCOPED_TRACE(c.x);
+  // A range of 3 puts a value every 33.3 pixels of the track, so most
+  // points lie between two values: the nearer one is taken, the lower one
+  // half way.
+  const Case cases[] = {
+      {"Min='0' Max='100'", 60, 50}, {"Min='0' Max='100'", 5, 0},    {"Min='0' Max='100'", 200, 100},
+      {"Min='0' Max='100'", 11, 1},  {"Min='0' Max='100'", 109, 99}, {"Min='0' Max='3'", 30, 1},
+      {"Min='0' Max='3'", 70, 2},    {"Min='0' Max='3'", 95, 3},     {"Min='0' Max='3'", 93, 2},
+      {"Min='0' Max='3'", 60, 1},    {"Min='10' Max='13'", 30, 11},
+  };
+  for (const Case c : cases) {
+    SCOPED_TRACE(std::string(c.range) + " x " + std::to_string(c.x));
+    GSliderBar* slider = MakeSlider(c.range);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(Look().GetTrackStart(), 10);
+    EXPECT_EQ(Look().GetTrackEnd(), 110);
     slider->SetValue(37);
     slider->OnLButtonDown(std::min(c.x, 120), 5);  // inside the bounds
+    if (c.x <= 120) {
+      EXPECT_EQ(slider->GetValue(), c.value) << "pressed there";
+    }
     slider->OnMouseMove(c.x, 5);
     EXPECT_EQ(slider->GetValue(), c.value);
     slider->OnLButtonUp(c.x, 5);
@@ -272,8 +285,8 @@ TEST_F(ProgressTest, ProgressIsMeasuredFromTheMinimumAndKeptToTheBar) {
   };
   const Case cases[] = {
       {"min='0' max='100' progress='100'", 200}, {"min='50' max='150' progress='100'", 100},
-      {"min='0' max='100' progress='150'", 200}, {"min='0' max='100' progress='-20'", 0},
-      {"min='7' max='7' progress='7'", 0},
+      {"min='0' max='100' progress='150'", 200},  // never filled: the bar as it is
+      {"min='0' max='100' progress='-20'", 0},   {"min='7' max='7' progress='7'", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values);
@@ -282,6 +295,42 @@ TEST_F(ProgressTest, ProgressIsMeasuredFromTheMinimumAndKeptToTheBar) {
     const std::vector<int> row = Row(*look->GetMaskImage());
     EXPECT_EQ(std::count(row.begin(), row.end(), 0), c.reached);
   }
+}
+
+TEST_F(ProgressTest, PastTheEndAPlainBarKeepsWhatItShowedAndAFlippedOneIsWhole) {
+  struct Step {
+    int progress;
+    int reached;    // opaque columns of the mask
+    int firstCap;   // x of the first cap (the marker's left)
+    int secondCap;  // x of the second cap's sprite
+  };
+  struct Case {
+    const char* values;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"", {{25, 50, 10, 60}, {150, 50, 10, 60}, {100, 200, 10, 210}, {150, 200, 10, 210}, {-20, 0, 10, 10}}},
+      {"flip='1'", {{25, 149, 60, 210}, {150, 0, 210, 210}, {25, 149, 60, 210}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    GStProgressBarAnimator* look = MakeBar("BACK,BAR,NONE,CAP", std::string("min='0' max='100' ") + c.values);
+    ASSERT_NE(look, nullptr);
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(s.progress);
+      look->SetProgress(s.progress);
+      control->Update();
+      const std::vector<int> row = Row(*look->GetMaskImage());
+      EXPECT_EQ(std::count(row.begin(), row.end(), 0), s.reached);
+      EXPECT_EQ(look->GetMarker().left, s.firstCap);
+      EXPECT_EQ(look->GetLayerSprite(GStProgressBarAnimator::kSecondCap)->x.ToInt(), s.secondCap);
+    }
+  }
+  // Made past the end: the bar as its bitmap is, the caps where they were placed.
+  GStProgressBarAnimator* look = MakeBar("BACK,BAR,NONE,CAP", "min='0' max='100' progress='150'");
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(Row(*look->GetMaskImage()), std::vector<int>(200, 0));
+  EXPECT_EQ(look->GetLayerSprite(GStProgressBarAnimator::kSecondCap)->x.ToInt(), 219);
 }
 
 TEST_F(ProgressTest, CapsStandAtTheProgressPointInEveryDirection) {

@@ -302,21 +302,26 @@ TEST_F(TextEditTest, CaretBlinksElevenOnElevenOff) {
   EXPECT_EQ(caret.visible, 0);
 }
 
-TEST_F(TextEditTest, ASecondEditTakesTheKeyboardUnlessTheFirstHoldsIt) {
+TEST_F(TextEditTest, ASecondEditTakesTheKeyboardAndAHardMarkedFirstKeepsBlinking) {
   for (int hard : {0, 1}) {
     SCOPED_TRACE(hard);
     auto first = Active("HardMarker='" + std::to_string(hard) + "'");
     auto second = Active("");
-    EXPECT_EQ(first->IsActive(), hard);
-    EXPECT_EQ(second->IsActive(), 1 - hard);
-    EXPECT_EQ(GTextEdit::GetActive(), hard != 0 ? first.get() : second.get());
-    EXPECT_EQ(first->OnChar('a'), hard);
-    EXPECT_EQ(second->OnChar('b'), 1 - hard);
+    EXPECT_EQ(first->IsActive(), 0);
+    EXPECT_EQ(second->IsActive(), 1);
+    EXPECT_EQ(GTextEdit::GetActive(), second.get());
+    EXPECT_EQ(first->OnChar('a'), 0);
+    EXPECT_EQ(second->OnChar('b'), 1);
     EXPECT_EQ(Look(*first).GetCaretSprite().IsBlinking(), hard);
-    EXPECT_EQ(Look(*second).GetCaretSprite().IsBlinking(), 1 - hard);
-    // Leaving its state does not take the keyboard from a holding edit.
+    EXPECT_EQ(Look(*second).GetCaretSprite().IsBlinking(), 1);
+    // Clicked, the first takes the keyboard back.
+    EXPECT_EQ(first->OnLButtonDown(5, 10), 1);
+    EXPECT_EQ(GTextEdit::GetActive(), first.get());
+    EXPECT_EQ(Look(*second).GetCaretSprite().IsBlinking(), 0);
+    // Leaving its state does not take the keyboard from a hard-marked edit.
     first->Reset();
     EXPECT_EQ(first->IsActive(), hard);
+    EXPECT_EQ(Look(*first).GetCaretSprite().IsBlinking(), hard);
   }
   EXPECT_EQ(GTextEdit::GetActive(), nullptr);  // cleared by the edits' destructors
 }

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/test/w32test.h"
+#include "host/test/w32test_module.h"
 #include "host/w32file.h"
 #include "host/w32format.h"
 #include "host/w32priority.h"
@@ -239,6 +242,22 @@ TEST_F(Folders, ShellHelpersJoinCheckAndMakeFolders) {
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, file.c_str(), nullptr), static_cast<int>(ERROR_FILE_EXISTS));
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, (file + "\\below").c_str(), nullptr),
             static_cast<int>(ERROR_PATH_NOT_FOUND));
+}
+
+// The two screensaver settings are recorded in order and succeed; any other
+// action fails and is not recorded.
+TEST(SystemInfo, ScreensaverSettingsAreRecordedAndOtherActionsRefused) {
+  using Calls = std::vector<std::pair<UINT, UINT>>;
+  w32test::ResetModules();
+  EXPECT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0));
+  EXPECT_FALSE(SystemParametersInfoA(16, 0, nullptr, 0));  // asking whether it is active
+  EXPECT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0));
+  EXPECT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0));
+  EXPECT_EQ(
+      w32test::SystemParameterCalls(),
+      (Calls{{SPI_SETSCREENSAVEACTIVE, 1}, {SPI_SETSCREENSAVERRUNNING, 1}, {SPI_SETSCREENSAVERRUNNING, 0}}));
+  w32test::ResetModules();
+  EXPECT_EQ(w32test::SystemParameterCalls(), Calls{});
 }
 
 TEST(Priorities, AreReportedBackAsSet) {

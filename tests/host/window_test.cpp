@@ -12,6 +12,7 @@
 #include "host/w32keyboard.h"
 #include "host/w32keys.h"
 #include "host/w32window.h"
+#include "tests/BmpFile.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -207,13 +208,18 @@ TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
 
 namespace {
 
+// Icons are kept for the whole process: each run of a test asks for ids of
+// its own.
+WORD FreshIconId() {
+  static WORD next = 4242;
+  return next++;
+}
+
 // Icons are pictures of the game folder; a missing one is looked for again.
 TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   quorvel_test::TempFolder folder;
   setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
-  // A loaded icon is kept for the run: a repeated test takes another id.
-  static WORD nextId = 4242;
-  const WORD kId = nextId++;
+  const WORD kId = FreshIconId();
   const std::string file = "icons/" + std::to_string(kId) + ".bmp";
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "APPICON"), nullptr) << "named resources are not kept";
@@ -226,6 +232,19 @@ TEST(WindowIcons, ComeFromTheGameFolderOnceTheyExist) {
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(kId));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(kId)), icon) << "loaded once";
+  unsetenv("QUORVEL_GAME_DIR");
+}
+
+// Window managers show icons small: a larger picture is a damaged file.
+TEST(WindowIcons, PicturesLargerThanAnIconAreRefused) {
+  quorvel_test::TempFolder folder;
+  setenv("QUORVEL_GAME_DIR", folder.path().c_str(), 1);
+  const auto grey = [](int, int) { return quorvel_test::Bgr{90, 90, 90}; };
+  const WORD large = FreshIconId(), fitting = FreshIconId();
+  folder.Write("icons/" + std::to_string(large) + ".bmp", quorvel_test::MakeBmp(257, 2, grey));
+  folder.Write("icons/" + std::to_string(fitting) + ".bmp", quorvel_test::MakeBmp(256, 2, grey));
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(large)), nullptr);
+  EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(fitting)), nullptr);
   unsetenv("QUORVEL_GAME_DIR");
 }
 

@@ -91,4 +91,19 @@ inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, 
   return out;
 }
 
+// The file with its last page claiming that the stream ends at sample frame
+// `frames` (the page's granule position), its checksum made anew.
+inline std::string WithLastGranule(std::string ogg, int64_t frames) {
+  const size_t at = ogg.rfind("OggS");
+  auto* header = reinterpret_cast<unsigned char*>(&ogg[at]);
+  const long header_len = 27 + header[26];
+  long body_len = 0;
+  for (int i = 0; i < header[26]; ++i) body_len += header[27 + i];
+  for (int i = 0; i < 8; ++i)
+    header[6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(frames) >> (8 * i));
+  ogg_page page{header, header_len, header + header_len, body_len};
+  ogg_page_checksum_set(&page);
+  return ogg;
+}
+
 }  // namespace quorvel_test

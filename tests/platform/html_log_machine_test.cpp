@@ -43,7 +43,10 @@ class HtmlLogOnThisMachine : public testing::Test {
   void SetUp() override {
     unsetenv("QUORVEL_LOG_HELPER");
     setenv("QUORVEL_REGISTRY_DIR", (folder_.path() / "config").c_str(), 1);
+    // Started from the game's folder, the log stays in it.
+    setenv("QUORVEL_GAME_DIR", folder_.path().c_str(), 1);
   }
+  void TearDown() override { unsetenv("QUORVEL_GAME_DIR"); }
   quorvel_test::TempFolder folder_;
 };
 

@@ -50,10 +50,13 @@ class HtmlLog : public testing::Test {
   void SetUp() override {
     setenv("QUORVEL_REGISTRY_DIR", (folder_.path() / "config").c_str(), 1);
     setenv("QUORVEL_WINDOWS_DIR", "/opt/quorvel/windows", 1);
+    // Started from the game's folder, the log stays in it.
+    setenv("QUORVEL_GAME_DIR", folder_.path().c_str(), 1);
     w32test::SetLocalTime(&kOpened);
     w32test::SetCommandLine("\"\\opt\\quorvel\\quorvel\" /s");
   }
   void TearDown() override {
+    unsetenv("QUORVEL_GAME_DIR");
     w32test::SetLocalTime(nullptr);
     w32test::SetCommandLine(nullptr);
     w32test::SetSystemRoot(nullptr);
@@ -124,6 +127,27 @@ TEST_F(HtmlLog, ADeletedFileIsMadeAnewByTheNextLine) {
   EXPECT_EQ(Messages(text),
             (std::vector<std::string>{"after", "<B><FONT color= 'ff0000'>Error:</FONT></B> later"}));
   EXPECT_NE(text.find("Total Errors = 1\n"), std::string::npos);
+}
+
+TEST_F(HtmlLog, StartedOutsideTheGamesFolderTheLogGoesToTheStateFolder) {
+  fs::create_directories(folder_.path() / "game");
+  setenv("QUORVEL_GAME_DIR", (folder_.path() / "game").c_str(), 1);
+  const char* previous = std::getenv("XDG_STATE_HOME");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("XDG_STATE_HOME", (folder_.path() / "state").c_str(), 1);
+  const fs::path file = folder_.path() / "state" / "quorvel" / "Zembra.html";
+  {
+    GHtmlLog log("Zembra.html");
+    EXPECT_EQ(std::string(log.path), file.string());
+    log.Error("written there");
+  }
+  setenv("XDG_STATE_HOME", kept.c_str(), 1);
+  const std::string text = TempFolder::Read(file);
+  EXPECT_EQ(text.rfind("<HTML>", 0), 0u);
+  EXPECT_NE(text.find("Error:</FONT></B> written there\n"), std::string::npos);
+  EXPECT_NE(text.find("Total Errors = 1\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_.path() / "Zembra.html"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "game" / "Zembra.html"));
 }
 
 TEST_F(HtmlLog, LinesThatCannotBeWrittenAreLostAndNotCounted) {

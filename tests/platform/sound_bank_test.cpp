@@ -8,6 +8,7 @@
 #include "host/test/w32test.h"
 #include "platform/GOggFile.h"
 #include "platform/GSoundBank.h"
+#include "platform/GSoundBuffer.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"
 
@@ -16,6 +17,7 @@ namespace {
 using quorvel_test::EncodeOgg;
 using quorvel_test::TempFolder;
 using quorvel_test::Tone;
+using quorvel_test::WithLastGranule;
 
 constexpr int kEffectFrames = 2000;
 
@@ -104,6 +106,36 @@ TEST_F(SoundBankTest, AddEffectReplacesAnIdAndRefusesWhatCannotBeAdded) {
   for (int id = 100; id < 355; ++id) ASSERT_EQ(Bank().AddEffect(id, "SFX/0.ogg"), 1) << id;
   EXPECT_EQ(Bank().AddEffect(355, "SFX/0.ogg"), 0) << "the 257th effect";
   EXPECT_EQ(Bank().AddEffect(354, "SFX/3.ogg"), 1) << "replacing needs no room";
+}
+
+// A file of some kilobytes whose last page claims 60 million frames (240 MB
+// of PCM, below what one buffer may hold) cannot hold them: it is refused
+// when opened, before any buffer for that length is allocated. Claims its
+// bytes can hold keep working as before. (The tone spans several pages: the
+// length is counted from the first page's position to the last page's.)
+TEST_F(SoundBankTest, LengthClaimsBeyondWhatTheFileHoldsAreRefusedBeforeAllocating) {
+  constexpr int64_t kFrames = 3 * 44100;
+  const std::string real = EncodeOgg(Tone(kFrames, 2, 44100, 440), 2, 44100);
+  ASSERT_LT(real.size(), 32768u);
+  struct Case {
+    const char* name;
+    int64_t claim;
+    bool opens;
+    bool creates;
+  };
+  const Case kCases[] = {{"real", kFrames, true, true},
+                         {"longer", kFrames * 4, true, false},  // holdable: decoded, then refused
+                         {"huge", 60'000'000, false, false},
+                         {"beyond", int64_t{1} << 40, false, false}};
+  for (const Case& c : kCases) {
+    const std::string path = std::string("SFX/") + c.name + ".ogg";
+    folder_.Write(path, WithLastGranule(real, c.claim));
+    GOggFile file;
+    EXPECT_EQ(file.Open(path.c_str()) == S_OK, c.opens) << c.name;
+    EXPECT_EQ(file.GetLength(), c.opens ? static_cast<DWORD>(c.claim) * 4 : 0u) << c.name;
+    GSoundBuffer buffer(device_);
+    EXPECT_EQ(buffer.Create(path.c_str()), c.creates) << c.name;
+  }
 }
 
 TEST_F(SoundBankTest, RemoveEffectMovesTheLastIntoPlaceAndIgnoresUnknownIds) {

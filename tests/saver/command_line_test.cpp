@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "saver/SaverCommandLine.h"
 
@@ -10,6 +11,9 @@ struct Case {
   const char* line;
   SaverMode mode;
   uint32_t parent;
+  SaverCanvas canvas = kCanvasOwn;
+  // XSCREENSAVER_WINDOW; null when unset.
+  const char* xscreensaverWindow = nullptr;
 };
 
 // Each line is as the system passes it, program name first.
@@ -53,13 +57,45 @@ const Case kCases[] = {
     {"/opt/zembra.scr", kSaverConfigure, 0},
     {"/opt/my games-t/zembra.scr", kSaverTest, 0},
     {"/opt/my games/zembra.scr /p 3", kSaverFullScreen, 0},
+    // The X screensavers' hack: "-root" draws the scene in the window the
+    // environment names, decimal or hexadecimal, else on the root window.
+    {"\"/opt/quorvel/zembra\" -root", kSaverFullScreen, 0x4A00007, kCanvasGiven, "0x4A00007"},
+    {"zembra -root", kSaverFullScreen, 77594631, kCanvasGiven, "77594631"},
+    {"zembra -root", kSaverFullScreen, 0x2a, kCanvasGiven, "0x2a"},
+    {"zembra -root", kSaverFullScreen, 0, kCanvasRoot},
+    {"zembra -root", kSaverFullScreen, 0, kCanvasRoot, ""},
+    {"zembra -root -fps", kSaverFullScreen, 0x10, kCanvasGiven, "0x10"},
+    // A variable that names no window gives no window, not some other one.
+    {"zembra -root", kSaverFullScreen, 0, kCanvasGiven, "window"},
+    {"zembra -root", kSaverFullScreen, 0, kCanvasGiven, "12ab"},
+    {"zembra -root", kSaverFullScreen, 0, kCanvasGiven, "0x100000000"},
+    {"zembra -root", kSaverFullScreen, 0, kCanvasGiven, "0x"},
+    // The settings panel's preview: the scene in the window it names.
+    {"zembra -window-id 0x1C00003", kSaverFullScreen, 0x1C00003, kCanvasGiven},
+    {"zembra -window-id 29360131", kSaverFullScreen, 29360131, kCanvasGiven},
+    {"zembra -window-id 0x1C00003", kSaverFullScreen, 0x1C00003, kCanvasGiven, "0x99"},
+    {"zembra -window-id", kSaverFullScreen, 0, kCanvasGiven},
+    {"zembra -window-id 12x", kSaverFullScreen, 0, kCanvasGiven},
+    {"zembra -window-id 99999999999", kSaverFullScreen, 0, kCanvasGiven},
+    // The variable alone changes nothing; the words must be whole, and only
+    // the first switch counts.
+    {"zembra /s", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra /p 5", kSaverPreview, 5, kCanvasOwn, "0x10"},
+    {"zembra -rooted", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra -window 0x10", kSaverFullScreen, 0, kCanvasOwn},
+    {"zembra -Root", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra /t -root", kSaverTest, 0, kCanvasOwn, "0x10"},
+    {"zembra -root /p 5", kSaverFullScreen, 0, kCanvasRoot},
 };
 
 TEST(SaverCommandLine, EveryLineGivesItsModeAndHandle) {
   for (const Case& c : kCases) {
-    const SaverCommand command = ParseSaverCommandLine(c.line);
-    EXPECT_EQ(command.mode, c.mode) << '"' << c.line << '"';
-    EXPECT_EQ(command.parent, c.parent) << '"' << c.line << '"';
+    SCOPED_TRACE(std::string("\"") + c.line + "\" with XSCREENSAVER_WINDOW " +
+                 (c.xscreensaverWindow != nullptr ? c.xscreensaverWindow : "unset"));
+    const SaverCommand command = ParseSaverCommandLine(c.line, c.xscreensaverWindow);
+    EXPECT_EQ(command.mode, c.mode);
+    EXPECT_EQ(command.parent, c.parent);
+    EXPECT_EQ(command.canvas, c.canvas);
   }
 }
 
@@ -67,6 +103,7 @@ TEST(SaverCommandLine, NullReadsAsEmpty) {
   const SaverCommand command = ParseSaverCommandLine(nullptr);
   EXPECT_EQ(command.mode, kSaverConfigure);
   EXPECT_EQ(command.parent, 0u);
+  EXPECT_EQ(command.canvas, kCanvasOwn);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/GGameApp.h"
@@ -27,6 +31,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The scene is built from the registered controls and looks, which every
+// saver destroyed before empties.
+[[maybe_unused]] const bool kFreshRegistries = gui_test::RestoreRegistriesBeforeEachTest();
 
 constexpr const char* kCannotStart = "Cannot initialize the screen saver! Please reinstall.";
 
@@ -59,7 +67,7 @@ BOOL VerifyPassword(HWND) {
 
 // A game folder of two interface skins, each with its own scene dialog and
 // pictures, and a player whose profile chose the second skin. The working
-// folder is another folder, where the saver's log goes.
+// folder is another folder, so the saver's log goes to the state folder.
 class SaverWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +79,9 @@ class SaverWindowTest : public testing::Test {
     game = folder.path() / "game";
     setenv("QUORVEL_DATA_DIR", (folder.path() / "appdata").c_str(), 1);
     setenv("QUORVEL_REGISTRY_DIR", (folder.path() / "registry").c_str(), 1);
+    if (const char* state = std::getenv("XDG_STATE_HOME")) previousState = state;
+    setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+    unsetenv("XSCREENSAVER_WINDOW");
     WriteGame();
     WriteKey((game.string() + "/").c_str(), "True");
     fs::create_directories(folder.path() / "work");
@@ -88,6 +99,8 @@ class SaverWindowTest : public testing::Test {
     std::memset(BaseFolder(), 0, kBaseFolderSize);
     unsetenv("QUORVEL_DATA_DIR");
     unsetenv("QUORVEL_REGISTRY_DIR");
+    unsetenv("XSCREENSAVER_WINDOW");
+    setenv("XDG_STATE_HOME", previousState.c_str(), 1);
   }
 
   static void WriteKey(const char* appPath, const char* enabled) {
@@ -183,8 +196,10 @@ class SaverWindowTest : public testing::Test {
 
   static LPARAM At(int x, int y) { return static_cast<LPARAM>((y << 16) | x); }
 
+  fs::path LogFile() const { return folder.path() / "state" / "quorvel" / "Zembra.html"; }
+
   std::vector<std::string> LogErrors() const {
-    const std::string text = quorvel_test::TempFolder::Read(folder.path() / "work" / "Zembra.html");
+    const std::string text = quorvel_test::TempFolder::Read(LogFile());
     std::vector<std::string> lines;
     static const std::string kMark = "Error:";
     for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + 1))
@@ -196,6 +211,7 @@ class SaverWindowTest : public testing::Test {
   // them full again.
   gui_test::RegistrySnapshot registries;
   quorvel_test::TempFolder folder;
+  std::string previousState;
   fs::path game;
   fs::path profileFolder;
   std::unique_ptr<GSaverWindow> window;
@@ -222,6 +238,14 @@ TEST_F(SaverWindowTest, InputEndsTheFullScreenSaverButNotTheTest) {
       {"five distinct positions",
        "zembra /s",
        {move(1, 1), move(2, 1), move(3, 1), move(4, 1), move(5, 1)},
+       false},
+      {"six positions along y alone",
+       "zembra /s",
+       {move(4, 1), move(4, 2), move(4, 3), move(4, 4), move(4, 5), move(4, 6)},
+       true},
+      {"five positions along y alone",
+       "zembra /s",
+       {move(4, 1), move(4, 2), move(4, 3), move(4, 4), move(4, 5)},
        false},
       {"repeated positions",
        "zembra /s",
@@ -280,15 +304,62 @@ TEST_F(SaverWindowTest, InputEndsTheFullScreenSaverButNotTheTest) {
   }
 }
 
+// Runs the saver's own main loop; a saver still running after the bound is
+// ended from outside, so a saver that never ends fails the test in seconds.
+// Whether the bound had to end it.
+bool RunEndedByTheBound(GSaverWindow& saver, std::chrono::seconds bound) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  bool ended = false;
+  const DWORD loopThread = GetCurrentThreadId();
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (returned.wait_for(lock, bound, [&] { return done; })) return;
+    ended = true;
+    PostThreadMessageA(loopThread, WM_QUIT, 0, 0);
+  });
+  saver.Run();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  returned.notify_one();
+  watchdog.join();
+  return ended;
+}
+
 TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
-  GSaverWindow* saver = Start("zembra /s");
-  ASSERT_NE(saver, nullptr);
-  for (int i = 0; i < 6; ++i) w32test::InjectMotion(saver->GetHwnd(), 300 + 10 * i, 300, false);
-  saver->Run();  // returns once the sixth distinct position has been seen
-  EXPECT_EQ(saver->GetMoveCount(), 6);
-  EXPECT_EQ(
-      w32test::SystemParameterCalls(),
-      (std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}, {SPI_SETSCREENSAVERRUNNING, 0}}));
+  const auto asSaverRan = std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1},
+                                                             {SPI_SETSCREENSAVERRUNNING, 0}};
+  const auto stillRunning = std::vector<std::pair<UINT, UINT>>{{SPI_SETSCREENSAVERRUNNING, 1}};
+  struct Case {
+    const char* name;
+    int moves;
+    bool endsByItself;
+    bool alongY;  // the pointer moves down instead of right
+  };
+  for (const Case& c :
+       {Case{"six positions end it", 6, true, false}, Case{"five do not: the bound ends it", 5, false, false},
+        Case{"six along y alone end it", 6, true, true}}) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetModules();
+    host::ResetQueues();
+    window.reset();
+    GSaverWindow* saver = Start("zembra /s");
+    ASSERT_NE(saver, nullptr);
+    for (int i = 0; i < c.moves; ++i) {
+      const int step = 300 + 10 * i;
+      w32test::InjectMotion(saver->GetHwnd(), c.alongY ? 300 : step, c.alongY ? step : 300, false);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const bool bounded = RunEndedByTheBound(*saver, std::chrono::seconds(c.endsByItself ? 20 : 2));
+    EXPECT_EQ(bounded, !c.endsByItself);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(saver->GetMoveCount(), c.moves);
+    EXPECT_EQ(w32test::SystemParameterCalls(), c.endsByItself ? asSaverRan : stillRunning);
+  }
 }
 
 // Any key a keyboard has ends the full-screen saver at its first press, the
@@ -384,7 +455,8 @@ TEST_F(SaverWindowTest, SceneComesFromTheGameFolderInSkinOneAndLeavesThePlayerAl
   window.reset();
   EXPECT_EQ(before("profiles.xml"), profiles);
   EXPECT_EQ(before("00000000.bin"), record);
-  EXPECT_TRUE(fs::exists(folder.path() / "work" / "Zembra.html")) << "the log is in the working folder";
+  EXPECT_TRUE(fs::exists(LogFile())) << "the log is in the state folder";
+  EXPECT_TRUE(fs::is_empty(folder.path() / "work")) << "nothing is left in the working folder";
   EXPECT_FALSE(fs::exists(game / "Zembra.html"));
 }
 
@@ -459,6 +531,107 @@ TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
   for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
   EXPECT_EQ(texts,
             (std::vector<std::string>{"Error: Cannot create window", std::string("Alert: ") + kCannotStart}));
+}
+
+TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* xscreensaverWindow;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"an X screensaver's window", "zembra -root", "0x4D", 1024, 768},
+      {"a settings panel's preview", "zembra -window-id 77", nullptr, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetModules();
+    host::ResetQueues();
+    window.reset();
+    if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+    const HWND given = w32test::MakeForeignWindow(c.width, c.height, "Given");
+    ASSERT_NE(given, nullptr);
+    GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
+    GSaverWindow* saver = Start(c.line);
+    unsetenv("XSCREENSAVER_WINDOW");
+    ASSERT_NE(saver, nullptr);
+    ASSERT_NE(saver->GetHwnd(), nullptr);
+    EXPECT_EQ(saver->GetMode(), kSaverFullScreen);
+    ASSERT_NE(saver->GetGameApp(), nullptr) << "the scene runs";
+    ASSERT_NE(saver->GetTopDialog(), nullptr);
+    EXPECT_EQ(std::string(saver->GetTopDialog()->GetName().Narrow()), "Scene1");
+    EXPECT_FALSE(saver->IsFullScreen());
+    // The 800x600 picture in the middle of the window, cut where it is smaller.
+    RECT outer, scene;
+    ASSERT_TRUE(GetWindowRect(given, &outer));
+    ASSERT_TRUE(GetWindowRect(saver->GetHwnd(), &scene));
+    EXPECT_EQ(scene.left - outer.left, (c.width - 800) / 2);
+    EXPECT_EQ(scene.top - outer.top, (c.height - 600) / 2);
+    EXPECT_EQ(scene.right - scene.left, 800);
+    EXPECT_EQ(scene.bottom - scene.top, 600);
+    int width = 0, height = 0;
+    w32test::ForeignWindowSize(given, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(w32test::ForeignWindowCaption(given), "Given");
+    // The desktop that made the window runs the screensaver.
+    saver->SetupPasswordHook();
+    EXPECT_TRUE(w32test::SystemParameterCalls().empty());
+    for (int i = 0; i < 3; ++i) saver->OnUpdate(30);
+    saver->ShowFirstFrame();
+    EXPECT_FALSE(QuitPosted());
+    if (c.width >= 800) {
+      const std::vector<uint8_t> pixels = w32test::ReadClientPixels(given);
+      const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * c.width + x) * 3];
+        return std::vector<int>{p[2], p[1], p[0]};
+      };
+      const int left = (c.width - 800) / 2, top = (c.height - 600) / 2;
+      // The scene's mark of skin 1 (16x16 at 100,100 of the picture, its
+      // colour 80,40,90 as the opaque sprite blends it).
+      const std::vector<int> mark{79, 39, 89}, black{0, 0, 0};
+      EXPECT_EQ(pixel(left + 100, top + 100), mark);
+      EXPECT_EQ(pixel(left + 115, top + 115), mark);
+      EXPECT_EQ(pixel(left + 99, top + 100), black);
+      EXPECT_EQ(pixel(left + 116, top + 115), black);
+    }
+    // It ends with the window.
+    w32test::VanishForeignWindow(given);
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(w32test::SystemParameterCalls().empty());
+  }
+}
+
+TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* xscreensaverWindow;
+  };
+  const Case cases[] = {
+      {"an id that names no window", "zembra -window-id 555", nullptr},
+      {"no id", "zembra -window-id", nullptr},
+      {"a variable that names no window", "zembra -root", "0x2B"},
+      {"no root window to draw on", "zembra -root", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32test::ResetWindows();
+    w32test::ResetMessageBoxes();
+    window.reset();
+    if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+    GSaverWindow::SetParentResolver([](uint32_t) { return nullptr; });
+    GSaverWindow* saver = Start(c.line, 1);
+    unsetenv("XSCREENSAVER_WINDOW");
+    ASSERT_NE(saver, nullptr);
+    EXPECT_EQ(saver->GetHwnd(), nullptr);
+    std::vector<std::string> texts;
+    for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Error: Cannot create window",
+                                               std::string("Alert: ") + kCannotStart}));
+  }
 }
 
 }  // namespace

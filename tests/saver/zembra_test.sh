@@ -10,26 +10,13 @@
 # Usage: zembra_test.sh <game folder with zembra> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
+source "$(dirname "$0")/saver_session.sh"
 session_begin "$1" "$2"
 [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
 
 elsewhere=$WORK/elsewhere
+rm -rf "$elsewhere" "$WORK"/boxes-*
 mkdir -p "$elsewhere" "$QUORVEL_REGISTRY_DIR"
-rm -f "$elsewhere/Zembra.html" "$WORK"/boxes-*
-
-# The key as the game leaves it: app_path is the game's folder in the
-# game's own spelling (backslashes, closing separator).
-write_key() {
-  local app_path=$1 enabled=$2
-  {
-    echo "QUORVEL-REGISTRY 1"
-    echo "[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]"
-    [ -n "$app_path" ] && echo "\"app_path\"=sz:\"$(printf '%s' "$app_path" | sed 's|/|\\\\|g')\""
-    [ -n "$enabled" ] && echo "\"ScreenSaverIsAble\"=binary:$enabled"
-  } > "$QUORVEL_REGISTRY_DIR/HKLM.reg"
-}
-TRUE_BYTES="54 72 75 65 00"
-LOWER_TRUE_BYTES="74 72 75 65 00"
 
 # A run that must end by itself without a window; its message boxes are
 # recorded instead of shown.
@@ -66,10 +53,7 @@ touch -d '2020-01-02 03:04:05' "$profiles/profiles.xml" "$profiles/00000000.bin"
 before=$(stat -c '%n %s %Y' "$profiles"/*)
 
 # A desktop has a window manager, which is what puts a window full screen.
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup installs it)"; exit 77; }
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; session_cleanup' EXIT
+start_window_manager
 
 write_key "$GAME/" "$TRUE_BYTES"
 (cd "$elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
@@ -139,8 +123,10 @@ done
 
 after=$(stat -c '%n %s %Y' "$profiles"/*)
 [ "$before" = "$after" ] || fail "the player's files changed: $after"
-[ -f "$elsewhere/Zembra.html" ] || fail "no log in the working folder"
-if grep -o 'Error:</FONT></B> [^<]*' "$elsewhere/Zembra.html" >/dev/null 2>&1; then
-  fail "the log has errors: $(grep -o 'Error:</FONT></B> [^<]*' "$elsewhere/Zembra.html" | head -3)"
-fi
+# Started from another folder, the saver keeps its log in the state folder
+# and leaves nothing behind.
+log=$XDG_STATE_HOME/quorvel/Zembra.html
+[ -f "$log" ] || fail "no log in the state folder"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the saver left files in the working folder: $(ls -A "$elsewhere")"
+[ -z "$(log_errors "$log")" ] || fail "the log has errors: $(log_errors "$log")"
 session_end
