@@ -288,6 +288,24 @@ record_boxes() {
 # find it by its name, which SDL writes as UTF-8).
 alert_window() { xwininfo -root -tree 2>/dev/null | awk '/ "Alert": / { print $1; exit }'; }
 
+# Keeps the box BOX as alert-NAME.png once it is drawn: two captures in a
+# row agree and show more than one colour (a box just mapped is blank).
+alert_drawn() {
+  local box=$1 file="$WORK/alert-$2.png" i
+  rm -f "$WORK/alert-previous.png"
+  for i in $(seq 1 100); do
+    if xwd -id "$box" -silent 2>/dev/null | convert xwd:- "$file" 2>/dev/null &&
+       [ "$(convert "$file" -format '%k' info: 2>/dev/null)" -gt 1 ] &&
+       [ -f "$WORK/alert-previous.png" ] && [ "$(bytes_apart "$file" "$WORK/alert-previous.png")" = 0 ]; then
+      rm -f "$WORK/alert-previous.png"
+      return 0
+    fi
+    [ -f "$file" ] && cp "$file" "$WORK/alert-previous.png"
+    sleep 0.05
+  done
+  fail "the Alert box at $2 was never drawn"
+}
+
 # Waits for the program's "Alert" box (a window of its own, written to
 # QUORVEL_MSGBOX_LOG as well), keeps a picture of it as alert-<name>.png and
 # the text it showed in ALERT_TEXT, and closes it with Enter.
@@ -304,8 +322,7 @@ alert_box() {
     return 1
   fi
   ALERT_TEXT=$(tail -1 "$QUORVEL_MSGBOX_LOG" 2>/dev/null | cut -f4-)
-  sleep 0.5  # the box draws itself once mapped
-  xwd -id "$box" -silent 2>/dev/null | convert xwd:- "$WORK/alert-$name.png" 2>/dev/null
+  alert_drawn "$box" "$name"
   xdotool windowfocus "$box" 2>/dev/null
   xdotool key Return
   for i in $(seq 1 100); do
