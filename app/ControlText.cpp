@@ -41,3 +41,13 @@ GSprite* LookSprite(GBaseControl* control) {
 void MarkForRedraw(GBaseControl* control) {
   if (GSprite* sprite = LookSprite(control)) sprite->drawnFrame = GFixed::FromInt(-1);
 }
+
+GWideString FillIn(const GWideString& text, const char* marker, const GWideString& value) {
+  const GWideString mark(marker);
+  const int at = text.Find(mark);
+  if (at < 0) return text;
+  GWideString out = text.SubString(0, at);
+  out.Append(value);
+  out.Append(text.SubString(at + mark.Length(), text.Length() - at - mark.Length()));
+  return out;
+}

@@ -36,3 +36,6 @@ void SetLookAlpha(GBaseControl* control, int alpha);
 GSprite* LookSprite(GBaseControl* control);
 // Makes the sprite layer draw the look's sprite again in the next frame.
 void MarkForRedraw(GBaseControl* control);
+// The text with its first `marker` (such as "%d") replaced by `value`; the
+// text unchanged without one. Dictionary texts carry such markers.
+GWideString FillIn(const GWideString& text, const char* marker, const GWideString& value);

@@ -1,13 +1,16 @@
 #include "app/GGameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "app/ControlText.h"
 #include "app/GGameCommandFactory.h"
 #include "app/GSchemes.h"
 #include "app/GUserListenerFactory.h"
 #include "app/G_SLBlymalo.h"
 #include "app/UserPictures.h"
+#include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
 #include "base/TextRoutines.h"
 #include "graphics/font/GBmpFontManager.h"
@@ -86,6 +89,7 @@ int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   ReadSkinColours();
   EstimateProcessor();
   profiles.SetFolder(profileFolder);
+  profiles.SetSaveFailureHandler([this] { ReportSaveFailure(); });
   return result;
 }
 
@@ -339,10 +343,13 @@ int GGameApp::LoadParticleBitmaps() {
 void GGameApp::LoadTopScores() {
   switch (topScores.LoadChecked(0, profileFolder)) {
     case GTopScores::kShort:
-      if (log != nullptr) log->Error("The top-ten file is too short; the tables start empty");
+      if (log != nullptr)
+        log->Error(
+            "The top-ten file is too short; the tables start empty; it is kept as 00000000.bin.damaged");
       break;
     case GTopScores::kBadCounts:
-      if (log != nullptr) log->Error("The top-ten file is damaged; the tables start empty");
+      if (log != nullptr)
+        log->Error("The top-ten file is damaged; the tables start empty; it is kept as 00000000.bin.damaged");
       break;
     default:
       break;
@@ -388,8 +395,10 @@ void GGameApp::SubmitScoreAndSave(int score) {
 void GGameApp::SaveTopScores() {
   if (topScores.Save(0, profileFolder) == 0) {
     MakeDirectory(profileFolder);
-    if (topScores.Save(0, profileFolder) == 0 && log != nullptr)
-      log->Error("Cannot write the top-ten file in %s", profileFolder);
+    if (topScores.Save(0, profileFolder) == 0) {
+      if (log != nullptr) log->Error("Cannot write the top-ten file in %s", profileFolder);
+      ReportSaveFailure();
+    }
   }
   GWideString list;
   for (int i = 0; i < GTopScores::kEntriesPerMode; ++i) {
@@ -480,4 +489,27 @@ int GGameApp::RunCommandNow(const char* name, const char* arguments) {
   const int result = command->Execute();
   delete command;
   return result;
+}
+
+GWideString GGameApp::DictionaryText(const char* key, const char* fallback) const {
+  const GWideString text = dictionary != nullptr ? dictionary->Lookup(key) : GWideString(key);
+  return text == GWideString(key) ? GWideString(fallback) : text;
+}
+
+// A folder that cannot be written (read-only, or a full disk) fails every
+// save after the first as well: one box says it, the log has each failure.
+void GGameApp::ReportSaveFailure() {
+  if (saveFailureTold) return;
+  saveFailureTold = true;
+  if (log != nullptr) log->Error("Progress not saved in %s", profileFolder);
+  // The folder as the player's system writes it.
+  std::string shown = profileFolder;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  GWideString text = FillIn(DictionaryText("msgNotSaved",
+                                           "Your progress could not be saved in\\n%s\\nCheck that the folder "
+                                           "can be written and that the disk has room.\\nThe game goes on."),
+                            "%s", GWideString(shown.c_str()));
+  // Dictionary texts break lines at a backslash and an n; the box at a line feed.
+  text.ReplaceAll(GWideString("\\n"), GWideString("\n"));
+  AlertBox(text.Narrow());
 }

@@ -109,6 +109,11 @@ class GGameApp : public GBaseApp {
   // Tells the player which file of the installation is missing or damaged
   // (once, in one box) and ends the program.
   void OnDamagedFile(const char* path, const char* message) override;
+  // The dictionary's text for `key`, or `fallback` when it has none.
+  GWideString DictionaryText(const char* key, const char* fallback) const;
+  // Tells the player in the Alert box, once a run, that the progress could
+  // not be written into the profile folder; the game goes on.
+  void ReportSaveFailure();
 
  protected:
   // The start the game and the screensaver share: the profile folder (made
@@ -142,6 +147,7 @@ class GGameApp : public GBaseApp {
   int32_t openScreenSaverScore = 0;
   int32_t screenSaverEnabled = 0;
   int32_t offline = 1;
+  bool saveFailureTold = false;
   int16_t selectedAvatar = 0;
   GWideString editedProfileName;
   char profileFolder[1024] = {};

@@ -37,15 +37,7 @@ void MoveLook(GBaseControl* control, int x, int y) {
 uint8_t GHtpForm::sharedFade = 0;
 
 GWideString FormatPageText(const GWideString& text, int score) {
-  GWideString out;
-  const int at = text.Find("%d");
-  if (at < 0) {
-    out = text;
-  } else {
-    out = text.SubString(0, at);
-    out.Append(GWideString(score, 10));
-    out.Append(text.SubString(at + 2, text.Length() - at - 2));
-  }
+  GWideString out = FillIn(text, "%d", GWideString(score, 10));
   if (out.Length() > GHtpForm::kMaxPageText) out = out.SubString(0, GHtpForm::kMaxPageText);
   return out;
 }

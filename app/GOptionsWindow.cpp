@@ -92,6 +92,22 @@ void ShowBubblePreview(GGameApp& app, GDialogData* data, int bubbleSkin) {
 
 bool IsButton(GBaseControl* control) { return dynamic_cast<GButton*>(control) != nullptr; }
 
+// Until the player has earned the screensaver its caption is dimmed and the
+// note says what earns it; without a reward score there is nothing to say.
+void ShowScreenSaverNote(GGameApp& app, GDialogData* data, bool earned) {
+  SetLookAlpha(ControlNamed(data, "lblScreenSaver"), earned ? 255 : 128);
+  GBaseControl* note = ControlNamed(data, "lblScreenSaverNote");
+  if (note == nullptr) return;
+  const int score = app.GetOpenScreenSaverScore();
+  if (earned || score <= 0) {
+    note->Hide();
+    return;
+  }
+  SetControlText(note, FillIn(app.DictionaryText("optScreenSaverNote", "Solo score %d earns it"), "%d",
+                              GWideString(score, 10)));
+  note->Reset();
+}
+
 }  // namespace
 
 // --- settings ---
@@ -169,13 +185,15 @@ int GOptionsWndNormalState::Enter() {
   SetTicked(ControlNamed(data, "cbSound"), p.iSound);
   SetTicked(ControlNamed(data, "cbFullscreen"), p.iFullScreen);
   if (GBaseControl* saver = ControlNamed(data, "cbScreenSaver")) {
-    if (IsScreenSaverEnabled() == 1) {
+    const bool earned = IsScreenSaverEnabled() == 1;
+    if (earned) {
       SetTicked(saver, options::IsGameScreenSaverActive());
       saver->SetEnabled(1);
     } else {
       SetTicked(saver, 0);
       saver->Disable();
     }
+    ShowScreenSaverNote(*app, data, earned);
   }
   SetTicked(ControlNamed(data, "cbShowTip"), p.iShowHelp);
   ShowBubblePreview(*app, data, options::BubbleSkinOf(p, p.iCurrSkin));

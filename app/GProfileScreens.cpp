@@ -9,7 +9,6 @@
 #include "app/GGameApp.h"
 #include "app/GMenuStates.h"
 #include "app/UserPictures.h"
-#include "base/GDictionary.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/GPictureLoader.h"
 #include "graphics/surface/GImage.h"
@@ -42,10 +41,14 @@ void ShowAvatar(GGameApp& app, GDialogData* data, int id) {
     app.SetAvatarSprite(LookSprite(picture), id);
 }
 
+// A name of blanks alone would make a row that shows nothing.
+bool IsBlankName(GWideString name) {
+  name.TrimLeft();
+  return name.IsEmpty();
+}
+
 GWideString Text(GGameApp& app, const char* key, const char* fallback) {
-  GDictionary* dictionary = app.GetDictionary();
-  const GWideString text = dictionary != nullptr ? dictionary->Lookup(key) : GWideString(key);
-  return text == GWideString(key) ? GWideString(fallback) : text;
+  return app.DictionaryText(key, fallback);
 }
 
 // Why a picture was not added: in the log, and to the player in the Alert
@@ -234,7 +237,7 @@ void GNewUserWndControlListener::AvatarEvent(GDialogData* data, GBaseControl& co
 void GNewUserWndControlListener::ShowNameState(GDialogData* data, GBaseControl* ok, const GWideString& name,
                                                bool taken) {
   if (ok != nullptr) {
-    if (name.IsEmpty() || taken) {
+    if (IsBlankName(name) || taken) {
       if (ok->IsDisabled() == 0) ok->Disable();
     } else if (ok->IsDisabled() != 0) {
       ok->Reset();
@@ -267,7 +270,7 @@ int GNewUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBas
   const GWideString name = GetControlText(edit);
   GProfileStore& p = app->GetProfileStore();
   // A taken name would overwrite that player's profile.
-  if (edit == nullptr || name.IsEmpty() || p.ProfileExists(name) != 0) return 1;
+  if (edit == nullptr || IsBlankName(name) || p.ProfileExists(name) != 0) return 1;
   if (p.GetDefaultName().IsEmpty()) {
     MakeDirectory(app->GetProfileFolder());
     p.SaveCurrentProfile();
@@ -311,7 +314,7 @@ int GEditUserWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBa
   GProfileStore& p = app->GetProfileStore();
   const GWideString edited = app->GetEditedProfileName();
   // Another player's name: saving would overwrite that player's profile.
-  if (edit == nullptr || name.IsEmpty() || (name != edited && p.ProfileExists(name) != 0)) return 1;
+  if (edit == nullptr || IsBlankName(name) || (name != edited && p.ProfileExists(name) != 0)) return 1;
   p.current.name = name;
   p.current.avatarId = app->GetSelectedAvatar();
   p.SetDefault(name);

@@ -145,11 +145,18 @@ int GSelectProfileWndControlListener::OnControlEvent(GDialog*, GDialogData* data
     }
   }
   if (cancel) {
-    app->GetProfileStore().RestoreSnapshot();
+    // The current player goes back to the one the screen opened with; the
+    // players made on it stay.
+    app->GetProfileStore().RestoreSnapshotKeepingNew();
     app->RunCommand("cmLoadProfile", "");
   }
-  if (accept) return app->ApplyProfileSkin();
-  return 1;
+  if (!accept) return 1;
+  // The skin change rebuilds the open dialogs and reopens the menu; the
+  // backdrop closes only after that, for a rebuild that finds no dialog
+  // left closes the window.
+  const int result = app->ApplyProfileSkin();
+  app->RunCommand("cmCloseDialog", "bg_wnd");
+  return result;
 }
 
 int GSelectProfileWndControlListener::OnNotify(GDialog*, GDialogData* data, GBaseControl*, GBaseControl*) {

@@ -5,7 +5,7 @@
 
 #include "base/FileReading.h"
 #include "base/Scrambling.h"
-#include "host/w32atomic.h"
+#include "platform/PlatformUtils.h"
 
 namespace {
 
@@ -34,6 +34,22 @@ const char* const kProfileTag = "Profile";
 const char* const kRootTag = "UserProfiles";
 
 GWideString NameOf(GDataset* profile) { return profile->GetAttributeString("iProfileName", ""); }
+
+// A new `Profile` under `root` with every attribute of `source`; false when
+// it cannot be made.
+bool AppendProfileCopy(GDataset* root, GDataset* source) {
+  GDataset* target = static_cast<GXmlDataset*>(root)->AddChild(kProfileTag);
+  if (target == nullptr) return false;
+  for (GDataset* a = source->FirstAttribute(); a != nullptr; a = source->NextAttribute(a))
+    target->SetAttributeString(a->GetName().Narrow(), a->GetString(""));
+  return true;
+}
+
+bool HasProfileNamed(GDataset* root, const GWideString& name) {
+  for (GDataset* p = root->Child(kProfileTag); p != nullptr; p = root->NextChild(p, kProfileTag))
+    if (NameOf(p) == name) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -75,7 +91,11 @@ std::string GProfileStore::FilePath() const { return std::string(folder.Narrow()
 
 int GProfileStore::LoadFile(GXmlDataset& dataset) { return dataset.Load(FilePath().c_str(), kScrambleKey); }
 
-int GProfileStore::SaveFile(GXmlDataset& dataset) { return dataset.Save(FilePath().c_str(), kScrambleKey); }
+int GProfileStore::SaveFile(GXmlDataset& dataset) {
+  const int saved = dataset.Save(FilePath().c_str(), kScrambleKey);
+  if (saved == 0 && onSaveFailure) onSaveFailure();
+  return saved;
+}
 
 GProfileStore::LoadResult GProfileStore::LoadProfiles() {
   salvaged = 0;
@@ -84,7 +104,7 @@ GProfileStore::LoadResult GProfileStore::LoadProfiles() {
   std::unique_ptr<char[]> text(ReadWholeFile(FilePath().c_str(), &length));
   if (text == nullptr || length <= 0) return kMissing;
   // Keep the damaged file for the player before anything replaces it.
-  host::WriteFileAtomic((FilePath() + ".damaged").c_str(), text.get(), static_cast<size_t>(length));
+  KeepDamagedCopy(FilePath().c_str());
   UnscrambleBytes(text.get(), nullptr, static_cast<size_t>(length), kScrambleKey);
   salvaged = Salvage(text.get(), static_cast<size_t>(length));
   return kSalvaged;
@@ -119,12 +139,7 @@ int GProfileStore::Salvage(const char* text, size_t length) {
     if (end == std::string::npos) break;
     if (piece.LoadFromText(all.substr(at, end + 2 - at).c_str()) == 0) continue;
     GDataset* source = piece.Child(kProfileTag);
-    GDataset* target = source != nullptr ? static_cast<GXmlDataset*>(root)->AddChild(kProfileTag) : nullptr;
-    if (target == nullptr) continue;
-    for (GDataset* a = source->FirstAttribute(); a != nullptr; a = source->NextAttribute(a)) {
-      target->SetAttributeString(a->GetName().Narrow(), a->GetString(""));
-    }
-    ++kept;
+    if (source != nullptr && AppendProfileCopy(root, source)) ++kept;
   }
   return kept;
 }
@@ -167,11 +182,7 @@ GDataset* GProfileStore::FindProfile(const GWideString& name, bool reuseNameless
 
 int GProfileStore::ProfileExists(const GWideString& name) {
   GDataset* root = Root();
-  if (root == nullptr) return 0;
-  for (GDataset* p = root->Child(kProfileTag); p != nullptr; p = root->NextChild(p, kProfileTag)) {
-    if (NameOf(p) == name) return 1;
-  }
-  return 0;
+  return root != nullptr && HasProfileNamed(root, name) ? 1 : 0;
 }
 
 void GProfileStore::ListProfiles(GArray<GProfileEntry>& list) {
@@ -305,4 +316,16 @@ int GProfileStore::RestoreSnapshot() {
   if (snapshot.Child(nullptr) == nullptr) return 0;
   SaveFile(snapshot);
   return LoadFile(live);
+}
+
+int GProfileStore::RestoreSnapshotKeepingNew() {
+  GDataset* kept = snapshot.Child(kRootTag);
+  GDataset* root = Root();
+  if (kept != nullptr && root != nullptr) {
+    for (GDataset* p = root->Child(kProfileTag); p != nullptr; p = root->NextChild(p, kProfileTag)) {
+      const GWideString name = NameOf(p);
+      if (!name.IsEmpty() && !HasProfileNamed(kept, name)) AppendProfileCopy(kept, p);
+    }
+  }
+  return RestoreSnapshot();
 }

@@ -8,7 +8,9 @@
 // Nothing reaches the disk until a save; every save replaces the file whole.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/GArray.h"
 #include "base/GWideString.h"
@@ -55,6 +57,8 @@ class GProfileStore {
   void SetFolder(const char* folder) { this->folder = folder; }
   const GWideString& GetFolder() const { return folder; }
   void SetMultiplayerClient(GUserNameSink* client) { this->client = client; }
+  // Called after every write of the profiles file that failed.
+  void SetSaveFailureHandler(std::function<void()> handler) { onSaveFailure = std::move(handler); }
 
   int LoadFile(GXmlDataset& dataset);
   int SaveFile(GXmlDataset& dataset);
@@ -78,6 +82,10 @@ class GProfileStore {
   void DeleteCurrentProfile() { DeleteProfile(GetDefaultName()); }
   int CommitSnapshot();
   int RestoreSnapshot();
+  // RestoreSnapshot, but the profiles made since the snapshot (those whose
+  // names it lacks) are kept: a player created on a screen that is then
+  // cancelled stays.
+  int RestoreSnapshotKeepingNew();
   // Writes the cached current name back as the default when such a profile
   // exists (after a cancelled screen left the document without it).
   void ReassertDefault();
@@ -113,6 +121,7 @@ class GProfileStore {
   GXmlDataset live;
   GXmlDataset snapshot;
   GUserNameSink* client = nullptr;
+  std::function<void()> onSaveFailure;
   GWideString cachedName;
   GWideString folder;
   int salvaged = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/w32file.h"
+#include "platform/PlatformUtils.h"
 #include "platform/RecordFiles.h"
 
 void GTopScoreEntry::Make(uint32_t value, const GWideString& text) {
@@ -86,8 +87,10 @@ GTopScores::LoadResult GTopScores::LoadChecked(int32_t number, const char* folde
   FILE* file = host::FOpen(path, "rb");
   if (file == nullptr) return kMissing;
   std::fclose(file);
-  if (ReadRecordFile(number, bytes, kBytes, folder) == 0) return kShort;
-  return FromBytes(bytes);
+  const LoadResult result = ReadRecordFile(number, bytes, kBytes, folder) == 0 ? kShort : FromBytes(bytes);
+  // The next save replaces the file: the player keeps what it held.
+  if (result != kLoaded) KeepDamagedCopy(path);
+  return result;
 }
 
 int GTopScores::Insert(int mode, const GTopScoreEntry& entry) {

@@ -31,10 +31,16 @@ InputState& Input() {
   return state;
 }
 
-// Virtual keys of the USB usage ids 0..99 that do not depend on NumLock; 0 for
-// none. The keypad's digits and point (89..99) are chosen by MapKeypad.
-constexpr std::array<BYTE, 100> kUsageToVk = [] {
-  std::array<BYTE, 100> t{};
+// The code Windows gives a key that its keyboard layout leaves unassigned:
+// such a key still reaches the window (a screensaver ends on any key), and
+// the game, which knows no such code, ignores it.
+constexpr BYTE kUnassignedKey = 0xFF;
+
+// Virtual keys of the USB usage ids below 232 that do not depend on NumLock;
+// 0 for none. The keypad's digits and point (89..99) are chosen by
+// MapKeypad; the modifiers (224 on) by VirtualKey.
+constexpr std::array<BYTE, 232> kUsageToVk = [] {
+  std::array<BYTE, 232> t{};
   for (int i = 0; i < 26; ++i) t[4 + i] = static_cast<BYTE>('A' + i);
   for (int i = 0; i < 9; ++i) t[30 + i] = static_cast<BYTE>('1' + i);
   t[39] = '0';
@@ -49,6 +55,7 @@ constexpr std::array<BYTE, 100> kUsageToVk = [] {
   t[47] = 0xDB;
   t[48] = 0xDD;
   t[49] = 0xDC;
+  t[50] = 0xDC;  // the hash key of ISO keyboards, where the backslash key is on US ones
   t[51] = 0xBA;
   t[52] = 0xDE;
   t[53] = 0xC0;
@@ -57,6 +64,9 @@ constexpr std::array<BYTE, 100> kUsageToVk = [] {
   t[56] = 0xBF;
   t[57] = 0x14;  // CapsLock
   for (int i = 0; i < 12; ++i) t[58 + i] = static_cast<BYTE>(VK_F1 + i);
+  t[70] = 0x2C;  // PrintScreen
+  t[71] = 0x91;  // ScrollLock
+  t[72] = 0x13;  // Pause
   t[73] = VK_INSERT;
   t[74] = VK_HOME;
   t[75] = VK_PRIOR;
@@ -73,6 +83,19 @@ constexpr std::array<BYTE, 100> kUsageToVk = [] {
   t[86] = 0x6D;  // subtract
   t[87] = 0x6B;  // add
   t[88] = VK_RETURN;
+  t[100] = 0xE2;  // the extra key beside the left Shift of ISO keyboards
+  t[101] = 0x5D;  // the application (menu) key
+  // F13 to F24
+  for (int i = 0; i < 12; ++i) t[104 + i] = static_cast<BYTE>(VK_F1 + 12 + i);
+  t[127] = 0xAD;  // mute
+  t[128] = 0xAF;  // volume up
+  t[129] = 0xAE;  // volume down
+  t[138] = 0x1C;  // convert
+  t[139] = 0x1D;  // no convert
+  t[144] = 0x15;  // Hangul / Kana
+  t[145] = 0x19;  // Hanja / Kanji
+  t[227] = 0x5B;  // the left and right Windows (Super) keys
+  t[231] = 0x5C;
   return t;
 }();
 
@@ -85,7 +108,6 @@ constexpr std::array<BYTE, 11> kKeypadNumLockOff = {VK_END,  VK_DOWN, VK_NEXT,  
 
 int VirtualKey(int usage, bool num_lock) {
   if (usage >= 89 && usage <= 99) return (num_lock ? kKeypadNumLockOn : kKeypadNumLockOff)[usage - 89];
-  if (usage >= 0 && usage < static_cast<int>(kUsageToVk.size())) return kUsageToVk[usage];
   switch (usage) {
     case SDL_SCANCODE_LCTRL:
     case SDL_SCANCODE_RCTRL:
@@ -96,9 +118,21 @@ int VirtualKey(int usage, bool num_lock) {
     case SDL_SCANCODE_LALT:
     case SDL_SCANCODE_RALT:
       return VK_MENU;
+    case SDL_SCANCODE_AUDIONEXT:
+      return 0xB0;
+    case SDL_SCANCODE_AUDIOPREV:
+      return 0xB1;
+    case SDL_SCANCODE_AUDIOSTOP:
+      return 0xB2;
+    case SDL_SCANCODE_AUDIOPLAY:
+      return 0xB3;
+    case SDL_SCANCODE_AUDIOMUTE:
+      return 0xAD;
     default:
-      return 0;
+      break;
   }
+  const int vk = usage >= 0 && usage < static_cast<int>(kUsageToVk.size()) ? kUsageToVk[usage] : 0;
+  return vk != 0 ? vk : kUnassignedKey;
 }
 
 bool IsExtended(int usage) {
@@ -147,7 +181,6 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
   SetToggle(VK_NUMLOCK, (key.keysym.mod & KMOD_NUM) != 0);
   SetToggle(0x14, (key.keysym.mod & KMOD_CAPS) != 0);
   const int vk = VirtualKey(usage, (key.keysym.mod & KMOD_NUM) != 0);
-  if (vk == 0) return;
   const bool was_down = KeyDown(vk);
   in.keys[vk] = static_cast<BYTE>((in.keys[vk] & 1) | (down ? 0x80 : 0));
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0 || (vk == VK_MENU && down);

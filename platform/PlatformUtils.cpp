@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/Closers.h"
 #include "host/w32active.h"
+#include "host/w32atomic.h"
 #include "host/w32dialogs.h"
 #include "host/w32file.h"
 #include "host/w32keys.h"
@@ -85,6 +87,16 @@ bool MakeDirectory(const char* name) {
   return JoinBaseFolder(name, path) && CreateDirectoryA(path, nullptr) != FALSE;
 }
 
+bool KeepDamagedCopy(const char* name) {
+  host::UniqueFile file(host::FOpen(name, "rb"));
+  if (file == nullptr) return false;
+  const int64_t size = host::FileLength(file.get());
+  if (size <= 0) return false;
+  std::vector<char> bytes(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+  return host::WriteFileAtomic((std::string(name) + ".damaged").c_str(), bytes.data(), bytes.size());
+}
+
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,
                     char* name, bool save) {
   const std::string remembered = CurrentFolder();
@@ -107,8 +119,10 @@ bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initi
     CopyOut(path, file);
     CopyOut(name, file_title);
   } else if (const DWORD error = CommDlgExtendedError()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Error: %lu", static_cast<unsigned long>(error));
+    // The host cannot start a dialog when no dialog program is installed.
+    char text[96] = "No file dialog is installed: the game needs zenity to choose a file.";
+    if (error != CDERR_INITIALIZATION)
+      std::snprintf(text, sizeof text, "Error: %lu", static_cast<unsigned long>(error));
     AlertBox(text);
   }
   SetCurrentDirectoryA(remembered.c_str());

@@ -35,12 +35,18 @@ int32_t GetFileLength(const char* name);
 // cannot be made.
 bool MakeDirectory(const char* name);
 
+// Copies the file `name` (opened as given), found damaged, to the same name
+// with ".damaged" added (replacing an older copy) before anything replaces
+// it; false when there is nothing to copy or the copy cannot be written.
+bool KeepDamagedCopy(const char* name);
+
 // Lets the user pick a file to open (or, with `save`, to save). `filter` is
 // pairs of zero-terminated description and ";"-separated patterns ended by an
 // empty description. On a choice, the full path goes to `path` and the name
 // to `name` (each MAX_PATH bytes, each may be null) and the result is true.
 // A cancel gives false; a failure of the dialog also shows "Error: <code>"
-// in the Alert box. The working folder is the same afterwards whatever the
+// in the Alert box, or, when no dialog program could be started, that no
+// file dialog is installed. The working folder is the same afterwards whatever the
 // user browsed.
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,
                     char* name, bool save);

@@ -1,10 +1,12 @@
 #include "graphics/font/GBmpFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "graphics/font/GCharMap.h"
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
@@ -80,6 +82,8 @@ GBmpFont* GBmpFont::Create(GImage* strip, GBitmapStore* store, GCharMap* charMap
 
 GBmpFont::~GBmpFont() {
   for (int i = 0; i < glyphSlots.Count(); ++i) store->FreeSlot(*glyphSlots.At(i));
+  for (const auto& made : fallbackSlots)
+    if (made.second >= 0) store->FreeSlot(made.second);
 }
 
 bool GBmpFont::Cut(const GImage& strip, int markerRow) {
@@ -132,6 +136,10 @@ int16_t GBmpFont::GetGlyphImage(char16_t code) const {
   const int count = glyphSlots.Count();
   if (count == 0) return -1;
   int position = charMap != nullptr ? charMap->IndexOf(code) : 0;
+  if (charMap != nullptr && charMap->CodeAt(position) != code) {
+    const int16_t made = FallbackGlyph(code);
+    if (made >= 0) return made;
+  }
   if (position < 0 || position >= count) position = charMap != nullptr ? charMap->GetDefaultIndex() : 0;
   if (position < 0 || position >= count) position = 0;
   return static_cast<int16_t>(store->GetFixedCount() + *glyphSlots.At(position));
@@ -141,4 +149,75 @@ void GBmpFont::GetImageSize(int16_t index, int16_t* width, int16_t* height) cons
   const GImage* image = store->GetImage(index);
   *width = image != nullptr ? image->width : 0;
   *height = image != nullptr ? image->height : 0;
+}
+
+bool GBmpFont::Measure(int* baseline, int* capHeight) const {
+  if (charMap == nullptr || charMap->CodeAt(charMap->IndexOf(u'H')) != u'H') return false;
+  const GImage* h = store->GetImage(GetGlyphImage(u'H'));
+  if (h == nullptr || h->GetPlane() == nullptr) return false;
+  int top = -1, bottom = -1;
+  for (int row = 0; row < h->height; ++row) {
+    const uint8_t* plane = h->GetPlane() + static_cast<size_t>(row) * h->width;
+    if (!std::any_of(plane, plane + h->width, [](uint8_t p) { return p < 128; })) continue;
+    if (top < 0) top = row;
+    bottom = row;
+  }
+  if (top < 0) return false;
+  *baseline = bottom + 1;
+  *capHeight = bottom - top + 1;
+  return true;
+}
+
+int16_t GBmpFont::FallbackGlyph(char16_t code) const {
+  // Only fonts that take the text colour: a glyph of a font with colours of
+  // its own could not match them.
+  if (stripType != kTableType || code <= u' ' || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+  const auto known = fallbackSlots.find(code);
+  short slot = known != fallbackSlots.end() ? known->second : -1;
+  if (known == fallbackSlots.end()) {
+    slot = MakeFallbackGlyph(code);
+    fallbackSlots[code] = slot;
+  }
+  return slot >= 0 ? static_cast<int16_t>(store->GetFixedCount() + slot) : -1;
+}
+
+// The character as the font's own glyphs are: as high as they are, its
+// baseline on theirs, sized so that a capital would be as high as theirs
+// (a capital is about 0.72 of the em), black (the colour table's first
+// entry, the text colour) with its coverage in the plane.
+int16_t GBmpFont::MakeFallbackGlyph(char16_t code) const {
+  int baseline = 0, capHeight = 0;
+  FT_Face face = GFallbackFaces::Instance().FaceFor(code);
+  if (face == nullptr || !Measure(&baseline, &capHeight)) return -1;
+  const GImage* reference = store->GetImage(GetGlyphImage(u'H'));
+  const int height = reference->height;
+  const auto em = static_cast<FT_UInt>(std::max(1, (capHeight * 100 + 36) / 72));
+  if (FT_Set_Pixel_Sizes(face, 0, em) != 0 || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return -1;
+  const FT_GlyphSlot glyph = face->glyph;
+  const FT_Bitmap& bitmap = glyph->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return -1;
+  const int left = std::max(0, static_cast<int>(glyph->bitmap_left));
+  const int width =
+      std::max({1, static_cast<int>((glyph->advance.x + 63) >> 6), left + static_cast<int>(bitmap.width)});
+  GMemBlock* plane = GMemBlock::Create(GImage::PlaneBlockSize(width, height), nullptr);
+  if (plane == nullptr) return -1;
+  const int slot = store->PutImage(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, kTableType,
+                                   nullptr, plane, -1);
+  if (slot < 0) {
+    plane->Destroy();
+    return -1;
+  }
+  GImage* image = store->GetSlots()->GetImage(slot);
+  const size_t area = static_cast<size_t>(width) * height;
+  std::memset(image->GetPixels(), 0, area);
+  std::memset(image->GetPlane(), 255, area);
+  const int top = baseline - glyph->bitmap_top;
+  for (int r = 0; r < static_cast<int>(bitmap.rows); ++r) {
+    const int y = top + r;
+    if (y < 0 || y >= height) continue;
+    const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(r) * std::abs(bitmap.pitch);
+    for (int c = 0; c < static_cast<int>(bitmap.width) && left + c < width; ++c)
+      image->GetPlane()[static_cast<size_t>(y) * width + left + c] = static_cast<uint8_t>(255 - row[c]);
+  }
+  return static_cast<int16_t>(slot);
 }

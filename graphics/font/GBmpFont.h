@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "base/GArray.h"
 #include "base/GWideString.h"
@@ -38,7 +39,11 @@ class GBmpFont {
 
   // The global image index of the glyph that draws the code: the map's
   // position, or its default glyph when that position was not cut, or glyph
-  // 0 when neither was; -1 for a font without glyphs.
+  // 0 when neither was; -1 for a font without glyphs. A character the map
+  // lacks is drawn, in a font that takes the text colour, by a glyph made
+  // once from a fallback face that has it (GFallbackFaces), on the font's
+  // baseline and at its capital height; without such a face, by the
+  // default glyph.
   int16_t GetGlyphImage(char16_t code) const;
   // The size of an image of the store; 0 x 0 for an empty index.
   void GetImageSize(int16_t index, int16_t* width, int16_t* height) const;
@@ -53,12 +58,21 @@ class GBmpFont {
   GBmpFont() = default;
   bool Cut(const GImage& strip, int markerRow);
   bool MakeGlyph(const GImage& strip, int first, int last);
+  // The global index of the glyph made for a character the map lacks, or -1.
+  int16_t FallbackGlyph(char16_t code) const;
+  int16_t MakeFallbackGlyph(char16_t code) const;
+  // The baseline row and capital height of the font's glyphs, read from the
+  // ink of its "H"; false for a font without one.
+  bool Measure(int* baseline, int* capHeight) const;
 
   GWideString name;
   GBitmapStore* store = nullptr;
   GArray<short> glyphSlots;
   GCharMap* charMap = nullptr;
   uint8_t stripType = 0;
+  // Slots of the glyphs made from fallback faces, by character; -1 when
+  // none could be made.
+  mutable std::map<char16_t, short> fallbackSlots;
 };
 
 // Block copies of the glyph cutter. `rect` is read as left = first column,

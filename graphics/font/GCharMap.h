@@ -30,6 +30,10 @@ class GCharMap {
 
   // The lowest position whose entry is the code, else the default glyph.
   int16_t IndexOf(char16_t code);
+  // The code of the entry at a position; 0 for none.
+  char16_t CodeAt(int position) const {
+    return position >= 0 && position < entryCount ? table[position] : char16_t{0};
+  }
   // The default glyph becomes the position of that code.
   void SetDefaultByCode(char16_t code);
   int16_t GetDefaultIndex() const { return defaultIndex; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
@@ -96,20 +97,31 @@ int GTtfFont::LoadFace(const char* fileName, int faceIndex) {
 }
 
 bool GTtfFont::SetSize(int16_t size) {
+  pointSize = size;
   lastError = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(size) * 64, 0, kDpi, kDpi);
   return lastError == 0;
 }
 
 int GTtfFont::LoadGlyph(char16_t code) {
   if (face == nullptr) return 0;
-  const FT_UInt index = FT_Get_Char_Index(face, code);
-  FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
-  if (error == 0 && !FitsText(*face->glyph)) error = FT_Err_Invalid_Outline;
-  if (error == 0 && style.renderMode == 1) error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+  FT_Face from = face;
+  FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0 && code > u' ') {
+    FT_Face fallback = GFallbackFaces::Instance().FaceFor(code);
+    if (fallback != nullptr &&
+        FT_Set_Char_Size(fallback, static_cast<FT_F26Dot6>(pointSize) * 64, 0, kDpi, kDpi) == 0) {
+      from = fallback;
+      index = FT_Get_Char_Index(fallback, code);
+    }
+  }
+  FT_Error error = FT_Load_Glyph(from, index, FT_LOAD_DEFAULT);
+  if (error == 0 && !FitsText(*from->glyph)) error = FT_Err_Invalid_Outline;
+  if (error == 0 && style.renderMode == 1) error = FT_Render_Glyph(from->glyph, FT_RENDER_MODE_NORMAL);
   if (error != 0) {
     lastError = error;
     return 0;
   }
+  glyph = from->glyph;
   return 1;
 }
 
@@ -123,7 +135,7 @@ void GTtfFont::MeasureText(GWideString text, int16_t size, int16_t* width, int16
   for (int i = 0; i < text.Length(); ++i) {
     // A glyph that cannot be loaded takes no room.
     if (!LoadGlyph(text.At(i))) continue;
-    const FT_GlyphSlot slot = face->glyph;
+    const FT_GlyphSlot slot = glyph;
     bottom = std::max(bottom, penY - slot->bitmap_top + static_cast<long>(slot->bitmap.rows));
     penX += slot->advance.x >> 6;
     penY += slot->advance.y >> 6;
@@ -160,7 +172,7 @@ int16_t GTtfFont::RenderTextStyled(GWideString text, GImage* target, GTtfTextSty
   const bool drawable = target != nullptr && (target->type == dmPlane || target->type == dmPlaneAlpha);
   for (int i = 0; i < text.Length(); ++i) {
     if (!LoadGlyph(text.At(i))) continue;
-    const FT_GlyphSlot slot = face->glyph;
+    const FT_GlyphSlot slot = glyph;
     if (drawable) {
       DrawGlyph(target, slot->bitmap, static_cast<int>(penX + slot->bitmap_left),
                 static_cast<int>(penY - slot->bitmap_top), colour);

@@ -54,9 +54,12 @@ class GTtfFont {
   int16_t RenderTextStyled(GWideString text, GImage* target, GTtfTextStyle style, int16_t size,
                            uint32_t colour, int x, int y);
 
-  // Loads the glyph of the code unit into the face's slot and renders it
-  // with the font's render mode; 1 on success.
+  // Loads the glyph of the code unit and renders it with the font's render
+  // mode; 1 on success. A character the face lacks comes from a fallback
+  // face that has it (GFallbackFaces) at the size last set, so that it is
+  // not drawn as the face's empty box. GetGlyph gives the glyph loaded.
   int LoadGlyph(char16_t code);
+  FT_GlyphSlot GetGlyph() const { return glyph; }
   // Writes the bitmap's covered pixels into the target at (x, y), clipped
   // to the target: the plane byte becomes 255 - coverage and the pixel the
   // colour (0x00RRGGBB). Grey and one-bit bitmaps are read; others are
@@ -76,6 +79,8 @@ class GTtfFont {
   FT_Error OpenFace(const char* path, int faceIndex);
 
   FT_Face face = nullptr;
+  FT_GlyphSlot glyph = nullptr;
+  int16_t pointSize = 0;
   int lastError = 0;
 
   static FT_Library library;

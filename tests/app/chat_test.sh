@@ -76,6 +76,5 @@ key Escape
 in_menu changed menu-after-duel duel-settled
 [ "$(differ "$WORK/step-menu-online.png" "$WORK/step-menu-after-duel.png" 800x40+0+162)" = 0 ] ||
   fail "Esc did not lead from the duel back to the menu"
-key Escape
-wait_end 1
+quit_by_esc 1
 session_end

@@ -81,6 +81,5 @@ key Escape
 in_menu changed menu-after-duel "$(last_step)"
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-after-duel.rgb" 800x40+0+162)" = 0 ] ||
   fail "Esc did not lead from the duel back to the menu"
-key Escape
-wait_end 1
+quit_by_esc 1
 session_end

@@ -13,6 +13,8 @@
 #include "gui/GCommand.h"
 #include "gui/GStdCommandFactory.h"
 #include "host/w32msgbox.h"
+#include "host/test/w32test_atomic.h"
+#include "host/test/w32test_msgbox.h"
 #include "host/w32queue.h"
 #include "host/w32window.h"
 #include "platform/PlatformUtils.h"
@@ -463,6 +465,102 @@ TEST_F(DamagedInstallationTest, MissingSkinPicturesEndTheGameThroughItsLoop) {
   Start();
   Frames(2);
   ExpectOneBoxAndTheEnd(std::string(kSkin) + "bmst.bin", "The game's file\n");
+}
+
+// A damaged top-ten record is kept beside, as a damaged profiles file is,
+// before the next save replaces it; a sound one is not copied.
+TEST_F(GameAppTest, ADamagedTopTenFileIsKeptBesideBeforeItIsReplaced) {
+  GTopScores sound;
+  GTopScoreEntry entry;
+  entry.Make(700, "Ann");
+  sound.Insert(1, entry);
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: a sound record
+  };
+  const Case kCases[] = {
+      {"too short", "record"}, {"wrong counts", std::string(GTopScores::kBytes, 'x')}, {"sound", ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ProfileFolder());
+    WriteProfile("Ann", 3);
+    const std::filesystem::path record = std::filesystem::path(ProfileFolder()) / "00000000.bin";
+    const std::filesystem::path copy = record.string() + ".damaged";
+    const bool damaged = !c.bytes.empty();
+    if (damaged) {
+      folder.Write("appdata/Tervanik/Quorvel/PROFILES/00000000.bin", c.bytes);
+    } else {
+      ASSERT_EQ(sound.Save(0, ProfileFolder().c_str()), 1);
+    }
+    Start();
+    Frames(2);
+    window->OnExit();  // saves the tables
+    EXPECT_EQ(std::filesystem::exists(copy), damaged);
+    if (damaged) {
+      EXPECT_EQ(quorvel_test::TempFolder::Read(copy), c.bytes) << "the copy holds the damaged bytes";
+    }
+    GTopScores saved;
+    EXPECT_EQ(saved.Load(0, ProfileFolder().c_str()), 1) << "the record was written anew";
+    window.reset();
+    w32test::ResetWindows();
+    snapshot.Restore();
+    SetUp();
+  }
+}
+
+// Every whole-file write fails at `step` while it lives.
+struct WritesFail {
+  explicit WritesFail(w32test::AtomicWriteStep step) { w32test::FailAtomicWriteAt(step); }
+  ~WritesFail() { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
+  WritesFail(const WritesFail&) = delete;
+  WritesFail& operator=(const WritesFail&) = delete;
+};
+
+// A profile folder that cannot be written (read-only, or a full disk): one
+// Alert box says that the progress was not saved and where, however many
+// saves fail; the game goes on and the files keep what they held.
+TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
+  struct Case {
+    const char* what;
+    w32test::AtomicWriteStep step;
+  };
+  const Case kCases[] = {{"read-only folder", w32test::AtomicWriteStep::kCreate},
+                         {"full disk", w32test::AtomicWriteStep::kWrite}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteProfile("Ann", 3);
+    const std::filesystem::path profiles = std::filesystem::path(ProfileFolder()) / "profiles.xml";
+    const std::string before = quorvel_test::TempFolder::Read(profiles);
+    GGameApp* app = Start();
+    Frames(2);
+    window->GetTopDialog()->OnKeyDown(kKeySpace);
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    w32test::ResetMessageBoxes();
+    {
+      const WritesFail failing(c.step);
+      app->GetProfileStore().solo.level = 9;
+      app->RunCommandNow("cmSaveProfile", "");  // the top-ten file and the profiles file
+      app->RunCommandNow("cmReflectProfile", "");
+      app->UnlockProfile();
+      Frames(3);
+      EXPECT_TRUE(FramesUntilTop("MainMenu", 1)) << "the game goes on";
+      window->OnExit();  // the exit's saves fail as well
+    }
+    const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Alert");
+    EXPECT_NE(boxes[0].text.find("could not be saved"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(ProfileFolder()), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(quorvel_test::TempFolder::Read(profiles), before);
+    // Once the folder can be written again, saving works without a word.
+    w32test::ResetMessageBoxes();
+    EXPECT_EQ(app->GetProfileStore().SaveCurrentProfile(), 1);
+    EXPECT_TRUE(w32test::MessageBoxes().empty());
+    window.reset();
+    w32test::ResetWindows();
+    snapshot.Restore();
+    SetUp();
+  }
 }
 
 }  // namespace

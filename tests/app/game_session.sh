@@ -5,7 +5,7 @@
 #   session_begin <game folder> <work folder>   # exits 77 when a tool is missing
 #   game_start                                  # ./quorvel in the game folder
 #   stable menu; click 400 278; changed solo menu
-#   key Escape; wait_end 1
+#   quit_by_esc 1                               # Esc, then yes to the question
 #   session_end                                 # prints FAIL lines, sets the exit code
 #
 # Every wait polls until two screenshots in a row agree (never a fixed
@@ -14,7 +14,7 @@
 # for a person to look at. The virtual screen is SCREEN_SIZE (default
 # 1024x768).
 
-session_tools="Xvfb xdotool xwd xprop convert cmp"
+session_tools="Xvfb xdotool xwd xprop xwininfo convert cmp"
 
 session_begin() {
   local tool
@@ -112,11 +112,15 @@ use_lobby() {
 
 # Starts the program (default ./quorvel, arguments follow) in the game folder
 # (or the one use_lobby made) and finds its window; a window title other
-# than "Quorvel" goes in WINDOW_TITLE.
+# than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be empty) comes
+# between the environment and the program: more variables (PATH=...) and a
+# command, by its full path, that runs the program.
 game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
-  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" "$@") &
+  # shellcheck disable=SC2086
+  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
+    "$program" "$@") &
   pid=$!
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
@@ -330,6 +334,71 @@ wait_end() {
   echo $? > "$WORK/exit-$1"
   [ "$(cat "$WORK/exit-$1")" = 0 ] || fail "run $1 ended with $(cat "$WORK/exit-$1")"
   pid=
+}
+
+# Every message box the program shows is written to <work>/boxes from now on.
+record_boxes() {
+  export QUORVEL_MSGBOX_LOG="$WORK/boxes"
+  rm -f "$QUORVEL_MSGBOX_LOG"
+}
+
+# The window of the program's "Alert" box, if one is open (xdotool does not
+# find it by its name, which SDL writes as UTF-8).
+alert_window() { xwininfo -root -tree 2>/dev/null | awk '/ "Alert": / { print $1; exit }'; }
+
+# Keeps the box BOX as alert-NAME.png once it is drawn: two captures in a
+# row agree and show more than one colour (a box just mapped is blank).
+alert_drawn() {
+  local box=$1 file="$WORK/alert-$2.png" i
+  rm -f "$WORK/alert-previous.png"
+  for i in $(seq 1 100); do
+    if xwd -id "$box" -silent 2>/dev/null | convert xwd:- "$file" 2>/dev/null &&
+       [ "$(convert "$file" -format '%k' info: 2>/dev/null)" -gt 1 ] &&
+       [ -f "$WORK/alert-previous.png" ] && [ "$(bytes_apart "$file" "$WORK/alert-previous.png")" = 0 ]; then
+      rm -f "$WORK/alert-previous.png"
+      return 0
+    fi
+    [ -f "$file" ] && cp "$file" "$WORK/alert-previous.png"
+    sleep 0.05
+  done
+  fail "the Alert box at $2 was never drawn"
+}
+
+# Waits for the program's "Alert" box (a window of its own, written to
+# QUORVEL_MSGBOX_LOG as well), keeps a picture of it as alert-<name>.png and
+# the text it showed in ALERT_TEXT, and closes it with Enter.
+alert_box() {
+  local name=$1 box="" i
+  for i in $(seq 1 600); do
+    box=$(alert_window)
+    [ -n "$box" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$box" ]; then
+    fail "no Alert box at $name"
+    return 1
+  fi
+  ALERT_TEXT=$(tail -1 "$QUORVEL_MSGBOX_LOG" 2>/dev/null | cut -f4-)
+  alert_drawn "$box" "$name"
+  xdotool windowfocus "$box" 2>/dev/null
+  xdotool key Return
+  for i in $(seq 1 100); do
+    [ -z "$(alert_window)" ] && return 0
+    sleep 0.1
+  done
+  fail "the Alert box at $name did not close"
+}
+
+# Ends the game from the main menu with the keyboard as a player does: Esc
+# asks first, Enter answers yes; the exit code goes to <work>/exit-<tag>.
+quit_by_esc() {
+  local tag=$1
+  in_menu stable "before-quit-$tag"
+  key Escape
+  in_menu changed "quit-question-$tag" "before-quit-$tag"
+  key Return
+  wait_end "$tag"
 }
 
 # Waits until the picture has stayed the same for SECONDS (a screen that

@@ -67,6 +67,5 @@ click 540 543                    # Close
 in_menu changed menu-again again
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-again.rgb" "$greeting")" = 0 ] ||
   fail "Close did not lead back to the main menu"
-key Escape
-wait_end 1
+quit_by_esc 1
 session_end

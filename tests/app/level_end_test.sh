@@ -68,8 +68,7 @@ settled level-two 1
   fail "the next level's field did not come"
 key Escape
 in_menu changed menu-after-game level-two
-key Escape
-wait_end 1
+quit_by_esc 1
 
 # Every row full of two colours that never make a group, no shot left before
 # the next line, and a gun of a third colour: the line that this shot brings
@@ -84,6 +83,5 @@ key Escape
 in_menu changed menu-after-failure failed
 [ "$(differ "$WORK/step-menu-two.rgb" "$WORK/step-menu-after-failure.rgb" 800x40+0+162)" = 0 ] ||
   fail "Esc on the lost level did not lead back to the main menu"
-key Escape
-wait_end 2
+quit_by_esc 2
 session_end

@@ -108,6 +108,5 @@ done
 [ -n "$answered" ] || fail "the lobby did not answer the menu after the intro"
 keep online-after-intro
 
-key Escape
-wait_end 1
+quit_by_esc 1
 session_end

@@ -116,8 +116,7 @@ key Escape
 in_menu changed menu-end options-skin3
 [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/step-menu-end.rgb" 800x50+0+175)" -lt 3000 ] ||
   fail "Enter did not accept the third skin and bring the menu back"
-key Escape
-wait_end 1
+quit_by_esc 1
 
 game_start || session_end
 click 700 560                    # past the preloader
@@ -132,6 +131,5 @@ for i in $(seq 1 200); do
 done
 in_menu stable menu-restart
 [ $again = 1 ] || fail "after a restart the menu is not in the chosen skin"
-key Escape
-wait_end 2
+quit_by_esc 2
 session_end

@@ -55,6 +55,8 @@ class OptionsTest : public GameTest {
     body += Control("SLIDER", "slMusic", "Min='0' Max='100'", look(100, 40).c_str());
     body += Control("SLIDER", "slSound", "Min='0' Max='100'", look(100, 70).c_str());
     body += Control("PROBE", "lblMusic", "CanFocus='0'");
+    body += Control("PROBE", "lblScreenSaver", "CanFocus='0'", look(40, 130).c_str());
+    body += Control("TEXT", "lblScreenSaverNote", "CanFocus='0'", look(40, 150).c_str());
     body += Control("PROBE", "BubleVolImg", "CanFocus='0'", look(300, 40).c_str());
     body += Control("BUTTON", "btn_arrow_left_buble", "", look(280, 40).c_str());
     body += Control("BUTTON", "btn_arrow_right_buble", "", look(340, 40).c_str());
@@ -197,6 +199,7 @@ TEST_F(OptionsTest, TheScreenSaverBoxNeedsTheInstallationsConsent) {
       {"True", 5, "C:\\Windows\\system32\\other.scr", 0, 0},
       {"Fals", 5, "C:\\Windows\\system32\\zembra.scr", 0, 1},
       {"True", 5, "", 0, 0},
+      {"", 0, "", 0, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.answer) + " / " + c.desktop);
@@ -210,6 +213,15 @@ TEST_F(OptionsTest, TheScreenSaverBoxNeedsTheInstallationsConsent) {
     }
     EXPECT_EQ(Get("cbScreenSaver")->IsChecked(), c.ticked);
     EXPECT_EQ(Get("cbScreenSaver")->IsDisabled(), c.disabled);
+    // Until the saver is earned its caption is dimmed and a line says what
+    // earns it: the reward score of levels.xml.
+    EXPECT_EQ(Alpha("lblScreenSaver"), c.disabled != 0 ? 128 : 255);
+    auto* note = dynamic_cast<app_test::TextControl*>(Get("lblScreenSaverNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->IsHidden() == 0, c.disabled != 0);
+    if (c.disabled != 0) {
+      EXPECT_EQ(note->text, "Solo score 5000 earns it");
+    }
   }
 }
 

@@ -80,8 +80,7 @@ stable top-ranking
   fail "the online tab shows the local scores"
 key Escape
 in_menu changed back-from-top top-ranking
-key Escape
-wait_end 1
+quit_by_esc 1
 
 game_start || session_end
 in_menu stable preloader-again
@@ -98,8 +97,7 @@ for i in $(seq 1 600); do
 done
 in_menu stable menu-again
 [ $greeted = 1 ] || fail "the second start does not greet Ann as the first did"
-key Escape
-wait_end 2
+quit_by_esc 2
 
 [ -f "$WORK/appdata/Tervanik/Quorvel/PROFILES/profiles.xml" ] || fail "no profiles file"
 session_end

@@ -72,7 +72,7 @@ class ProfileScreensTest : public GameTest {
                     "Pos_x='450' Pos_y='300' Width='50' Height='20'") +
             Control("TEXT", "btnDelete", "OnClick='cmShowDialog(delete_profile.xml)'",
                     "Pos_x='450' Pos_y='330' Width='50' Height='20'") +
-            Control("TEXT", "btnAccept", "OnClick='cmCloseTop;cmCloseDialog(bg_wnd)'",
+            Control("TEXT", "btnAccept", "OnClick='cmCloseTop'",
                     "Pos_x='200' Pos_y='450' Width='50' Height='20'") +
             Control("TEXT", "btnCancel",
                     "OnClick='cmCloseTop;cmCloseDialog(bg_wnd);cmShowMainMenu(main_menu.xml)'",
@@ -112,7 +112,7 @@ class ProfileScreensTest : public GameTest {
                               .c_str());
     return FramesUntilTop(name);
   }
-  void Type(const char* dialog, const char* name) {
+  void Type(const char* dialog, const GWideString& name) {
     auto* edit = dynamic_cast<TextControl*>(Find(dialog, "edName"));
     ASSERT_NE(edit, nullptr);
     edit->text = name;
@@ -178,6 +178,12 @@ TEST_F(ProfileScreensTest, NewPlayerFromTheListWithTheEnterKey) {
   Click("SelectProfile", "btnNew");
   ASSERT_TRUE(FramesUntilTop("NewUser"));
   EXPECT_EQ(Find("NewUser", "btnCancel")->IsDisabled(), 0) << "a profile exists";
+  for (const char16_t* blank : {u" ", u"   ", u"\t \u3000"}) {  // an ideographic space too
+    Type("NewUser", blank);
+    EXPECT_NE(Find("NewUser", "btnOk")->IsDisabled(), 0) << "a name of blanks is no name";
+    Click("NewUser", "btnOk");
+    EXPECT_EQ(SavedNames(), std::vector<std::string>{"Ann"});
+  }
   Type("NewUser", "Ann");
   EXPECT_NE(Find("NewUser", "btnOk")->IsDisabled(), 0);
   EXPECT_EQ(dynamic_cast<TextControl*>(Find("NewUser", "lblNameExist"))->text, "Taken");
@@ -207,6 +213,7 @@ TEST_F(ProfileScreensTest, RenamingKeepsOneProfileUnderTheNewName) {
       {"Ann", true, false, {"Ann", "Cid"}},  // the own name may stay
       {"Cid", false, true, {}},              // another player's name
       {"", false, false, {}},
+      {"   ", false, false, {}},
       {"Dora", true, false, {"Cid", "Dora"}},
   };
   for (const Case& c : kCases) {
@@ -310,9 +317,55 @@ TEST_F(ProfileScreensTest, AcceptDeleteAndCancel) {
   EXPECT_EQ(app->GetProfileStore().current.name, "Cid");
   EXPECT_EQ(app->GetProfileStore().current.avatarId, 2) << "Cid's settings were loaded";
   EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Cid !");
+  Frames(3);  // the backdrop closes once the menu has appeared
   EXPECT_EQ(window->FindDialogByName("bg_wnd"), nullptr);
+  EXPECT_TRUE(IsWindow(window->GetHwnd())) << "Play closed the window";
   window->OnExit();
   EXPECT_EQ(SavedNames(), (std::vector<std::string>{"Ann", "Cid"}));
+}
+
+// Players -> New -> OK -> Cancel keeps the new player and the current one;
+// Play then switches to either, and the menu greets the one chosen. Play
+// leaves the menu alone on top of an open window.
+TEST_F(ProfileScreensTest, CancelKeepsANewPlayerAndPlaySwitchesToTheOneChosen) {
+  WriteProfiles({"Ann"});
+  GGameApp* app = StartInMenu();
+  auto greeting = [this] {
+    return std::string(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text.Narrow());
+  };
+  ASSERT_TRUE(Open(app, "select_profile.xml", "SelectProfile"));
+  Click("SelectProfile", "btnNew");
+  ASSERT_TRUE(FramesUntilTop("NewUser"));
+  Type("NewUser", "Bea");
+  Click("NewUser", "btnOk");
+  ASSERT_TRUE(FramesUntilTop("SelectProfile"));
+  EXPECT_EQ(ListColumn("lbProfileList")->GetItemIndex(), 1) << "Bea is chosen";
+  Click("SelectProfile", "btnCancel");
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  EXPECT_EQ(SavedNames(), (std::vector<std::string>{"Ann", "Bea"})) << "Cancel kept Bea";
+  EXPECT_EQ(app->GetProfileStore().GetDefaultName(), "Ann");
+  EXPECT_EQ(app->GetProfileStore().current.name, "Ann");
+  EXPECT_EQ(greeting(), "Hello, Ann !");
+
+  struct Step {
+    int line;  // chosen in the list before Play
+    const char* greeted;
+  };
+  const Step kSteps[] = {{1, "Bea"}, {1, "Bea"}, {0, "Ann"}};
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.greeted);
+    ASSERT_TRUE(Open(app, "select_profile.xml", "SelectProfile"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Ann", "Bea"}));
+    SelectLine(step.line);
+    Click("SelectProfile", "btnAccept");
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    Frames(3);
+    ASSERT_TRUE(IsWindow(window->GetHwnd())) << "Play closed the window";
+    EXPECT_EQ(window->GetDialogCount(), 1) << "the menu alone";
+    EXPECT_EQ(app->GetProfileStore().current.name, step.greeted);
+    EXPECT_EQ(greeting(), std::string("Hello, ") + step.greeted + " !");
+    EXPECT_EQ(app->IsProfileLocked(), 0);
+  }
 }
 
 TEST_F(ProfileScreensTest, PicturesAreFittedAndKeptAsRecords) {

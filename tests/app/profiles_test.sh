@@ -98,6 +98,5 @@ leave_menu edit-ann menu-ann
 key Escape
 to_menu menu-back edit-ann
 [ "$(menu_line)" = 0 ] || fail "Esc on the edit screen changed the player"
-key Escape
-wait_end 1
+quit_by_esc 1
 session_end

@@ -17,6 +17,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test_msgbox.h"
 #include "tests/data/DataTree.h"
@@ -134,7 +135,12 @@ TEST(DataReaders, FontsLoadThroughTheFontManager) {
     if (std::string(name) == "FntGauge") continue;
     EXPECT_EQ(font->GetGlyphCount(), 94 + 94);
     EXPECT_NE(font->GetGlyphImage(u'\u00e9'), font->GetGlyphImage(u'?'));
-    EXPECT_EQ(font->GetGlyphImage(u'\u20ac'), font->GetGlyphImage(u'?')) << "unknown characters show '?'";
+    // The euro sign, which the strips lack, comes from an installed face;
+    // a character no face has shows '?'.
+    if (GFallbackFaces::Instance().FaceFor(U'\u20ac') != nullptr) {
+      EXPECT_NE(font->GetGlyphImage(u'\u20ac'), font->GetGlyphImage(u'?')) << "the euro sign is drawn";
+    }
+    EXPECT_EQ(font->GetGlyphImage(u'\ufdd0'), font->GetGlyphImage(u'?')) << "unknown characters show '?'";
   }
   GBmpFont* gauge = manager->FindFont(GWideString("FntGauge"));
   ASSERT_NE(gauge, nullptr);

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GCharMap.h"
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "tests/graphics/FontStrips.h"
@@ -227,6 +229,81 @@ TEST(BmpFont, StripWithoutMarkersHasNoGlyphs) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->GetGlyphCount(), 0);
   EXPECT_EQ(font->GetGlyphImage(u'A'), -1);
+}
+
+// The ink rows of an image's plane: the first and the last (-1 for none).
+std::pair<int, int> InkRows(const GImage& image) {
+  int top = -1, bottom = -1;
+  for (int row = 0; row < image.height; ++row) {
+    for (int col = 0; col < image.width; ++col) {
+      if (image.GetPlane()[static_cast<size_t>(row) * image.width + col] >= 128) continue;
+      if (top < 0) top = row;
+      bottom = row;
+    }
+  }
+  return {top, bottom};
+}
+
+// A character the map lacks is drawn from a fallback face, as high as the
+// font's glyphs and standing on their baseline, made once; a font with
+// colours of its own, and one without an "H" to measure, keep the default
+// glyph.
+TEST(BmpFont, ACharacterTheMapLacksComesFromAFallbackFace) {
+  if (GFallbackFaces::Instance().FaceFor(U'\u738B') == nullptr)
+    GTEST_SKIP() << "no installed face has Chinese characters (scripts/setup installs one)";
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(16));
+  const int positions[] = {0, 1};
+  struct Case {
+    const char* what;
+    uint8_t type;
+    const char* symbols;
+    bool drawn;
+  } cases[] = {{"takes the text colour", 12, "H?", true},
+               {"colours of its own", 2, "H?", false},
+               {"no H to measure", 12, "K?", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Glyph 0 has ink in its rows 4 to 15 (strip rows 5 to 16): the baseline
+    // is glyph row 16 and capitals are 12 rows high.
+    ImagePtr strip = MakeStrip(c.type, {8, 8}, 21);
+    for (int row = 0; row < 21; ++row)
+      for (int col = 0; col < 8; ++col)
+        strip->GetPlane()[row * strip->width + col] = row >= 5 && row <= 16 ? 0 : 255;
+    std::unique_ptr<GCharMap> map(GCharMap::Build(positions, 2, GWideString(c.symbols), GWideString("?")));
+    std::unique_ptr<GBmpFont> font(GBmpFont::Create(strip.get(), store.get(), map.get(), 0));
+    ASSERT_NE(font, nullptr);
+    const int16_t unknown = font->GetGlyphImage(u'?');
+    const int16_t wang = font->GetGlyphImage(u'\u738B');
+    const int16_t li = font->GetGlyphImage(u'\u674E');
+    if (!c.drawn) {
+      EXPECT_EQ(wang, unknown);
+      EXPECT_EQ(li, unknown);
+      continue;
+    }
+    ASSERT_NE(wang, unknown);
+    ASSERT_NE(li, wang);
+    EXPECT_EQ(font->GetGlyphImage(u'\u738B'), wang) << "made once";
+    for (int16_t index : {wang, li}) {
+      const GImage* image = store->GetImage(index);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->type, 12);
+      EXPECT_EQ(image->height, 20);
+      EXPECT_GE(image->width, 12) << "about a capital's height wide";
+      const auto [top, bottom] = InkRows(*image);
+      EXPECT_GE(top, 0);
+      EXPECT_LE(top, 5) << "as high as a capital or a little higher";
+      EXPECT_GE(bottom, 14) << "down to the baseline";
+      EXPECT_LE(bottom, 18);
+      for (int i = 0; i < image->width * image->height; ++i)
+        ASSERT_EQ(image->GetPixels()[i], 0) << "the text colour";
+    }
+    const GImage* a = store->GetImage(wang);
+    const GImage* b = store->GetImage(li);
+    EXPECT_TRUE(a->width != b->width ||
+                std::memcmp(a->GetPlane(), b->GetPlane(), static_cast<size_t>(a->width) * a->height) != 0)
+        << "two characters, two pictures";
+  }
+  for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(store->GetSlots()->GetImage(slot), nullptr) << "all freed";
 }
 
 TEST(CopyImageRect, ReadsTheRectangleAsFirstColumnLastRowLastColumnFirstRow) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/font/GTtfFont.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
@@ -218,6 +219,38 @@ TEST(TtfFont, NoFreeSlotGivesNoImage) {
   const int16_t first = font.RenderText(GWideString("a"), nullptr, 12, 0, 0, 0);
   EXPECT_EQ(first, store->GetFixedCount());
   EXPECT_EQ(font.RenderText(GWideString("b"), nullptr, 12, 0, 0, 0), -1);
+}
+
+// DejaVu has no Chinese: such characters come from a fallback face that
+// has them, each its own picture, where DejaVu would draw one empty box for
+// every one of them (as it still does for a private-use character that no
+// face has).
+TEST(TtfFont, CharactersTheFaceLacksComeFromAFallbackFace) {
+  if (GFallbackFaces::Instance().FaceFor(U'\u738B') == nullptr)
+    GTEST_SKIP() << "no installed face has Chinese characters (scripts/setup installs one)";
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(8));
+  GTtfFont font(store.get());
+  ASSERT_EQ(font.LoadFace(kDejaVu, 0), 1);
+  auto planeOf = [&](const char16_t* text) {
+    const int16_t index = font.RenderText(GWideString(text), nullptr, 18, 0xFFFFFF, 0, 0);
+    const GImage* image = store->GetImage(index);
+    EXPECT_NE(image, nullptr);
+    if (image == nullptr) return std::string();
+    std::string plane(reinterpret_cast<const char*>(image->GetPlane()),
+                      static_cast<size_t>(image->width) * image->height);
+    plane += "/" + std::to_string(image->width);
+    store->FreeSlot(index - store->GetFixedCount());
+    return plane;
+  };
+  const std::string wang = planeOf(u"\u738B"), li = planeOf(u"\u674E");
+  const std::string box = planeOf(u"\uE000"), box2 = planeOf(u"\uE001");
+  EXPECT_EQ(box, box2) << "what no face has is the face's box";
+  EXPECT_NE(wang, li);
+  EXPECT_NE(wang, box);
+  EXPECT_NE(wang.find('\0'), std::string::npos) << "fully covered pixels";
+  int16_t w = 0, h = 0;
+  font.MeasureText(GWideString(u"\u738B\u674E"), 18, &w, &h);
+  EXPECT_GT(w, 2 * 18) << "two ideographs, each about an em wide";
 }
 
 TEST(TtfFont, FontsShareOneLibrary) {

@@ -114,11 +114,18 @@ TEST_F(WindowTest, KeysBecomeKeyOrSystemKeyMessages) {
   w32test::Modifiers alt, none, num;
   alt.alt = true;
   num.num_lock = true;
+  // Keys beyond the letters and digits have their Windows codes (Windows,
+  // menu, Pause, ScrollLock, the ISO key, F13, play), and a key without one
+  // still arrives, as Windows' unassigned code.
   const Case cases[] = {
       {4, none, WM_KEYDOWN, 'A'},        {4, alt, WM_SYSKEYDOWN, 'A'},
       {67, none, WM_SYSKEYDOWN, VK_F10}, {226, none, WM_SYSKEYDOWN, VK_MENU},
       {89, num, WM_KEYDOWN, VK_NUMPAD1}, {89, none, WM_KEYDOWN, VK_END},
-      {98, none, WM_KEYDOWN, VK_INSERT},
+      {98, none, WM_KEYDOWN, VK_INSERT}, {227, none, WM_KEYDOWN, 0x5B},
+      {101, none, WM_KEYDOWN, 0x5D},     {72, none, WM_KEYDOWN, 0x13},
+      {71, none, WM_KEYDOWN, 0x91},      {100, none, WM_KEYDOWN, 0xE2},
+      {104, none, WM_KEYDOWN, 0x7C},     {261, none, WM_KEYDOWN, 0xB3},
+      {102, none, WM_KEYDOWN, 0xFF},     {0, none, WM_KEYDOWN, 0xFF},
   };
   for (const Case& c : cases) {
     g_received.clear();

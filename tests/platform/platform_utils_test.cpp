@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/test/w32test.h"
 #include "host/w32active.h"
@@ -270,6 +272,9 @@ TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
       {w32test::CancelDialog(), nullptr},
       {w32test::FailDialog(FNERR_BUFFERTOOSMALL), "Error: 12291"},
       {w32test::ChooseFile("/" + std::string(MAX_PATH, 'n')), "Error: 12291"},
+      // What the host answers when zenity is not installed.
+      {w32test::FailDialog(CDERR_INITIALIZATION),
+       "No file dialog is installed: the game needs zenity to choose a file."},
   };
   for (const Case& c : cases) {
     w32test::ResetMessageBoxes();
@@ -293,3 +298,42 @@ TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
 }
 
 }  // namespace
+
+// For a person, with no zenity on the path: the file dialog cannot be shown
+// and the box says why (without a display it goes to stderr; the message-box
+// log keeps what was shown).
+TEST_F(PlatformUtilsTest, WithoutZenityTheAlertSaysNoFileDialogIsInstalled) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_MSGBOX_LOG"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value != nullptr ? value : "", value != nullptr});
+  }
+  fs::create_directory("bin");
+  const std::string log = (folder_.path() / "boxes").string();
+  setenv("PATH", (folder_.path() / "bin").c_str(), 1);
+  setenv("QUORVEL_MSGBOX_LOG", log.c_str(), 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QUORVEL_HEADLESS");
+  char path[MAX_PATH] = "untouched";
+  const bool chosen = ShowFileDialog(nullptr, path, "Find your files", nullptr, kFilter, nullptr, false);
+  for (const Saved& s : saved) {
+    if (s.set) {
+      setenv(s.name, s.value.c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
+  setenv("QUORVEL_HEADLESS", "1", 1);
+  EXPECT_FALSE(chosen);
+  EXPECT_STREQ(path, "untouched");
+  const std::vector<w32test::MessageBoxRecord> boxes = w32test::ReadMessageBoxLog(log);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Alert");
+  EXPECT_EQ(boxes[0].text, "No file dialog is installed: the game needs zenity to choose a file.");
+}

@@ -207,6 +207,9 @@ class SaverWindowTest : public testing::Test {
     return lines;
   }
 
+  // The core a test ends with empties the registries; the next test finds
+  // them full again.
+  gui_test::RegistrySnapshot registries;
   quorvel_test::TempFolder folder;
   std::string previousState;
   fs::path game;
@@ -356,6 +359,24 @@ TEST_F(SaverWindowTest, RealInputThroughTheMainLoopEndsTheSaver) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_EQ(saver->GetMoveCount(), c.moves);
     EXPECT_EQ(w32test::SystemParameterCalls(), c.endsByItself ? asSaverRan : stillRunning);
+  }
+}
+
+// Any key a keyboard has ends the full-screen saver at its first press, the
+// keys without a letter too: Space, the Windows (Super) key, the menu key,
+// Pause, a media key, and one the host has no code for.
+TEST_F(SaverWindowTest, TheFirstPressOfAnyKeyEndsTheSaver) {
+  const int kUsages[] = {44, 227, 101, 72, 261, 0};
+  for (int usage : kUsages) {
+    SCOPED_TRACE(usage);
+    w32test::ResetWindows();
+    host::ResetQueues();
+    window.reset();
+    GSaverWindow* saver = Start("zembra /s");
+    ASSERT_NE(saver, nullptr);
+    ASSERT_FALSE(QuitPosted());
+    w32test::InjectKey(saver->GetHwnd(), usage, true);
+    EXPECT_TRUE(QuitPosted());
   }
 }
 

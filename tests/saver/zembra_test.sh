@@ -3,7 +3,8 @@
 # not the game's, finding the game's data through the registry value
 # "app_path". It must show its scene full screen, stay while the pointer has
 # moved a little, end after the sixth distinct pointer position with exit
-# code 0, and leave the player's files alone. Before that, the runs that end
+# code 0, end as well at the first press of a key that has no letter, and
+# leave the player's files alone. Before that, the runs that end
 # at once: the options request, a saver the game has not enabled, and a
 # missing game folder.
 # Usage: zembra_test.sh <game folder with zembra> <work folder>
@@ -94,6 +95,20 @@ kill -0 "$pid" 2>/dev/null || fail "the saver ended before the sixth pointer pos
 xdotool mousemove 400 300
 for x in 500 600 700; do xdotool mousemove "$x" 300; done
 wait_end run
+
+# The first key ends it, whichever key: here the Windows (Super) key, then
+# the menu key, pressed once each the scene is drawn.
+for k in Super_L Menu; do
+  (cd "$elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
+  pid=$!
+  WINDOW_TITLE=Pellumar find_window || { fail "no saver window for the $k key"; continue; }
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" && [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ] && break
+    sleep 0.1
+  done
+  xdotool key "$k"
+  wait_end "key-$k"
+done
 
 after=$(stat -c '%n %s %Y' "$profiles"/*)
 [ "$before" = "$after" ] || fail "the player's files changed: $after"

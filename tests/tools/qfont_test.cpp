@@ -142,8 +142,9 @@ TEST(Qfont, StripsReadBackGlyphForGlyph) {
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(font->GetName() == GWideString(c.name));
     ExpectGlyphsOf(c, *font, *store);
-    // A character the font lacks draws its question mark.
-    EXPECT_EQ(font->GetGlyphImage(u'~'), font->GetGlyphImage(u'?'));
+    // A character that neither the font nor any installed face has draws
+    // its question mark.
+    EXPECT_EQ(font->GetGlyphImage(u'\ufdd0'), font->GetGlyphImage(u'?'));
   }
 }
 
