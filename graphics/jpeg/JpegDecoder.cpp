@@ -24,7 +24,7 @@ inline int32_t Extend(uint32_t value, int count) {
 
 constexpr int kMaxDcCategory = 11;  // 8-bit samples give DC differences of at most 11 bits
 constexpr int kTreeSize = 512;
-constexpr int kLookBits = 10;
+constexpr int kLookBits = 11;
 
 // Look-ahead entries: the bits used in bits 0-4, the symbol in bits 8-15 and,
 // with kFolded set, the value its extra bits code in bits 16-31.
