@@ -90,7 +90,8 @@ jpeg_reference::Picture PhotoLike(int width, int height, int components) {
         rgb[0] = window ? 40 : wall, rgb[1] = window ? 60 : wall * 0.9, rgb[2] = window ? 90 : wall * 0.75;
       } else if (v < horizon) {  // sky with soft clouds
         const double cloud = std::max(0.0, ValueNoise(u / 90, v / 40, 9) + 0.2 * texture);
-        rgb[0] = 110 + v * 0.2 + 120 * cloud, rgb[1] = 150 + v * 0.15 + 90 * cloud, rgb[2] = 230 - v * 0.1 + 20 * cloud;
+        rgb[0] = 110 + v * 0.2 + 120 * cloud, rgb[1] = 150 + v * 0.15 + 90 * cloud,
+        rgb[2] = 230 - v * 0.1 + 20 * cloud;
       } else {  // grass and earth, strongly textured
         const double depth = (v - horizon) / 300;
         rgb[0] = 70 + 60 * texture + 30 * depth, rgb[1] = 110 + 70 * texture - 20 * depth,
@@ -117,6 +118,8 @@ struct Case {
   int restartInterval;  // in MCUs; -1 one MCU row
 };
 
+// One picture a line.
+// clang-format off
 const Case kCases[] = {
     {"h2v2_800x600", 800, 600, 3, 2, 2, 85, 0},
     {"h1v1_800x600", 800, 600, 3, 1, 1, 85, 0},
@@ -130,6 +133,7 @@ const Case kCases[] = {
     {"h2v2_800x600_rst_row", 800, 600, 3, 2, 2, 85, -1},
     {"h2v2_110x110_avatar", 110, 110, 3, 2, 2, 85, 0},
 };
+// clang-format on
 
 const std::vector<uint8_t>& Encoded(int index) {
   static std::map<int, std::vector<uint8_t>> pictures;
@@ -140,7 +144,8 @@ const std::vector<uint8_t>& Encoded(int index) {
     options.quality = c.quality;
     options.lumaH = c.lumaH;
     options.lumaV = c.lumaV;
-    options.restartInterval = c.restartInterval >= 0 ? c.restartInterval : (c.width + 8 * c.lumaH - 1) / (8 * c.lumaH);
+    options.restartInterval =
+        c.restartInterval >= 0 ? c.restartInterval : (c.width + 8 * c.lumaH - 1) / (8 * c.lumaH);
     jpeg = jpeg_reference::Encode(PhotoLike(c.width, c.height, c.components), options);
   }
   return jpeg;
@@ -274,9 +279,14 @@ void Compare(benchmark::State& state) {
     ratios.push_back(o / r);
   }
   const double decodes = static_cast<double>(ratios.size()) * batch;
-  const Result result{BitsPerPixel(index),        1e3 * oursTotal / decodes,   1e3 * referenceTotal / decodes,
-                      Quantile(ratios, 0.5),      Quantile(ratios, 0.25),      Quantile(ratios, 0.75),
-                      ratios.size()};
+  Result result{};
+  result.bitsPerPixel = BitsPerPixel(index);
+  result.oursMs = 1e3 * oursTotal / decodes;
+  result.referenceMs = 1e3 * referenceTotal / decodes;
+  result.ratio = Quantile(ratios, 0.5);
+  result.low = Quantile(ratios, 0.25);
+  result.high = Quantile(ratios, 0.75);
+  result.turns = ratios.size();
   Results()[index] = result;
   state.counters["bpp"] = result.bitsPerPixel;
   state.counters["ours_ms"] = result.oursMs;
@@ -298,8 +308,8 @@ int main(int argc, char** argv) {
   std::printf("\n%-22s %5s %9s %9s  %s\n", "picture", "bpp", "ours ms", "ref ms",
               "ours / reference CPU time: median [quartiles] over turns");
   for (const auto& [index, r] : Results())
-    std::printf("%-22s %5.2f %9.3f %9.3f  %.3f [%.3f-%.3f] n=%zu\n", kCases[index].name, r.bitsPerPixel, r.oursMs,
-                r.referenceMs, r.ratio, r.low, r.high, r.turns);
+    std::printf("%-22s %5.2f %9.3f %9.3f  %.3f [%.3f-%.3f] n=%zu\n", kCases[index].name, r.bitsPerPixel,
+                r.oursMs, r.referenceMs, r.ratio, r.low, r.high, r.turns);
   benchmark::Shutdown();
   return 0;
 }

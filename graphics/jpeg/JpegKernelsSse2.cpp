@@ -161,7 +161,8 @@ QUORVEL_SSE2 inline void InverseDct(int16_t* coefficients, uint8_t* samples) {
   for (int i = 0; i < 4; ++i) _mm_storeu_si128(out + i, _mm_packus_epi16(r[2 * i], r[2 * i + 1]));
 }
 
-QUORVEL_JPEG_ENTRY void TransformBlocks(int16_t* coefficients, const uint8_t* ends, uint8_t* samples, int count) {
+QUORVEL_JPEG_ENTRY void TransformBlocks(int16_t* coefficients, const uint8_t* ends, uint8_t* samples,
+                                        int count) {
   for (int b = 0; b < count; ++b, coefficients += 64, samples += 64) {
     if (ends[b] > kSparseEnd) {
       InverseDct<false>(coefficients, samples);
