@@ -1,12 +1,16 @@
-// Decodes four pictures with our decoder and with the reference library, set
-// up to give the same samples (integer inverse DCT, plain upsampling, four
-// bytes per colour pixel as ours delivers them), and prints how much more
-// CPU time ours takes on each.
+// Decodes photo-like pictures with our decoder and with the reference
+// library, set up to give the same samples (integer inverse DCT, plain
+// upsampling, four bytes per colour pixel as ours delivers them), and prints
+// how much CPU time ours takes against the reference's. The two decoders take
+// turns within each picture's run, so a change in the machine's load falls on
+// both; each ratio comes with its spread over the turns.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,30 +23,88 @@
 
 namespace {
 
-// Something like a photograph: soft light over a few shapes with hard
-// edges, a gently varying texture and a little sensor noise.
+// ---------------------------------------------------------------- pictures
+
+uint32_t Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// Smooth noise in -1..1 on a lattice of `cell` pixels, interpolated.
+double ValueNoise(double x, double y, uint32_t seed) {
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  const double fx = x - ix, fy = y - iy;
+  auto at = [seed](int i, int j) {
+    return Hash(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed) /
+               2147483648.0 -
+           1.0;
+  };
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * sx;
+  const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+// Texture at every scale from 64 pixels down to 2, as foliage, grass or
+// fabric show in a photograph.
+double Texture(double x, double y, uint32_t seed) {
+  double sum = 0, amplitude = 1;
+  for (double cell = 64; cell >= 2; cell /= 2, amplitude *= 0.9)
+    sum += amplitude * ValueNoise(x / cell, y / cell, seed + static_cast<uint32_t>(cell));
+  return sum / 3;
+}
+
+// A scene as a camera takes it: a sky gradient, hills and a few objects with
+// hard edges, textured surfaces, and sensor noise shared by the channels
+// (mostly brightness) with a little colour noise on top. The scene is laid
+// out in 800 units across whatever the size, so large pictures have more
+// pixels of the same scene, with the texture and noise still per pixel.
 jpeg_reference::Picture PhotoLike(int width, int height, int components) {
   jpeg_reference::Picture picture{width, height, components, {}};
   picture.samples.resize(static_cast<size_t>(width) * height * components);
-  uint32_t state = 7;
   const double scale = 800.0 / width;
+  uint32_t noise = 12345;
+  auto gaussish = [&noise]() {  // about -1..1, peaked at 0
+    noise = noise * 1664525u + 1013904223u;
+    const int a = (noise >> 8) & 255, b = (noise >> 16) & 255;
+    return (a + b - 255) / 255.0;
+  };
   size_t i = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const double u = x * scale, v = y * scale;
-      const double sky = 200 - v * 0.15;
-      const double dx = u - 520, dy = v - 260;
-      const bool inDisc = dx * dx + dy * dy < 140 * 140;
-      const bool inHill = v > 380 + 60 * std::sin(u / 90);
-      const double texture = 18 * std::sin(u / 7.0 + std::sin(v / 11.0) * 2) * std::cos(v / 13.0);
-      for (int c = 0; c < components; ++c) {
-        double value = sky - 40 * c;
-        if (inDisc) value = 120 + 50 * c - dx * 0.3 + texture * 0.5;
-        if (inHill) value = 70 + 30 * (2 - c) + texture + (v - 380) * 0.1;
-        state = state * 1103515245u + 12345u;
-        value += static_cast<int>((state >> 16) & 7) - 4;
-        picture.samples[i++] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+      const double texture = Texture(x, y, 5);
+      double rgb[3];
+      const double horizon = 330 + 40 * std::sin(u / 130) + 15 * std::sin(u / 37);
+      const double dx = u - 560, dy = v - 220;
+      if (dx * dx + dy * dy < 90 * 90) {  // a lit ball
+        const double light = 1.0 - (dx + 40) * (dx + 40) / 30000.0 - (dy + 40) * (dy + 40) / 30000.0;
+        rgb[0] = 60 + 170 * light + 20 * texture, rgb[1] = 40 + 90 * light, rgb[2] = 30 + 40 * light;
+      } else if (u > 120 && u < 300 && v > 180 && v < 470) {  // a building with windows
+        const bool window = std::fmod(u - 120, 45) > 25 && std::fmod(v - 180, 60) > 30;
+        const double wall = 150 + 25 * texture + 10 * std::sin(v / 3);
+        rgb[0] = window ? 40 : wall, rgb[1] = window ? 60 : wall * 0.9, rgb[2] = window ? 90 : wall * 0.75;
+      } else if (v < horizon) {  // sky with soft clouds
+        const double cloud = std::max(0.0, ValueNoise(u / 90, v / 40, 9) + 0.2 * texture);
+        rgb[0] = 110 + v * 0.2 + 120 * cloud, rgb[1] = 150 + v * 0.15 + 90 * cloud,
+        rgb[2] = 230 - v * 0.1 + 20 * cloud;
+      } else {  // grass and earth, strongly textured
+        const double depth = (v - horizon) / 300;
+        rgb[0] = 70 + 60 * texture + 30 * depth, rgb[1] = 110 + 70 * texture - 20 * depth,
+        rgb[2] = 40 + 30 * texture;
       }
+      const double shared = 14 * gaussish();
+      if (components == 1) {
+        const double grey = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + shared;
+        picture.samples[i++] = static_cast<uint8_t>(std::clamp(grey, 0.0, 255.0));
+        continue;
+      }
+      for (int c = 0; c < components; ++c)
+        picture.samples[i++] = static_cast<uint8_t>(std::clamp(rgb[c] + shared + 5 * gaussish(), 0.0, 255.0));
     }
   }
   return picture;
@@ -52,14 +114,26 @@ struct Case {
   const char* name;
   int width, height, components;
   int lumaH, lumaV;
+  int quality;
+  int restartInterval;  // in MCUs; -1 one MCU row
 };
 
+// One picture a line.
+// clang-format off
 const Case kCases[] = {
-    {"h2v2_800x600", 800, 600, 3, 2, 2},
-    {"h1v1_800x600", 800, 600, 3, 1, 1},
-    {"grey_800x600", 800, 600, 1, 1, 1},
-    {"h2v2_4000x3000", 4000, 3000, 3, 2, 2},
+    {"h2v2_800x600", 800, 600, 3, 2, 2, 85, 0},
+    {"h1v1_800x600", 800, 600, 3, 1, 1, 85, 0},
+    {"h2v1_800x600", 800, 600, 3, 2, 1, 85, 0},
+    {"h1v2_800x600", 800, 600, 3, 1, 2, 85, 0},
+    {"grey_800x600", 800, 600, 1, 1, 1, 85, 0},
+    {"h2v1_1920x1080", 1920, 1080, 3, 2, 1, 85, 0},
+    {"h2v2_4000x3000", 4000, 3000, 3, 2, 2, 85, 0},
+    {"h2v2_800x600_q100", 800, 600, 3, 2, 2, 100, 0},
+    {"h2v2_800x600_rst_mcu", 800, 600, 3, 2, 2, 85, 1},
+    {"h2v2_800x600_rst_row", 800, 600, 3, 2, 2, 85, -1},
+    {"h2v2_110x110_avatar", 110, 110, 3, 2, 2, 85, 0},
 };
+// clang-format on
 
 const std::vector<uint8_t>& Encoded(int index) {
   static std::map<int, std::vector<uint8_t>> pictures;
@@ -67,18 +141,27 @@ const std::vector<uint8_t>& Encoded(int index) {
   if (jpeg.empty()) {
     const Case& c = kCases[index];
     jpeg_reference::EncodeOptions options;
-    options.quality = 85;
+    options.quality = c.quality;
     options.lumaH = c.lumaH;
     options.lumaV = c.lumaV;
+    options.restartInterval =
+        c.restartInterval >= 0 ? c.restartInterval : (c.width + 8 * c.lumaH - 1) / (8 * c.lumaH);
     jpeg = jpeg_reference::Encode(PhotoLike(c.width, c.height, c.components), options);
   }
   return jpeg;
+}
+
+double BitsPerPixel(int index) {
+  const Case& c = kCases[index];
+  return 8.0 * static_cast<double>(Encoded(index).size()) / (static_cast<double>(c.width) * c.height);
 }
 
 size_t PixelBytes(int index) {
   const Case& c = kCases[index];
   return static_cast<size_t>(c.width) * c.height * (c.components == 1 ? 1 : 4);
 }
+
+// ---------------------------------------------------------------- the decoders
 
 bool DecodeOurs(GJpegDecoderHolder& decoder, const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {
   GMemoryStream stream;
@@ -119,71 +202,114 @@ void DecodeReference(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pix
   jpeg_destroy_decompress(&info);
 }
 
-void Ours(benchmark::State& state) {
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// CPU seconds of `count` calls of `decode`.
+template <typename F>
+double Timed(int count, F&& decode) {
+  const double start = ThreadSeconds();
+  for (int i = 0; i < count; ++i) decode();
+  return ThreadSeconds() - start;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double at = q * static_cast<double>(values.size() - 1);
+  const size_t below = static_cast<size_t>(at);
+  const size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+struct Result {
+  double bitsPerPixel, oursMs, referenceMs, ratio, low, high;
+  size_t turns;
+};
+
+std::map<int, Result>& Results() {
+  static std::map<int, Result> results;
+  return results;
+}
+
+// Each iteration is one turn: a batch of decodes by one decoder, then the
+// same batch by the other, the order swapped every turn. The batch lasts a
+// few milliseconds so that small pictures are timed above the clock's grain.
+void Compare(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
+  const Case& c = kCases[index];
   const std::vector<uint8_t>& jpeg = Encoded(index);
   std::vector<uint8_t> pixels(PixelBytes(index)), reference(PixelBytes(index));
   GJpegDecoderHolder decoder;
   // The work measured must be the same: the reference's fourth bytes are
   // its filler, ours are 0.
   DecodeReference(jpeg, reference);
-  if (kCases[index].components == 3)
+  if (c.components == 3)
     for (size_t i = 3; i < reference.size(); i += 4) reference[i] = 0;
-  if (!DecodeOurs(decoder, jpeg, pixels) || pixels != reference)
+  if (!DecodeOurs(decoder, jpeg, pixels) || pixels != reference) {
     state.SkipWithError("not the reference's pixels");
-  for (auto _ : state) {
+    return;
+  }
+  const int batch = std::max(1, 1000000 / (c.width * c.height));
+  auto ours = [&] {
     DecodeOurs(decoder, jpeg, pixels);
     benchmark::DoNotOptimize(pixels.data());
-  }
-}
-
-void Reference(benchmark::State& state) {
-  const int index = static_cast<int>(state.range(0));
-  const std::vector<uint8_t>& jpeg = Encoded(index);
-  std::vector<uint8_t> pixels(PixelBytes(index));
-  for (auto _ : state) {
+  };
+  auto theirs = [&] {
     DecodeReference(jpeg, pixels);
     benchmark::DoNotOptimize(pixels.data());
+  };
+  std::vector<double> ratios;
+  double oursTotal = 0, referenceTotal = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o, r;
+    if (oursFirst) {
+      o = Timed(batch, ours);
+      r = Timed(batch, theirs);
+    } else {
+      r = Timed(batch, theirs);
+      o = Timed(batch, ours);
+    }
+    oursFirst = !oursFirst;
+    oursTotal += o;
+    referenceTotal += r;
+    ratios.push_back(o / r);
   }
+  const double decodes = static_cast<double>(ratios.size()) * batch;
+  Result result{};
+  result.bitsPerPixel = BitsPerPixel(index);
+  result.oursMs = 1e3 * oursTotal / decodes;
+  result.referenceMs = 1e3 * referenceTotal / decodes;
+  result.ratio = Quantile(ratios, 0.5);
+  result.low = Quantile(ratios, 0.25);
+  result.high = Quantile(ratios, 0.75);
+  result.turns = ratios.size();
+  Results()[index] = result;
+  state.counters["bpp"] = result.bitsPerPixel;
+  state.counters["ours_ms"] = result.oursMs;
+  state.counters["ref_ms"] = result.referenceMs;
+  state.counters["ratio"] = result.ratio;
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {
   for (size_t i = 0; i < std::size(kCases); ++i) b->Arg(static_cast<int>(i));
 }
 
-BENCHMARK(Ours)->Apply(Pictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(Reference)->Apply(Pictures)->Unit(benchmark::kMillisecond);
-
-// Shows every run as usual and keeps the CPU time per iteration by decoder
-// and picture.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the picture, else the one run.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!median && run.run_type != Run::RT_Iteration) continue;
-      const int index = std::atoi(run.run_name.args.c_str());
-      std::map<int, double>& byPicture = times[run.run_name.function_name];
-      if (median || !byPicture.count(index)) byPicture[index] = run.GetAdjustedCPUTime();
-    }
-  }
-  std::map<std::string, std::map<int, double>> times;
-};
+BENCHMARK(Compare)->Apply(Pictures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (size_t i = 0; i < std::size(kCases); ++i) {
-    const int index = static_cast<int>(i);
-    if (!reporter.times["Ours"].count(index) || !reporter.times["Reference"].count(index)) continue;
-    std::printf("%-16s ours / reference CPU time: %.2f\n", kCases[i].name,
-                reporter.times["Ours"][index] / reporter.times["Reference"][index]);
-  }
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n%-22s %5s %9s %9s  %s\n", "picture", "bpp", "ours ms", "ref ms",
+              "ours / reference CPU time: median [quartiles] over turns");
+  for (const auto& [index, r] : Results())
+    std::printf("%-22s %5.2f %9.3f %9.3f  %.3f [%.3f-%.3f] n=%zu\n", kCases[index].name, r.bitsPerPixel,
+                r.oursMs, r.referenceMs, r.ratio, r.low, r.high, r.turns);
   benchmark::Shutdown();
   return 0;
 }

@@ -24,7 +24,7 @@ inline int32_t Extend(uint32_t value, int count) {
 
 constexpr int kMaxDcCategory = 11;  // 8-bit samples give DC differences of at most 11 bits
 constexpr int kTreeSize = 512;
-constexpr int kLookBits = 10;
+constexpr int kLookBits = 11;
 
 // Look-ahead entries: the bits used in bits 0-4, the symbol in bits 8-15 and,
 // with kFolded set, the value its extra bits code in bits 16-31.
@@ -549,74 +549,107 @@ bool JpegDecoder::ProcessRestart() {
   return true;
 }
 
-void JpegDecoder::DecodeMcuRow() {
-  int16_t* block = coefficients_;
-  uint8_t* end = blockEnds_;
-  for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
-    if (restartInterval_ && restartsLeft_ == 0 && !ProcessRestart()) return;
-    for (int b = 0; b < blocksPerMcu_; ++b, block += 64, ++end)
-      if (!DecodeBlock(blockComponent_[b], block, end)) return;
-    if (restartInterval_) --restartsLeft_;
+// Tops the bits up to at least 56 when fewer than 32 are left (a code and
+// the value bits after it take at most 16 + 15). Where the next 8 bytes hold
+// no FF, all of them go into the word at once: the bits past the count are
+// the stream's next ones, which later refills put in again at the same
+// places, so the word only ever holds the stream's bits.
+inline __attribute__((always_inline)) void JpegDecoder::TopUpBits(uint64_t& bits, int32_t& nbits) {
+  if (nbits >= 32) return;
+  if (!markerReached_ && left_ >= 8) {
+    uint64_t word;
+    std::memcpy(&word, pos_, 8);
+    word = __builtin_bswap64(word);  // the stream is big-endian
+    const uint64_t inverted = ~word;
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    if (((inverted - kLow) & ~inverted & kHigh) == 0) {
+      bits |= word >> nbits;
+      const int take = (63 - nbits) >> 3;
+      pos_ += take;
+      left_ -= take;
+      nbits |= 56;
+      return;
+    }
   }
+  bits_ = bits;
+  nbits_ = nbits;
+  FillBits();
+  bits = bits_;
+  nbits = nbits_;
+}
+
+// A code longer than the look-ahead, decoded on the members.
+inline int JpegDecoder::LongSymbol(const HuffmanTable& table, uint64_t& bits, int32_t& nbits) {
+  bits_ = bits;
+  nbits_ = nbits;
+  const int symbol = DecodeLongSymbol(table);
+  bits = bits_;
+  nbits = nbits_;
+  return symbol;
 }
 
 // Decodes one block into `block` (natural order, dequantised), which holds
 // zeros on entry; *end becomes the coding position just past the last
 // coefficient written, so that the row transform knows a flat block.
-bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
-  const Component& c = components_[component];
-  const int16_t* q = quantTables_[c.quant];
-  const HuffmanTable& dc = *huffmanTables_[c.dcSlot];
-  const HuffmanTable& ac = *huffmanTables_[c.acSlot];
+inline __attribute__((always_inline)) bool JpegDecoder::DecodeBlock(const BlockCoding& coding, int16_t* block,
+                                                                    uint8_t* end, uint64_t& bits,
+                                                                    int32_t& nbits) {
+  const int16_t* q = coding.quant;
+  auto take = [&bits, &nbits](int count) {
+    const uint32_t value = static_cast<uint32_t>(bits >> (64 - count));
+    bits <<= count;
+    nbits -= count;
+    return value;
+  };
 
-  // A code and the value bits after it take at most 16 + 15 bits.
-  if (nbits_ < 32) FillBits();
-  int32_t entry = dc.look[bits_ >> (64 - kLookBits)];
+  TopUpBits(bits, nbits);
+  int32_t entry = coding.dc->look[bits >> (64 - kLookBits)];
   int32_t difference = 0;
   if (entry & kFolded) {
-    TakeBits(entry & 31);
+    take(entry & 31);
     difference = entry >> 16;
   } else {
     int s;
     if (entry) {
-      TakeBits(entry & 31);
+      take(entry & 31);
       s = entry >> 8 & 0xFF;
     } else {
-      s = DecodeLongSymbol(dc);
+      s = LongSymbol(*coding.dc, bits, nbits);
     }
     if (s > kMaxDcCategory) {
       Fail(kJpegBadDcCategory);
       return false;
     }
-    if (s) difference = Extend(TakeBits(s), s);
+    if (s) difference = Extend(take(s), s);
   }
   // The predictor and its product wrap rather than overflow on damaged data;
   // coefficients keep the low 16 bits.
-  uint32_t predictor = static_cast<uint32_t>(predictors_[component]) + static_cast<uint32_t>(difference);
-  predictors_[component] = static_cast<int32_t>(predictor);
+  const uint32_t predictor = static_cast<uint32_t>(*coding.predictor) + static_cast<uint32_t>(difference);
+  *coding.predictor = static_cast<int32_t>(predictor);
   block[0] = static_cast<int16_t>(predictor * static_cast<uint32_t>(q[0]));
 
+  const int32_t* look = coding.ac->look;
   int k = 1;
   while (k < 64) {
-    if (nbits_ < 32) FillBits();
-    entry = ac.look[bits_ >> (64 - kLookBits)];
+    TopUpBits(bits, nbits);
+    entry = look[bits >> (64 - kLookBits)];
     if (entry & kFolded) {
       k += entry >> 12 & 15;
       if (k > 63) {
         Fail(kJpegBadRun);
         return false;
       }
-      TakeBits(entry & 31);
+      take(entry & 31);
       block[kZigzag[k]] = static_cast<int16_t>((entry >> 16) * q[k]);
       ++k;
       continue;
     }
     int rs;
     if (entry) {
-      TakeBits(entry & 31);
+      take(entry & 31);
       rs = entry >> 8 & 0xFF;
     } else {
-      rs = DecodeLongSymbol(ac);
+      rs = LongSymbol(*coding.ac, bits, nbits);
     }
     const int run = rs >> 4;
     const int s = rs & 15;
@@ -626,11 +659,40 @@ bool JpegDecoder::DecodeBlock(int component, int16_t* block, uint8_t* end) {
       return false;
     }
     k += run;  // a run of 16 zeros is coded as 15 and a zero
-    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(TakeBits(s), s) * q[k]);
+    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(take(s), s) * q[k]);
     ++k;
   }
   *end = static_cast<uint8_t>(k);
   return true;
+}
+
+// The entropy bits stay in registers while a row is decoded: bits_ and
+// nbits_ hold them only between rows and around the slow paths.
+void JpegDecoder::DecodeMcuRow() {
+  int16_t* block = coefficients_;
+  uint8_t* end = blockEnds_;
+  BlockCoding coding[6];
+  for (int b = 0; b < blocksPerMcu_; ++b) {
+    const int component = blockComponent_[b];
+    const Component& c = components_[component];
+    coding[b] = {quantTables_[c.quant], huffmanTables_[c.dcSlot], huffmanTables_[c.acSlot],
+                 &predictors_[component]};
+  }
+  uint64_t bits = bits_;
+  int32_t nbits = nbits_;
+  bool ok = true;
+  for (int mcu = 0; mcu < mcusPerRow_ && ok; ++mcu) {
+    if (restartInterval_ && restartsLeft_ == 0) {
+      ok = ProcessRestart();
+      bits = bits_;
+      nbits = nbits_;
+    }
+    for (int b = 0; b < blocksPerMcu_ && ok; ++b, block += 64, ++end)
+      ok = DecodeBlock(coding[b], block, end, bits, nbits);
+    if (restartInterval_) --restartsLeft_;
+  }
+  bits_ = bits;
+  nbits_ = nbits;
 }
 
 // After the last MCU row: skip to the marker that follows the scan, reading

@@ -141,10 +141,19 @@ class JpegDecoder {
   bool BuildHuffmanTables();
 
   // Entropy-coded data.
+  // What decodes the blocks of one position in the MCU.
+  struct BlockCoding {
+    const int16_t* quant;
+    const HuffmanTable* dc;
+    const HuffmanTable* ac;
+    int32_t* predictor;
+  };
   int DecodeLongSymbol(const HuffmanTable& table);
   bool ProcessRestart();
   void DecodeMcuRow();
-  bool DecodeBlock(int component, int16_t* block, uint8_t* end);
+  void TopUpBits(uint64_t& bits, int32_t& nbits);
+  int LongSymbol(const HuffmanTable& table, uint64_t& bits, int32_t& nbits);
+  bool DecodeBlock(const BlockCoding& coding, int16_t* block, uint8_t* end, uint64_t& bits, int32_t& nbits);
   void ReadToEndOfImage();
 
   // Pixels (JpegIdct.cpp).

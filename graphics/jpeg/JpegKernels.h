@@ -3,8 +3,10 @@
 // inverse DCT of every block of a row and the colour conversion of a line.
 // There are two builds of it, plain C++ for every processor and SSE2 vectors
 // for x86 ones; the vector build is taken when the processor has SSE2, once,
-// when the program is loaded. Both give the same bytes for any coefficients,
-// those of damaged data included. Private to the decoder and its tests.
+// when the program is loaded, and on x86-64 its code comes in the AVX2
+// encoding where the processor has AVX2. Both give the same bytes for any
+// coefficients, those of damaged data included. Private to the decoder and
+// its tests.
 #include <cstdint>
 
 // One line, or the two lines of a vertically subsampled MCU row that are made
@@ -22,8 +24,8 @@ struct JpegKernels {
   // Transforms `count` blocks of 64 dequantised coefficients (natural order)
   // into 64 samples each (8 rows of 8, level-shifted and clamped) and sets
   // every coefficient back to 0. ends[b] is the coding position just past
-  // block b's last coefficient: at most 1 means only its DC term may be set,
-  // and none of its other 63 is read.
+  // block b's last coefficient, all later ones being 0: at most 1 means only
+  // its DC term may be set, and none of its other 63 is read.
   void (*transformBlocks)(int16_t* coefficients, const uint8_t* ends, uint8_t* samples, int count);
   // Converts the line or line pair of a job.
   void (*convertLines)(const JpegLineJob& job);

@@ -8,11 +8,24 @@
 
 #include <emmintrin.h>
 
-#define QUORVEL_SSE2 __attribute__((target("sse2")))
+// The helpers go whole into each build of the entry points below.
+#define QUORVEL_SSE2 __attribute__((target("sse2"), always_inline))
+// The two entry points are built twice on x86-64, for the baseline processor
+// and for AVX2 (the same vectors in its shorter three-operand encoding), and
+// the program loader picks the one the processor runs, as the blitters do.
+// Clang's builds (the fuzz targets) take the baseline only.
+#if defined(__x86_64__) && !defined(__clang__)
+#define QUORVEL_JPEG_ENTRY __attribute__((target_clones("default", "avx2")))
+#else
+#define QUORVEL_JPEG_ENTRY __attribute__((target("sse2")))
+#endif
 
 namespace {
 
 // ---------------------------------------------------------------- inverse DCT
+
+// The coding positions before this one all lie in the top left 4x4 of a block.
+constexpr int kSparseEnd = 10;
 
 // Two vectors side by side: 32-bit lanes for columns 0-3 and 4-7.
 struct Wide {
@@ -72,6 +85,20 @@ QUORVEL_SSE2 inline void Transform8(const __m128i s[8], Wide o[8]) {
   o[2] = e12 + a1, o[5] = e12 - a1, o[3] = e13 + a0, o[4] = e13 - a0;
 }
 
+// The same transform where s[4..7] are 0: the terms left are gathered by
+// input, z3 and z4 spread into the four odd sums (a0 = 2260 s1 - 6436 s3,
+// a3 = 11363 s1 + 9633 s3, a1 = 6437 s1 - 11362 s3, a2 = 9633 s1 - 2259 s3).
+QUORVEL_SSE2 inline void Transform4(const __m128i s[4], Wide o[8]) {
+  const Interleaved p02 = Interleave(s[0], s[2]), p13 = Interleave(s[1], s[3]);
+  const Wide e10 = Multiply(p02, Constants(8192, 10703)), e13 = Multiply(p02, Constants(8192, -10703));
+  const Wide e11 = Multiply(p02, Constants(8192, 4433)), e12 = Multiply(p02, Constants(8192, -4433));
+  const Wide a0 = Multiply(p13, Constants(2260, -6436)), a3 = Multiply(p13, Constants(11363, 9633));
+  const Wide a1 = Multiply(p13, Constants(6437, -11362)), a2 = Multiply(p13, Constants(9633, -2259));
+
+  o[0] = e10 + a3, o[7] = e10 - a3, o[1] = e11 + a2, o[6] = e11 - a2;
+  o[2] = e12 + a1, o[5] = e12 - a1, o[3] = e13 + a0, o[4] = e13 - a0;
+}
+
 QUORVEL_SSE2 inline void Transpose(__m128i r[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
@@ -104,31 +131,45 @@ QUORVEL_SSE2 inline __m128i DescaleRows(Wide v) {
   return _mm_add_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(128));
 }
 
-QUORVEL_SSE2 void InverseDct(int16_t* coefficients, uint8_t* samples) {
+// kSparse: only the top left 4x4 coefficients can be non-zero, so the
+// columns and then the rows have their last four inputs 0.
+template <bool kSparse>
+QUORVEL_SSE2 inline void InverseDct(int16_t* coefficients, uint8_t* samples) {
   __m128i r[8];
   Wide o[8];
   __m128i* rows = reinterpret_cast<__m128i*>(coefficients);
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {
-    r[i] = _mm_loadu_si128(rows + i);
-    _mm_storeu_si128(rows + i, zero);
+    r[i] = kSparse && i >= 4 ? zero : _mm_loadu_si128(rows + i);
+    if (!kSparse || i < 4) _mm_storeu_si128(rows + i, zero);
   }
   // Columns: each lane is one column, each vector one row.
-  Transform8(r, o);
+  if (kSparse)
+    Transform4(r, o);
+  else
+    Transform8(r, o);
   for (int i = 0; i < 8; ++i) r[i] = DescaleColumns(o[i]);
   // Rows: after the transposition each lane is one row.
   Transpose(r);
-  Transform8(r, o);
+  if (kSparse)
+    Transform4(r, o);
+  else
+    Transform8(r, o);
   for (int i = 0; i < 8; ++i) r[i] = DescaleRows(o[i]);
   Transpose(r);
   __m128i* out = reinterpret_cast<__m128i*>(samples);
   for (int i = 0; i < 4; ++i) _mm_storeu_si128(out + i, _mm_packus_epi16(r[2 * i], r[2 * i + 1]));
 }
 
-QUORVEL_SSE2 void TransformBlocks(int16_t* coefficients, const uint8_t* ends, uint8_t* samples, int count) {
+QUORVEL_JPEG_ENTRY void TransformBlocks(int16_t* coefficients, const uint8_t* ends, uint8_t* samples,
+                                        int count) {
   for (int b = 0; b < count; ++b, coefficients += 64, samples += 64) {
+    if (ends[b] > kSparseEnd) {
+      InverseDct<false>(coefficients, samples);
+      continue;
+    }
     if (ends[b] > 1) {
-      InverseDct(coefficients, samples);
+      InverseDct<true>(coefficients, samples);
       continue;
     }
     // Only a DC term: the block is flat, ((4 dc + 16) >> 5) + 128 with 4 dc
@@ -218,7 +259,7 @@ QUORVEL_SSE2 inline void Store8(const uint8_t* y, const Chroma& c, uint8_t* out)
   _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rg, bx));
 }
 
-QUORVEL_SSE2 void ConvertLines(const JpegLineJob& job) {
+QUORVEL_JPEG_ENTRY void ConvertLines(const JpegLineJob& job) {
   const int r = job.row;
   const int lumaRow = (r & 7) * 8;
   const int chromaRow = (job.scanType >= 3 ? r / 2 : r) * 8;

@@ -95,6 +95,17 @@ bool HasRestartAfterEveryMcu(const Bytes& jpeg) {
   return dri != kNotFound && jpeg[dri + 5] == 1 && FindMarker(jpeg, 0xD7) != kNotFound;
 }
 
+// A restart interval of one MCU row: the interval in the DRI segment is the
+// frame's width in MCUs.
+bool HasRestartAfterEveryMcuRow(const Bytes& jpeg) {
+  const size_t dri = FindMarker(jpeg, 0xDD), sof = FindMarker(jpeg, 0xC0);
+  if (dri == kNotFound || sof == kNotFound) return false;
+  const int interval = jpeg[dri + 4] << 8 | jpeg[dri + 5];
+  const int width = jpeg[sof + 7] << 8 | jpeg[sof + 8];
+  const int mcuWidth = 8 * (jpeg[sof + 9] == 1 ? 1 : jpeg[sof + 11] >> 4);
+  return interval == (width + mcuWidth - 1) / mcuWidth && FindMarker(jpeg, 0xD0) != kNotFound;
+}
+
 Bytes Junk(size_t count) {
   Bytes junk(count);
   for (size_t i = 0; i < count; ++i) junk[i] = static_cast<uint8_t>(i * 7 % 0xF0);
@@ -195,6 +206,11 @@ EncodeOptions WideQuant() {
   return o;
 }
 
+EncodeOptions Quality(EncodeOptions o, int quality) {
+  o.quality = quality;
+  return o;
+}
+
 EncodeOptions Rgb(int h, int v) {
   EncodeOptions o = Sampling(h, v);
   o.rgbComponents = true;
@@ -212,6 +228,12 @@ const MatchCase kMatchCases[] = {
     {"h2v2_800x600", 800, 600, 3, Sampling(2, 2), 0, nullptr},
     {"restart_every_mcu_h2v2", 50, 40, 3, WithRestarts(Sampling(2, 2), 1), 0, HasRestartAfterEveryMcu},
     {"restart_every_mcu_grey", 30, 20, 1, WithRestarts({}, 1), 0, HasRestartAfterEveryMcu},
+    {"restart_every_row_h2v1", 100, 40, 3, WithRestarts(Sampling(2, 1), 7), 0, HasRestartAfterEveryMcuRow},
+    {"restart_every_row_grey", 61, 30, 1, WithRestarts({}, 8), 0, HasRestartAfterEveryMcuRow},
+    // Large coefficients, long codes and many stuffed FF bytes.
+    {"quality_100_h2v2", 160, 96, 3, Quality(Sampling(2, 2), 100), 0, nullptr},
+    {"quality_100_h1v1", 96, 64, 3, Quality(Sampling(1, 1), 100), 0, nullptr},
+    {"quality_100_grey", 96, 64, 1, Quality({}, 100), 0, nullptr},
     {"wide_quant_tables", 48, 32, 3, WideQuant(), 0, HasWideQuantTable},
     {"h2v2_17x1", 17, 1, 3, Sampling(2, 2), 0, nullptr},
     {"h2v2_1x17", 1, 17, 3, Sampling(2, 2), 0, nullptr},
@@ -275,14 +297,16 @@ TEST(JpegKernels, BothBuildsTransformAnyCoefficientsAlike) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> any(-32768, 32767), valid(-1024, 1023), pick(0, 3);
   const int16_t extremes[] = {-32768, -32767, -8193, -8192, 8188, 8191, 8192, 32767};
+  // Natural positions of the first 13 coding positions.
+  const int kFirstZigzag[13] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18};
   constexpr int kBlocks = 600;
   std::vector<int16_t> coefficients(kBlocks * 64);
   std::vector<uint8_t> ends(kBlocks, 64);
   for (int b = 0; b < kBlocks; ++b) {
     int16_t* block = &coefficients[b * 64];
-    switch (b % 5) {
+    switch (b % 6) {
       case 0:  // flat: only the DC term, any value
-        block[0] = b < 40 ? extremes[b / 5] : static_cast<int16_t>(any(random));
+        block[0] = b < 48 ? extremes[b / 6] : static_cast<int16_t>(any(random));
         ends[b] = 1;
         break;
       case 1:  // what valid pictures give
@@ -299,6 +323,11 @@ TEST(JpegKernels, BothBuildsTransformAnyCoefficientsAlike) {
           block[i] = static_cast<int16_t>(pick(random) ? 0 : any(random));
           block[i * 8] = static_cast<int16_t>(pick(random) ? 0 : any(random));
         }
+        break;
+      case 5:  // sparse: anything within the first few coding positions, all in the top left 4x4
+        ends[b] = static_cast<uint8_t>(2 + b / 6 % 12);
+        for (int i = 0; i < ends[b]; ++i) block[kFirstZigzag[i]] = extremes[random() % 8];
+        if (b / 72 % 2) block[kFirstZigzag[ends[b] - 1]] = static_cast<int16_t>(any(random));
         break;
     }
   }
