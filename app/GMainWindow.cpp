@@ -6,6 +6,7 @@
 #include "gui/BuiltInCommands.h"
 #include "gui/GDialog.h"
 #include "host/w32cursor.h"
+#include "host/w32file.h"
 
 GMainWindow::GMainWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
   cursor.visible = 0;
@@ -16,7 +17,10 @@ GGameApp* GMainWindow::GetGameApp() const { return dynamic_cast<GGameApp*>(GetAp
 
 // A core that could not be made ends the start-up: the preloader would run
 // on services that do not exist. Missing data further on does not.
+// The game reads its data by names relative to its folder, so it works
+// there whatever folder it was started from (a menu, a shell elsewhere).
 bool GMainWindow::OnCreate() {
+  SetCurrentDirectoryA(host::GameFolder().c_str());
   GGameApp* app = GGameApp::Create(this);
   app->SetCursorSprite(&cursor);
   const int made = app->Init(this);

@@ -19,3 +19,16 @@ LOWER_TRUE_BYTES="74 72 75 65 00"
 
 # The error lines of a log, or nothing.
 log_errors() { grep -o 'Error:</FONT></B> [^<]*' "$1" 2>/dev/null | head -3; }
+
+# Waits until the saver's scene is drawn (start-up takes a while); its
+# bubbles keep moving, so it never stands still, and the capture that shows
+# it is left in now.rgb as it is.
+scene_drawn() {
+  local i
+  for i in $(seq 1 600); do
+    shot "$WORK/now.rgb" &&
+      [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

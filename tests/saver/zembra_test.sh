@@ -60,18 +60,7 @@ pid=$!
 WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
 [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*$')" = 1024x768 ] ||
   fail "the saver does not cover the screen"
-# Start-up takes a while: wait for the scene to be drawn. Its bubbles keep
-# moving, so it never stands still; the capture is kept as it is.
-drawn=0
-for i in $(seq 1 600); do
-  if shot "$WORK/now.rgb" &&
-     [ "$(convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -format '%k' info:)" -gt 1000 ]; then
-    drawn=1
-    break
-  fi
-  sleep 0.1
-done
-[ $drawn = 1 ] || fail "the scene was never drawn"
+scene_drawn || fail "the scene was never drawn"
 keep scene
 # The scene shows its pictures: the background's blues, the title, no black
 # picture and no single colour.
