@@ -7,16 +7,9 @@
 # screenshot the metainfo names (<work>/screenshots/).
 # Usage: game_test.sh <build folder> <work folder>
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../app/game_session.sh"
-source "$here/../saver/saver_session.sh"
-source "$here/install_session.sh"
-install_begin "$1" "$2"
-session_begin "$DATA" "$2"
-installed_session
-
-game_start "$BIN/quorvel" || session_end
-first_player_ann
+source "$(dirname "$0")/install_session.sh"
+installed_session "$1" "$2"
+installed_game_to_menu
 hover 799 599                    # the pointer out of the screenshot's way
 in_menu stable screenshot
 key Escape

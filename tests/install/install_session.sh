@@ -1,15 +1,19 @@
 # Sourced by the installation's tests: installs the build into a prefix of
 # the test's own and tells whether a run changed anything in it.
 #
-#   install_begin <build folder> <work folder>   # PREFIX=<work>/prefix
-#   session_begin "$DATA" <work folder>          # game_session.sh, for a run
-#   installed_session                           # read-only, XDG folders, trap
-#   game_start "$BIN/quorvel" ...
+#   install_begin <build folder> <work folder>     # PREFIX=<work>/prefix
+# or, to run the installed programs (game_session.sh):
+#   installed_session <build folder> <work folder> # read-only, XDG folders
+#   installed_game_to_menu                         # first player Ann, main menu
 #   installation_unchanged
 #
 # The layout comes from the build, in the environment: INSTALL_BINDIR,
 # INSTALL_DATADIR (the data set), INSTALL_SHAREDIR and INSTALL_MANDIR, all
 # relative to the prefix.
+
+install_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$install_here/../app/game_session.sh"
+source "$install_here/../saver/saver_session.sh"
 
 install_begin() {
   mkdir -p "$2"
@@ -40,11 +44,14 @@ installation_listing() {
      find . -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) > "$1"
 }
 
-# The user of a read-only installation: HOME and the XDG folders in the
-# work folder, no test variables naming the program's folders, and the
-# working folder ELSEWHERE (PLAY_DIR, where game_start starts a program).
-# The installation is made writable again whatever way the test ends.
+# Installs, begins a session on the installed data set and plays the user
+# of the read-only installation: HOME and the XDG folders in the work
+# folder, no test variables naming the program's folders, and the working
+# folder ELSEWHERE (PLAY_DIR, where game_start starts a program). The
+# installation is made writable again whatever way the test ends.
 installed_session() {
+  install_begin "$1" "$2"
+  session_begin "$DATA" "$2"
   unset QUORVEL_DATA_DIR QUORVEL_REGISTRY_DIR QUORVEL_GAME_DIR QUORVEL_WINDOWS_DIR
   export HOME=$WORK/home XDG_DATA_HOME=$WORK/xdg/data XDG_CONFIG_HOME=$WORK/xdg/config \
     XDG_STATE_HOME=$WORK/xdg/state XDG_CACHE_HOME=$WORK/xdg/cache
@@ -55,6 +62,13 @@ installed_session() {
   chmod -R a-w "$PREFIX"
   installation_listing "$WORK/installed-before"
   PLAY_DIR=$ELSEWHERE
+}
+
+# The installed game started from ELSEWHERE; its first player Ann made, it
+# stands in the main menu.
+installed_game_to_menu() {
+  game_start "$BIN/quorvel" || session_end
+  first_player_ann
 }
 
 # Nothing new, gone or changed in the installation, and nothing left in

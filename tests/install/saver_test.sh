@@ -9,16 +9,9 @@
 # is as it was.
 # Usage: saver_test.sh <build folder> <work folder>
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../app/game_session.sh"
-source "$here/../saver/saver_session.sh"
-source "$here/install_session.sh"
-install_begin "$1" "$2"
-session_begin "$DATA" "$2"
-installed_session
-
-game_start "$BIN/quorvel" || session_end
-first_player_ann
+source "$(dirname "$0")/install_session.sh"
+installed_session "$1" "$2"
+installed_game_to_menu
 key Escape
 wait_end game
 [ -n "$(machine_value app_path)" ] || fail "the game did not record its data folder"
