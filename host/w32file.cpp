@@ -148,9 +148,11 @@ std::string host::ToWindowsPath(const std::string& path) {
 #endif
 const char* const host::kInstalledDataFolder = QUORVEL_INSTALLED_DATA;
 
+// The start-up folder every data set has.
+bool host::HoldsDataSet(const std::string& folder) { return IsFolder(folder + "/800x600"); }
+
 std::string host::DataFolderOf(const std::string& program_folder) {
-  // The start-up folder every data set has.
-  if (IsFolder(program_folder + "/800x600") || kInstalledDataFolder[0] == '\0') return program_folder;
+  if (HoldsDataSet(program_folder) || kInstalledDataFolder[0] == '\0') return program_folder;
   const std::string installed = program_folder + "/" + kInstalledDataFolder;
   if (!IsFolder(installed)) return program_folder;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(installed.c_str(), nullptr), &std::free);

@@ -71,6 +71,9 @@ std::string GameFolder();
 // configured without one.
 extern const char* const kInstalledDataFolder;
 
+// Whether a data set lies in the folder.
+bool HoldsDataSet(const std::string& folder);
+
 // The data set of a program in `program_folder`: that folder itself when it
 // holds the data set (the build tree, where the programs lie in their game
 // folder), else kInstalledDataFolder from it when that folder exists (an
