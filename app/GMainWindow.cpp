@@ -6,6 +6,7 @@
 #include "gui/BuiltInCommands.h"
 #include "gui/GDialog.h"
 #include "host/w32cursor.h"
+#include "host/w32file.h"
 
 GMainWindow::GMainWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
   cursor.visible = 0;
@@ -16,7 +17,12 @@ GGameApp* GMainWindow::GetGameApp() const { return dynamic_cast<GGameApp*>(GetAp
 
 // A core that could not be made ends the start-up: the preloader would run
 // on services that do not exist. Missing data further on does not.
+// The game reads its data by names relative to the working folder. Started
+// from a folder without a data set (a menu, a shell elsewhere), it works in
+// its game folder; a folder that holds one (the game folder itself, or a copy
+// beside it) is kept.
 bool GMainWindow::OnCreate() {
+  if (!host::HoldsDataSet(".")) SetCurrentDirectoryA(host::GameFolder().c_str());
   GGameApp* app = GGameApp::Create(this);
   app->SetCursorSprite(&cursor);
   const int made = app->Init(this);

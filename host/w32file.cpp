@@ -143,9 +143,36 @@ std::string host::ToWindowsPath(const std::string& path) {
   return result;
 }
 
+#ifndef QUORVEL_INSTALLED_DATA
+#define QUORVEL_INSTALLED_DATA ""
+#endif
+const char* const host::kInstalledDataFolder = QUORVEL_INSTALLED_DATA;
+
+// The start-up folder every data set has.
+bool host::HoldsDataSet(const std::string& folder) { return IsFolder(folder + "/800x600"); }
+
+std::string host::DataFolderOf(const std::string& program_folder) {
+  if (HoldsDataSet(program_folder) || kInstalledDataFolder[0] == '\0') return program_folder;
+  const std::string installed = program_folder + "/" + kInstalledDataFolder;
+  if (!IsFolder(installed)) return program_folder;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(installed.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : installed;
+}
+
 std::string host::GameFolder() {
   std::string folder = GameFolderOverride();
-  return folder.empty() ? FolderOf(ExecutablePath()) : folder;
+  return folder.empty() ? DataFolderOf(FolderOf(ExecutablePath())) : folder;
+}
+
+bool host::GameFolderIsInstalled() {
+  if (!GameFolderOverride().empty()) return false;
+  const std::string program_folder = FolderOf(ExecutablePath());
+  return DataFolderOf(program_folder) != program_folder;
+}
+
+bool host::IsFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string host::XdgFolder(const char* variable, const char* under_home) {
@@ -161,8 +188,7 @@ bool host::MakeFolders(const std::string& folder, unsigned mode) {
     if (::mkdir(level.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
     if (end == std::string::npos) break;
   }
-  struct stat info;
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return IsFolder(folder);
 }
 
 namespace {
@@ -178,7 +204,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 std::string host::LogFilePath(const char* name) {
   const std::string path = NormalizePath(name);
   if (path.empty() || path[0] == '/') return path;
-  if (::access(".", W_OK) == 0 && SameFolder(".", GameFolder())) return path;
+  if (::access(".", W_OK) == 0 && SameFolder(".", GameFolder()) && !GameFolderIsInstalled()) return path;
   const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvel";
   return MakeFolders(state, 0700) ? state + "/" + path : path;
 }

@@ -61,22 +61,45 @@ std::string AbsolutePath(const std::string& path);
 // A Linux path in the backslash form handed to the game.
 std::string ToWindowsPath(const std::string& path);
 
-// The game's folder as a Linux path without a final separator: the folder of
-// the executable, or QUORVEL_GAME_DIR when that is set.
+// The game's folder (its data set) as a Linux path without a final
+// separator: QUORVEL_GAME_DIR when that is set, else DataFolderOf the
+// executable's folder.
 std::string GameFolder();
+
+// Where the data set lies, relative to the folder of an installed program
+// ("../share/quorvel" for the default install folders); empty in a build
+// configured without one.
+extern const char* const kInstalledDataFolder;
+
+// Whether a data set lies in the folder.
+bool HoldsDataSet(const std::string& folder);
+
+// The data set of a program in `program_folder`: that folder itself when it
+// holds the data set (the build tree, where the programs lie in their game
+// folder), else kInstalledDataFolder from it when that folder exists (an
+// installation, whatever its prefix), made canonical; else `program_folder`.
+std::string DataFolderOf(const std::string& program_folder);
+
+// Whether the game folder is an installation's, found through
+// kInstalledDataFolder: nothing is written there, whoever runs the program.
+bool GameFolderIsInstalled();
 
 // A per-user folder of the XDG layout: the variable's value when it is an
 // absolute path (other values are ignored, as the layout says), else
 // `under_home` inside $HOME.
 std::string XdgFolder(const char* variable, const char* under_home);
 
+// Whether a folder (or a link to one) of that Linux path exists.
+bool IsFolder(const std::string& path);
+
 // Makes a folder and its missing parents, new ones with `mode`; true when
 // the folder is there afterwards.
 bool MakeFolders(const std::string& folder, unsigned mode);
 
 // Where a log file of this name is written. The game started from its own
-// folder keeps its logs there, by the relative name. A program started from
-// elsewhere (a home folder, "/") or from a folder it may not write puts them
+// folder keeps its logs there, by the relative name, unless that folder is
+// an installation's. A program started from elsewhere (a home folder, "/"),
+// from a folder it may not write or from an installation puts them
 // in "quorvel" in the user's state folder ($XDG_STATE_HOME, by default
 // ~/.local/state), made when missing, so that they neither litter that
 // folder nor fail. An absolute name stays as it is, and so does a relative

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,18 @@ bool SameFile(const CachedHive& cache, const std::string& file, const struct sta
          cache.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+// The keys an installation makes in the machine hive ("machine-keys.txt" of
+// the game folder, one a line). An installer would make them once for the
+// machine; the machine hive here is each user's own and starts empty, so
+// every user's holds them from the start.
+void AddInstalledKeys(host::RegHive& hive) {
+  std::ifstream list(host::GameFolder() + "/machine-keys.txt");
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') hive.Create(line);
+  }
+}
+
 // The hive as it is on disk now; a missing or unreadable file is an empty
 // hive. Re-reads only when the file changed since the last call.
 const host::RegHive& CurrentHive(Hive hive) {
@@ -94,6 +107,7 @@ const host::RegHive& CurrentHive(Hive hive) {
     cache.modified = st.st_mtim;
   }
   if (hive == kUser) cache.hive.Create(kDesktopKey);
+  if (hive == kMachine) AddInstalledKeys(cache.hive);
   return cache.hive;
 }
 

@@ -14,7 +14,9 @@
 // The keys under HKLM "HARDWARE" and the display driver keys the log's system
 // report reads are made from the running system (processors, display
 // adapter) and cannot be written. The user hive always holds
-// "Control Panel\Desktop", as every user's does on the original system.
+// "Control Panel\Desktop", as every user's does on the original system, and
+// the machine hive the keys the installation makes, listed in
+// "machine-keys.txt" of the game folder (host::GameFolder).
 //
 // Key paths are separated by '\'; a path may end in '\' but not start with
 // one. Key and value names compare without regard to ASCII case.

@@ -41,11 +41,6 @@ UINT CopyFolder(const std::string& folder, LPSTR buffer, UINT size) {
   return static_cast<UINT>(folder.size());
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 HRESULT SHGetFolderPathA(HWND /*owner*/, int folder, HANDLE token, DWORD /*flags*/, LPSTR path) {
@@ -75,12 +70,12 @@ BOOL PathAppendA(LPSTR path, LPCSTR more) {
 
 BOOL PathFileExistsA(LPCSTR path) { return access(host::ResolvePath(path).c_str(), F_OK) == 0; }
 
-BOOL PathIsDirectoryA(LPCSTR path) { return IsFolder(host::ResolvePath(path)); }
+BOOL PathIsDirectoryA(LPCSTR path) { return host::IsFolder(host::ResolvePath(path)); }
 
 int SHCreateDirectoryExA(HWND /*owner*/, LPCSTR path, const void* security) {
   if (security != nullptr) HostUnsupported("SHCreateDirectoryExA", "security attributes");
   std::string target = host::ResolvePath(path);
-  if (IsFolder(target)) return static_cast<int>(ERROR_ALREADY_EXISTS);
+  if (host::IsFolder(target)) return static_cast<int>(ERROR_ALREADY_EXISTS);
   if (access(target.c_str(), F_OK) == 0) return static_cast<int>(ERROR_FILE_EXISTS);
   for (size_t end = target.find('/', 1);; end = target.find('/', end + 1)) {
     std::string level = target.substr(0, end);
@@ -88,7 +83,7 @@ int SHCreateDirectoryExA(HWND /*owner*/, LPCSTR path, const void* security) {
       return static_cast<int>(errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
     if (end == std::string::npos) break;
   }
-  return static_cast<int>(IsFolder(target) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND);
+  return static_cast<int>(host::IsFolder(target) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND);
 }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(WindowsFolder(), buffer, size); }

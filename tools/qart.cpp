@@ -5,7 +5,7 @@
 //   qart interface SRC SKIN WORK            one interface skin
 //   qart particles SRC SKIN WORK            one skin's particle sprites
 //   qart common SRC WORK                    the skin-independent images
-//   qart icons SRC WORK GAMEFOLDER          the programs' window icons
+//   qart icons SRC WORK GAMEFOLDER [HICOLOR] the programs' icons
 //
 // SRC is data/pictures (templates in svg/, palettes in palettes/skinSKIN.txt).
 // Every mode writes its pictures as PNG files into WORK/png and a qpack list
@@ -13,7 +13,9 @@
 // WORK/bg<N>.png with WORK/resources.list ("N KIND PICTURE" per line, the
 // qres kind); "bubbles" writes the bubble graphics and animation files,
 // scrambled as the game reads them, into GAMEFOLDER; "icons" writes
-// GAMEFOLDER/icons/101.bmp (64 x 64) and 102.bmp (32 x 32).
+// GAMEFOLDER/icons/101.bmp (64 x 64) and 102.bmp (32 x 32), and with HICOLOR
+// the desktop's icons HICOLOR/<N>x<N>/apps/quorvel.png (48, 64, 128, 256) and
+// HICOLOR/scalable/apps/quorvel.svg, all of one SVG picture.
 //
 // Templates are SVG text in which ${NAME} is replaced by a palette or picture
 // value and ${EXPRESSION} by the value of an arithmetic expression (+ - * /
@@ -54,6 +56,10 @@ std::string ReadText(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+void MakeFolder(const std::string& folder) {
+  if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) throw Failure("cannot make " + folder);
 }
 
 // A number as templates take it: at most three decimals, no trailing zeros.
@@ -322,7 +328,7 @@ class Canvas {
 class Output {
  public:
   Output(const std::string& src, const std::string& work) : src_(src), work_(work) {
-    if (std::system(("mkdir -p '" + work + "/png'").c_str()) != 0) throw Failure("cannot make " + work);
+    MakeFolder(work + "/png");
     list_.open(work + "/pack.list", std::ios::binary | std::ios::trunc);
     if (!list_) throw Failure("cannot write " + work + "/pack.list");
     list_ << "# Made by qart; in index order.\n";
@@ -1124,26 +1130,65 @@ void MakeCommon(Output& out) {
   out.Add("GAUGE_CELLS", GaugeStrip(out));
 }
 
-// The window icons: a cluster of three glossy bubbles of the first skin's
-// palette, drawn for each size rather than scaled, so the small one stays
-// crisp.
-void MakeIcons(Output& out, const std::string& src, const std::string& gameFolder) {
-  if (std::system(("mkdir -p '" + gameFolder + "/icons'").c_str()) != 0) throw Failure("cannot make the icons' folder");
+// Replaces every `from` in `text` by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The programs' icon: a cluster of three glossy bubbles of the first skin's
+// palette, as one 64 x 64 SVG document. Each bubble is its template nested at
+// its place, its ids made its own so that the three do not share gradients.
+std::string IconSvg(Output& out, const std::string& src) {
   const Vars palette = ReadPalette(src + "/palettes/skin1.txt");
   const struct {
-    int resource, side;
-  } icons[] = {{101, 64}, {102, 32}};
-  for (const auto& icon : icons) {
-    Canvas c(icon.side, icon.side);
-    const double s = icon.side / 64.0;
-    const struct {
-      int colour;
-      double x, y;
-    } bubbles[] = {{2, 17, 2}, {3, 33, 30}, {0, 1, 30}};
-    for (const auto& b : bubbles) DrawBubble(out, c, BubbleVars(palette, 0, b.colour), 0, b.x * s, b.y * s, 31 * s);
-    const std::string path = gameFolder + "/icons/" + std::to_string(icon.resource) + ".bmp";
-    if (!WriteFileBytes(path, EncodeBmp32(c.Picture()))) throw Failure("cannot write " + path);
+    int colour;
+    double x, y;
+  } bubbles[] = {{2, 17, 2}, {3, 33, 30}, {0, 1, 30}};
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">\n";
+  int n = 0;
+  for (const auto& b : bubbles) {
+    const std::string prefix = "b" + std::to_string(++n) + "-";
+    std::string bubble = out.Svg(kBubbleStyles[0], BubbleVars(palette, 0, b.colour));
+    bubble = ReplaceAll(ReplaceAll(bubble, "id=\"", "id=\"" + prefix), "url(#", "url(#" + prefix);
+    const size_t open = bubble.find("<svg ");
+    if (open == std::string::npos) throw Failure("the bubble template is no SVG document");
+    bubble.insert(open + 5, "x=\"" + Num(b.x) + "\" y=\"" + Num(b.y) + "\" width=\"31\" height=\"31\" ");
+    svg += bubble;
   }
+  return svg + "</svg>\n";
+}
+
+// The window icons GAMEFOLDER/icons/101.bmp (64) and 102.bmp (32) and, with
+// a HICOLOR folder, the desktop's icons in its theme layout: PNGs of 48 to
+// 256 pixels and the SVG itself as the scalable one. Every size is rendered
+// from the vector picture, so the small ones stay crisp.
+void MakeIcons(Output& out, const std::string& src, const std::string& gameFolder,
+               const std::string& hicolor) {
+  const std::string svg = IconSvg(out, src);
+  const auto render = [&svg](int side) {
+    Canvas c(side, side);
+    c.DrawFull(svg);
+    return c.Picture();
+  };
+  MakeFolder(gameFolder + "/icons");
+  for (const auto& [resource, side] : {std::pair{101, 64}, std::pair{102, 32}}) {
+    const std::string path = gameFolder + "/icons/" + std::to_string(resource) + ".bmp";
+    if (!WriteFileBytes(path, EncodeBmp32(render(side)))) throw Failure("cannot write " + path);
+  }
+  if (hicolor.empty()) return;
+  for (int side : {48, 64, 128, 256}) {
+    const std::string folder = hicolor + "/" + std::to_string(side) + "x" + std::to_string(side) + "/apps";
+    MakeFolder(folder);
+    if (!WritePng(folder + "/quorvel.png", render(side)))
+      throw Failure("cannot write " + folder + "/quorvel.png");
+  }
+  const std::string scalable = hicolor + "/scalable/apps";
+  MakeFolder(scalable);
+  if (!WriteFileBytes(scalable + "/quorvel.svg", std::vector<uint8_t>(svg.begin(), svg.end())))
+    throw Failure("cannot write " + scalable + "/quorvel.svg");
 }
 
 }  // namespace
@@ -1157,7 +1202,7 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 5 && args[0] == "bubbles") {
       Output out(args[1], args[3]);
-      if (std::system(("mkdir -p '" + args[4] + "'").c_str()) != 0) throw Failure("cannot make " + args[4]);
+      MakeFolder(args[4]);
       MakeBubbles(out, ReadPalette(args[1] + "/palettes/skin" + args[2] + ".txt"), args[4]);
       std::printf("%d pictures\n", out.Count());
       return 0;
@@ -1174,9 +1219,9 @@ int main(int argc, char** argv) {
       std::printf("%d pictures\n", out.Count());
       return 0;
     }
-    if (args.size() == 4 && args[0] == "icons") {
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "icons") {
       Output out(args[1], args[2]);
-      MakeIcons(out, args[1], args[3]);
+      MakeIcons(out, args[1], args[3], args.size() == 5 ? args[4] : "");
       return 0;
     }
     if (args.size() == 4 && args[0] == "interface") {
@@ -1197,6 +1242,6 @@ int main(int argc, char** argv) {
                "       qart interface SRC SKIN WORK\n"
                "       qart particles SRC SKIN WORK\n"
                "       qart common SRC WORK\n"
-               "       qart icons SRC WORK GAMEFOLDER\n");
+               "       qart icons SRC WORK GAMEFOLDER [HICOLOR]\n");
   return 2;
 }

@@ -160,4 +160,23 @@ TEST_F(FileTest, ModuleFileNameIsTheProgramInBackslashForm) {
   unsetenv("QUORVEL_GAME_DIR");
 }
 
+// The build tree keeps the data beside the programs; an installation keeps it
+// at the compiled-in place from the programs' folder, whatever the prefix.
+TEST_F(FileTest, TheDataSetIsFoundBesideTheProgramOrWhereItWasInstalled) {
+  ASSERT_NE(host::kInstalledDataFolder[0], '\0') << "the build names the installed data folder";
+  const fs::path root = fs::canonical(folder_.path());
+  const fs::path bin = root / "prefix" / "bin";
+  const fs::path installed = fs::weakly_canonical(bin / host::kInstalledDataFolder);
+  fs::create_directories(bin);
+  EXPECT_EQ(host::DataFolderOf(bin.string()), bin.string()) << "no data set anywhere: the program's folder";
+
+  fs::create_directories(installed / "800x600");
+  EXPECT_EQ(host::DataFolderOf(bin.string()), installed.string());
+  fs::create_directory_symlink(root / "prefix", root / "link");
+  EXPECT_EQ(host::DataFolderOf((root / "link" / "bin").string()), installed.string()) << "made canonical";
+
+  fs::create_directories(bin / "800x600");
+  EXPECT_EQ(host::DataFolderOf(bin.string()), bin.string()) << "a data set beside the program comes first";
+}
+
 }  // namespace

@@ -150,6 +150,34 @@ TEST_F(Registry, OpeningFollowsTheSystemRules) {
             ERROR_FILE_NOT_FOUND);
 }
 
+// Every user's machine hive starts with the keys of the game folder's list,
+// which the game then writes into without making them.
+TEST_F(Registry, TheMachineHiveHoldsTheKeysTheInstallationMakes) {
+  folder_.Write("game/machine-keys.txt",
+                "# made by the installation\r\nSOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\r\n");
+  setenv("QUORVEL_GAME_DIR", (folder_.path() / "game").c_str(), 1);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::string path = "/usr/share/quorvel/";
+  EXPECT_EQ(RegSetValueExA(key, "app_path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.data()),
+                           static_cast<DWORD>(path.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(GetText(HKEY_LOCAL_MACHINE, kGameKey, "app_path"), path);
+  EXPECT_NE(TempFolder::Read(HiveFile("HKLM.reg")).find("app_path"), std::string::npos)
+      << "written to the file";
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tervanik\\Other", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND)
+      << "a key the list does not name";
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "# made by the installation", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+
+  unsetenv("QUORVEL_GAME_DIR");
+  folder_.Write("config/HKLM.reg", "QUORVEL-REGISTRY 1\n");
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
+      << "no list, no key";
+}
+
 TEST_F(Registry, QueriesReportSizesAndNeverOverrun) {
   ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "0123456789"),
             ERROR_SUCCESS);
