@@ -275,27 +275,22 @@ differs_within() {
   return 1
 }
 
-# Whether the rectangle REGION (WxH+X+Y) of the picture comes to differ from
-# step-SINCE in at least LEAST colour bytes within about a minute.
-region_changes() {
-  local since=$1 region=$2 least=$3 i
+# Whether the rectangle REGION (WxH+X+Y) of the picture comes, within about
+# a minute, to be a number of colour bytes apart from step-SINCE that passes
+# the test OP BYTES (as in [ apart OP BYTES ]).
+region_comes() {
+  local since=$1 region=$2 op=$3 bytes=$4 i
   for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" -ge "$least" ] && return 0
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" "$op" "$bytes" ] && return 0
     sleep 0.1
   done
   return 1
 }
-
-# Whether the rectangle REGION comes back to what step-SINCE showed there
-# (fewer than MOST colour bytes apart) within about a minute.
-region_returns() {
-  local since=$1 region=$2 most=$3 i
-  for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" -lt "$most" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The region comes to differ in at least LEAST bytes: region_changes SINCE REGION LEAST.
+region_changes() { region_comes "$1" "$2" -ge "$3"; }
+# The region comes back to what step-SINCE showed, fewer than MOST bytes
+# apart: region_returns SINCE REGION MOST.
+region_returns() { region_comes "$1" "$2" -lt "$3"; }
 
 # The name of the newest screenshot, for "changed NAME $(last_step)".
 last_step() { ls -t "$WORK"/step-*.png | head -1 | sed "s/.*step-//; s/\.png$//"; }
