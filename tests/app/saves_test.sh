@@ -38,13 +38,14 @@ earn_screensaver() {
   grep -q ScreenSaverIsAble "$QUORVEL_REGISTRY_DIR/HKLM.reg" || fail "cannot earn the screensaver"
 }
 # A later start, past the preloader, to the menu that greets Ann as the
-# first start did (kept as step-NAME).
+# first windowed menu did (kept as step-NAME). The first start's menu was
+# full screen, scaled: not the same pixels.
 restart_to_menu() {
   local i
   game_start || session_end
   past_preloader "$1"
   for i in $(seq 1 100); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 800x50+0+175)" = 0 ] && return 0
+    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu-1.rgb" "$WORK/now.rgb" 800x50+0+175)" = 0 ] && return 0
     sleep 0.1
   done
   fail "the menu at $1 does not greet Ann"
