@@ -141,6 +141,24 @@ TEST_F(ForeignWindowTest, OurWindowCentredInItFillsItWithItsAspect) {
       EXPECT_EQ(ShownPixel(r.left, r.top - 1), black);
       EXPECT_EQ(ShownPixel(r.right - 1, r.bottom), black);
     }
+    // The pointer over the window is in its client coordinates: a pixel
+    // of the shown picture is the pixel of ours under its centre.
+    host::DrawTarget target;
+    ASSERT_TRUE(host::GetDrawTarget(other, &target));
+    const double scale = static_cast<double>(r.right - r.left) / c.width;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(target.sdl);
+    motion.motion.x = r.left + 4;
+    motion.motion.y = r.top + 8;
+    host::TranslateEvent(motion);
+    Pump();
+    POINT moved{-9999, -9999};
+    for (const MSG& m : w32test::DefaultProcCalls())
+      if (m.hwnd == other && m.message == WM_MOUSEMOVE)
+        moved = POINT{static_cast<int16_t>(LOWORD(m.lParam)), static_cast<int16_t>(HIWORD(m.lParam))};
+    EXPECT_EQ(moved.x, c.x + static_cast<int>(4.5 / scale));
+    EXPECT_EQ(moved.y, c.y + static_cast<int>(8.5 / scale));
     // In client coordinates it is where it was placed, 1:1.
     const int left = std::max(c.x, 0), top = std::max(c.y, 0);
     EXPECT_EQ(Pixel(left, top), ours);
