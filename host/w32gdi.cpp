@@ -281,12 +281,17 @@ std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
   std::vector<uint8_t> pixels(static_cast<size_t>(target.width) * target.height * 3);
   if (target.viewport.Scaled()) {
     // The picture before scaling: what the program presented, pixel for pixel.
+    // The client area may reach beyond the picture (another program's
+    // window around the scene it shows): black there.
     const host::WindowPicture& picture = *target.picture;
-    const int w = std::min(target.width, picture.Width() - target.origin_x);
-    const int h = std::min(target.height, picture.Height() - target.origin_y);
-    for (int y = 0; y < h; ++y)
-      SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_BGRA32, picture.Row(target.origin_y + y) + target.origin_x,
-                        w * 4, SDL_PIXELFORMAT_BGR24, &pixels[static_cast<size_t>(y) * target.width * 3],
+    const int left = std::max(0, -target.origin_x);
+    const int right = std::min(target.width, picture.Width() - target.origin_x);
+    const int top = std::max(0, -target.origin_y);
+    const int bottom = std::min(target.height, picture.Height() - target.origin_y);
+    for (int y = top; y < bottom && left < right; ++y)
+      SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_BGRA32,
+                        picture.Row(target.origin_y + y) + target.origin_x + left, (right - left) * 4,
+                        SDL_PIXELFORMAT_BGR24, &pixels[(static_cast<size_t>(y) * target.width + left) * 3],
                         target.width * 3);
     return pixels;
   }

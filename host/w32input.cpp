@@ -167,11 +167,14 @@ LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_
 // the pointer (a screensaver ends on it), but never reaches beyond the
 // client area.
 void ToClient(HWND hwnd, int* x, int* y) {
-  const host::Viewport viewport = host::ViewportOf(hwnd);
-  if (!viewport.Scaled() && viewport.x == 0 && viewport.y == 0) return;
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) return;
+  const host::Viewport& viewport = target.viewport;
+  if (!viewport.Scaled() && viewport.x == 0 && viewport.y == 0 && target.origin_x == 0 && target.origin_y == 0)
+    return;
   const POINT p = viewport.ToClient(*x, *y);
-  *x = std::clamp<int>(p.x, 0, std::max(viewport.client_w - 1, 0));
-  *y = std::clamp<int>(p.y, 0, std::max(viewport.client_h - 1, 0));
+  *x = std::clamp<int>(p.x, 0, std::max(viewport.client_w - 1, 0)) - target.origin_x;
+  *y = std::clamp<int>(p.y, 0, std::max(viewport.client_h - 1, 0)) - target.origin_y;
 }
 
 void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {

@@ -125,9 +125,50 @@ void SyncSdlGeometry(const WindowRec& w) {
   SDL_SetWindowPosition(w.sdl, c.left, c.top);
 }
 
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->parent == parent) children.push_back(hwnd);
+  return children;
+}
+
+// Where a top-level window's picture lies in its client area: for a window
+// of our own, the whole client area. Another program's window whose children
+// stand centred in it (a scene placed in the middle of the screen it was
+// given, or a picture covering it) shows just them, fitted to it as a full
+// screen shows a client area; children placed elsewhere are shown where they
+// stand, 1:1.
+RECT PictureArea(HWND hwnd, const WindowRec& w) {
+  const RECT c = ClientArea(w);
+  const RECT whole{0, 0, Width(c), Height(c)};
+  if (!w.foreign) return whole;
+  RECT area{};
+  bool any = false;
+  for (HWND child : ChildrenOf(hwnd)) {
+    const WindowRec* k = Find(child);
+    if (k == nullptr) continue;
+    area = !any ? k->outer
+                : RECT{std::min(area.left, k->outer.left), std::min(area.top, k->outer.top),
+                       std::max(area.right, k->outer.right), std::max(area.bottom, k->outer.bottom)};
+    any = true;
+  }
+  // Centring rounds to a whole pixel.
+  const bool centred = std::abs(area.left + area.right - whole.right) <= 1 &&
+                       std::abs(area.top + area.bottom - whole.bottom) <= 1;
+  return any && !IsEmpty(area) && centred ? area : whole;
+}
+
 void InvalidateAll(WindowRec& w) {
   RECT c = ClientArea(w);
   w.update = RECT{0, 0, Width(c), Height(c)};
+}
+
+// A child placed or sized in another program's window may change what of
+// the window's picture is shown, and where.
+void RefitForeignParent(const WindowRec& w) {
+  const WindowRec* parent = w.parent != nullptr ? Find(w.parent) : nullptr;
+  if (parent != nullptr && parent->foreign) host::RefreshSurface(w.parent);
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -240,14 +281,6 @@ void FreeWindow(HWND hwnd) {
   if (rec->sdl != nullptr) SDL_DestroyWindow(rec->sdl);
 }
 
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  std::lock_guard<std::mutex> lock(State().mutex);
-  for (auto& [hwnd, w] : State().windows)
-    if (w->parent == parent) children.push_back(hwnd);
-  return children;
-}
-
 void SetTitle(HWND hwnd, const char* text) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr) return;
@@ -350,6 +383,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
     DestroyWindow(hwnd);
     return nullptr;
   }
+  if (WindowRec* made = Find(hwnd)) RefitForeignParent(*made);
   if ((style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
   return hwnd;
 }
@@ -526,6 +560,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
   const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
   if (resized && (w->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateAll(*w);
   SyncSdlGeometry(*w);
+  RefitForeignParent(*w);
   if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOW);
   return TRUE;
 }
@@ -662,9 +697,12 @@ bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
     c = ClientArea(*w);
   }
   if (w->sdl == nullptr) return false;
+  const RECT area = PictureArea(hwnd, *w);
+  target->origin_x -= area.left;
+  target->origin_y -= area.top;
   target->sdl = w->sdl;
   target->viewport = ViewportOf(hwnd);
-  w->picture.Resize(Width(c), Height(c));
+  w->picture.Resize(Width(area), Height(area));
   target->picture = &w->picture;
   return true;
 }
@@ -689,8 +727,8 @@ Viewport ViewportOf(HWND hwnd) {
   if (w == nullptr || w->sdl == nullptr) return Viewport{};
   int sw = 0, sh = 0;
   SDL_GetWindowSize(w->sdl, &sw, &sh);
-  const RECT c = ClientArea(*w);
-  return Viewport::Fit(sw, sh, Width(c), Height(c));
+  const RECT area = PictureArea(hwnd, *w);
+  return Viewport::Fit(sw, sh, Width(area), Height(area));
 }
 
 UINT ClassStyle(HWND hwnd) {

@@ -14,8 +14,9 @@ namespace host {
 
 // What the drawing code needs of a window: the SDL window that shows it (that
 // of its top-level ancestor), where its client area starts in the top-level
-// window's client area, its client size, the top-level client area's
-// picture and where that picture stands on the SDL window.
+// window's picture, its client size, that picture and where it stands on the
+// SDL window. The picture is the top-level client area, or, in another
+// program's window, the part of it that our centred children cover.
 struct DrawTarget {
   SDL_Window* sdl = nullptr;
   int origin_x = 0;
@@ -33,10 +34,11 @@ bool TakeUpdateRect(HWND hwnd, RECT* rect);
 
 // The window an SDL window stands for (null when none of ours).
 HWND WindowFromSdl(Uint32 window_id);
-// Where a top-level window's client area stands on its SDL window: 1:1 at
-// the corner while the window has the client's size, else scaled to the
-// largest size that fits, centred on black (a full screen, or a window the
-// system made another size).
+// Where a top-level window's picture stands on its SDL window: 1:1 at the
+// corner while the window has the picture's size, else scaled to the
+// largest size that fits, centred on black (a full screen, a window the
+// system made another size, or another program's window of another size
+// than the scene centred in it).
 Viewport ViewportOf(HWND hwnd);
 
 // Switches a top-level window into or out of desktop full screen; a change

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,19 +53,22 @@ class ForeignWindowTest : public testing::Test {
   // Fills the child's client area with one colour through GDI, as the
   // program presents its pictures.
   void FillChild(uint8_t blue, uint8_t green, uint8_t red) {
+    RECT client;
+    ASSERT_TRUE(GetClientRect(child, &client));
+    const int width = client.right, height = client.bottom;
     HDC dc = GetDC(child);
     void* bits = nullptr;
-    HBITMAP picture = quorvel_test::MakeDibSection(dc, 100, 80, &bits);
+    HBITMAP picture = quorvel_test::MakeDibSection(dc, width, height, &bits);
     ASSERT_NE(picture, nullptr);
     auto* bytes = static_cast<uint8_t*>(bits);
-    for (int i = 0; i < 100 * 80; ++i) {
+    for (int i = 0; i < width * height; ++i) {
       bytes[i * 3] = blue;
       bytes[i * 3 + 1] = green;
       bytes[i * 3 + 2] = red;
     }
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, picture);
-    BitBlt(dc, 0, 0, 100, 80, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, previous);
     DeleteDC(memory);
     DeleteObject(picture);
@@ -76,6 +80,14 @@ class ForeignWindowTest : public testing::Test {
   std::vector<int> Pixel(int x, int y) const {
     const std::vector<uint8_t> pixels = w32test::ReadClientPixels(other);
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * 300 + x) * 3];
+    return {p[2], p[1], p[0]};
+  }
+
+  // A pixel of the other program's window as the window system shows it.
+  std::vector<int> ShownPixel(int x, int y) const {
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = w32test::ReadWindowPixels(other, &width, &height);
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
     return {p[2], p[1], p[0]};
   }
 
@@ -96,6 +108,67 @@ TEST_F(ForeignWindowTest, OurWindowDrawsInsideItAtItsPlaceOnBlack) {
   EXPECT_EQ(Pixel(150, 119), black);
   EXPECT_EQ(Pixel(50, 120), black);
   EXPECT_EQ(Pixel(299, 199), black);
+}
+
+// Ours centred in it is the scene the window was given (the screensaver's
+// 800x600 in a screen of any size): it fills the window, scaled with its
+// aspect kept, black bars on the other sides. Its client coordinates stay.
+TEST_F(ForeignWindowTest, OurWindowCentredInItFillsItWithItsAspect) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    RECT shown;  // where it shows on the 300x200 window
+  };
+  const Case cases[] = {
+      {"smaller, enlarged to the window's height", 100, 60, 100, 80, RECT{25, 0, 275, 200}},
+      {"larger, reduced to the window's height", -150, -150, 600, 500, RECT{30, 0, 270, 200}},
+      {"wider, to the window's width", -50, 50, 400, 100, RECT{0, 62, 300, 137}},
+  };
+  const std::vector<int> black{0, 0, 0}, ours{90, 60, 30};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetWindowPos(child, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER));
+    FillChild(30, 60, 90);
+    const RECT& r = c.shown;
+    for (const POINT p : {POINT{r.left, r.top}, POINT{r.right - 1, r.top}, POINT{r.left, r.bottom - 1},
+                          POINT{r.right - 1, r.bottom - 1}, POINT{(r.left + r.right) / 2, r.top}})
+      EXPECT_EQ(ShownPixel(p.x, p.y), ours) << p.x << "," << p.y;
+    if (r.left > 0) {
+      EXPECT_EQ(ShownPixel(r.left - 1, r.top), black);
+      EXPECT_EQ(ShownPixel(r.right, r.bottom - 1), black);
+    }
+    if (r.top > 0) {
+      EXPECT_EQ(ShownPixel(r.left, r.top - 1), black);
+      EXPECT_EQ(ShownPixel(r.right - 1, r.bottom), black);
+    }
+    // The pointer over the window is in its client coordinates: a pixel
+    // of the shown picture is the pixel of ours under its centre.
+    host::DrawTarget target;
+    ASSERT_TRUE(host::GetDrawTarget(other, &target));
+    const double scale = static_cast<double>(r.right - r.left) / c.width;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(target.sdl);
+    motion.motion.x = r.left + 4;
+    motion.motion.y = r.top + 8;
+    host::TranslateEvent(motion);
+    Pump();
+    POINT moved{-9999, -9999};
+    for (const MSG& m : w32test::DefaultProcCalls())
+      if (m.hwnd == other && m.message == WM_MOUSEMOVE)
+        moved = POINT{static_cast<int16_t>(LOWORD(m.lParam)), static_cast<int16_t>(HIWORD(m.lParam))};
+    EXPECT_EQ(moved.x, c.x + static_cast<int>(4.5 / scale));
+    EXPECT_EQ(moved.y, c.y + static_cast<int>(8.5 / scale));
+    // In client coordinates it is where it was placed, 1:1.
+    const int left = std::max(c.x, 0), top = std::max(c.y, 0);
+    EXPECT_EQ(Pixel(left, top), ours);
+    if (c.x > 0) {
+      EXPECT_EQ(Pixel(c.x - 1, top), black);
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(Pixel(left, c.y - 1), black);
+    }
+  }
 }
 
 TEST_F(ForeignWindowTest, ThePlaceAndLookOfTheWindowStayItsOwners) {

@@ -5,8 +5,9 @@
 #   and the end when that window goes;
 # - "-window-id <id>" (an X screensaver's settings preview) and "-root" with
 #   XSCREENSAVER_WINDOW (the X screensaver itself), and "-root" alone on the
-#   root window: the scene drawn there, and the end on SIGTERM within a
-#   second, leaving the window to its owner;
+#   root window: the scene drawn there, filling the window as a full screen
+#   does (scaled, its aspect kept, black bars), and the end on SIGTERM within
+#   a second, leaving the window to its owner;
 # - started from a read-only folder and from the home folder, as the desktops
 #   start it, the saver leaves no file there: its log goes to the state
 #   folder.
@@ -14,6 +15,8 @@
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
 source "$(dirname "$0")/saver_session.sh"
+# A wide screen, of another shape than the scene.
+SCREEN_SIZE=${SCREEN_SIZE:-1920x1080}
 session_begin "$1" "$2"
 [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
 for tool in xlogo xwininfo; do
@@ -82,6 +85,32 @@ sees_scene() {
   return 1
 }
 
+# The scene in the capture step-NAME.png of the window WINDOW fills it as a
+# full screen does: scaled to the largest size that fits with its aspect
+# kept, centred, black bars on the other two sides. The scene reaches each
+# edge of its place (not the 800x600 picture alone in the middle).
+fills_window() {
+  local name=$1 shot="$WORK/step-$1.png" width height w h x y part
+  read -r width height < <(xwininfo -id "$2" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  if (( width * 600 <= height * 800 )); then
+    w=$width h=$(( (width * 600 * 2 + 800) / 1600 ))
+  else
+    h=$height w=$(( (height * 800 * 2 + 600) / 1200 ))
+  fi
+  x=$(( (width - w) / 2 )) y=$(( (height - h) / 2 ))
+  echo "$name: the scene's place in the ${width}x$height window is ${w}x$h+$x+$y"
+  for part in "${w}x8+$x+$y" "${w}x8+$x+$(( y + h - 8 ))" "8x$h+$x+$y" "8x$h+$(( x + w - 8 ))+$y"; do
+    [ "$(convert "$shot" -crop "$part" +repage -format '%k' info:)" -gt 50 ] ||
+      fail "$name: the scene does not reach the edge $part of its place"
+  done
+  for part in "${x}x$height+0+0" "$(( width - x - w ))x$height+$(( x + w ))+0" \
+              "${width}x$y+0+0" "${width}x$(( height - y - h ))+0+$(( y + h ))"; do
+    case $part in 0x*|*x0+*) continue ;; esac
+    [ "$(convert "$shot" -crop "$part" +repage -format '%[fx:maxima]' info:)" = 0 ] ||
+      fail "$name: the bar $part beside the scene is not black"
+  done
+}
+
 # Sends SIGTERM and sees the saver end within a second with exit code 0.
 ends_on_sigterm() {
   local name=$1 sent waited
@@ -141,8 +170,9 @@ chmod 555 "$readonly_folder"
 [ -w "$readonly_folder" ] && chattr +i "$readonly_folder" 2>/dev/null
 other_window settings 400x300+20+20 || { fail "no window for the settings preview"; session_end; }
 start_saver "$readonly_folder" -- -window-id "$other"
-# The middle of the 800x600 scene, as much as the window holds.
+# The whole scene, made small to the window.
 if sees_scene window-id "$other" 400x300+0+0; then
+  fills_window window-id "$other"
   ends_on_sigterm window-id
   window_kept "$other" window-id
 fi
@@ -159,8 +189,9 @@ home=$WORK/home
 mkdir -p "$home"
 other_window screensaver 1024x768+0+0 || { fail "no window for the screensaver"; session_end; }
 start_saver "$home" -u XDG_STATE_HOME HOME="$home" XSCREENSAVER_WINDOW="$other" -- -root
-# The scene stands in the middle of the screen-sized window.
-if sees_scene root-in-window "$other" 800x600+112+84; then
+# The scene fills the screen-sized window.
+if sees_scene root-in-window "$other" 1024x768+0+0; then
+  fills_window root-in-window "$other"
   ends_on_sigterm root-in-window
   window_kept "$other" root-in-window
 fi
@@ -175,8 +206,11 @@ files=$(cd "$home" && find . -type f)
 
 # --- The root window itself -----------------------------------------------
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 start_saver "$WORK" -- -root
-if sees_scene root "$root" 800x600+112+84; then
+# The wide screen: the scene its full height, black bars at the sides.
+if sees_scene root "$root" 800x600+$(( (screen_w - 800) / 2 ))+$(( (screen_h - 600) / 2 )); then
+  fills_window root "$root"
   ends_on_sigterm root
 fi
 no_boxes root

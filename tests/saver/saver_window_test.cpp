@@ -17,6 +17,7 @@
 #include "base/Scrambling.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/GDialog.h"
+#include "host/Viewport.h"
 #include "host/test/w32test.h"
 #include "host/test/w32test_module.h"
 #include "host/w32queue.h"
@@ -596,6 +597,16 @@ TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
       EXPECT_EQ(pixel(left + 115, top + 115), mark);
       EXPECT_EQ(pixel(left + 99, top + 100), black);
       EXPECT_EQ(pixel(left + 116, top + 115), black);
+      // On the screen the scene fills the window, scaled with its aspect kept.
+      int shownWidth = 0, shownHeight = 0;
+      const std::vector<uint8_t> shown = w32test::ReadWindowPixels(given, &shownWidth, &shownHeight);
+      ASSERT_EQ(shownWidth, c.width);
+      ASSERT_EQ(shownHeight, c.height);
+      const host::Viewport fitted = host::Viewport::Fit(c.width, c.height, 800, 600);
+      for (const POINT inMark : {fitted.ToWindow(102, 102), fitted.ToWindow(113, 113)}) {
+        const uint8_t* p = &shown[(static_cast<size_t>(inMark.y) * c.width + inMark.x) * 3];
+        EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), mark) << inMark.x << "," << inMark.y;
+      }
     }
     // It ends with the window.
     w32test::VanishForeignWindow(given);
