@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the game on a virtual X display and prints what a player feels:
 #   - the time from the start to the main menu (the preloader is clicked
-#     away at once), of which the processor-speed estimate is about 0.5 s;
+#     away at once);
 #   - the processor time per frame during a busy solo game (shots in
 #     flight, bursts, particles), and its share of the 30 ms frame period;
 #   - the processor share while the main menu stands idle;

@@ -4,6 +4,13 @@
 #include "host/w32time.h"
 #include "host/w32tsc.h"
 
+namespace {
+// Long enough for the counter to be read to well under one per cent (the
+// verdict only compares it with a threshold), short enough not to hold up
+// the start.
+constexpr DWORD kMeasureMs = 50;
+}  // namespace
+
 uint64_t EstimateCpuMhz() {
   DWORD priority_class = GetPriorityClass(GetCurrentProcess());
   int thread_priority = GetThreadPriority(GetCurrentThread());
@@ -12,7 +19,7 @@ uint64_t EstimateCpuMhz() {
 
   Sleep(10);
   uint64_t start = ReadTimeStampCounter();
-  Sleep(500);
+  Sleep(kMeasureMs);
   uint64_t end = ReadTimeStampCounter();
 
   SetThreadPriority(GetCurrentThread(), thread_priority);
@@ -21,5 +28,5 @@ uint64_t EstimateCpuMhz() {
   // The whole 64-bit difference: its low 32 bits alone wrap above 8590 MHz.
   // A counter that went backwards (a move to an unsynchronised core) gives 0.
   uint64_t cycles = end > start ? end - start : 0;
-  return static_cast<uint64_t>(static_cast<double>(cycles) / (500 * 1000.0));
+  return static_cast<uint64_t>(static_cast<double>(cycles) / (kMeasureMs * 1000.0));
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Counts processor cycles over a 500 ms sleep with the process and thread
+// Counts processor cycles over a 50 ms sleep with the process and thread
 // raised to their highest priorities (restored afterwards) and returns the
-// clock in MHz. Blocks the calling thread for about 510 ms.
+// clock in MHz. Blocks the calling thread for about 60 ms.
 uint64_t EstimateCpuMhz();
