@@ -156,10 +156,7 @@ RecordResult ReadRecord(RecordReader& reader, RecordHeader& header, GMemBlock** 
   if (!fits || static_cast<int64_t>(payload + pad) > reader.left) {
     return fits ? RecordResult::kTruncated : Refuse(reader, header, payload + pad);
   }
-  // The payload (after an indexed record's two length bytes) is read into
-  // the block whole, or the block is dropped.
-  const uint64_t filled = IsIndexedRecord(header.type) ? payload + 2 : payload;
-  *block = GMemBlock::CreateFilled(size, filled);
+  *block = GMemBlock::Create(size, nullptr);
   if (*block == nullptr) return Refuse(reader, header, payload + pad);
   header.blockSize = size;
   uint8_t* target = (*block)->GetData();

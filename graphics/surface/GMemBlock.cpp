@@ -1,8 +1,6 @@
 #include "graphics/surface/GMemBlock.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 GMemBlock* GMemBlock::Create(size_t size, void* buffer) {
@@ -17,21 +15,6 @@ GMemBlock* GMemBlock::Create(size_t size, void* buffer) {
     delete block;
     return nullptr;
   }
-  block->owned = 1;
-  return block;
-}
-
-GMemBlock* GMemBlock::CreateFilled(size_t size, size_t filled) {
-  if (size == 0) size = 1;
-  filled = std::min(filled, size);
-  auto* block = new (std::nothrow) GMemBlock;
-  if (block == nullptr) return nullptr;
-  block->data = static_cast<uint8_t*>(std::malloc(size));
-  if (block->data == nullptr) {
-    delete block;
-    return nullptr;
-  }
-  std::memset(block->data + filled, 0, size - filled);
   block->owned = 1;
   return block;
 }

@@ -11,10 +11,6 @@ class GMemBlock {
   // zeroed bytes and owns them. Null when the allocation fails. The count starts at
   // 0; the first holder takes its reference with AddRef.
   static GMemBlock* Create(size_t size, void* buffer);
-  // Allocates and owns `size` bytes, of which the caller writes the first
-  // `filled` at once; only the rest are zeroed. Saves clearing what a
-  // reader overwrites anyway. Null when the allocation fails.
-  static GMemBlock* CreateFilled(size_t size, size_t filled);
 
   void AddRef() { ++count; }
   // Drops one reference; true when none is left (also when none was held),

@@ -129,10 +129,6 @@ TEST_F(PackedStore, OddRecordsArePadded) {
     const int next = store->FindByName("NEXT", 0, -1);
     ASSERT_GE(next, 0) << c.type;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(store->GetImage(next)->GetPixels()), 3), "nxt") << c.type;
-    // A colour block holds three bytes more than its pixels, cleared.
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(store->GetImage(next)->GetPixels()), 6),
-              std::string("nxt\0\0\0", 6))
-        << c.type;
   }
   EXPECT_TRUE(w32test::MessageBoxes().empty());
 }

@@ -1,7 +1,6 @@
 // Memory blocks, images and the back-buffer surface.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,28 +40,6 @@ TEST(MemBlock, ReleaseOfAnUnheldBlockStillSaysDelete) {
   GMemBlock* block = GMemBlock::Create(8, nullptr);
   EXPECT_TRUE(block->Release());
   block->Destroy();
-}
-
-// Only the bytes past what the caller fills are cleared; the heap hands back
-// used memory (and the sanitizer build fills fresh blocks), so a tail left
-// uncleared shows.
-TEST(MemBlock, AFilledBlockClearsOnlyItsTail) {
-  struct Case {
-    size_t size, filled;
-  };
-  for (const Case c :
-       {Case{100, 97}, Case{100, 100}, Case{100, 0}, Case{10, 40}, Case{0, 0}, Case{5000, 4000}}) {
-    GMemBlock* used = GMemBlock::Create(c.size, nullptr);
-    std::memset(used->GetData(), 0xA5, c.size);
-    used->Destroy();
-    GMemBlock* block = GMemBlock::CreateFilled(c.size, c.filled);
-    ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(block->IsOwned());
-    for (size_t i = std::min(c.filled, c.size); i < c.size; ++i) {
-      ASSERT_EQ(block->GetData()[i], 0) << "size " << c.size << ", filled " << c.filled << ", byte " << i;
-    }
-    block->Destroy();
-  }
 }
 
 // Pixel block, plane and their sizes and layout for each type.
