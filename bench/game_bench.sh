@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the game on a virtual X display and prints what a player feels:
 #   - the time from the start to the main menu (the preloader is clicked
-#     away at once), of which the processor-speed estimate is about 0.5 s;
+#     away at once);
 #   - the processor time per frame during a busy solo game (shots in
 #     flight, bursts, particles), and its share of the 30 ms frame period;
-#   - the processor share while the main menu stands idle;
+#   - the processor share while the main menu stands idle, and while the
+#     pointer rests on one of its buttons;
 #   - the peak resident memory.
 # Processor time is the game's own (/proc/<pid>/stat utime + stime), all
 # threads; the X server's is not counted.
@@ -72,7 +73,7 @@ while read -r n t t_end menu_ticks; do
 done < "$WORK/caps/times"
 rm -rf "$WORK/caps"
 [ -n "$menu_at" ] || { fail "no capture showed the main menu"; session_end; }
-printf 'start to window: %.2f s; start to main menu: %.2f s (shown after %.2f s; %.2f s of processor time)\n' \
+printf 'start to window: %.2f s; start to main menu: %.2f s (goal 0.8 s; shown after %.2f s; %.2f s of processor time)\n' \
   "$(echo "($window - $begin) / 1000" | bc -l)" "$(echo "($menu_at - $begin) / 1000" | bc -l)" \
   "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
 
@@ -84,7 +85,17 @@ else
   sleep "$seconds"
 fi
 t1=$(ticks) s1=$(now_ms)
-printf 'idle main menu: %.1f %% of one core\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+printf 'idle main menu: %.1f %% of one core (goal 1.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+
+# The same menu with the pointer resting on a button (it glows), then away
+# again before Solo is clicked.
+hover $(menu_button solo)
+sleep 1
+t0=$(ticks) s0=$(now_ms)
+sleep "$seconds"
+t1=$(ticks) s1=$(now_ms)
+printf 'hovered button: %.1f %% of one core (goal 2.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+hover 780 590
 
 # A solo game; a first level opens the how-to-play demonstration over it,
 # whose Close leads to the game (in the game, the click is a shot).
@@ -108,8 +119,8 @@ shot "$WORK/now.rgb" && keep busy-end
 # The shots were the game's: the score beside the field changed.
 [ "$(differ "$WORK/step-game.rgb" "$WORK/step-busy-end.rgb" 180x300+0+300)" != 0 ] || fail "the shots did not score"
 frame_ms=$(echo "$(cpu_ms "$t0" "$t1") * 30 / ($s1 - $s0)" | bc -l)
-printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%)\n' \
+printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%; goal 0.5 ms)\n' \
   "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)"
-printf 'peak resident memory: %s\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+printf 'peak resident memory: %s (goal 40 MB)\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 [ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
 session_end

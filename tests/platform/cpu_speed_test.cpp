@@ -56,12 +56,12 @@ double KernelCounterMhz() {
   return 0;
 }
 
-TEST(CpuSpeed, MeasuresThisMachineInAboutHalfASecond) {
+TEST(CpuSpeed, MeasuresThisMachineInAboutSixtyMilliseconds) {
   auto start = std::chrono::steady_clock::now();
   uint64_t mhz = EstimateCpuMhz();
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(510));
-  EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(60));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(500));
   EXPECT_GT(mhz, 200u);
   double kernel = KernelCounterMhz();
   std::printf("estimate %llu MHz, kernel figure %.1f MHz\n", static_cast<unsigned long long>(mhz), kernel);
