@@ -1,11 +1,11 @@
 #include "app/ControlText.h"
 
 #include "graphics/sprite/GSprite.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GStStaticLabelAnimator.h"
-#include "gui/GTextEdit.h"
-#include "gui/GTextLabel.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/looks/GStStaticLabelAnimator.h"
+#include "gui/text/GTextEdit.h"
+#include "gui/text/GTextLabel.h"
 
 int SetControlText(GBaseControl* control, const GWideString& text) {
   if (control == nullptr) return 0;

@@ -2,7 +2,7 @@
 
 #include "app/ControlText.h"
 #include "base/GDictionary.h"
-#include "gui/GBaseControl.h"
+#include "gui/core/GBaseControl.h"
 
 void GBannerRotator::HideButton(GBaseControl* button) {
   if (button == nullptr) return;

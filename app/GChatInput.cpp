@@ -1,10 +1,10 @@
 #include "app/GChatInput.h"
 
 #include "base/GArray.h"
-#include "gui/GControlEventSink.h"
-#include "gui/GListBox.h"
-#include "gui/GTextColumn.h"
-#include "gui/GTextEdit.h"
+#include "gui/core/GControlEventSink.h"
+#include "gui/controls/GListBox.h"
+#include "gui/text/GTextColumn.h"
+#include "gui/text/GTextEdit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // nothing the lobby sends later can reach its controls.
 
 #include "app/GMultiplayerClient.h"
-#include "gui/GControlListener.h"
-#include "gui/GDialogNormalState.h"
+#include "gui/core/GControlListener.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;
 class GChatInput;

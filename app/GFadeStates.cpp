@@ -2,12 +2,12 @@
 
 #include "app/GGameApp.h"
 #include "app/GMenuStates.h"
-#include "gui/GBaseApp.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStateFactory.h"
+#include "gui/core/GBaseApp.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStateFactory.h"
 
 namespace {
 

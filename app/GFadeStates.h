@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "gui/GDialogNormalState.h"
-#include "gui/GDialogState.h"
+#include "gui/dialog/GDialogNormalState.h"
+#include "gui/dialog/GDialogState.h"
 
 class GBaseControl;
 

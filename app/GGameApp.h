@@ -17,7 +17,7 @@
 #include "app/GTopScores.h"
 #include "base/GArray.h"
 #include "game/GGameConfig.h"
-#include "gui/GBaseApp.h"
+#include "gui/core/GBaseApp.h"
 
 class GDialogStack;
 class GGameForm;

@@ -2,7 +2,7 @@
 // Makes the game's commands by name; names the GUI knows itself go to the
 // standard factory first.
 
-#include "gui/GStdCommandFactory.h"
+#include "gui/command/GStdCommandFactory.h"
 
 class GGameCommandFactory : public GStdCommandFactory {
  public:

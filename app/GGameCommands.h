@@ -4,8 +4,8 @@
 // profiles, skins, sound, the registry values the screensaver reads). Each
 // runs at the start of the next frame, on the game application that made it.
 
-#include "gui/BuiltInCommands.h"
-#include "gui/GCommand.h"
+#include "gui/command/BuiltInCommands.h"
+#include "gui/command/GCommand.h"
 
 class GGameApp;
 class GGMenuWndNormalState;

@@ -10,10 +10,10 @@
 #include "game/GGameConfig.h"
 #include "game/GParticleEmitter.h"
 #include "graphics/sprite/GSprite.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GCommand.h"
-#include "gui/GStdCommandFactory.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/command/GCommand.h"
+#include "gui/command/GStdCommandFactory.h"
 
 namespace {
 

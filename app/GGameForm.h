@@ -16,7 +16,7 @@
 #include "game/GParticleSystem.h"
 #include "game/GShotLog.h"
 #include "game/GSpritePool.h"
-#include "gui/GDialog.h"
+#include "gui/dialog/GDialog.h"
 
 class GBaseControl;
 class GGameApp;

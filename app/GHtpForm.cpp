@@ -9,9 +9,9 @@
 #include "base/GDataset.h"
 #include "base/GDictionary.h"
 #include "game/GGameConfig.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GDialogData.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/dialog/GDialogData.h"
 #include "host/w32keys.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "game/GFieldListener.h"
 #include "game/GShotLog.h"
 #include "game/GSpritePool.h"
-#include "gui/GControlListener.h"
-#include "gui/GDialog.h"
+#include "gui/core/GControlListener.h"
+#include "gui/dialog/GDialog.h"
 
 class GBaseControl;
 class GGameApp;

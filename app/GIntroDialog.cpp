@@ -10,11 +10,11 @@
 #include "graphics/sprite/GSprite.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStateFactory.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStateFactory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/GDialogNormalState.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseApp;
 class GBaseControl;

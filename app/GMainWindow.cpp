@@ -3,8 +3,8 @@
 #include "app/GGameApp.h"
 #include "app/G_PRT_ButtonAnimator.h"
 #include "graphics/surface/GDibSurface.h"
-#include "gui/BuiltInCommands.h"
-#include "gui/GDialog.h"
+#include "gui/command/BuiltInCommands.h"
+#include "gui/dialog/GDialog.h"
 #include "host/w32cursor.h"
 #include "host/w32file.h"
 

@@ -6,7 +6,7 @@
 // profile.
 
 #include "graphics/sprite/GSprite.h"
-#include "gui/GDialogStack.h"
+#include "gui/dialog/GDialogStack.h"
 
 class GGameApp;
 

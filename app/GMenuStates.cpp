@@ -4,12 +4,12 @@
 #include "app/GGameApp.h"
 #include "app/GSchemes.h"
 #include "base/GDictionary.h"
-#include "gui/GBaseControl.h"
-#include "gui/GCAnimator.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStack.h"
-#include "gui/GDialogStateFactory.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GCAnimator.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStack.h"
+#include "gui/dialog/GDialogStateFactory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/GMultiplayerClient.h"
 #include "game/GStopwatch.h"
-#include "gui/GDialogNormalState.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;
 class GGameApp;

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "gui/GControlListener.h"
-#include "gui/GDialogNormalState.h"
+#include "gui/core/GControlListener.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;
 class GDialogData;

@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "gui/GControlListener.h"
-#include "gui/GDialogNormalState.h"
+#include "gui/core/GControlListener.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;
 class GDialogData;

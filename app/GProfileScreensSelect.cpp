@@ -4,12 +4,12 @@
 #include "app/GGameApp.h"
 #include "app/GMenuStates.h"
 #include "app/GProfileScreens.h"
-#include "gui/GBaseControl.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStateFactory.h"
-#include "gui/GListBox.h"
-#include "gui/GTextColumn.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStateFactory.h"
+#include "gui/controls/GListBox.h"
+#include "gui/text/GTextColumn.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "app/GGameApp.h"
 #include "app/GMenuStates.h"
 #include "app/GTopScores.h"
-#include "gui/GBaseControl.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStateFactory.h"
-#include "gui/GTextColumn.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStateFactory.h"
+#include "gui/text/GTextColumn.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "app/GMultiplayerClient.h"
 #include "base/GWideString.h"
-#include "gui/GControlListener.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogNormalState.h"
+#include "gui/core/GControlListener.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;
 class GDialogData;

@@ -2,8 +2,8 @@
 // Makes the listeners that the game's dialog files name by class, and the
 // game's test listeners.
 
-#include "gui/GControlListener.h"
-#include "gui/GListenerFactory.h"
+#include "gui/core/GControlListener.h"
+#include "gui/core/GListenerFactory.h"
 
 class GUserListenerFactory : public GListenerFactory {
  public:

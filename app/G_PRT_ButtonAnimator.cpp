@@ -13,8 +13,8 @@
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "gui/GControlFactory.h"
-#include "gui/LookFrames.h"
+#include "gui/core/GControlFactory.h"
+#include "gui/looks/LookFrames.h"
 #include "platform/DebugTrace.h"
 
 namespace {

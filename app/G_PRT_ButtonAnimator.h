@@ -15,7 +15,7 @@
 
 #include "base/GWideString.h"
 #include "game/GParticleSystem.h"
-#include "gui/GStButtonAnimator.h"
+#include "gui/looks/GStButtonAnimator.h"
 
 class GEffectPlayer;
 class GParticleEmitter;

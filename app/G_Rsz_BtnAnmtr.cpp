@@ -3,8 +3,8 @@
 #include <new>
 
 #include "base/GDataset.h"
-#include "gui/GBaseApp.h"
-#include "gui/GControlFactory.h"
+#include "gui/core/GBaseApp.h"
+#include "gui/core/GControlFactory.h"
 
 GRect G_Rsz_BtnAnmtr::ClickZone(const GRect& b, int w, int h, int offset) {
   const int cx = (b.left + b.right) / 2;

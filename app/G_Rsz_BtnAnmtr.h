@@ -5,7 +5,7 @@
 // buttons whose bitmap is much larger than their text; everything else is
 // the bitmap-font button's.
 
-#include "gui/GStBmpFontButtonAnimator.h"
+#include "gui/looks/GStBmpFontButtonAnimator.h"
 #include "platform/GRect.h"
 
 class G_Rsz_BtnAnmtr : public GStBmpFontButtonAnimator {

@@ -9,8 +9,8 @@
 #include "game/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
-#include "gui/GControlFactory.h"
-#include "gui/LookFrames.h"
+#include "gui/core/GControlFactory.h"
+#include "gui/looks/LookFrames.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

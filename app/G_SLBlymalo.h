@@ -16,7 +16,7 @@
 #include "app/GMovieStatus.h"
 #include "base/GWideString.h"
 #include "graphics/sprite/GRotatingSprite.h"
-#include "gui/GStStaticLabelAnimator.h"
+#include "gui/looks/GStStaticLabelAnimator.h"
 
 class GEffectPlayer;
 class GFlashPlayer;

@@ -11,8 +11,8 @@
 #include "game/GEffectPlayer.h"
 #include "game/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"
-#include "gui/GControlFactory.h"
-#include "gui/LookFrames.h"
+#include "gui/core/GControlFactory.h"
+#include "gui/looks/LookFrames.h"
 #include "platform/GHtmlLog.h"
 #include "platform/PlatformUtils.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/GWideString.h"
 #include "game/GParticleSystem.h"
-#include "gui/GStStaticLabelAnimator.h"
+#include "gui/looks/GStStaticLabelAnimator.h"
 
 class GEffectPlayer;
 class GHtmlLog;

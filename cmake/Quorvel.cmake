@@ -35,11 +35,17 @@ function(quorvel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quorvel_test_suite(NAME DEPS ...): one GoogleTest program from every .cpp in
-# the calling folder, each test discovered by CTest and run headless.
+# quorvel_test_suite(NAME [RECURSE] DEPS ...): one GoogleTest program from every
+# .cpp in the calling folder (with RECURSE, and in its subfolders: a floor's
+# tests lie in one folder per family), each test discovered by CTest and run
+# headless.
 function(quorvel_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -12,8 +12,8 @@
 
 #include "base/Scrambling.h"
 #include "graphics/surface/GImage.h"
-#include "gui/GCommandInvoker.h"
-#include "gui/GDialog.h"
+#include "gui/command/GCommandInvoker.h"
+#include "gui/dialog/GDialog.h"
 #include "host/w32keys.h"
 #include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "gui/GCommandInvoker.h"
-#include "gui/GDialog.h"
+#include "gui/command/GCommandInvoker.h"
+#include "gui/dialog/GDialog.h"
 #include "host/test/w32test.h"
 #include "host/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -15,7 +15,7 @@
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/font/GBmpTextSprite.h"
-#include "gui/GTextLabel.h"
+#include "gui/text/GTextLabel.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "fuzz/FuzzFolder.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "gui/GAniStaticLabelAnimator.h"
-#include "gui/GControlFactory.h"
+#include "gui/looks/GAniStaticLabelAnimator.h"
+#include "gui/core/GControlFactory.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "graphics/store/ResourceImageLoaders.h"
 #include "graphics/surface/GDibSurface.h"
 #include "graphics/surface/GImage.h"
-#include "gui/BuiltInCommands.h"
+#include "gui/command/BuiltInCommands.h"
 #include "host/w32cursor.h"
 #include "host/w32module.h"
 #include "host/w32msgbox.h"

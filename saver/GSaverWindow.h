@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "gui/GDialogStack.h"
+#include "gui/dialog/GDialogStack.h"
 #include "host/w32gdi.h"
 #include "saver/SaverStartup.h"
 

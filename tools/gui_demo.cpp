@@ -16,11 +16,11 @@
 #include "base/GWideString.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/surface/GDibSurface.h"
-#include "gui/GBaseApp.h"
-#include "gui/GDialog.h"
-#include "gui/GDialogData.h"
-#include "gui/GDialogStack.h"
-#include "gui/GTextEdit.h"
+#include "gui/core/GBaseApp.h"
+#include "gui/dialog/GDialog.h"
+#include "gui/dialog/GDialogData.h"
+#include "gui/dialog/GDialogStack.h"
+#include "gui/text/GTextEdit.h"
 #include "platform/AppMain.h"
 
 namespace {

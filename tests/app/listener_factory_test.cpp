@@ -13,7 +13,7 @@
 #include "app/GProfileScreens.h"
 #include "app/GTopScoresForm.h"
 #include "app/GUserListenerFactory.h"
-#include "gui/GListenerFactory.h"
+#include "gui/core/GListenerFactory.h"
 #include "tests/app/GameFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/GTopScoresForm.h"
-#include "gui/GTextColumn.h"
+#include "gui/text/GTextColumn.h"
 #include "host/w32queue.h"
 #include "tests/app/GameFixture.h"
 

@@ -10,9 +10,9 @@
 #include "base/GXmlDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
-#include "gui/GBaseControl.h"
-#include "gui/GControlEventSink.h"
-#include "gui/GControlFactory.h"
+#include "gui/core/GBaseControl.h"
+#include "gui/core/GControlEventSink.h"
+#include "gui/core/GControlFactory.h"
 
 namespace control_test {
 

@@ -16,7 +16,7 @@
 #include "base/FileReading.h"
 #include "base/Scrambling.h"
 #include "graphics/store/GBitmapStore.h"
-#include "gui/GDialog.h"
+#include "gui/dialog/GDialog.h"
 #include "host/Viewport.h"
 #include "host/test/w32test.h"
 #include "host/test/w32test_module.h"

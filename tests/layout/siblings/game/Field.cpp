@@ -1,2 +1,2 @@
 #include "game/GField.h"
-#include "gui/GDialog.h"
+#include "gui/dialog/GDialog.h"

@@ -1,3 +1,3 @@
 #pragma once
 #include "graphics/surface/GImage.h"
-#include "gui/GBaseControl.h"
+#include "gui/core/GBaseControl.h"

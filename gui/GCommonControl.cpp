@@ -1,7 +1,0 @@
-#include "gui/GCommonControl.h"
-
-#include "gui/GCAnimator.h"
-
-int GCommonControl::LookPlaying(int state) const {
-  return animator != nullptr && animator->GetState() == state && animator->IsFinished() == 0 ? 1 : 0;
-}
