@@ -1,7 +1,7 @@
 // The game program: its main window is the game's.
 #include <new>
 
-#include "app/GMainWindow.h"
+#include "app/core/GMainWindow.h"
 #include "platform/AppMain.h"
 
 GAppWindow* NewMainWindow() { return new (std::nothrow) GMainWindow; }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GChatInput.h"
-#include "app/GMultiplayerClient.h"
+#include "app/online/GChatInput.h"
+#include "app/online/GMultiplayerClient.h"
 #include "base/GXmlDataset.h"
 #include "game/GField.h"
 #include "game/GGameConfig.h"

@@ -18,11 +18,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GGameApp.h"
-#include "app/GGameForm.h"
-#include "app/GMainWindow.h"
-#include "app/GMultiplayerClient.h"
-#include "app/GTopScoresForm.h"
+#include "app/core/GGameApp.h"
+#include "app/screens/GGameForm.h"
+#include "app/core/GMainWindow.h"
+#include "app/online/GMultiplayerClient.h"
+#include "app/screens/GTopScoresForm.h"
 #include "base/Scrambling.h"
 #include "host/test/w32test.h"
 #include "host/w32flash.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GProfileStore.h"
-#include "app/GTopScores.h"
-#include "app/UserPictures.h"
+#include "app/core/GProfileStore.h"
+#include "app/core/GTopScores.h"
+#include "app/core/UserPictures.h"
 #include "base/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GGameApp.h"
-#include "app/GOptionsWindow.h"
+#include "app/core/GGameApp.h"
+#include "app/screens/GOptionsWindow.h"
 #include "fuzz/FuzzFolder.h"
 #include "host/w32reghive.h"
 #include "platform/GRegistryKey.h"

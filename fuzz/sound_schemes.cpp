@@ -14,8 +14,8 @@
 #include <set>
 #include <string>
 
-#include "app/GProfileStore.h"
-#include "app/GSchemes.h"
+#include "app/core/GProfileStore.h"
+#include "app/core/GSchemes.h"
 #include "base/GXmlDataset.h"
 #include "base/Scrambling.h"
 #include "host/test/w32test.h"

@@ -4,7 +4,7 @@
 // configurations, multiplayer start or registry writes; the skin is always
 // the first one. The player's files are never read or written.
 
-#include "app/GGameApp.h"
+#include "app/core/GGameApp.h"
 
 class GSaverApp : public GGameApp {
  public:

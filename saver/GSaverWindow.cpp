@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "app/GGameApp.h"
+#include "app/core/GGameApp.h"
 #include "base/FileReading.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"

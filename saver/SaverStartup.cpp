@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/GGameApp.h"
+#include "app/core/GGameApp.h"
 #include "base/FileReading.h"
 #include "host/w32msgbox.h"
 #include "platform/GRegistryKey.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ControlText.h"
-#include "app/GGameApp.h"
-#include "app/GMainWindow.h"
+#include "app/core/ControlText.h"
+#include "app/core/GGameApp.h"
+#include "app/core/GMainWindow.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialog.h"

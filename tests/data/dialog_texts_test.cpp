@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/ControlText.h"
-#include "app/G_SLBlymalo.h"
-#include "app/G_SLTyagalo.h"
+#include "app/core/ControlText.h"
+#include "app/looks/G_SLBlymalo.h"
+#include "app/looks/G_SLTyagalo.h"
 #include "base/GDictionary.h"
 #include "base/GXmlDataset.h"
 #include "game/GGameConfig.h"

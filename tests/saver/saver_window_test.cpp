@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/GGameApp.h"
-#include "app/GProfileStore.h"
+#include "app/core/GGameApp.h"
+#include "app/core/GProfileStore.h"
 #include "base/FileReading.h"
 #include "base/Scrambling.h"
 #include "graphics/store/GBitmapStore.h"

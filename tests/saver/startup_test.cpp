@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GGameApp.h"
+#include "app/core/GGameApp.h"
 #include "base/FileReading.h"
 #include "graphics/store/GDataFileCache.h"
 #include "host/test/w32test_msgbox.h"

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/core/GProfileStore.h"
+#include "host/test/w32test.h"
+#include "tests/app/AppFixtures.h"
+
+namespace {
+
+using app_test::ReadXml;
+using app_test::WriteXml;
+using quorvel_test::TempFolder;
+
+const std::vector<std::string> kAttributeOrder = {"iProfileName",     "iSound",
+                                                  "iMusic",           "iMusicVolume",
+                                                  "iSoundVolume",     "iFullScreen",
+                                                  "iAbleScreensaver", "iCurrBubleSkin0",
+                                                  "iCurrBubleSkin1",  "iCurrBubleSkin2",
+                                                  "iSoloLevel",       "iSoloTotalScore",
+                                                  "iSoloLevelScore",  "iCurrentSoloLevelData",
+                                                  "iDuelLevel",       "iDuelTotalScore",
+                                                  "iDuelLevelScore",  "iCurrentDuelLevelData",
+                                                  "iShowHelp",        "iTop10Mode",
+                                                  "iCurrSkin",        "iAvID",
+                                                  "iEgoList10"};
+
+// The attribute names of each Profile element of a plain document, in order.
+std::vector<std::vector<std::string>> ProfileAttributes(const std::string& xml) {
+  std::vector<std::vector<std::string>> profiles;
+  const std::regex element("<Profile ([^>]*)/>");
+  const std::regex attribute("([A-Za-z0-9]+)=\"");
+  for (auto e = std::sregex_iterator(xml.begin(), xml.end(), element); e != std::sregex_iterator(); ++e) {
+    const std::string body = (*e)[1];
+    std::vector<std::string> names;
+    for (auto a = std::sregex_iterator(body.begin(), body.end(), attribute); a != std::sregex_iterator(); ++a)
+      names.push_back((*a)[1]);
+    profiles.push_back(names);
+  }
+  return profiles;
+}
+
+std::string Attribute(const std::string& xml, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(xml, m, std::regex(name + "=\"([^\"]*)\""))) return "<missing>";
+  return m[1];
+}
+
+class ProfileStoreTest : public testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(folder_.path() / "prof"); }
+  void TearDown() override { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
+
+  std::filesystem::path File() const { return folder_.path() / "prof" / "profiles.xml"; }
+  void WriteProfiles(const std::string& xml) const { WriteXml(folder_, "prof/profiles.xml", xml); }
+  GProfileStore& Fresh() {
+    store_ = std::make_unique<GProfileStore>();
+    store_->SetFolder("prof");
+    return *store_;
+  }
+
+  // What the first-player screen does with a typed name.
+  static void CreateFirstPlayer(GProfileStore& store, const char* name) {
+    if (store.GetDefaultName().IsEmpty()) store.SaveCurrentProfile();
+    store.solo = GLevelRecord{};
+    store.solo.level = -1;
+    store.duel = GLevelRecord{};
+    store.duel.mode = 1;
+    store.iEgoList10 = "0";
+    store.current.name = name;
+    store.SetDefault(name);
+    store.SaveCurrentProfile();
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<GProfileStore> store_;
+};
+
+TEST_F(ProfileStoreTest, FirstPlayerWritesOneProfileInTheFileOrder) {
+  GProfileStore& store = Fresh();
+  EXPECT_EQ(store.LoadProfiles(), GProfileStore::kMissing);
+  EXPECT_EQ(store.current.name, "Anonymous");
+  EXPECT_EQ(store.current.avatarId, 6);
+  CreateFirstPlayer(store, "Ann");
+
+  const std::string xml = ReadXml(File());
+  EXPECT_NE(xml.find("<UserProfiles Default=\"Ann\">"), std::string::npos) << xml;
+  const auto profiles = ProfileAttributes(xml);
+  ASSERT_EQ(profiles.size(), 1u) << xml;
+  EXPECT_EQ(profiles[0], kAttributeOrder);
+  EXPECT_EQ(Attribute(xml, "iProfileName"), "Ann");
+  EXPECT_EQ(Attribute(xml, "iSoloLevel"), "-1");
+  EXPECT_EQ(Attribute(xml, "iAvID"), "6");
+  EXPECT_EQ(Attribute(xml, "iEgoList10"), "0");
+
+  GProfileStore& again = Fresh();
+  EXPECT_EQ(again.LoadProfiles(), GProfileStore::kLoaded);
+  again.LoadCurrentProfile();
+  EXPECT_EQ(again.current.name, "Ann");
+  EXPECT_EQ(again.solo.level, -1);
+}
+
+TEST_F(ProfileStoreTest, DeletingPicksTheNamedNeighbour) {
+  struct Case {
+    const char* name;
+    std::string profiles;
+    const char* deleted;
+    const char* expectedDefault;
+    int expectedLeft;
+  };
+  const std::string three =
+      "<Profile iProfileName=\"A\"/><Profile iProfileName=\"B\"/><Profile iProfileName=\"C\"/>";
+  const Case kCases[] = {
+      {"first of three", three, "A", "B", 2},
+      {"second of three", three, "B", "A", 2},
+      {"last of three", three, "C", "B", 2},
+      {"the only one", "<Profile iProfileName=\"A\"/>", "A", "", 0},
+      {"a nameless one after the first is skipped",
+       "<Profile iProfileName=\"A\"/><Profile/><Profile iProfileName=\"B\"/>", "A", "B", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteProfiles("<UserProfiles Default=\"" + std::string(c.deleted) + "\">" + c.profiles +
+                  "</UserProfiles>");
+    GProfileStore& store = Fresh();
+    ASSERT_EQ(store.LoadProfiles(), GProfileStore::kLoaded);
+    store.DeleteCurrentProfile();
+    EXPECT_EQ(store.GetDefaultName(), c.expectedDefault);
+    GArray<GProfileEntry> list;
+    store.ListProfiles(list);
+    EXPECT_EQ(list.Count(), c.expectedLeft);
+    EXPECT_EQ(store.ProfileExists(c.deleted), 0);
+    store.LoadCurrentProfile();
+    store.SaveCurrentProfile();  // what the exit does
+    GProfileStore& reread = Fresh();
+    reread.LoadProfiles();
+    EXPECT_EQ(reread.GetDefaultName(), c.expectedDefault);
+    reread.ListProfiles(list);
+    EXPECT_EQ(list.Count(), c.expectedLeft) << ReadXml(File());
+  }
+}
+
+TEST_F(ProfileStoreTest, ASaveWithoutADefaultKeepsEveryProfile) {
+  WriteProfiles(
+      "<UserProfiles><Profile iProfileName=\"A\" iSoloLevel=\"4\"/>"
+      "<Profile iProfileName=\"B\"/></UserProfiles>");
+  GProfileStore& store = Fresh();
+  ASSERT_EQ(store.LoadProfiles(), GProfileStore::kLoaded);
+  EXPECT_TRUE(store.GetDefaultName().IsEmpty());
+  EXPECT_EQ(store.SaveCurrentProfile(), 1);
+  GProfileStore& reread = Fresh();
+  reread.LoadProfiles();
+  GArray<GProfileEntry> list;
+  reread.ListProfiles(list);
+  ASSERT_EQ(list.Count(), 2) << ReadXml(File());
+  EXPECT_EQ(list.At(0)->name, "A");
+  EXPECT_EQ(list.At(1)->name, "B");
+  EXPECT_EQ(Attribute(ReadXml(File()), "iSoloLevel"), "4");
+}
+
+TEST_F(ProfileStoreTest, LoadingCutsValuesToTheirMembers) {
+  WriteProfiles(
+      "<UserProfiles Default=\"Z\"><Profile iProfileName=\"Z\" iSound=\"256\" iMusic=\"0x101\" "
+      "iSoloLevel=\"40000\" iAvID=\"-3\" iSoundVolume=\"70000\"/></UserProfiles>");
+  GProfileStore& store = Fresh();
+  store.LoadProfiles();
+  store.LoadCurrentProfile();
+  EXPECT_EQ(store.iSound, 0);
+  EXPECT_EQ(store.iMusic, 1);
+  EXPECT_EQ(store.solo.level, static_cast<int16_t>(40000));
+  EXPECT_EQ(store.current.avatarId, -3);
+  EXPECT_EQ(store.iSoundVolume, 70000);
+  EXPECT_EQ(store.iMusicVolume, 4000) << "missing: the load default";
+  EXPECT_EQ(store.iShowHelp, 1);
+  GArray<GProfileEntry> list;
+  store.ListProfiles(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.At(0)->avatarId, 0);
+}
+
+// Every setting is written under its own name and read back into its own
+// member: each gets a value no other one has (music and sound volumes
+// differ), so two settings swapped anywhere on the way show.
+TEST_F(ProfileStoreTest, EachSettingIsSavedAndReadBackUnderItsOwnName) {
+  struct Setting {
+    const char* attribute;
+    int32_t GProfileStore::*member;
+    int32_t value;
+  };
+  const Setting kSettings[] = {
+      {"iSound", &GProfileStore::iSound, 0},
+      {"iMusic", &GProfileStore::iMusic, 1},
+      {"iMusicVolume", &GProfileStore::iMusicVolume, 1700},
+      {"iSoundVolume", &GProfileStore::iSoundVolume, 8300},
+      {"iFullScreen", &GProfileStore::iFullScreen, 2},
+      {"iAbleScreensaver", &GProfileStore::iAbleScreensaver, 3},
+      {"iCurrBubleSkin0", &GProfileStore::iCurrBubleSkin0, 4},
+      {"iCurrBubleSkin1", &GProfileStore::iCurrBubleSkin1, 5},
+      {"iCurrBubleSkin2", &GProfileStore::iCurrBubleSkin2, 6},
+      {"iShowHelp", &GProfileStore::iShowHelp, 7},
+      {"iTop10Mode", &GProfileStore::iTop10Mode, 8},
+      {"iCurrSkin", &GProfileStore::iCurrSkin, 9},
+  };
+  GProfileStore& store = Fresh();
+  store.LoadProfiles();
+  for (const Setting& s : kSettings) store.*s.member = s.value;
+  store.current.name = "Vol";
+  store.SetDefault("Vol");
+  store.SaveCurrentProfile();
+
+  const std::string xml = ReadXml(File());
+  GProfileStore& again = Fresh();
+  ASSERT_EQ(again.LoadProfiles(), GProfileStore::kLoaded);
+  again.LoadCurrentProfile();
+  for (const Setting& s : kSettings) {
+    SCOPED_TRACE(s.attribute);
+    EXPECT_EQ(Attribute(xml, s.attribute), std::to_string(s.value));
+    EXPECT_EQ(again.*s.member, s.value);
+  }
+}
+
+TEST_F(ProfileStoreTest, ANamelessProfileIsReusedBySaveAs) {
+  WriteProfiles("<UserProfiles><Profile iProfileName=\"A\"/><Profile iSound=\"0\"/></UserProfiles>");
+  GProfileStore& store = Fresh();
+  store.LoadProfiles();
+  store.SaveProfileAs("New");
+  const auto profiles = ProfileAttributes(ReadXml(File()));
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_EQ(Attribute(ReadXml(File()), "iProfileName"), "A");
+  GArray<GProfileEntry> list;
+  store.ListProfiles(list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.At(1)->name, "New");
+}
+
+// A cancelled screen restores the snapshot; the default the document then
+// holds must be the one written, never a name the store remembered.
+TEST_F(ProfileStoreTest, RestoredSnapshotDoesNotLeaveAStaleDefault) {
+  WriteProfiles("<UserProfiles Default=\"A\"><Profile iProfileName=\"A\" iSoloLevel=\"7\"/></UserProfiles>");
+  GProfileStore& store = Fresh();
+  store.LoadProfiles();
+  store.LoadCurrentProfile();
+  store.CommitSnapshot();
+  store.current.name = "C";
+  store.SetDefault("C");
+  store.SaveCurrentProfile();
+  store.RestoreSnapshot();
+  EXPECT_EQ(store.GetDefaultName(), "A");
+  store.LoadCurrentProfile();
+  // New with "C" again.
+  store.solo = GLevelRecord{};
+  store.current.name = "C";
+  store.SetDefault("C");
+  EXPECT_EQ(store.GetDefaultName(), "C");
+  store.SaveCurrentProfile();
+  GProfileStore& reread = Fresh();
+  reread.LoadProfiles();
+  EXPECT_EQ(reread.ProfileExists("A"), 1);
+  EXPECT_EQ(reread.ProfileExists("C"), 1);
+  reread.SetDefault("A");
+  reread.LoadCurrentProfile();
+  EXPECT_EQ(reread.solo.level, 7) << "A was not overwritten by C";
+}
+
+TEST_F(ProfileStoreTest, DamagedFileKeepsTheProfilesThatCanBeRead) {
+  const std::string whole =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserProfiles Default=\"B\">\n"
+      "    <Profile iProfileName=\"A\" iSoloLevel=\"3\" />\n"
+      "    <Profile iProfileName=\"B\" iSoloLevel=\"5\" />\n"
+      "    <Profile iProfileName=\"C\" iSoloLevel=\"9\" />\n</UserProfiles>\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> kept;
+    const char* defaultName;
+  };
+  const size_t cutInC = whole.find("iSoloLevel=\"9");
+  const Case kCases[] = {
+      {"truncated in the third profile", whole.substr(0, cutInC), {"A", "B"}, "B"},
+      {"truncated after the profiles", whole.substr(0, whole.size() - 8), {"A", "B", "C"}, "B"},
+      {"garbage in the middle", whole.substr(0, cutInC) + "\x01<<&" + whole.substr(cutInC), {"A", "B"}, "B"},
+      {"cut inside the root tag", whole.substr(0, whole.find("=\"B\"")), {}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteProfiles(c.text);
+    GProfileStore& store = Fresh();
+    EXPECT_EQ(store.LoadProfiles(), GProfileStore::kSalvaged);
+    EXPECT_EQ(store.GetSalvagedCount(), static_cast<int>(c.kept.size()));
+    EXPECT_EQ(store.GetDefaultName(), c.defaultName);
+    GArray<GProfileEntry> list;
+    store.ListProfiles(list);
+    ASSERT_EQ(list.Count(), static_cast<int>(c.kept.size()));
+    for (int i = 0; i < list.Count(); ++i)
+      EXPECT_EQ(list.At(i)->name, c.kept[static_cast<size_t>(i)].c_str());
+    EXPECT_EQ(app_test::Scramble(TempFolder::Read(folder_.path() / "prof" / "profiles.xml.damaged")), c.text)
+        << "the damaged file is kept aside";
+    store.LoadCurrentProfile();
+    store.SaveCurrentProfile();
+    GProfileStore& reread = Fresh();
+    EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
+    reread.ListProfiles(list);
+    EXPECT_GE(list.Count(), static_cast<int>(c.kept.size()));
+  }
+}
+
+TEST_F(ProfileStoreTest, ASaveKilledAtAnyStepLeavesThePreviousFile) {
+  GProfileStore store;
+  store.SetFolder("prof");
+  CreateFirstPlayer(store, "Ann");
+  const std::string before = TempFolder::Read(File());
+  for (auto step : {w32test::AtomicWriteStep::kCreate, w32test::AtomicWriteStep::kWrite,
+                    w32test::AtomicWriteStep::kSync, w32test::AtomicWriteStep::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    w32test::FailAtomicWriteAt(step);
+    store.solo.level = 12;
+    EXPECT_EQ(store.SaveCurrentProfile(), 0);
+    w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone);
+    EXPECT_EQ(TempFolder::Read(File()), before);
+    GProfileStore& reread = Fresh();
+    EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
+    reread.LoadCurrentProfile();
+    EXPECT_EQ(reread.current.name, "Ann");
+    EXPECT_EQ(reread.solo.level, -1);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "prof"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"profiles.xml"}) << "no temporary file is left behind";
+}
+
+}  // namespace
