@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "host/Closers.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32file.h"
 
 namespace {
 

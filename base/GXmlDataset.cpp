@@ -14,8 +14,8 @@
 #include "base/Scrambling.h"
 #include "base/TextRoutines.h"
 #include "base/ValueLists.h"
-#include "host/XmlText.h"
-#include "host/w32atomic.h"
+#include "host/core/XmlText.h"
+#include "host/files/w32atomic.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/w32codepage.h"
+#include "host/core/w32codepage.h"
 
 std::unique_ptr<char16_t[]> AnsiToWide(const char* text) {
   if (text == nullptr) return nullptr;

@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-#include "host/w32time.h"
+#include "host/system/w32time.h"
 
 inline uint32_t GetTicks() { return GetTickCount(); }

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "host/PictureScaler.h"
-#include "host/Viewport.h"
+#include "host/draw/PictureScaler.h"
+#include "host/draw/Viewport.h"
 
 namespace {
 

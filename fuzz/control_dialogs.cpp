@@ -14,7 +14,7 @@
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
 #include "host/test/w32test.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

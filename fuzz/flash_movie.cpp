@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFolder.h"
-#include "host/w32flash_movie.h"
+#include "host/flash/w32flash_movie.h"
 
 namespace {
 

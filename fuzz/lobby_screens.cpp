@@ -25,7 +25,7 @@
 #include "app/screens/GTopScoresForm.h"
 #include "base/Scrambling.h"
 #include "host/test/w32test.h"
-#include "host/w32flash.h"
+#include "host/flash/w32flash.h"
 #include "platform/GRegistryKey.h"
 #include "tests/TempFolder.h"
 

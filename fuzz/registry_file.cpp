@@ -16,7 +16,7 @@
 #include "app/core/GGameApp.h"
 #include "app/screens/GOptionsWindow.h"
 #include "fuzz/FuzzFolder.h"
-#include "host/w32reghive.h"
+#include "host/files/w32reghive.h"
 #include "platform/GRegistryKey.h"
 #include "saver/SaverStartup.h"
 

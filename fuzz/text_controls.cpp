@@ -24,7 +24,7 @@
 #include "gui/text/GTextEdit.h"
 #include "gui/text/GTextLabel.h"
 #include "host/test/w32test.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

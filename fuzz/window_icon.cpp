@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
-#include "host/w32window.h"
+#include "host/window/w32window.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/Closers.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/GStopwatch.h"
 
-#include "host/w32time.h"
+#include "host/system/w32time.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/w32entry.h"
+#include "host/window/w32entry.h"
 #include "platform/GAppWindow.h"
 #include "platform/PlatformUtils.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program's start: AppMain makes the main window object, creates the
-// window and runs the main loop. WinMain (host/w32entry.h) is defined with it.
+// window and runs the main loop. WinMain (host/window/w32entry.h) is defined with it.
 
 class GAppWindow;
 

@@ -1,8 +1,8 @@
 #include "platform/CpuSpeed.h"
 
-#include "host/w32priority.h"
-#include "host/w32time.h"
-#include "host/w32tsc.h"
+#include "host/system/w32priority.h"
+#include "host/system/w32time.h"
+#include "host/system/w32tsc.h"
 
 namespace {
 // Long enough for the counter to be read to well under one per cent (the

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
-#include "host/w32file.h"
-#include "host/w32queue.h"
+#include "host/files/w32file.h"
+#include "host/window/w32queue.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

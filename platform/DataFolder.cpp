@@ -1,7 +1,7 @@
 #include "platform/DataFolder.h"
 
-#include "host/w32shell.h"
-#include "host/w32sysinfo.h"
+#include "host/shell/w32shell.h"
+#include "host/system/w32sysinfo.h"
 
 namespace {
 

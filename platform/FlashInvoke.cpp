@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/w32flash_movie.h"
+#include "host/flash/w32flash_movie.h"
 
 bool FormatInvokeRequest(char* buffer, size_t size, const char* name, const FlashArgument* arguments,
                          size_t count) {

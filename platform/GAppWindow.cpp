@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "base/TextRoutines.h"
-#include "host/w32clipboard.h"
-#include "host/w32codepage.h"
-#include "host/w32cursor.h"
-#include "host/w32gdi.h"
-#include "host/w32keyboard.h"
-#include "host/w32keys.h"
-#include "host/w32msgbox.h"
-#include "host/w32screen.h"
+#include "host/shell/w32clipboard.h"
+#include "host/core/w32codepage.h"
+#include "host/window/w32cursor.h"
+#include "host/draw/w32gdi.h"
+#include "host/window/w32keyboard.h"
+#include "host/window/w32keys.h"
+#include "host/shell/w32msgbox.h"
+#include "host/draw/w32screen.h"
 #include "platform/GRect.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/w32ddraw.h"
-#include "host/w32window.h"
+#include "host/draw/w32ddraw.h"
+#include "host/window/w32window.h"
 #include "platform/GBackBuffer.h"
 #include "platform/GTimer.h"
 

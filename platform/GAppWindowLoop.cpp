@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/w32cursor.h"
-#include "host/w32mmtimer.h"
-#include "host/w32time.h"
+#include "host/window/w32cursor.h"
+#include "host/system/w32mmtimer.h"
+#include "host/system/w32time.h"
 #include "platform/GAppWindow.h"
 
 namespace {

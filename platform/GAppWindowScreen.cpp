@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "host/w32cursor.h"
-#include "host/w32gdi.h"
-#include "host/w32sysinfo.h"
+#include "host/window/w32cursor.h"
+#include "host/draw/w32gdi.h"
+#include "host/system/w32sysinfo.h"
 #include "platform/GAppWindow.h"
 #include "platform/GRect.h"
 

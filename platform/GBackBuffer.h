@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 class GBackBuffer {
  public:

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/w32file.h"
-#include "host/w32format.h"
-#include "host/w32screen.h"
-#include "host/w32shell.h"
-#include "host/w32sysinfo.h"
+#include "host/files/w32file.h"
+#include "host/core/w32format.h"
+#include "host/draw/w32screen.h"
+#include "host/shell/w32shell.h"
+#include "host/system/w32sysinfo.h"
 #include "platform/GRegistryKey.h"
 
 namespace {

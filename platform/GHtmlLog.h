@@ -10,8 +10,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "host/Closers.h"
-#include "host/w32base.h"
+#include "host/core/Closers.h"
+#include "host/core/w32base.h"
 
 class GHtmlLog {
  public:

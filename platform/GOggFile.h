@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/w32base.h"
-#include "host/w32dsound.h"
+#include "host/core/w32base.h"
+#include "host/sound/w32dsound.h"
 #include "platform/OggDecoding.h"
 
 class GOggFile {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/w32msgbox.h"
-#include "host/w32priority.h"
-#include "host/w32queue.h"
-#include "host/w32time.h"
+#include "host/shell/w32msgbox.h"
+#include "host/system/w32priority.h"
+#include "host/window/w32queue.h"
+#include "host/system/w32time.h"
 #include "platform/SoundVolume.h"
 
 namespace {

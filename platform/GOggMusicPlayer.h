@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "base/GArray.h"
-#include "host/w32dsound.h"
-#include "host/w32sync.h"
+#include "host/sound/w32dsound.h"
+#include "host/system/w32sync.h"
 #include "platform/GOggStream.h"
 
 class GOggMusicPlayer {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "host/w32base.h"
-#include "host/w32dsound.h"
+#include "host/core/w32base.h"
+#include "host/sound/w32dsound.h"
 #include "platform/OggDecoding.h"
 
 class GOggStream {

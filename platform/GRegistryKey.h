@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/w32registry.h"
+#include "host/files/w32registry.h"
 
 class GRegistryKey {
  public:

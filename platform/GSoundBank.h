@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/w32dsound.h"
+#include "host/sound/w32dsound.h"
 #include "platform/GSoundBuffer.h"
 
 class GSoundBank {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/w32dsound.h"
+#include "host/sound/w32dsound.h"
 
 class GSoundBuffer {
  public:

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "host/w32msgbox.h"
-#include "host/w32time.h"
+#include "host/shell/w32msgbox.h"
+#include "host/system/w32time.h"
 
 GSoundEngine::GSoundEngine(HWND owner) : owner_(owner) { std::srand(timeGetTime()); }
 

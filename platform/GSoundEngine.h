@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/w32dsound.h"
+#include "host/sound/w32dsound.h"
 #include "platform/GOggMusicPlayer.h"
 #include "platform/GSoundBank.h"
 

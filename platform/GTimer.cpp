@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "host/w32mmtimer.h"
-#include "host/w32time.h"
+#include "host/system/w32mmtimer.h"
+#include "host/system/w32time.h"
 
 namespace {
 // Shared by the timeGetTime timers; touched from the main thread only.

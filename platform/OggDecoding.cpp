@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <new>
 
-#include "host/w32dsound.h"
-#include "host/w32file.h"
+#include "host/sound/w32dsound.h"
+#include "host/files/w32file.h"
 
 void OggVorbisCloser::operator()(OggVorbis_File* state) const {
   ov_clear(state);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 struct OggVorbis_File;
 struct WAVEFORMATEX;

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "host/Closers.h"
-#include "host/w32active.h"
-#include "host/w32atomic.h"
-#include "host/w32dialogs.h"
-#include "host/w32file.h"
-#include "host/w32keys.h"
-#include "host/w32msgbox.h"
-#include "host/w32queue.h"
+#include "host/core/Closers.h"
+#include "host/window/w32active.h"
+#include "host/files/w32atomic.h"
+#include "host/shell/w32dialogs.h"
+#include "host/files/w32file.h"
+#include "host/window/w32keys.h"
+#include "host/shell/w32msgbox.h"
+#include "host/window/w32queue.h"
 #include "platform/DamagedFile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "base/FileReading.h"
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 // Shows `text` in the task-modal information box captioned "Alert" over the
 // active window and returns the box's result once it is closed. A quit

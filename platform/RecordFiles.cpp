@@ -5,9 +5,9 @@
 
 #include "base/FileReading.h"
 #include "base/Scrambling.h"
-#include "host/Closers.h"
-#include "host/w32atomic.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32atomic.h"
+#include "host/files/w32file.h"
 
 namespace {
 

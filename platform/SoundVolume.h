@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/w32dsound.h"
+#include "host/sound/w32dsound.h"
 
 constexpr int kFullVolume = 10000;
 

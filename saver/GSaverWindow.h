@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "gui/dialog/GDialogStack.h"
-#include "host/w32gdi.h"
+#include "host/draw/w32gdi.h"
 #include "saver/SaverStartup.h"
 
 class GGameApp;

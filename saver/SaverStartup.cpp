@@ -5,7 +5,7 @@
 
 #include "app/core/GGameApp.h"
 #include "base/FileReading.h"
-#include "host/w32msgbox.h"
+#include "host/shell/w32msgbox.h"
 #include "platform/GRegistryKey.h"
 #include "platform/PlatformUtils.h"
 

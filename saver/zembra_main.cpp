@@ -2,8 +2,8 @@
 #include <memory>
 #include <new>
 
-#include "host/w32entry.h"
-#include "host/w32sysinfo.h"
+#include "host/window/w32entry.h"
+#include "host/system/w32sysinfo.h"
 #include "saver/GSaverWindow.h"
 #include "saver/SaverStartup.h"
 

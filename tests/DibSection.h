@@ -2,7 +2,7 @@
 // A top-down 24-bit DIB section, for tests that draw through GDI as the
 // program presents its pictures.
 
-#include "host/w32gdi.h"
+#include "host/draw/w32gdi.h"
 
 namespace quorvel_test {
 

@@ -37,8 +37,8 @@
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test_msgbox.h"
-#include "host/w32base.h"
-#include "host/w32dsound.h"
+#include "host/core/w32base.h"
+#include "host/sound/w32dsound.h"
 #include "platform/OggDecoding.h"
 
 namespace fs = std::filesystem;

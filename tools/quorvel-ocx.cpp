@@ -7,8 +7,8 @@
 // done, 1 the file cannot be written, 2 wrong arguments.
 #include <cstdio>
 
-#include "host/Closers.h"
-#include "host/w32flash.h"
+#include "host/core/Closers.h"
+#include "host/flash/w32flash.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32registry.h"
+#include "host/files/w32registry.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gui/command/GCommandArgs.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/command/GStdCommandFactory.h"
-#include "host/w32time.h"
+#include "host/system/w32time.h"
 #include "platform/CpuSpeed.h"
 #include "platform/DamagedFile.h"
 #include "platform/DataFolder.h"

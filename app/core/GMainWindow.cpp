@@ -5,8 +5,8 @@
 #include "graphics/surface/GDibSurface.h"
 #include "gui/command/BuiltInCommands.h"
 #include "gui/dialog/GDialog.h"
-#include "host/w32cursor.h"
-#include "host/w32file.h"
+#include "host/window/w32cursor.h"
+#include "host/files/w32file.h"
 
 GMainWindow::GMainWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
   cursor.visible = 0;

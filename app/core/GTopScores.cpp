@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include "platform/PlatformUtils.h"
 #include "platform/RecordFiles.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/Scrambling.h"
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include "platform/RecordFiles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/online/GChatInput.h"
 #include "game/GShotLog.h"
-#include "host/w32filemap.h"
+#include "host/files/w32filemap.h"
 #include "platform/FlashInvoke.h"
 #include "platform/PlatformUtils.h"
 

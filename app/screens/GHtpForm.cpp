@@ -12,7 +12,7 @@
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/dialog/GDialogData.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/dialog/GDialogStateFactory.h"
-#include "host/w32base.h"
-#include "host/w32keys.h"
+#include "host/core/w32base.h"
+#include "host/window/w32keys.h"
 #include "platform/GHtmlLog.h"
 #include "platform/PlatformUtils.h"
 

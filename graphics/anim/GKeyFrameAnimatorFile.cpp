@@ -5,8 +5,8 @@
 
 #include "graphics/anim/GKeyFrameAnimator.h"
 #include "graphics/store/LittleEndian.h"
-#include "host/Closers.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32file.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
-#include "host/w32file.h"
-#include "host/w32shell.h"
+#include "host/files/w32file.h"
+#include "host/shell/w32shell.h"
 
 FT_Library GTtfFont::library = nullptr;
 int GTtfFont::instanceCount = 0;

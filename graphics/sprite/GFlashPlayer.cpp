@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/w32filemap.h"
+#include "host/files/w32filemap.h"
 #include "platform/GAppWindow.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "base/GArray.h"
 #include "graphics/sprite/GSprite.h"
-#include "host/w32flash.h"
+#include "host/flash/w32flash.h"
 #include "platform/GFlashListener.h"
 
 class GAppWindow;

@@ -14,9 +14,9 @@
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
-#include "host/Closers.h"
-#include "host/w32cursor.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/window/w32cursor.h"
+#include "host/files/w32file.h"
 #include "platform/DamagedFile.h"
 #include "platform/PlatformUtils.h"
 

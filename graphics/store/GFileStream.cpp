@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/Closers.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32file.h"
 
 namespace {
 constexpr int64_t kLargestFile = 0x7FFFFFFF;

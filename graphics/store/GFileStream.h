@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "graphics/store/GMemoryStream.h"
-#include "host/Closers.h"
+#include "host/core/Closers.h"
 
 // A whole file read into memory and handed out front to back, exactly as a
 // memory stream would; the picture loader feeds the JPEG decoder with it.

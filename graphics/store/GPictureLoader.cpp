@@ -13,8 +13,8 @@
 #include "graphics/store/LittleEndian.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
-#include "host/Closers.h"
-#include "host/w32file.h"
+#include "host/core/Closers.h"
+#include "host/files/w32file.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

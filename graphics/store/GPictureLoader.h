@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "host/w32gdi.h"
+#include "host/draw/w32gdi.h"
 
 class GBitmapStore;
 class GFileStream;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/surface/GImage.h"
-#include "host/w32gdi.h"
+#include "host/draw/w32gdi.h"
 #include "platform/GBackBuffer.h"
 
 class GDibSurface : public GImage, public GBackBuffer {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 namespace w32test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32dialogs.h"
+#include "host/shell/w32dialogs.h"
 
 namespace w32test {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 namespace w32test {
 

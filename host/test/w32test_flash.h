@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32flash.h"
+#include "host/flash/w32flash.h"
 
 namespace w32test {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/w32module.h"
+#include "host/system/w32module.h"
 
 namespace w32test {
 // Puts a module with these exports into the fake-module table (replacing one

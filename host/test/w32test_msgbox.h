@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32base.h"
+#include "host/core/w32base.h"
 
 namespace w32test {
 

@@ -2,7 +2,7 @@
 // Test controls for the system information, the time-stamp counter and the
 // folders the game is given.
 
-#include "host/w32sysinfo.h"
+#include "host/system/w32sysinfo.h"
 
 namespace w32test {
 // Reads "/proc/..." and "/sys/..." below `folder` instead (null: the real

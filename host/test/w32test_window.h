@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/w32queue.h"
+#include "host/window/w32queue.h"
 
 namespace w32test {
 

@@ -16,7 +16,7 @@
 #include "graphics/surface/GDibSurface.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
-#include "host/w32time.h"
+#include "host/system/w32time.h"
 #include "platform/FlashInvoke.h"
 #include "platform/GAppWindow.h"
 #include "tests/BmpFile.h"

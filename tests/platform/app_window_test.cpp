@@ -8,10 +8,10 @@
 
 #include "graphics/surface/GDibSurface.h"
 #include "host/test/w32test.h"
-#include "host/w32cursor.h"
-#include "host/w32keys.h"
-#include "host/w32time.h"
-#include "host/w32wndinternal.h"
+#include "host/window/w32cursor.h"
+#include "host/window/w32keys.h"
+#include "host/system/w32time.h"
+#include "host/window/w32wndinternal.h"
 #include "platform/GAppWindow.h"
 #include "platform/GRect.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/test/w32test.h"
-#include "host/w32priority.h"
+#include "host/system/w32priority.h"
 #include "platform/CpuSpeed.h"
 
 namespace {

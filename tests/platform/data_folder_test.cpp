@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/test/w32test.h"
-#include "host/w32base.h"
-#include "host/w32file.h"
+#include "host/core/w32base.h"
+#include "host/files/w32file.h"
 #include "platform/DataFolder.h"
 #include "tests/TempFolder.h"
 

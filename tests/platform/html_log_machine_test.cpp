@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include "platform/GHtmlLog.h"
 #include "tests/TempFolder.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/test/w32test.h"
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include "platform/GHtmlLog.h"
 #include "tests/TempFolder.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/test/w32test.h"
-#include "host/w32active.h"
-#include "host/w32dialogs.h"
-#include "host/w32file.h"
-#include "host/w32keys.h"
-#include "host/w32msgbox.h"
-#include "host/w32queue.h"
+#include "host/window/w32active.h"
+#include "host/shell/w32dialogs.h"
+#include "host/files/w32file.h"
+#include "host/window/w32keys.h"
+#include "host/shell/w32msgbox.h"
+#include "host/window/w32queue.h"
 #include "platform/PlatformUtils.h"
 #include "tests/TempFolder.h"
 

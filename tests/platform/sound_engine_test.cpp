@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "host/test/w32test.h"
-#include "host/w32msgbox.h"
+#include "host/shell/w32msgbox.h"
 #include "platform/GSoundEngine.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"

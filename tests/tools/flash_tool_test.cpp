@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/test/w32test.h"
-#include "host/w32flash.h"
+#include "host/flash/w32flash.h"
 #include "tests/TempFolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/w32registry.h"
+#include "host/files/w32registry.h"
 #include "tests/TempFolder.h"
 
 namespace {

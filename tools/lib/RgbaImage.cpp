@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/Closers.h"
+#include "host/core/Closers.h"
 
 bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
   png_image png;

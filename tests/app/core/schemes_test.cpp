@@ -6,7 +6,7 @@
 
 #include "app/core/GProfileStore.h"
 #include "app/core/GSchemes.h"
-#include "host/w32msgbox.h"
+#include "host/shell/w32msgbox.h"
 #include "host/test/w32test.h"
 #include "platform/GOggFile.h"
 #include "platform/GOggMusicPlayer.h"

@@ -12,7 +12,7 @@
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "host/test/w32test.h"
-#include "host/w32flash_movie.h"
+#include "host/flash/w32flash_movie.h"
 #include "tests/TempFolder.h"
 #include "tests/game/GameFixtures.h"
 #include "tests/gui/ControlFixtures.h"

@@ -12,7 +12,7 @@
 #include "app/screens/GHtpForm.h"
 #include "host/test/w32test_clock.h"
 #include "host/test/w32test_window.h"
-#include "host/w32queue.h"
+#include "host/window/w32queue.h"
 #include "tests/app/GameFixture.h"
 #include "tools/lib/DemoRecorder.h"
 

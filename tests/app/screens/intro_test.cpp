@@ -6,7 +6,7 @@
 
 #include "app/screens/GIntroDialog.h"
 #include "app/online/GMultiplayerClient.h"
-#include "host/w32queue.h"
+#include "host/window/w32queue.h"
 #include "tests/app/GameFixture.h"
 
 namespace {

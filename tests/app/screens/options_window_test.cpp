@@ -13,7 +13,7 @@
 #include "gui/controls/GRadioGroup.h"
 #include "gui/controls/GSliderBar.h"
 #include "host/test/w32test_module.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/app/GameFixture.h"
 #include "tests/platform/OggTestFiles.h"
 

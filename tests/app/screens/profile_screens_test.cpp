@@ -17,7 +17,7 @@
 #include "gui/text/GTextColumn.h"
 #include "host/test/w32test_dialogs.h"
 #include "host/test/w32test_msgbox.h"
-#include "host/w32window.h"
+#include "host/window/w32window.h"
 #include "tests/BmpFile.h"
 #include "tests/app/GameFixture.h"
 #include "tools/lib/RgbaImage.h"

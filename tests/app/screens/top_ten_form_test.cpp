@@ -5,7 +5,7 @@
 
 #include "app/screens/GTopScoresForm.h"
 #include "gui/text/GTextColumn.h"
-#include "host/w32queue.h"
+#include "host/window/w32queue.h"
 #include "tests/app/GameFixture.h"
 
 namespace {

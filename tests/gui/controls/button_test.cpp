@@ -6,7 +6,7 @@
 
 #include "gui/controls/GButton.h"
 #include "gui/looks/GStButtonAnimator.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -8,7 +8,7 @@
 #include "gui/controls/GRadioGroup.h"
 #include "gui/looks/GStCheckBoxAnimator.h"
 #include "gui/controls/GTabControl.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -16,7 +16,7 @@
 #include "gui/controls/GSliderBarAnimator.h"
 #include "gui/looks/GStStaticLabelAnimator.h"
 #include "gui/controls/GStaticLabel.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "host/test/w32test.h"
 #include "tests/gui/ControlFixtures.h"
 #include "tests/gui/GuiTestSupport.h"

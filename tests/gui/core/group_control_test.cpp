@@ -10,7 +10,7 @@
 #include "gui/command/GCommandInvoker.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialog.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

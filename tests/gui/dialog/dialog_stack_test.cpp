@@ -13,7 +13,7 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/dialog/StandardDialogStates.h"
 #include "host/test/w32test.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

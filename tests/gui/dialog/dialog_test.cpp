@@ -11,7 +11,7 @@
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogState.h"
 #include "host/test/w32test.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

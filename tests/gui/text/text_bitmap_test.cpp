@@ -13,7 +13,7 @@
 #include "gui/text/GBmpTextLabel.h"
 #include "gui/text/GTextColumn.h"
 #include "gui/text/GTextEdit.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "gui/controls/GListBox.h"
 #include "gui/text/GTextColumn.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GTextEdit.h"
 #include "host/test/w32test.h"
-#include "host/w32keys.h"
+#include "host/window/w32keys.h"
 #include "tests/gui/TextTestSupport.h"
 
 namespace {

@@ -1,3 +1,3 @@
 #include "app/GApp.h"
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include <vector>

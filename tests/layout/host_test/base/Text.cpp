@@ -1,2 +1,2 @@
-#include "host/w32file.h"
+#include "host/files/w32file.h"
 #include "host/test/w32test.h"

@@ -1,2 +1,2 @@
 #pragma once
-#include "host/w32base.h"
+#include "host/core/w32base.h"

@@ -1,0 +1,24 @@
+#pragma once
+// Code-page conversions. This layer's ANSI code page is UTF-8 (GetACP gives
+// 65001), so CP_ACP and CP_UTF8 behave alike: narrow texts, paths and the
+// clipboard are UTF-8 and wide texts are UTF-16.
+
+#include "host/core/w32base.h"
+
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+
+UINT GetACP();
+
+// Converts `count` bytes of `text` (-1: up to and including the terminator)
+// to UTF-16. With `capacity` 0 returns the units needed; otherwise writes at
+// most `capacity` units and returns the count written, or 0 with
+// ERROR_INSUFFICIENT_BUFFER when they do not fit. A byte sequence that is not
+// UTF-8 becomes U+FFFD; a code point above U+FFFF becomes a surrogate pair.
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int count, LPWSTR out, int capacity);
+
+// The inverse: `count` units (-1: up to and including the terminator) to
+// UTF-8. A lone surrogate becomes U+FFFD. The last two arguments of the
+// original (default character, used-default flag) must be null.
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int count, LPSTR out, int capacity,
+                        LPCSTR default_char, BOOL* used_default);

@@ -1,0 +1,204 @@
+// Other programs' windows that the screensaver draws into: a settings
+// panel's preview area, an X screensaver's window, the root window. On X11
+// only: SDL wraps the window, and we ask the X server to tell us when it is
+// uncovered, sized or destroyed. Drawing may still reach it after its owner
+// destroyed it; the X errors that follow are expected, and they too tell us
+// that it has gone.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "host/test/w32test_window.h"
+#include "host/window/w32window.h"
+#include "host/window/w32wndinternal.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xlib.h>
+
+namespace {
+
+struct ForeignState {
+  std::mutex mutex;
+  std::map<unsigned long, HWND> windows;  // by X id; an entry may outlive its window
+  std::set<unsigned long> known;          // every id ever taken in
+  std::set<unsigned long> vanished;       // gone since the last pump
+  XErrorHandler previous_handler = nullptr;
+  unsigned long next_stand_in = 0xF0000000;  // above every X id
+};
+
+ForeignState& Foreign() {
+  static ForeignState state;
+  return state;
+}
+
+// Errors about the windows we took in are theirs to cause once their owners
+// destroyed them (Xlib's own handler would end the process); the rest go to
+// the handler that was there before.
+int OnXError(Display* display, XErrorEvent* error) {
+  ForeignState& state = Foreign();
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.known.count(error->resourceid) != 0) {
+      if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        state.vanished.insert(error->resourceid);
+      return 0;
+    }
+  }
+  return state.previous_handler != nullptr ? state.previous_handler(display, error) : 0;
+}
+
+bool UsingX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+HWND Registered(unsigned long id) {
+  HWND hwnd = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    auto it = Foreign().windows.find(id);
+    if (it != Foreign().windows.end()) hwnd = it->second;
+  }
+  return hwnd != nullptr && IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+void Register(unsigned long id, HWND hwnd) {
+  std::lock_guard<std::mutex> lock(Foreign().mutex);
+  Foreign().windows[id] = hwnd;
+}
+
+// SDL's wrapper of the window, without the drop target SDL would otherwise
+// announce on it: the window is not ours to change.
+SDL_Window* Wrap(unsigned long id) {
+  const Uint8 files = SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  const Uint8 texts = SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
+  SDL_EventState(SDL_DROPFILE, files);
+  SDL_EventState(SDL_DROPTEXT, texts);
+  return sdl;
+}
+
+// SDL wakes a wait for events with a message to the newest window it has;
+// that must be one of ours, not another program's (which would get the
+// message, or fail once it has gone). A hidden window made after the
+// wrapper stays in front of it.
+void KeepWakeupsHome() {
+  static SDL_Window* home = nullptr;
+  if (home != nullptr) SDL_DestroyWindow(home);
+  home = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+}
+
+// Asks to be told when the window is uncovered, sized or destroyed; its
+// input stays with its owner. False when it has already gone.
+bool Watch(SDL_Window* sdl, unsigned long id) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, id, &attributes) == 0) return false;
+  XSelectInput(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
+}
+
+}  // namespace
+
+HWND host::ForeignWindow(uint32_t x11_id) {
+  if (x11_id == 0 || !EnsureVideo() || !UsingX11()) return nullptr;
+  if (HWND known = Registered(x11_id)) return known;
+  {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    Foreign().known.insert(x11_id);
+  }
+  SDL_Window* sdl = Wrap(x11_id);
+  if (sdl == nullptr) return nullptr;
+  if (!Watch(sdl, x11_id)) {
+    SDL_DestroyWindow(sdl);
+    return nullptr;
+  }
+  KeepWakeupsHome();
+  HWND hwnd = AdoptForeignWindow(sdl);
+  Register(x11_id, hwnd);
+  return hwnd;
+}
+
+HWND GetDesktopWindow() {
+  if (!host::EnsureVideo() || !UsingX11()) return nullptr;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  const Window root = DefaultRootWindow(display);
+  XCloseDisplay(display);
+  return host::ForeignWindow(static_cast<uint32_t>(root));
+}
+
+namespace host {
+
+void CatchForeignWindowErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] { Foreign().previous_handler = XSetErrorHandler(OnXError); });
+}
+
+void NoteForeignEvent(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type != DestroyNotify) return;
+  std::lock_guard<std::mutex> lock(Foreign().mutex);
+  if (Foreign().known.count(event.xdestroywindow.window) != 0)
+    Foreign().vanished.insert(event.xdestroywindow.window);
+}
+
+void CloseVanishedForeignWindows() {
+  std::set<unsigned long> vanished;
+  {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    if (Foreign().vanished.empty()) return;
+    vanished.swap(Foreign().vanished);
+  }
+  for (unsigned long id : vanished)
+    if (HWND hwnd = Registered(id)) DestroyWindow(hwnd);
+}
+
+void ResetForeignWindows() {
+  std::lock_guard<std::mutex> lock(Foreign().mutex);
+  Foreign().windows.clear();
+  Foreign().vanished.clear();
+}
+
+}  // namespace host
+
+namespace w32test {
+
+HWND MakeForeignWindow(int width, int height, const char* caption) {
+  if (!host::EnsureVideo()) return nullptr;
+  SDL_Window* sdl = SDL_CreateWindow(caption, 0, 0, width, height, SDL_WINDOW_SHOWN);
+  if (sdl == nullptr) return nullptr;
+  HWND hwnd = host::AdoptForeignWindow(sdl);
+  std::lock_guard<std::mutex> lock(Foreign().mutex);
+  Foreign().windows[Foreign().next_stand_in++] = hwnd;
+  return hwnd;
+}
+
+void VanishForeignWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(Foreign().mutex);
+  for (const auto& [id, window] : Foreign().windows)
+    if (window == hwnd) Foreign().vanished.insert(id);
+}
+
+std::string ForeignWindowCaption(HWND hwnd) {
+  host::DrawTarget target;
+  return host::GetDrawTarget(hwnd, &target) ? SDL_GetWindowTitle(target.sdl) : std::string();
+}
+
+void ForeignWindowSize(HWND hwnd, int* width, int* height) {
+  *width = *height = 0;
+  host::DrawTarget target;
+  if (host::GetDrawTarget(hwnd, &target)) SDL_GetWindowSize(target.sdl, width, height);
+}
+
+}  // namespace w32test

@@ -1,0 +1,899 @@
+#include "host/window/w32window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/test/w32test_window.h"
+#include "host/window/w32active.h"
+#include "host/draw/w32bmp.h"
+#include "host/files/w32file.h"
+#include "host/files/w32filemap.h"
+#include "host/window/w32keys.h"
+#include "host/shell/w32msgbox.h"
+#include "host/window/w32wndinternal.h"
+
+namespace {
+
+struct ClassRec {
+  WNDCLASSEXA wc;
+  std::string name;
+};
+
+struct WindowRec {
+  const ClassRec* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  HWND parent = nullptr;
+  RECT outer{};  // screen coordinates; a child's are relative to its parent's client area
+  std::string title;
+  bool visible = false;
+  bool minimized = false;
+  bool full_screen = false;
+  LONG_PTR user_data = 0;
+  DWORD thread = 0;
+  RECT update{};  // client coordinates, empty when nothing needs painting
+  SDL_Window* sdl = nullptr;
+  host::WindowPicture picture;  // what the client area shows (top-level windows)
+  // Another program's window: the program draws into it through its
+  // children, and never moves, sizes, shows, hides or renames it.
+  bool foreign = false;
+};
+
+struct WindowState {
+  std::mutex mutex;  // guards the tables; window procedures run without it
+  std::map<std::string, std::unique_ptr<ClassRec>> classes;
+  std::map<HWND, std::unique_ptr<WindowRec>> windows;
+  HWND active = nullptr;
+  int border = 3;
+  int caption = 22;
+  bool fail_register = false;
+  bool fail_create = false;
+  std::vector<MSG> default_log;
+};
+
+WindowState& State() {
+  static WindowState state;
+  return state;
+}
+
+std::atomic<bool> g_close_requested{false};
+
+bool FailureRequested(const char* what) {
+  const char* env = std::getenv("QUORVEL_TEST_FAIL");
+  return env != nullptr && std::strcmp(env, what) == 0;
+}
+
+WindowRec* Find(HWND hwnd) {
+  WindowState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto it = state.windows.find(hwnd);
+  return it == state.windows.end() ? nullptr : it->second.get();
+}
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+// Frame widths of a style: left/right border, top (border and caption), bottom.
+RECT FrameOf(DWORD style) {
+  if (!HasCaption(style)) return RECT{0, 0, 0, 0};
+  const WindowState& s = State();
+  return RECT{s.border, s.border + s.caption, s.border, s.border};
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The client area in the coordinates the outer rectangle uses.
+RECT ClientArea(const WindowRec& w) {
+  RECT f = FrameOf(w.style);
+  RECT c{w.outer.left + f.left, w.outer.top + f.top, w.outer.right - f.right, w.outer.bottom - f.bottom};
+  c.right = std::max(c.right, c.left);
+  c.bottom = std::max(c.bottom, c.top);
+  return c;
+}
+
+POINT ClientOrigin(const WindowRec& w) {
+  RECT c = ClientArea(w);
+  POINT p{c.left, c.top};
+  if (w.parent != nullptr) {
+    if (WindowRec* parent = Find(w.parent)) {
+      POINT po = ClientOrigin(*parent);
+      p.x += po.x;
+      p.y += po.y;
+    }
+  }
+  return p;
+}
+
+// The SDL window the program may change: none for another program's window.
+SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign ? nullptr : w.sdl; }
+
+// Moves the SDL window to follow the outer rectangle (not while it covers
+// the desktop).
+void SyncSdlGeometry(const WindowRec& w) {
+  if (OwnSdl(w) == nullptr || w.full_screen) return;
+  RECT c = ClientArea(w);
+  SDL_SetWindowSize(w.sdl, std::max(Width(c), 1), std::max(Height(c), 1));
+  SDL_SetWindowPosition(w.sdl, c.left, c.top);
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->parent == parent) children.push_back(hwnd);
+  return children;
+}
+
+// Where a top-level window's picture lies in its client area: for a window
+// of our own, the whole client area. Another program's window whose children
+// stand centred in it (a scene placed in the middle of the screen it was
+// given, or a picture covering it) shows just them, fitted to it as a full
+// screen shows a client area; children placed elsewhere are shown where they
+// stand, 1:1.
+RECT PictureArea(HWND hwnd, const WindowRec& w) {
+  const RECT c = ClientArea(w);
+  const RECT whole{0, 0, Width(c), Height(c)};
+  if (!w.foreign) return whole;
+  RECT area{};
+  bool any = false;
+  for (HWND child : ChildrenOf(hwnd)) {
+    const WindowRec* k = Find(child);
+    if (k == nullptr) continue;
+    area = !any ? k->outer
+                : RECT{std::min(area.left, k->outer.left), std::min(area.top, k->outer.top),
+                       std::max(area.right, k->outer.right), std::max(area.bottom, k->outer.bottom)};
+    any = true;
+  }
+  // Centring rounds to a whole pixel.
+  const bool centred = std::abs(area.left + area.right - whole.right) <= 1 &&
+                       std::abs(area.top + area.bottom - whole.bottom) <= 1;
+  return any && !IsEmpty(area) && centred ? area : whole;
+}
+
+void InvalidateAll(WindowRec& w) {
+  RECT c = ClientArea(w);
+  w.update = RECT{0, 0, Width(c), Height(c)};
+}
+
+// A child placed or sized in another program's window may change what of
+// the window's picture is shown, and where.
+void RefitForeignParent(const WindowRec& w) {
+  const WindowRec* parent = w.parent != nullptr ? Find(w.parent) : nullptr;
+  if (parent != nullptr && parent->foreign) host::RefreshSurface(w.parent);
+}
+
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->proc == nullptr) return 0;
+  if (w->thread != GetCurrentThreadId()) {
+    HostUnsupported("SendMessageA", "message to another thread's window");
+    return 0;
+  }
+  return w->proc(hwnd, message, wparam, lparam);
+}
+
+// Queue hooks.
+
+void Pump() {
+  host::EnsureVideo();
+  if (g_close_requested.exchange(false)) {
+    std::vector<HWND> tops;
+    {
+      std::lock_guard<std::mutex> lock(State().mutex);
+      for (auto& [hwnd, w] : State().windows)
+        if (w->parent == nullptr) tops.push_back(hwnd);
+    }
+    for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+  host::CloseVanishedForeignWindows();
+}
+
+bool SynthesizePaint(MSG* msg, HWND filter, bool) {
+  WindowState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const DWORD thread = GetCurrentThreadId();
+  for (auto& [hwnd, w] : state.windows) {
+    if (w->thread != thread || !w->visible || w->minimized || IsEmpty(w->update)) continue;
+    if (filter != nullptr && filter != hwnd) continue;
+    *msg = MSG{hwnd, WM_PAINT, 0, 0, 0, POINT{0, 0}};
+    return true;
+  }
+  return false;
+}
+
+DWORD WindowThread(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w == nullptr ? 0 : w->thread;
+}
+
+LRESULT Dispatch(const MSG* msg) { return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam); }
+
+void WaitForInput(DWORD milliseconds) {
+  if (!host::EnsureVideo()) return;
+  SDL_WaitEventTimeout(nullptr, milliseconds == INFINITE ? 50 : static_cast<int>(milliseconds));
+}
+
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+void WakeMain() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event{};
+  event.type = WakeEventType();
+  SDL_PushEvent(&event);
+}
+
+void InstallHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    host::QueueHooks hooks;
+    hooks.pump = Pump;
+    hooks.synthesize_paint = SynthesizePaint;
+    hooks.window_thread = WindowThread;
+    hooks.dispatch = Dispatch;
+    hooks.retrieved = host::NoteRetrievedInput;
+    hooks.wait_for_input = WaitForInput;
+    hooks.wake_main = WakeMain;
+    host::SetQueueHooks(hooks);
+  });
+}
+
+SDL_Window* CreateSdlWindow(const WindowRec& w) {
+  if (!host::EnsureVideo()) return nullptr;
+  RECT c = ClientArea(w);
+  Uint32 flags = SDL_WINDOW_HIDDEN | (HasCaption(w.style) ? 0 : SDL_WINDOW_BORDERLESS);
+  SDL_Window* sdl =
+      SDL_CreateWindow(w.title.c_str(), c.left, c.top, std::max(Width(c), 1), std::max(Height(c), 1), flags);
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "host: cannot create a window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  if (w.cls != nullptr) {
+    HICON icon = w.cls->wc.hIcon != nullptr ? w.cls->wc.hIcon : w.cls->wc.hIconSm;
+    if (icon != nullptr) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
+  }
+  return sdl;
+}
+
+void FreeWindow(HWND hwnd) {
+  std::unique_ptr<WindowRec> rec;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto it = State().windows.find(hwnd);
+    if (it == State().windows.end()) return;
+    rec = std::move(it->second);
+    State().windows.erase(it);
+    if (State().active == hwnd) State().active = nullptr;
+  }
+  if (rec->sdl != nullptr) SDL_DestroyWindow(rec->sdl);
+}
+
+void SetTitle(HWND hwnd, const char* text) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return;
+  w->title = text != nullptr ? text : "";
+  if (OwnSdl(*w) != nullptr) SDL_SetWindowTitle(w->sdl, w->title.c_str());
+}
+
+LRESULT DefaultSysCommand(HWND hwnd, WPARAM command) {
+  switch (command & 0xFFF0) {
+    case SC_CLOSE:
+      return SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    case SC_MINIMIZE:
+      ShowWindow(hwnd, SW_MINIMIZE);
+      return 0;
+    case SC_RESTORE:
+      ShowWindow(hwnd, SW_RESTORE);
+      return 0;
+    default:
+      // Moving is the desktop's own work (the window follows the real
+      // window); the window has no maximise box and no menu.
+      return 0;
+  }
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(LPCSTR module_name) {
+  static char program_module;
+  if (module_name != nullptr) {
+    HostUnsupported("GetModuleHandleA", "named module");
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(&program_module);
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+  InstallHooks();
+  if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXA) || wc->lpszClassName == nullptr ||
+      wc->lpfnWndProc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (wc->cbClsExtra != 0 || wc->cbWndExtra != 0 || wc->lpszMenuName != nullptr) {
+    HostUnsupported("RegisterClassExA", "extra bytes or menu");
+    return 0;
+  }
+  WindowState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.fail_register || FailureRequested("register_class")) return 0;
+  if (state.classes.count(wc->lpszClassName) != 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return 0;
+  }
+  auto rec = std::make_unique<ClassRec>();
+  rec->wc = *wc;
+  rec->name = wc->lpszClassName;
+  rec->wc.lpszClassName = rec->name.c_str();
+  state.classes[rec->name] = std::move(rec);
+  return static_cast<ATOM>(0xC000 + state.classes.size());
+}
+
+BOOL UnregisterClassA(LPCSTR class_name, HINSTANCE) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().classes.erase(class_name != nullptr ? class_name : "") != 0 ? TRUE : FALSE;
+}
+
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
+  InstallHooks();
+  if (ex_style != 0 || menu != nullptr || param != nullptr) {
+    HostUnsupported("CreateWindowExA", "extended style, menu or creation data");
+    return nullptr;
+  }
+  auto rec = std::make_unique<WindowRec>();
+  {
+    WindowState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto it = state.classes.find(class_name != nullptr ? class_name : "");
+    if (it == state.classes.end() || state.fail_create || FailureRequested("create_window")) return nullptr;
+    if ((style & WS_CHILD) != 0 && state.windows.count(parent) == 0) return nullptr;
+    rec->cls = it->second.get();
+  }
+  rec->proc = rec->cls->wc.lpfnWndProc;
+  rec->style = style & ~WS_VISIBLE;
+  rec->parent = (style & WS_CHILD) != 0 ? parent : nullptr;
+  rec->title = caption != nullptr ? caption : "";
+  rec->thread = GetCurrentThreadId();
+  if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) width = 640, height = 480;
+  if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) x = 64, y = 64;
+  rec->outer = RECT{x, y, x + width, y + height};
+  if (rec->parent == nullptr && (rec->sdl = CreateSdlWindow(*rec)) == nullptr) return nullptr;
+
+  HWND hwnd = reinterpret_cast<HWND>(rec.get());
+  if (rec->sdl != nullptr) SDL_SetWindowData(rec->sdl, "hwnd", hwnd);
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().windows[hwnd] = std::move(rec);
+  }
+  if (SendMessageA(hwnd, WM_NCCREATE, 0, 0) == 0 || SendMessageA(hwnd, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (WindowRec* made = Find(hwnd)) RefitForeignParent(*made);
+  if ((style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
+  return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  if (Find(hwnd) == nullptr) return FALSE;
+  if (GetActiveWindow() == hwnd) host::Activate(nullptr);
+  SendMessageA(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : ChildrenOf(hwnd)) DestroyWindow(child);
+  FreeWindow(hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr ? TRUE : FALSE; }
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().default_log.push_back(MSG{hwnd, message, wparam, lparam, 0, POINT{0, 0}});
+  }
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      return DefaultSysCommand(hwnd, wparam);
+    case WM_SYSKEYDOWN:
+      if (wparam == VK_F4 && (lparam & (1 << 29)) != 0) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      if (wparam == VK_MENU || wparam == VK_F10) SendMessageA(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SETTEXT:
+      SetTitle(hwnd, reinterpret_cast<const char*>(lparam));
+      return TRUE;
+    case WM_PAINT: {
+      RECT ignored;
+      host::TakeUpdateRect(hwnd, &ignored);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return CallProc(hwnd, message, wparam, lparam);
+}
+
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT flags, UINT,
+                            DWORD_PTR* result) {
+  if ((flags & ~SMTO_ABORTIFHUNG) != 0) HostUnsupported("SendMessageTimeoutA", "flags");
+  if (Find(hwnd) == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  LRESULT r = CallProc(hwnd, message, wparam, lparam);
+  if (result != nullptr) *result = static_cast<DWORD_PTR>(r);
+  return 1;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return 0;
+  if (index == GWL_STYLE) return SetWindowLongA(hwnd, index, static_cast<LONG>(value));
+  if (index != GWLP_USERDATA) {
+    HostUnsupported("SetWindowLongPtrA", "index");
+    return 0;
+  }
+  LONG_PTR old = w->user_data;
+  w->user_data = value;
+  return old;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return 0;
+  if (index == GWL_STYLE) return GetWindowLongA(hwnd, index);
+  if (index != GWLP_USERDATA) {
+    HostUnsupported("GetWindowLongPtrA", "index");
+    return 0;
+  }
+  return w->user_data;
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return 0;
+  if (index != GWL_STYLE) {
+    HostUnsupported("SetWindowLongA", "index other than GWL_STYLE");
+    return 0;
+  }
+  const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
+  w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+  // The outer rectangle stays where it is; the client area follows the frame.
+  if (OwnSdl(*w) != nullptr) SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
+  SyncSdlGeometry(*w);
+  return static_cast<LONG>(old);
+}
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return 0;
+  if (index != GWL_STYLE) {
+    HostUnsupported("GetWindowLongA", "index other than GWL_STYLE");
+    return 0;
+  }
+  return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0) | (w->minimized ? WS_MINIMIZE : 0));
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || rect == nullptr) return FALSE;
+  RECT c = ClientArea(*w);
+  *rect = RECT{0, 0, Width(c), Height(c)};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || rect == nullptr) return FALSE;
+  *rect = w->outer;
+  if (w->parent != nullptr) {
+    POINT origin{0, 0};
+    ClientToScreen(w->parent, &origin);
+    *rect =
+        RECT{rect->left + origin.x, rect->top + origin.y, rect->right + origin.x, rect->bottom + origin.y};
+  }
+  return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+  if (rect == nullptr || menu) {
+    HostUnsupported("AdjustWindowRect", "menu");
+    return FALSE;
+  }
+  RECT f = FrameOf(style);
+  *rect = RECT{rect->left - f.left, rect->top - f.top, rect->right + f.right, rect->bottom + f.bottom};
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || point == nullptr) return FALSE;
+  POINT origin = ClientOrigin(*w);
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || point == nullptr) return FALSE;
+  POINT origin = ClientOrigin(*w);
+  point->x += origin.x;
+  point->y += origin.y;
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return FALSE;
+  if ((flags & ~(SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW)) != 0)
+    HostUnsupported("SetWindowPos", "flags");
+  const int old_width = Width(w->outer), old_height = Height(w->outer);
+  if ((flags & SWP_NOMOVE) == 0) w->outer = RECT{x, y, x + old_width, y + old_height};
+  if ((flags & SWP_NOSIZE) == 0)
+    w->outer = RECT{w->outer.left, w->outer.top, w->outer.left + width, w->outer.top + height};
+  if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&
+      (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST))
+    SDL_SetWindowAlwaysOnTop(w->sdl, insert_after == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
+  const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
+  if (resized && (w->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateAll(*w);
+  SyncSdlGeometry(*w);
+  RefitForeignParent(*w);
+  if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOW);
+  return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return FALSE;
+  const BOOL was_visible = w->visible ? TRUE : FALSE;
+  SDL_Window* const sdl = OwnSdl(*w);
+  switch (command) {
+    case SW_HIDE:
+      w->visible = false;
+      if (sdl != nullptr) SDL_HideWindow(sdl);
+      if (GetActiveWindow() == hwnd) host::Activate(nullptr);
+      break;
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+    case SW_RESTORE:
+      if (!w->visible || w->minimized) InvalidateAll(*w);
+      w->visible = true;
+      if (sdl != nullptr) {
+        if (w->minimized) SDL_RestoreWindow(sdl);
+        SDL_ShowWindow(sdl);
+        SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
+      }
+      w->minimized = false;
+      if (w->parent == nullptr) {
+        host::ResumeExclusiveMode(hwnd);
+        host::Activate(hwnd);
+      }
+      break;
+    case SW_MINIMIZE:
+      w->visible = true;
+      w->minimized = true;
+      if (sdl != nullptr) SDL_MinimizeWindow(sdl);
+      if (GetActiveWindow() == hwnd) host::Activate(nullptr);
+      break;
+    default:
+      HostUnsupported("ShowWindow", "command");
+  }
+  return was_visible;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr && w->minimized ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr && w->visible ? TRUE : FALSE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return FALSE;
+  RECT c = ClientArea(*w);
+  RECT r = rect != nullptr ? *rect : RECT{0, 0, Width(c), Height(c)};
+  r = RECT{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, Width(c)),
+           std::min(r.bottom, Height(c))};
+  if (IsEmpty(r)) return TRUE;
+  if (IsEmpty(w->update)) {
+    w->update = r;
+  } else {
+    w->update = RECT{std::min(w->update.left, r.left), std::min(w->update.top, r.top),
+                     std::max(w->update.right, r.right), std::max(w->update.bottom, r.bottom)};
+  }
+  host::WakeWaiters();
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return FALSE;
+  if (w->visible && !w->minimized && !IsEmpty(w->update)) SendMessageA(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  // The window manager keeps its own copy of a window's icon, so the
+  // pictures may go when the program ends. They are kept by file, so a
+  // game folder named anew finds its own.
+  struct Icons {
+    std::mutex mutex;
+    std::map<std::string, SDL_Surface*> loaded;
+    ~Icons() {
+      for (auto& [ignored, surface] : loaded) SDL_FreeSurface(surface);
+    }
+  };
+  static Icons icons;
+  const std::string path = host::GameFolder() + "/icons/" + std::to_string(id) + ".bmp";
+  std::lock_guard<std::mutex> lock(icons.mutex);
+  auto found = icons.loaded.find(path);
+  if (found == icons.loaded.end()) {
+    SDL_Surface* icon = host::ReadIconFile(path);
+    if (icon == nullptr) return nullptr;
+    found = icons.loaded.emplace(path, icon).first;
+  }
+  return reinterpret_cast<HICON>(found->second);
+}
+
+namespace host {
+
+SDL_Surface* ReadIconFile(const std::string& path) {
+  // Window managers show icons small; a larger picture is a damaged file.
+  constexpr int kMaxIconSide = 256;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path.c_str(), &bytes)) return nullptr;
+  return DecodeBmpFile(bytes.data(), bytes.size(), kMaxIconSide);
+}
+
+void NoteWindowMoved(HWND hwnd, int x, int y) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->parent != nullptr || w->full_screen) return;
+  const RECT c = ClientArea(*w);
+  const int dx = x - c.left, dy = y - c.top;
+  w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
+}
+
+bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return false;
+  RECT c = ClientArea(*w);
+  *target = DrawTarget{};
+  target->width = Width(c);
+  target->height = Height(c);
+  while (w->parent != nullptr) {
+    target->origin_x += c.left;
+    target->origin_y += c.top;
+    hwnd = w->parent;
+    if ((w = Find(hwnd)) == nullptr) return false;
+    c = ClientArea(*w);
+  }
+  if (w->sdl == nullptr) return false;
+  const RECT area = PictureArea(hwnd, *w);
+  target->origin_x -= area.left;
+  target->origin_y -= area.top;
+  target->sdl = w->sdl;
+  target->viewport = ViewportOf(hwnd);
+  w->picture.Resize(Width(area), Height(area));
+  target->picture = &w->picture;
+  return true;
+}
+
+bool TakeUpdateRect(HWND hwnd, RECT* rect) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return false;
+  *rect = w->update;
+  w->update = RECT{0, 0, 0, 0};
+  return !IsEmpty(*rect);
+}
+
+HWND WindowFromSdl(Uint32 window_id) {
+  SDL_Window* sdl = SDL_GetWindowFromID(window_id);
+  if (sdl == nullptr) return nullptr;
+  HWND hwnd = static_cast<HWND>(SDL_GetWindowData(sdl, "hwnd"));
+  return Find(hwnd) != nullptr ? hwnd : nullptr;
+}
+
+Viewport ViewportOf(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->sdl == nullptr) return Viewport{};
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(w->sdl, &sw, &sh);
+  const RECT area = PictureArea(hwnd, *w);
+  return Viewport::Fit(sw, sh, Width(area), Height(area));
+}
+
+UINT ClassStyle(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr ? w->cls->wc.style : 0;
+}
+
+void RefreshSurface(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->sdl == nullptr) return;
+  if (w->foreign) {
+    // Its owner may have sized it; the picture follows, black where the
+    // children leave it uncovered, as under the black class brush of a
+    // window of our own.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    w->outer.right = w->outer.left + width;
+    w->outer.bottom = w->outer.top + height;
+    for (HWND child : ChildrenOf(hwnd)) InvalidateRect(child, nullptr, FALSE);
+  }
+  DrawTarget target;
+  if (!GetDrawTarget(hwnd, &target)) return;
+  target.picture->ShowAll(target.sdl, target.viewport);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+HWND AdoptForeignWindow(SDL_Window* sdl) {
+  InstallHooks();
+  // Its messages get the default handling: a close request lets it go (and
+  // the program's windows in it), nothing else happens.
+  static const ClassRec kForeignClass = [] {
+    ClassRec rec{};
+    rec.name = "foreign window";
+    rec.wc.cbSize = sizeof rec.wc;
+    rec.wc.lpfnWndProc = DefWindowProcA;
+    rec.wc.lpszClassName = "foreign window";
+    return rec;
+  }();
+  auto rec = std::make_unique<WindowRec>();
+  rec->cls = &kForeignClass;
+  rec->proc = DefWindowProcA;
+  rec->style = WS_POPUP;
+  rec->thread = GetCurrentThreadId();
+  rec->visible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+  rec->sdl = sdl;
+  rec->foreign = true;
+  if (const char* title = SDL_GetWindowTitle(sdl)) rec->title = title;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl, &x, &y);
+  rec->outer = RECT{x, y, x, y};
+  HWND hwnd = reinterpret_cast<HWND>(rec.get());
+  SDL_SetWindowData(sdl, "hwnd", hwnd);
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().windows[hwnd] = std::move(rec);
+  }
+  RefreshSurface(hwnd);
+  return hwnd;
+}
+
+bool SetDesktopFullScreen(HWND hwnd, bool on) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || OwnSdl(*w) == nullptr) return false;
+  if (w->full_screen == on) return true;
+  if (SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  w->full_screen = on;
+  SyncSdlGeometry(*w);
+  RefreshSurface(hwnd);
+  return true;
+}
+
+void Activate(HWND hwnd) {
+  HWND old = GetActiveWindow();
+  if (old == hwnd) return;
+  if (hwnd != nullptr && !IsIconic(hwnd)) ResumeExclusiveMode(hwnd);
+  State().active = hwnd;
+  NoteActiveWindow(hwnd);
+  if (old != nullptr && Find(old) != nullptr) {
+    SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0),
+                 reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd == nullptr) SendMessageA(old, WM_ACTIVATEAPP, FALSE, 0);
+  }
+  if (hwnd != nullptr && GetActiveWindow() == hwnd) {
+    if (old == nullptr) SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+  }
+}
+
+void RequestCloseAll() { g_close_requested = true; }
+
+SDL_Window* BeginOwnDialog(HWND owner) {
+  if (!IsMainThread()) return nullptr;
+  if (WindowRec* w = Find(owner)) {
+    while (w->parent != nullptr && Find(w->parent) != nullptr) w = Find(w->parent);
+    if (w->sdl != nullptr) return w->sdl;
+  }
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->parent == nullptr && OwnSdl(*w) != nullptr && w->visible && !w->minimized) return w->sdl;
+  return nullptr;
+}
+
+void EndOwnDialog(SDL_Window* window) {
+  if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  // The dialog's focus changes wait in the queue, the program having waited
+  // for the dialog meanwhile: the loss is the dialog's; the gain that follows
+  // finds the window still active.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* event) {
+        const bool lost = event->type == SDL_WINDOWEVENT &&
+                          event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                          WindowFromSdl(event->window.windowID) != nullptr;
+        return lost ? 0 : 1;
+      },
+      nullptr);
+  if (window != nullptr) SDL_RaiseWindow(window);
+}
+
+}  // namespace host
+
+namespace w32test {
+
+void ResetWindows() {
+  std::map<HWND, std::unique_ptr<WindowRec>> windows;
+  {
+    WindowState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    windows.swap(state.windows);
+    state.classes.clear();
+    state.active = nullptr;
+    state.border = 3;
+    state.caption = 22;
+    state.fail_register = false;
+    state.fail_create = false;
+    state.default_log.clear();
+  }
+  host::NoteActiveWindow(nullptr);
+  for (auto& [hwnd, w] : windows)
+    if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  host::ResetInput();
+  host::ResetCursor();
+  host::ResetClipboard();
+  host::ResetDisplay();
+  host::ResetForeignWindows();
+}
+
+void SetFrameMetrics(int border, int caption) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().border = border;
+  State().caption = caption;
+}
+
+void SetClassRegistrationFails(bool fail) { State().fail_register = fail; }
+void SetWindowCreationFails(bool fail) { State().fail_create = fail; }
+
+std::vector<MSG> DefaultProcCalls() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().default_log;
+}
+
+bool IsDesktopFullScreen(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr && w->full_screen;
+}
+
+}  // namespace w32test

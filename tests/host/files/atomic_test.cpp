@@ -1,0 +1,162 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/test/w32test.h"
+#include "host/files/w32atomic.h"
+#include "tests/TempFolder.h"
+
+// The flushes and renames this program really makes, recorded while a test
+// asks for them: the calls pass through these definitions on their way to
+// the C library's.
+namespace {
+bool g_recording = false;
+std::vector<std::string> g_calls;
+
+std::string PathOfDescriptor(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int RecordFlush(const char* name, int fd) {
+  if (g_recording) g_calls.push_back(std::string("flush ") + PathOfDescriptor(fd));
+  return Next<int (*)(int)>(name)(fd);
+}
+}  // namespace
+
+extern "C" int fsync(int fd) { return RecordFlush("fsync", fd); }
+extern "C" int fdatasync(int fd) { return RecordFlush("fdatasync", fd); }
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (g_recording) g_calls.push_back(std::string("rename ") + from + " " + to);
+  return Next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicWrite : public testing::Test {
+ protected:
+  void TearDown() override { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
+
+  std::string PathOf(const char* name) const { return (folder_.path() / name).string(); }
+
+  static std::string Read(const std::string& path) { return quorvel_test::TempFolder::Read(path); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  static bool Write(const std::string& path, const std::string& bytes) {
+    return host::WriteFileAtomic(path.c_str(), bytes.data(), bytes.size());
+  }
+
+  quorvel_test::TempFolder folder_;
+};
+
+TEST_F(AtomicWrite, ReplacesTheWholeFile) {
+  const std::string path = PathOf("profiles.xml");
+  ASSERT_TRUE(Write(path, "a longer first version"));
+  ASSERT_TRUE(Write(path, "short"));
+  EXPECT_EQ(Read(path), "short");
+  ASSERT_TRUE(Write(path, ""));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"profiles.xml"});
+}
+
+TEST_F(AtomicWrite, TakesWindowsStylePaths) {
+  fs::create_directory(PathOf("Pict"));
+  ASSERT_TRUE(Write(folder_.path().string() + "\\pict\\00000007.bin", "picture"));
+  EXPECT_EQ(Read(PathOf("Pict/00000007.bin")), "picture");
+}
+
+TEST_F(AtomicWrite, KeepsThePermissionBitsOfTheOldFileOrTakesTheGivenOnes) {
+  const std::string path = PathOf("record.bin");
+  ASSERT_TRUE(Write(path, "old"));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(Write(path, "new"));
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const std::string made = PathOf("private.reg");  // a new file takes the mode asked for
+  ASSERT_TRUE(host::WriteFileAtomic(made.c_str(), "x", 1, 0600));
+  EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(AtomicWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
+  const std::string path = PathOf("profiles.xml");
+  const std::string old = std::string("old\0contents", 12);
+  for (auto step : {w32test::AtomicWriteStep::kCreate, w32test::AtomicWriteStep::kWrite,
+                    w32test::AtomicWriteStep::kSync, w32test::AtomicWriteStep::kRename}) {
+    w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone);
+    ASSERT_TRUE(Write(path, old));
+    w32test::FailAtomicWriteAt(step);
+    EXPECT_FALSE(Write(path, "new contents"));
+    EXPECT_EQ(Read(path), old) << static_cast<int>(step);
+    EXPECT_EQ(Names(), std::vector<std::string>{"profiles.xml"}) << static_cast<int>(step);
+  }
+}
+
+TEST_F(AtomicWrite, FailsWhereNoFileCanBeMade) {
+  ASSERT_TRUE(Write(PathOf("plain"), "x"));
+  EXPECT_FALSE(Write(PathOf("plain/inside"), "y"));    // the folder is a file
+  EXPECT_FALSE(Write(PathOf("missing/inside"), "y"));  // the folder does not exist
+  fs::create_directory(PathOf("folder"));
+  EXPECT_FALSE(Write(PathOf("folder"), "y"));  // the target is a folder
+  EXPECT_FALSE(host::WriteFileAtomic(nullptr, "y", 1));
+  EXPECT_EQ(Read(PathOf("plain")), "x");
+  EXPECT_TRUE(fs::is_directory(PathOf("folder")));
+}
+
+// The new file's bytes are flushed before it is renamed over the old one,
+// and the folder, which holds the rename, is flushed after it.
+TEST_F(AtomicWrite, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+  const std::string path = PathOf("scores.dat");
+  ASSERT_TRUE(Write(path, "old"));
+  g_calls.clear();
+  g_recording = true;
+  const bool written = Write(path, "new bytes");
+  g_recording = false;
+  ASSERT_TRUE(written);
+  const std::string target = fs::canonical(path).string();
+  const std::string folder = fs::canonical(folder_.path()).string();
+  int renameAt = -1;
+  std::string temporary;
+  for (size_t i = 0; i < g_calls.size(); ++i) {
+    if (g_calls[i].rfind("rename ", 0) != 0) continue;
+    ASSERT_EQ(renameAt, -1) << "one rename";
+    renameAt = static_cast<int>(i);
+    const std::string from = g_calls[i].substr(7, g_calls[i].find(' ', 7) - 7);
+    temporary = fs::weakly_canonical(from).string();
+    EXPECT_EQ(fs::weakly_canonical(g_calls[i].substr(8 + from.size())).string(), target);
+  }
+  ASSERT_NE(renameAt, -1) << testing::PrintToString(g_calls);
+  const auto flushed = [&](const std::string& what, int from, int to) {
+    for (int i = from; i < to; ++i)
+      if (g_calls[static_cast<size_t>(i)] == "flush " + what) return true;
+    return false;
+  };
+  EXPECT_TRUE(flushed(temporary, 0, renameAt)) << testing::PrintToString(g_calls);
+  EXPECT_FALSE(flushed(folder, 0, renameAt)) << testing::PrintToString(g_calls);
+  EXPECT_TRUE(flushed(folder, renameAt + 1, static_cast<int>(g_calls.size())))
+      << testing::PrintToString(g_calls);
+  EXPECT_EQ(Read(path), "new bytes");
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/test/w32test.h"
+#include "host/sound/w32dsound.h"
+#include "host/system/w32sync.h"
+
+namespace {
+
+WAVEFORMATEX Format(WORD channels, DWORD rate, WORD bits) {
+  WORD align = static_cast<WORD>(channels * bits / 8);
+  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
+}
+
+class DirectSoundTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w32test::SetAudioManualMode(true);
+    ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK);
+    ASSERT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  }
+  void TearDown() override {
+    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
+    device_->Release();
+    w32test::SetSoundLockFails(false);
+    w32test::SetAudioManualMode(false);
+  }
+
+  // A secondary buffer holding `data` (whole frames of `format`).
+  IDirectSoundBuffer* Make(const WAVEFORMATEX& format, const std::vector<uint8_t>& data,
+                           DWORD flags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY) {
+    WAVEFORMATEX copy = format;
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), flags, static_cast<DWORD>(data.size()), 0, &copy};
+    IDirectSoundBuffer* buffer = nullptr;
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+    if (buffer == nullptr) return nullptr;
+    Write(buffer, 0, data);
+    buffers_.push_back(buffer);
+    return buffer;
+  }
+
+  static void Write(IDirectSoundBuffer* buffer, DWORD offset, const std::vector<uint8_t>& data) {
+    void* part1;
+    DWORD bytes1;
+    ASSERT_EQ(buffer->Lock(offset, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0),
+              DS_OK);
+    std::memcpy(part1, data.data(), bytes1);
+    buffer->Unlock(part1, bytes1, nullptr, 0);
+  }
+
+  IDirectSound* device_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
+};
+
+// 16-bit little-endian bytes of the given samples.
+std::vector<uint8_t> Bytes16(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> bytes;
+  for (int16_t s : samples) {
+    bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+// Stereo frames (i * 7, -i * 7) for i = 1..frames.
+std::vector<int16_t> Ramp(int frames) {
+  std::vector<int16_t> samples;
+  for (int i = 1; i <= frames; ++i) {
+    samples.push_back(static_cast<int16_t>(i * 7));
+    samples.push_back(static_cast<int16_t>(-i * 7));
+  }
+  return samples;
+}
+
+TEST_F(DirectSoundTest, VolumeAndPanScaleEachSide) {
+  struct Case {
+    LONG volume, pan;
+    double left, right;
+  };
+  constexpr Case kCases[] = {
+      {0, 0, 1.0, 1.0},      {-602, 0, 0.5, 0.5}, {-2000, 0, 0.1, 0.1},
+      {-10000, 0, 0.0, 0.0}, {0, -602, 1.0, 0.5}, {0, 602, 0.5, 1.0},
+  };
+  const std::vector<uint8_t> data = Bytes16(std::vector<int16_t>(64, 20000));  // mono
+  IDirectSoundBuffer* buffer = Make(Format(1, 44100, 16), data);
+  for (const Case& c : kCases) {
+    ASSERT_EQ(buffer->SetVolume(c.volume), DS_OK);
+    ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
+    LONG volume = 1, pan = 1;
+    buffer->GetVolume(&volume);
+    buffer->GetPan(&pan);
+    EXPECT_EQ(volume, c.volume);
+    EXPECT_EQ(pan, c.pan);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    std::vector<int16_t> out = w32test::AudioPump(16);
+    buffer->Stop();
+    EXPECT_NEAR(out[0] / 20000.0, c.left, 0.01) << c.volume << " " << c.pan;
+    EXPECT_NEAR(out[1] / 20000.0, c.right, 0.01) << c.volume << " " << c.pan;
+  }
+}
+
+TEST_F(DirectSoundTest, FormatsReachTheOutputAsSixteenBitStereo) {
+  struct Case {
+    WAVEFORMATEX format;
+    std::vector<uint8_t> frame;
+    int16_t left, right;
+  };
+  const Case kCases[] = {
+      {Format(1, 44100, 8), {192}, 16384, 16384},
+      {Format(2, 44100, 8), {0, 255}, -32768, 32512},
+      {Format(1, 44100, 16), Bytes16({-1234}), -1234, -1234},
+      {Format(2, 44100, 16), Bytes16({1000, -1000}), 1000, -1000},
+  };
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 8; ++i) data.insert(data.end(), c.frame.begin(), c.frame.end());
+    IDirectSoundBuffer* buffer = Make(c.format, data);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    std::vector<int16_t> out = w32test::AudioPump(4);
+    buffer->Stop();
+    EXPECT_EQ(out[6], c.left) << c.format.nChannels << "x" << c.format.wBitsPerSample;
+    EXPECT_EQ(out[7], c.right) << c.format.nChannels << "x" << c.format.wBitsPerSample;
+  }
+}
+
+TEST_F(DirectSoundTest, OtherRatesAreInterpolatedLinearly) {
+  struct Case {
+    DWORD format_rate, frequency;
+    double step;  // source frames per output frame
+  };
+  constexpr Case kCases[] = {
+      {44100, DSBFREQUENCY_ORIGINAL, 1.0},
+      {22050, DSBFREQUENCY_ORIGINAL, 0.5},
+      {88200, DSBFREQUENCY_ORIGINAL, 2.0},
+      {44100, 11025, 0.25},
+      {22050, 33075, 0.75},
+  };
+  std::vector<int16_t> ramp;
+  for (int i = 0; i < 400; ++i) ramp.push_back(static_cast<int16_t>(i * 40));
+  for (const Case& c : kCases) {
+    IDirectSoundBuffer* buffer = Make(Format(1, c.format_rate, 16), Bytes16(ramp));
+    ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+    DWORD frequency = 0;
+    buffer->GetFrequency(&frequency);
+    EXPECT_EQ(frequency, c.frequency ? c.frequency : c.format_rate);
+    buffer->Play(0, 0, 0);
+    std::vector<int16_t> out = w32test::AudioPump(150);
+    buffer->Stop();
+    for (int i = 0; i < 150; ++i)
+      ASSERT_NEAR(out[2 * i], i * c.step * 40, 1.0) << c.format_rate << " frame " << i;
+  }
+}
+
+TEST_F(DirectSoundTest, OneShotBufferStopsAtItsEndAndPlaysWholeAgain) {
+  const std::vector<int16_t> samples = Ramp(1000);
+  IDirectSoundBuffer* buffer = Make(Format(2, 44100, 16), Bytes16(samples));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    std::vector<int16_t> out = w32test::AudioPump(1500);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin())) << "round " << round;
+    EXPECT_TRUE(std::all_of(out.begin() + 2000, out.end(), [](int16_t s) { return s == 0; }));
+    DWORD status = 0, play = 1;
+    buffer->GetStatus(&status);
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u);
+    EXPECT_EQ(play, 0u);
+  }
+}
+
+TEST_F(DirectSoundTest, LoopingBufferWrapsWithoutGap) {
+  const std::vector<int16_t> samples = Ramp(300);
+  IDirectSoundBuffer* buffer = Make(Format(2, 44100, 16), Bytes16(samples));
+  buffer->SetCurrentPosition(100 * 4);
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  std::vector<int16_t> out = w32test::AudioPump(1000);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], samples[(i + 200) % samples.size()]) << i;
+  DWORD status = 0, play = 0, write = 0;
+  buffer->GetStatus(&status);
+  buffer->GetCurrentPosition(&play, &write);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  EXPECT_EQ(play, (100 + 1000) % 300 * 4u);
+  EXPECT_EQ(write, (play + 4096) % 1200);
+}
+
+TEST_F(DirectSoundTest, NotificationsFireOncePerPassWhateverTheStepping) {
+  constexpr DWORD kBytes = 0x40000;
+  constexpr int kSegments = 8;
+  constexpr size_t kLoops = 2;
+  for (size_t chunk : {100u, 1024u, 8192u, 10000u, 40000u}) {
+    IDirectSoundBuffer* buffer = Make(Format(2, 44100, 16), std::vector<uint8_t>(kBytes),
+                                      DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME);
+    IDirectSoundNotify* notify = nullptr;
+    ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
+    DSBPOSITIONNOTIFY positions[kSegments];
+    for (int i = 0; i < kSegments; ++i)
+      positions[i] = {kBytes / kSegments * (i + 1) - 4, CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+    ASSERT_EQ(notify->SetNotificationPositions(kSegments, positions), DS_OK);
+    notify->Release();
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+
+    std::vector<int> order;
+    for (size_t done = 0, total = kLoops * kBytes / 4; done < total;) {
+      size_t frames = std::min(chunk, total - done);
+      w32test::AudioPump(frames);
+      done += frames;
+      for (int i = 0; i < kSegments; ++i)
+        if (WaitForSingleObject(positions[i].hEventNotify, 0) == WAIT_OBJECT_0) order.push_back(i);
+    }
+    buffer->Stop();
+    for (int i = 0; i < kSegments; ++i)
+      EXPECT_EQ(std::count(order.begin(), order.end(), i), kLoops) << "chunk " << chunk << " segment " << i;
+    if (chunk <= kBytes / 4 / kSegments) {
+      // At most one offset per step: they come in playing order.
+      for (size_t n = 0; n < order.size(); ++n) EXPECT_EQ(order[n], n % kSegments) << "chunk " << chunk;
+    }
+    for (const DSBPOSITIONNOTIFY& p : positions) CloseHandle(p.hEventNotify);
+  }
+}
+
+TEST_F(DirectSoundTest, LockSplitsAtTheEndAndFailsWhenTold) {
+  IDirectSoundBuffer* buffer = Make(Format(2, 44100, 16), std::vector<uint8_t>(64));
+  void *part1, *part2;
+  DWORD bytes1, bytes2;
+  ASSERT_EQ(buffer->Lock(56, 16, &part1, &bytes1, &part2, &bytes2, 0), DS_OK);
+  EXPECT_EQ(bytes1, 8u);
+  EXPECT_EQ(bytes2, 8u);
+  EXPECT_EQ(static_cast<uint8_t*>(part1) - static_cast<uint8_t*>(part2), 56);
+  EXPECT_EQ(buffer->Unlock(part1, bytes1, part2, bytes2), DS_OK);
+  EXPECT_EQ(buffer->Lock(64, 4, &part1, &bytes1, &part2, &bytes2, 0), DSERR_INVALIDPARAM);
+  w32test::SetSoundLockFails(true);
+  EXPECT_EQ(buffer->Lock(0, 4, &part1, &bytes1, nullptr, nullptr, 0), DSERR_INVALIDCALL);
+}
+
+TEST_F(DirectSoundTest, LostBufferRefusesWorkUntilRestoredAndComesBackEmpty) {
+  IDirectSoundBuffer* buffer = Make(Format(1, 44100, 16), Bytes16(std::vector<int16_t>(32, 5000)));
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  w32test::LoseSoundBuffers(2);
+  DWORD status = 0;
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_BUFFERLOST);
+  void* part;
+  DWORD bytes;
+  EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DSERR_BUFFERLOST);
+  EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_BUFFERLOST);
+  EXPECT_EQ(buffer->Restore(), DSERR_BUFFERLOST);
+  EXPECT_EQ(buffer->Restore(), DSERR_BUFFERLOST);
+  EXPECT_EQ(buffer->Restore(), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  std::vector<int16_t> out = w32test::AudioPump(64);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+}
+
+TEST_F(DirectSoundTest, BuffersAreCheckedAgainstWhatTheyAllow) {
+  IDirectSoundBuffer* buffer = Make(Format(1, 44100, 16), std::vector<uint8_t>(8), DSBCAPS_CTRLVOLUME);
+  EXPECT_EQ(buffer->SetPan(100), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(buffer->SetFrequency(22050), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(buffer->SetVolume(1), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetVolume(-10001), DSERR_INVALIDPARAM);
+  void* notify = nullptr;
+  EXPECT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, &notify), E_NOINTERFACE);
+
+  struct Case {
+    WAVEFORMATEX format;
+    DWORD bytes;
+    DWORD size;
+    HRESULT result;
+  };
+  const Case kCases[] = {
+      {Format(2, 44100, 16), 1024, sizeof(DSBUFFERDESC) - 4, DSERR_INVALIDPARAM},
+      {Format(3, 44100, 16), 1024, sizeof(DSBUFFERDESC), DSERR_BADFORMAT},
+      {Format(2, 44100, 24), 1024, sizeof(DSBUFFERDESC), DSERR_BADFORMAT},
+      {Format(2, 50, 16), 1024, sizeof(DSBUFFERDESC), DSERR_BADFORMAT},
+      {{WAVE_FORMAT_PCM, 2, 44100, 176400, 2, 16, 0}, 1024, sizeof(DSBUFFERDESC), DSERR_BADFORMAT},
+      {Format(2, 44100, 16), 2, sizeof(DSBUFFERDESC), DSERR_INVALIDPARAM},
+  };
+  for (const Case& c : kCases) {
+    WAVEFORMATEX format = c.format;
+    DSBUFFERDESC desc{c.size, DSBCAPS_CTRLVOLUME, c.bytes, 0, &format};
+    IDirectSoundBuffer* made = nullptr;
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &made, nullptr), c.result) << format.nChannels;
+    EXPECT_EQ(made, nullptr);
+  }
+}
+
+TEST_F(DirectSoundTest, PrimaryFormatNeedsThePriorityLevel) {
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+  const WAVEFORMATEX output = Format(2, 44100, 16);
+  ASSERT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+  EXPECT_EQ(primary->SetFormat(&output), DSERR_PRIOLEVELNEEDED);
+  ASSERT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  EXPECT_EQ(primary->SetFormat(&output), DS_OK);
+  primary->Release();
+  EXPECT_TRUE(w32test::SoundBuffers().empty()) << "the primary buffer is not mixed";
+}
+
+TEST(DirectSoundCreateTest, InjectedFailureGivesNoDevice) {
+  w32test::SetDirectSoundFails(true);
+  IDirectSound* device = reinterpret_cast<IDirectSound*>(1);
+  EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(device, nullptr);
+  w32test::SetDirectSoundFails(false);
+}
+
+}  // namespace

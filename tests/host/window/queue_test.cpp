@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/test/w32test.h"
+#include "host/window/w32queue.h"
+#include "host/system/w32time.h"
+
+namespace {
+
+class QueueTest : public testing::Test {
+ protected:
+  void SetUp() override { host::ResetQueues(); }
+  void TearDown() override {
+    host::ResetQueues();
+    w32test::UseRealClock();
+  }
+};
+
+TEST_F(QueueTest, QuitComesAfterPostedMessagesAndHonoursTheFilter) {
+  PostQuitMessage(7);
+  PostMessageA(nullptr, WM_USER + 1, 1, 2);
+  MSG msg;
+  // A filter for WM_QUIT alone skips the posted message.
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1);
+  EXPECT_EQ(msg.wParam, 1u);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(QueueTest, FilterOutsideRangeLeavesMessagesQueued) {
+  PostMessageA(nullptr, WM_USER, 0, 0);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+}
+
+TEST_F(QueueTest, ThreadQuitWakesAWaitingThread) {
+  std::atomic<DWORD> worker_id{0};
+  std::atomic<bool> got_quit{false};
+  std::thread worker([&] {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+    worker_id = GetCurrentThreadId();
+    for (;;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLEVENTS);
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) break;
+    }
+    got_quit = true;
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  EXPECT_NE(worker_id.load(), GetCurrentThreadId());
+  EXPECT_TRUE(PostThreadMessageA(worker_id, WM_QUIT, 0, 0));
+  worker.join();
+  EXPECT_TRUE(got_quit);
+}
+
+TEST_F(QueueTest, PostingToAThreadWithoutQueueFails) {
+  EXPECT_FALSE(PostThreadMessageA(999999, WM_USER, 0, 0));
+}
+
+TEST_F(QueueTest, IdleWaitOnTheVirtualClockAdvancesItByTheTimeOut) {
+  w32test::UseVirtualClock(100);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, TRUE, 1, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_EQ(GetTickCount(), 101u);
+  PostMessageA(nullptr, WM_USER, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, TRUE, 1, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_EQ(GetTickCount(), 101u);
+}
+
+class TestEvent : public host::Waitable {
+ public:
+  bool CheckSignalled(bool consume) override {
+    bool was = signalled;
+    if (consume) signalled = false;
+    return was;
+  }
+  bool signalled = false;
+};
+
+TEST_F(QueueTest, SignalledHandleIsReportedByIndexAndConsumed) {
+  TestEvent a, b;
+  HANDLE handles[] = {&a, &b};
+  b.signalled = true;
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 0, QS_ALLEVENTS), WAIT_OBJECT_0 + 1);
+  EXPECT_FALSE(b.signalled);
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 0, QS_ALLEVENTS), WAIT_TIMEOUT);
+}
+
+}  // namespace
