@@ -3,7 +3,9 @@
 # Folders, lowest first: host; base; platform; graphics; game and gui
 # (siblings, neither sees the other); app; saver. Code folders never include
 # tools, tests, fuzz or bench, and only host itself uses host/test, the
-# test controls.
+# test controls. Within a floor, families (its subfolders) follow the rules
+# in `families` below: the files of the first families never include those
+# of the second.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT not given")
@@ -11,6 +13,14 @@ endif()
 
 set(levels host 0 base 1 platform 2 graphics 3 game 4 gui 4 app 5 saver 6)
 set(outside tools tests fuzz bench data)
+
+# floor|families|families they never include|why
+set(families
+  "gui|core,command,dialog|controls,text,looks|the dialog machinery knows no particular control or look"
+  "gui|looks|dialog|a look draws its control and never steers the dialog"
+  "app|online|screens,looks|the online client knows no screen"
+  "host|core|window,draw,sound,flash,files,system,shell|host/core/ is the bottom of the host"
+  "host|files,sound|window,draw,flash,shell|files and sound know no window")
 
 set(folders)
 set(i 0)
@@ -23,6 +33,33 @@ while(i LESS count)
   list(APPEND folders ${folder})
   math(EXPR i "${i} + 2")
 endwhile()
+
+# family_rule(ROOT FILE PATH OUT): OUT gets the offence when FILE, in a family
+# of its floor, includes PATH of a family the rules keep it from.
+function(family_rule root file path out)
+  file(RELATIVE_PATH from ${root} ${file})
+  set(${out} "" PARENT_SCOPE)
+  if(NOT from MATCHES "^([a-z_]+)/([a-z_]+)/" OR NOT path MATCHES "^([a-z_]+)/([a-z_]+)/")
+    return()
+  endif()
+  string(REGEX REPLACE "^([a-z_]+)/([a-z_]+)/.*" "\\1;\\2" from_parts "${from}")
+  string(REGEX REPLACE "^([a-z_]+)/([a-z_]+)/.*" "\\2" used_family "${path}")
+  list(GET from_parts 0 floor)
+  list(GET from_parts 1 family)
+  foreach(rule IN LISTS families)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 rule_floor)
+    list(GET parts 1 rule_from)
+    list(GET parts 2 rule_to)
+    list(GET parts 3 why)
+    string(REPLACE "," ";" rule_from "${rule_from}")
+    string(REPLACE "," ";" rule_to "${rule_to}")
+    if(floor STREQUAL rule_floor AND family IN_LIST rule_from AND used_family IN_LIST rule_to)
+      set(${out} "${floor}/${family}/ never includes ${floor}/${used_family}/: ${why}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 set(offences 0)
 foreach(folder ${folders})
@@ -42,6 +79,8 @@ foreach(folder ${folders})
           set(bad "${used}/ and ${folder}/ are siblings")
         elseif(path MATCHES "^host/test/" AND NOT folder STREQUAL "host")
           set(bad "host/test/ is for the host and the tests")
+        elseif(used STREQUAL folder)
+          family_rule(${ROOT} ${file} ${path} bad)
         endif()
       endif()
       if(bad)

@@ -1,0 +1,3 @@
+#include "app/core/GGameApp.h"
+#include "app/looks/GTextIndicator.h"
+#include "app/online/GMultiplayerClient.h"

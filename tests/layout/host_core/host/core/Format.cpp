@@ -1,0 +1,2 @@
+#include "host/core/w32base.h"
+#include "host/window/w32window.h"

@@ -1,0 +1,3 @@
+#include "gui/core/GControlFactory.h"
+#include "gui/text/GTextLabel.h"
+#include "gui/dialog/GDialogStack.h"

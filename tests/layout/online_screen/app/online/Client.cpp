@@ -1,0 +1,2 @@
+#include "app/core/GProfileStore.h"
+#include "app/screens/GMenuStates.h"
