@@ -1,0 +1,279 @@
+#include "host/window/w32wndinternal.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "host/window/w32active.h"
+#include "host/window/w32wndrecords.h"
+
+using host::wm::ClassRec;
+using host::wm::WindowRec;
+using host::wm::WindowState;
+using host::wm::State;
+using host::wm::g_close_requested;
+using host::wm::Find;
+using host::wm::Width;
+using host::wm::Height;
+using host::wm::IsEmpty;
+using host::wm::ClientArea;
+using host::wm::OwnSdl;
+using host::wm::SyncSdlGeometry;
+using host::wm::ChildrenOf;
+using host::wm::PictureArea;
+using host::wm::CallProc;
+using host::wm::InstallHooks;
+
+namespace host::wm {
+
+// Queue hooks.
+
+void Pump() {
+  host::EnsureVideo();
+  if (g_close_requested.exchange(false)) {
+    std::vector<HWND> tops;
+    {
+      std::lock_guard<std::mutex> lock(State().mutex);
+      for (auto& [hwnd, w] : State().windows)
+        if (w->parent == nullptr) tops.push_back(hwnd);
+    }
+    for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+  host::CloseVanishedForeignWindows();
+}
+
+bool SynthesizePaint(MSG* msg, HWND filter, bool) {
+  WindowState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const DWORD thread = GetCurrentThreadId();
+  for (auto& [hwnd, w] : state.windows) {
+    if (w->thread != thread || !w->visible || w->minimized || IsEmpty(w->update)) continue;
+    if (filter != nullptr && filter != hwnd) continue;
+    *msg = MSG{hwnd, WM_PAINT, 0, 0, 0, POINT{0, 0}};
+    return true;
+  }
+  return false;
+}
+
+DWORD WindowThread(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w == nullptr ? 0 : w->thread;
+}
+
+LRESULT Dispatch(const MSG* msg) { return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam); }
+
+void WaitForInput(DWORD milliseconds) {
+  if (!host::EnsureVideo()) return;
+  SDL_WaitEventTimeout(nullptr, milliseconds == INFINITE ? 50 : static_cast<int>(milliseconds));
+}
+
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+void WakeMain() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event{};
+  event.type = WakeEventType();
+  SDL_PushEvent(&event);
+}
+
+void InstallHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    host::QueueHooks hooks;
+    hooks.pump = Pump;
+    hooks.synthesize_paint = SynthesizePaint;
+    hooks.window_thread = WindowThread;
+    hooks.dispatch = Dispatch;
+    hooks.retrieved = host::NoteRetrievedInput;
+    hooks.wait_for_input = WaitForInput;
+    hooks.wake_main = WakeMain;
+    host::SetQueueHooks(hooks);
+  });
+}
+
+}  // namespace host::wm
+
+namespace host {
+
+void NoteWindowMoved(HWND hwnd, int x, int y) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->parent != nullptr || w->full_screen) return;
+  const RECT c = ClientArea(*w);
+  const int dx = x - c.left, dy = y - c.top;
+  w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
+}
+
+bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return false;
+  RECT c = ClientArea(*w);
+  *target = DrawTarget{};
+  target->width = Width(c);
+  target->height = Height(c);
+  while (w->parent != nullptr) {
+    target->origin_x += c.left;
+    target->origin_y += c.top;
+    hwnd = w->parent;
+    if ((w = Find(hwnd)) == nullptr) return false;
+    c = ClientArea(*w);
+  }
+  if (w->sdl == nullptr) return false;
+  const RECT area = PictureArea(hwnd, *w);
+  target->origin_x -= area.left;
+  target->origin_y -= area.top;
+  target->sdl = w->sdl;
+  target->viewport = ViewportOf(hwnd);
+  w->picture.Resize(Width(area), Height(area));
+  target->picture = &w->picture;
+  return true;
+}
+
+bool TakeUpdateRect(HWND hwnd, RECT* rect) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return false;
+  *rect = w->update;
+  w->update = RECT{0, 0, 0, 0};
+  return !IsEmpty(*rect);
+}
+
+HWND WindowFromSdl(Uint32 window_id) {
+  SDL_Window* sdl = SDL_GetWindowFromID(window_id);
+  if (sdl == nullptr) return nullptr;
+  HWND hwnd = static_cast<HWND>(SDL_GetWindowData(sdl, "hwnd"));
+  return Find(hwnd) != nullptr ? hwnd : nullptr;
+}
+
+Viewport ViewportOf(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->sdl == nullptr) return Viewport{};
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(w->sdl, &sw, &sh);
+  const RECT area = PictureArea(hwnd, *w);
+  return Viewport::Fit(sw, sh, Width(area), Height(area));
+}
+
+UINT ClassStyle(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr ? w->cls->wc.style : 0;
+}
+
+void RefreshSurface(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->sdl == nullptr) return;
+  if (w->foreign) {
+    // Its owner may have sized it; the picture follows, black where the
+    // children leave it uncovered, as under the black class brush of a
+    // window of our own.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    w->outer.right = w->outer.left + width;
+    w->outer.bottom = w->outer.top + height;
+    for (HWND child : ChildrenOf(hwnd)) InvalidateRect(child, nullptr, FALSE);
+  }
+  DrawTarget target;
+  if (!GetDrawTarget(hwnd, &target)) return;
+  target.picture->ShowAll(target.sdl, target.viewport);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+HWND AdoptForeignWindow(SDL_Window* sdl) {
+  InstallHooks();
+  // Its messages get the default handling: a close request lets it go (and
+  // the program's windows in it), nothing else happens.
+  static const ClassRec kForeignClass = [] {
+    ClassRec rec{};
+    rec.name = "foreign window";
+    rec.wc.cbSize = sizeof rec.wc;
+    rec.wc.lpfnWndProc = DefWindowProcA;
+    rec.wc.lpszClassName = "foreign window";
+    return rec;
+  }();
+  auto rec = std::make_unique<WindowRec>();
+  rec->cls = &kForeignClass;
+  rec->proc = DefWindowProcA;
+  rec->style = WS_POPUP;
+  rec->thread = GetCurrentThreadId();
+  rec->visible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+  rec->sdl = sdl;
+  rec->foreign = true;
+  if (const char* title = SDL_GetWindowTitle(sdl)) rec->title = title;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl, &x, &y);
+  rec->outer = RECT{x, y, x, y};
+  HWND hwnd = reinterpret_cast<HWND>(rec.get());
+  SDL_SetWindowData(sdl, "hwnd", hwnd);
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().windows[hwnd] = std::move(rec);
+  }
+  RefreshSurface(hwnd);
+  return hwnd;
+}
+
+bool SetDesktopFullScreen(HWND hwnd, bool on) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || OwnSdl(*w) == nullptr) return false;
+  if (w->full_screen == on) return true;
+  if (SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  w->full_screen = on;
+  SyncSdlGeometry(*w);
+  RefreshSurface(hwnd);
+  return true;
+}
+
+void Activate(HWND hwnd) {
+  HWND old = GetActiveWindow();
+  if (old == hwnd) return;
+  if (hwnd != nullptr && !IsIconic(hwnd)) ResumeExclusiveMode(hwnd);
+  State().active = hwnd;
+  NoteActiveWindow(hwnd);
+  if (old != nullptr && Find(old) != nullptr) {
+    SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0),
+                 reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd == nullptr) SendMessageA(old, WM_ACTIVATEAPP, FALSE, 0);
+  }
+  if (hwnd != nullptr && GetActiveWindow() == hwnd) {
+    if (old == nullptr) SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+  }
+}
+
+void RequestCloseAll() { g_close_requested = true; }
+
+SDL_Window* BeginOwnDialog(HWND owner) {
+  if (!IsMainThread()) return nullptr;
+  if (WindowRec* w = Find(owner)) {
+    while (w->parent != nullptr && Find(w->parent) != nullptr) w = Find(w->parent);
+    if (w->sdl != nullptr) return w->sdl;
+  }
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->parent == nullptr && OwnSdl(*w) != nullptr && w->visible && !w->minimized) return w->sdl;
+  return nullptr;
+}
+
+void EndOwnDialog(SDL_Window* window) {
+  if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  // The dialog's focus changes wait in the queue, the program having waited
+  // for the dialog meanwhile: the loss is the dialog's; the gain that follows
+  // finds the window still active.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* event) {
+        const bool lost = event->type == SDL_WINDOWEVENT &&
+                          event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                          WindowFromSdl(event->window.windowID) != nullptr;
+        return lost ? 0 : 1;
+      },
+      nullptr);
+  if (window != nullptr) SDL_RaiseWindow(window);
+}
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#pragma once
+// The window manager's records of window classes and windows, shared by its
+// two files: w32window.cpp (the window functions the program calls) and
+// w32wndinternal.cpp (the queue hooks and what the rest of the host asks of
+// windows). Nothing else includes it.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/draw/WindowPicture.h"
+#include "host/window/w32window.h"
+
+namespace host::wm {
+
+struct ClassRec {
+  WNDCLASSEXA wc;
+  std::string name;
+};
+
+struct WindowRec {
+  const ClassRec* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  HWND parent = nullptr;
+  RECT outer{};  // screen coordinates; a child's are relative to its parent's client area
+  std::string title;
+  bool visible = false;
+  bool minimized = false;
+  bool full_screen = false;
+  LONG_PTR user_data = 0;
+  DWORD thread = 0;
+  RECT update{};  // client coordinates, empty when nothing needs painting
+  SDL_Window* sdl = nullptr;
+  host::WindowPicture picture;  // what the client area shows (top-level windows)
+  // Another program's window: the program draws into it through its
+  // children, and never moves, sizes, shows, hides or renames it.
+  bool foreign = false;
+};
+
+struct WindowState {
+  std::mutex mutex;  // guards the tables; window procedures run without it
+  std::map<std::string, std::unique_ptr<ClassRec>> classes;
+  std::map<HWND, std::unique_ptr<WindowRec>> windows;
+  HWND active = nullptr;
+  int border = 3;
+  int caption = 22;
+  bool fail_register = false;
+  bool fail_create = false;
+  std::vector<MSG> default_log;
+};
+
+WindowState& State();
+WindowRec* Find(HWND hwnd);
+
+// Set from a signal handler; the next pump posts WM_CLOSE to every top-level
+// window.
+extern std::atomic<bool> g_close_requested;
+
+int Width(const RECT& r);
+int Height(const RECT& r);
+bool IsEmpty(const RECT& r);
+// The client area in the coordinates the outer rectangle uses.
+RECT ClientArea(const WindowRec& w);
+// The SDL window the program may change: none for another program's window.
+SDL_Window* OwnSdl(const WindowRec& w);
+// Moves the SDL window to follow the outer rectangle (not while it covers
+// the desktop).
+void SyncSdlGeometry(const WindowRec& w);
+std::vector<HWND> ChildrenOf(HWND parent);
+// Where a top-level window's picture lies in its client area.
+RECT PictureArea(HWND hwnd, const WindowRec& w);
+// Calls a window's procedure (on the window's own thread only).
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Plugs the window manager into the message queues (once).
+void InstallHooks();
+
+}  // namespace host::wm
