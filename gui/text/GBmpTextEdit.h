@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "graphics/font/GBmpTextSprite.h"
-#include "gui/text/GTextEdit.h"
+#include "gui/text/GCaretEditAnimator.h"
 
 class GBmpFont;
 

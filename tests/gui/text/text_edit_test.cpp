@@ -12,6 +12,7 @@
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GTextEdit.h"
+#include "gui/text/GTextEditAnimator.h"
 #include "host/test/w32test.h"
 #include "host/window/w32keys.h"
 #include "tests/gui/TextTestSupport.h"
