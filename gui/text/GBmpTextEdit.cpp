@@ -19,13 +19,8 @@ namespace {
 GCAnimator* CreateBmpEditLook(GDataset* node, GBaseApp* core, GBaseControl*) {
   GStBMPTextEditAnimator* look = new (std::nothrow) GStBMPTextEditAnimator;
   if (look == nullptr) return nullptr;
-  if (look->Load(node, core) == 0) {
-    if (core != nullptr && core->GetLog() != nullptr)
-      core->GetLog()->Error("GStBMPTextEditAnimator needs a Width and Height above 1 and a font");
-    delete look;
-    return nullptr;
-  }
-  return look;
+  return KeepLoadedLook(look, look->Load(node, core), core,
+                        "GStBMPTextEditAnimator needs a Width and Height above 1 and a font");
 }
 
 [[maybe_unused]] const int kRegistered[] = {
@@ -118,44 +113,21 @@ void GStBMPTextEditAnimator::PlaceCaretAt(int px, int py) {
 
 int GStBMPTextEditAnimator::Save(GDataset* node) {
   node->SetAttributeString("Class", "GStBMPTextEditAnimator");
-  node->SetAttributeInt("TabLeft", insets[0]);
-  node->SetAttributeInt("TabRight", insets[1]);
-  node->SetAttributeInt("TabTop", insets[2]);
-  node->SetAttributeInt("TabBottom", insets[3]);
+  SaveInsets(node);
   node->SetAttributeString("CursorColor", ColourText(static_cast<uint32_t>(caretColour)));
   node->SetAttributeString("Fontname", fontName);
   // Saved as "Text", which the loader reads back when nothing is translated.
   if (translate == 0) node->SetAttributeString("Text", window.text);
   node->SetAttributeInt("Translate", translate);
-  node->SetAttributeInt("FixedHeight", fixedHeight);
-  node->SetAttributeString("PasswordChar", passwordText);
-  node->SetAttributeString("BackGround", backgroundName);
-  node->SetAttributeString("Cursor", cursorName);
-  node->SetAttributeInt("Pos_x", x);
-  node->SetAttributeInt("Pos_y", y);
-  node->SetAttributeInt("Width", width);
-  node->SetAttributeInt("Height", height);
-  node->SetAttributeInt("Reg_x1", bounds.left);
-  node->SetAttributeInt("Reg_y1", bounds.top);
-  node->SetAttributeInt("Reg_x2", bounds.right);
-  node->SetAttributeInt("Reg_y2", bounds.bottom);
+  SaveBox(node);
   return 1;
 }
 
 int GStBMPTextEditAnimator::Load(GDataset* node, GBaseApp* core) {
-  SetCreationNode(node);
-  const int px = node->GetAttributeInt("Pos_x", 0);
-  const int py = node->GetAttributeInt("Pos_y", 0);
-  width = node->GetAttributeInt("Width", 100);
-  height = node->GetAttributeInt("Height", 20);
-  if (width <= 1 || height <= 1 || width > 4096 || height > 4096) return 0;
-  box.SetPosSize(px, py, width, height);
-  bounds = GRect(node->GetAttributeInt("Reg_x1", box.left), node->GetAttributeInt("Reg_y1", box.top),
-                 node->GetAttributeInt("Reg_x2", box.right), node->GetAttributeInt("Reg_y2", box.bottom));
+  Element element;
+  if (!LoadElement(node, core, &element)) return 0;
+  bounds = ElementBounds(node);
   region = bounds;
-  caretOffsetX = node->GetAttributeInt("iTypeCurOffsetX", 0);
-  caretOffsetY = node->GetAttributeInt("iTypeCurOffsetY", 0);
-  ReadEditInsets(node, insets);
   // Insets as large as the box cannot be meant: they fall back to 2.
   for (int i : {0, 1}) {
     if (insets[i] >= width) insets[i] = 2;
@@ -163,18 +135,6 @@ int GStBMPTextEditAnimator::Load(GDataset* node, GBaseApp* core) {
   for (int i : {2, 3}) {
     if (insets[i] >= height) insets[i] = 2;
   }
-  store = core != nullptr ? core->GetBitmapStore() : nullptr;
-  backgroundName = node->GetAttributeString("BackGround", "");
-  cursorName = node->GetAttributeString("Cursor", "");
-  const int backgroundIndex =
-      store != nullptr && !backgroundName.IsEmpty() ? store->FindByName(backgroundName.Narrow(), 0, -1) : -1;
-  const int cursorIndex =
-      store != nullptr && !cursorName.IsEmpty() ? store->FindByName(cursorName.Narrow(), 0, -1) : -1;
-  passwordText = node->GetAttributeString("PasswordChar", "");
-  window.password = passwordText.IsEmpty() ? 0 : passwordText.At(0);
-  caretColour = ReadColourAttribute(node, "CursorColor", 0);
-  fixedHeight = node->GetAttributeInt("FixedHeight", -1);
-  translate = node->GetAttributeInt("Translate", 0);
   GWideString firstText = node->GetAttributeString("Text", "");
   if (translate != 0) {
     firstText = node->GetAttributeString("Caption", "");
@@ -193,15 +153,6 @@ int GStBMPTextEditAnimator::Load(GDataset* node, GBaseApp* core) {
   if (textSprite == nullptr) return 0;
   textSprite->SetFormat(format);
   window.capacity = textSprite->GetCapacity();
-  window.available = width - insets[0] - insets[1];
-  window.caret = 0;
-  if (backgroundIndex >= 0) {
-    background = std::make_unique<GSprite>();
-    background->frame = GFixed::FromInt(backgroundIndex);
-  }
-  SetPos(px, py);
-  SetText(firstText);
-  caret.Init(store, height - insets[2] - insets[3], cursorIndex, caretColour);
-  SetCaret(-1);
+  FinishLoad(element, &firstText);
   return 1;
 }

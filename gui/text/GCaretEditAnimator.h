@@ -12,6 +12,7 @@
 #include "gui/text/GEditWindow.h"
 #include "platform/GRect.h"
 
+class GBaseApp;
 class GBitmapStore;
 class GDataset;
 
@@ -42,8 +43,31 @@ class GCaretEditAnimator : public GBaseTextEditAnimator {
   int GetInset(int i) const { return insets[i]; }
 
  protected:
+  // Where a look's element puts it, and the pictures it names (-1: none).
+  struct Element {
+    int x = 0;
+    int y = 0;
+    int backgroundIndex = -1;
+    int cursorIndex = -1;
+  };
+
   // The top of the shown text line, where the caret's offsets count from.
   virtual int TextTop() const = 0;
+
+  // What both looks read alike from their element: the box (false, nothing
+  // usable, without more than one pixel each way), the caret's offsets, the
+  // insets, the background and caret pictures, the password character, the
+  // caret colour, the fixed height and whether the text is translated.
+  bool LoadElement(GDataset* node, GBaseApp* core, Element* element);
+  // The end of a look's loading: the text window, the background, the
+  // position, the first text (when given) and the caret before the text.
+  void FinishLoad(const Element& element, const GWideString* text);
+  // The keys both looks save: the insets, and after a look's own keys the
+  // fixed height, the password, the pictures, the position, size and bounds.
+  void SaveInsets(GDataset* node) const;
+  void SaveBox(GDataset* node) const;
+  // The element's bounds ("Reg_x1" .. "Reg_y2"), the box where it names none.
+  GRect ElementBounds(GDataset* node) const;
 
   int caretOffsetX = 0;
   int caretOffsetY = 0;
@@ -66,3 +90,7 @@ class GCaretEditAnimator : public GBaseTextEditAnimator {
 
 // The insets of an edit look from its element, each a byte.
 void ReadEditInsets(GDataset* node, uint8_t insets[4]);
+
+// What an edit look's factory function gives: the look when it loaded
+// (`loaded` not 0); otherwise null, the look deleted and `problem` logged.
+GCAnimator* KeepLoadedLook(GCAnimator* look, int loaded, GBaseApp* core, const char* problem);

@@ -18,13 +18,7 @@ namespace {
 GCAnimator* CreateTextEditLook(GDataset* node, GBaseApp* core, GBaseControl*) {
   GTextEditAnimator* look = new (std::nothrow) GTextEditAnimator;
   if (look == nullptr) return nullptr;
-  if (look->Load(node, core) == 0) {
-    if (core != nullptr && core->GetLog() != nullptr)
-      core->GetLog()->Error("GTextEditAnimator needs a Width and Height above 1");
-    delete look;
-    return nullptr;
-  }
-  return look;
+  return KeepLoadedLook(look, look->Load(node, core), core, "GTextEditAnimator needs a Width and Height above 1");
 }
 
 [[maybe_unused]] const int kRegistered[] = {
@@ -119,10 +113,7 @@ void GTextEditAnimator::PlaceCaretAt(int px, int py) {
 
 int GTextEditAnimator::Save(GDataset* node) {
   node->SetAttributeString("Class", "GTextEditAnimator");
-  node->SetAttributeInt("TabLeft", insets[0]);
-  node->SetAttributeInt("TabRight", insets[1]);
-  node->SetAttributeInt("TabTop", insets[2]);
-  node->SetAttributeInt("TabBottom", insets[3]);
+  SaveInsets(node);
   node->SetAttributeInt("Fontsize", fontSize);
   node->SetAttributeString("CursorColor", ColourText(static_cast<uint32_t>(caretColour)));
   node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(textColour)));
@@ -131,53 +122,19 @@ int GTextEditAnimator::Save(GDataset* node) {
     node->SetAttributeInt("Translate", translate);
     node->SetAttributeString("Text", window.text);
   }
-  node->SetAttributeInt("FixedHeight", fixedHeight);
-  node->SetAttributeString("PasswordChar", passwordText);
-  node->SetAttributeString("BackGround", backgroundName);
-  node->SetAttributeString("Cursor", cursorName);
-  const GPoint16 corner = GetPos();
-  node->SetAttributeInt("Pos_x", corner.x);
-  node->SetAttributeInt("Pos_y", corner.y);
-  node->SetAttributeInt("Width", width);
-  node->SetAttributeInt("Height", height);
-  node->SetAttributeInt("Reg_x1", bounds.left);
-  node->SetAttributeInt("Reg_y1", bounds.top);
-  node->SetAttributeInt("Reg_x2", bounds.right);
-  node->SetAttributeInt("Reg_y2", bounds.bottom);
+  SaveBox(node);
   return 1;
 }
 
 int GTextEditAnimator::Load(GDataset* node, GBaseApp* core) {
-  SetCreationNode(node);
-  const int px = node->GetAttributeInt("Pos_x", 0);
-  const int py = node->GetAttributeInt("Pos_y", 0);
-  width = node->GetAttributeInt("Width", 100);
-  height = node->GetAttributeInt("Height", 20);
-  // Without a box there is nowhere to lay the text out or to put the caret.
-  if (width <= 1 || height <= 1 || width > 4096 || height > 4096) return 0;
-  box.SetPosSize(px, py, width, height);
+  Element element;
+  if (!LoadElement(node, core, &element)) return 0;
   bounds = box;
   region = box;
-  caretOffsetX = node->GetAttributeInt("iTypeCurOffsetX", 0);
-  caretOffsetY = node->GetAttributeInt("iTypeCurOffsetY", 0);
-  ReadEditInsets(node, insets);
   fontSize = node->GetAttributeInt("Fontsize", 8);
-  store = core != nullptr ? core->GetBitmapStore() : nullptr;
-  backgroundName = node->GetAttributeString("BackGround", "");
-  cursorName = node->GetAttributeString("Cursor", "");
-  const int backgroundIndex =
-      store != nullptr && !backgroundName.IsEmpty() ? store->FindByName(backgroundName.Narrow(), 0, -1) : -1;
-  const int cursorIndex =
-      store != nullptr && !cursorName.IsEmpty() ? store->FindByName(cursorName.Narrow(), 0, -1) : -1;
-  GRect labelBox(node->GetAttributeInt("Reg_x1", box.left), node->GetAttributeInt("Reg_y1", box.top),
-                 node->GetAttributeInt("Reg_x2", box.right), node->GetAttributeInt("Reg_y2", box.bottom));
-  passwordText = node->GetAttributeString("PasswordChar", "");
-  window.password = passwordText.IsEmpty() ? 0 : passwordText.At(0);
-  caretColour = ReadColourAttribute(node, "CursorColor", 0);
+  GRect labelBox = ElementBounds(node);
   textColour = ReadColourAttribute(node, "Color0", -1);
   fontFile = node->GetAttributeString("Fontname", "");
-  fixedHeight = node->GetAttributeInt("FixedHeight", -1);
-  translate = node->GetAttributeInt("Translate", 0);
   if (translate != 0) {
     firstText = node->GetAttributeString("Text", "");
     GDictionary* dictionary = core != nullptr ? core->GetDictionary() : nullptr;
@@ -185,16 +142,8 @@ int GTextEditAnimator::Load(GDataset* node, GBaseApp* core) {
   }
 
   if (fixedHeight != -1) label.SetFixedHeight(fixedHeight);
-  label.Init(store, px, py, GWideString(), textColour & 0xFFFFFF, fontFile.Narrow(), fontSize, &labelBox);
-  window.available = width - insets[0] - insets[1];
-  window.caret = 0;
-  if (backgroundIndex >= 0) {
-    background = std::make_unique<GSprite>();
-    background->frame = GFixed::FromInt(backgroundIndex);
-  }
-  SetPos(px, py);
-  if (translate != 0) SetText(firstText);
-  caret.Init(store, height - insets[2] - insets[3], cursorIndex, caretColour);
-  SetCaret(-1);
+  label.Init(store, element.x, element.y, GWideString(), textColour & 0xFFFFFF, fontFile.Narrow(), fontSize,
+             &labelBox);
+  FinishLoad(element, translate != 0 ? &firstText : nullptr);
   return 1;
 }
