@@ -20,30 +20,6 @@ namespace {
 enum GameKey { kUp = 2, kLeft = 4, kRight = 5, kDown = 7 };
 constexpr int kDefaultPitch = 25;
 
-// The selection bar of both column looks follows the look's state: states 0
-// and 2 hide it, 1 and 5 show it (when it has a picture and is switched on),
-// 3 (disabled) halves its alpha and 4 (enabled again) gives its own back.
-void ShowBarInState(GSprite& bar, int state, bool shown, uint8_t enabledAlpha) {
-  switch (state) {
-    case 0:
-    case 2:
-      bar.visible = 0;
-      break;
-    case 1:
-    case 5:
-      if (shown) bar.visible = 1;
-      break;
-    case 3:
-      bar.alpha = 128;
-      break;
-    case 4:
-      bar.alpha = enabledAlpha;
-      break;
-    default:
-      break;
-  }
-}
-
 template <class Column>
 GBaseControl* CreateColumn(GDataset* node, GBaseApp*) {
   Column* column = new (std::nothrow) Column;
@@ -77,6 +53,23 @@ GCAnimator* CreateBmpColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
     GControlFactory::Instance().RegisterAnimator("GStTtfTextColumnAnimator", CreateTtfColumnLook),
     GControlFactory::Instance().RegisterAnimator("GStBmpTextColumnAnimator", CreateBmpColumnLook),
 };
+
+// Where a column's element puts it: at "Pos_x", "Pos_y", "Width" by "Height".
+GRect ElementBox(GDataset* node) {
+  GRect box;
+  box.SetPosSize(node->GetAttributeInt("Pos_x", 0), node->GetAttributeInt("Pos_y", 0),
+                 node->GetAttributeInt("Width", 100), node->GetAttributeInt("Height", 100));
+  return box;
+}
+
+// The keys both column looks save first.
+void SavePlace(GDataset* node, const GWideString& className, int x, int y, const GRect& box) {
+  node->SetAttributeString("Class", className);
+  node->SetAttributeInt("Pos_x", x);
+  node->SetAttributeInt("Pos_y", y);
+  node->SetAttributeInt("Width", box.Width());
+  node->SetAttributeInt("Height", box.Height());
+}
 
 // Fills an image of type 3 with the colour, fully opaque.
 void FillBar(GImage* image, uint32_t colour) {
@@ -299,51 +292,88 @@ void GStBmpTextColumn::Refresh() {
   textLook->SetText(shown.IsEmpty() ? GWideString("   ") : shown);
 }
 
+// GSelectionBar
+
+void GSelectionBar::ShowInState(int state, uint8_t enabledAlpha) {
+  switch (state) {
+    case 0:
+    case 2:
+      sprite.visible = 0;
+      break;
+    case 1:
+    case 5:
+      if (on != 0 && image != nullptr) sprite.visible = 1;
+      break;
+    case 3:
+      sprite.alpha = 128;
+      break;
+    case 4:
+      sprite.alpha = enabledAlpha;
+      break;
+    default:
+      break;
+  }
+}
+
+void GSelectionBar::Highlight(int x, int y, int newOffset, int isOn, int visible) {
+  if (visible != 0) offset = newOffset;
+  sprite.SetPosition(GFixed::FromInt(x), GFixed::FromInt(y + offset));
+  sprite.visible = static_cast<uint8_t>(isOn != 0 && visible != 0 && image != nullptr ? 1 : 0);
+  on = isOn;
+}
+
+bool GSelectionBar::Make(GBitmapStore* store, int16_t width, int16_t height, uint32_t colour, int* slot) {
+  const int made = store->GetSlots()->Put(width, height, 0, 3, nullptr, nullptr, -1);
+  image = made >= 0 ? store->GetSlots()->GetImage(made) : nullptr;
+  if (image == nullptr) return false;
+  FillBar(image, colour);
+  *slot = made;
+  sprite.frame = GFixed::FromInt(store->GetFixedCount() + made);
+  sprite.drawMode = dmPlaneAlpha;
+  return true;
+}
+
+void GSelectionBar::Drop(GBitmapStore* store, int* slot) {
+  if (store != nullptr && *slot >= 0) store->GetSlots()->Free(*slot);
+  *slot = -1;
+  image = nullptr;
+  sprite.visible = 0;
+  sprite.frame = GFixed::FromInt(-1);
+}
+
 // GStTtfTextColumnAnimator
 
 GStTtfTextColumnAnimator::~GStTtfTextColumnAnimator() = default;
 
 void GStTtfTextColumnAnimator::AttachToLayer(GSpriteLayer* layer) {
-  layer->AddSprite(&barSprite);
+  layer->AddSprite(&bar.sprite);
   GStTtfTextLabelAnimator::AttachToLayer(layer);
 }
 
 void GStTtfTextColumnAnimator::DetachFromLayer(GSpriteLayer* layer) {
   GStTtfTextLabelAnimator::DetachFromLayer(layer);
-  layer->RemoveSprite(&barSprite);
-  DropBar();
-}
-
-void GStTtfTextColumnAnimator::DropBar() {
-  if (store != nullptr && barSlot >= 0) store->GetSlots()->Free(barSlot);
-  barSlot = -1;
-  barImage = nullptr;
-  barSprite.visible = 0;
-  barSprite.frame = GFixed::FromInt(-1);
+  layer->RemoveSprite(&bar.sprite);
+  bar.Drop(store, &barSlot);
 }
 
 void GStTtfTextColumnAnimator::SetState(int state) {
   GStTtfTextLabelAnimator::SetState(state);
   if (IsFrozen() != 0) return;
-  ShowBarInState(barSprite, state, barOn != 0 && barImage != nullptr, static_cast<uint8_t>(barAlpha));
+  bar.ShowInState(state, static_cast<uint8_t>(barAlpha));
 }
 
 void GStTtfTextColumnAnimator::SetPos(int px, int py) {
   GStTtfTextLabelAnimator::SetPos(px, py);
-  barSprite.SetPosition(GFixed::FromInt(px), GFixed::FromInt(py + barOffset));
+  bar.sprite.SetPosition(GFixed::FromInt(px), GFixed::FromInt(py + bar.offset));
 }
 
 void GStTtfTextColumnAnimator::SetAlpha(int alpha) {
-  barSprite.alpha = static_cast<uint8_t>(alpha);
+  bar.sprite.alpha = static_cast<uint8_t>(alpha);
   GStTtfTextLabelAnimator::SetAlpha(alpha);
 }
 
 int GStTtfTextColumnAnimator::Save(GDataset* node) {
-  node->SetAttributeString("Class", GetClassName());
-  node->SetAttributeInt("Pos_x", x);
-  node->SetAttributeInt("Pos_y", y);
-  node->SetAttributeInt("Width", box.Width());
-  node->SetAttributeInt("Height", box.Height());
+  SavePlace(node, GetClassName(), x, y, box);
   node->SetAttributeInt("Fontsize", loadedSize);
   node->SetAttributeInt("AlignText", loadedAlign);
   node->SetAttributeInt("ItemHeight", loadedItemHeight);
@@ -364,33 +394,25 @@ void GStTtfTextColumnAnimator::ClearImage() {
   GStTtfTextLabelAnimator::ClearImage();
   if (image == nullptr || store == nullptr) return;
   const int pitch = fixedHeight > 0 ? fixedHeight : kDefaultPitch;
-  if (barImage != nullptr && (barImage->width != image->width || barImage->height != pitch)) DropBar();
-  if (barImage != nullptr) return;
-  barSlot = static_cast<int16_t>(
-      store->GetSlots()->Put(image->width, static_cast<int16_t>(pitch), 0, 3, nullptr, nullptr, -1));
-  barImage = barSlot >= 0 ? store->GetSlots()->GetImage(barSlot) : nullptr;
-  if (barImage == nullptr) {
+  if (bar.image != nullptr && (bar.image->width != image->width || bar.image->height != pitch))
+    bar.Drop(store, &barSlot);
+  if (bar.image != nullptr) return;
+  if (!bar.Make(store, image->width, static_cast<int16_t>(pitch), barColour, &barSlot)) {
     // No free slot: the selected line keeps its own text colour alone.
     barSlot = -1;
     return;
   }
-  FillBar(barImage, barColour);
-  barSprite.frame = GFixed::FromInt(store->GetFixedCount() + barSlot);
-  barSprite.drawMode = dmPlaneAlpha;
-  barSprite.visible = static_cast<uint8_t>(barOn != 0 && shown != 0 ? 1 : 0);
-  barSprite.drawnFrame = GFixed::FromInt(-1);
+  bar.sprite.visible = static_cast<uint8_t>(bar.on != 0 && shown != 0 ? 1 : 0);
+  bar.sprite.drawnFrame = GFixed::FromInt(-1);
 }
 
 void GStTtfTextColumnAnimator::SetHighlight(int offset, int on, int visible) {
-  if (visible != 0) barOffset = offset;
-  barSprite.SetPosition(GFixed::FromInt(x), GFixed::FromInt(y + barOffset));
-  barSprite.visible = static_cast<uint8_t>(on != 0 && visible != 0 && barImage != nullptr ? 1 : 0);
-  barOn = on;
+  bar.Highlight(x, y, offset, on, visible);
 }
 
 void GStTtfTextColumnAnimator::SetBarAlpha(int alpha) {
   barAlpha = alpha & 0xFF;
-  barSprite.alpha = static_cast<uint8_t>(barAlpha);
+  bar.sprite.alpha = static_cast<uint8_t>(barAlpha);
 }
 
 bool GStTtfTextColumnAnimator::IsTextDrawn() { return sprite.drawnFrame.ToInt() != -1; }
@@ -399,10 +421,9 @@ int GStTtfTextColumnAnimator::Load(GDataset* node, GBaseApp* core) {
   SetCreationNode(node);
   dictionary = nullptr;
   translate = 0;
-  const int px = node->GetAttributeInt("Pos_x", 0);
-  const int py = node->GetAttributeInt("Pos_y", 0);
-  GRect fixedBox;
-  fixedBox.SetPosSize(px, py, node->GetAttributeInt("Width", 100), node->GetAttributeInt("Height", 100));
+  GRect fixedBox = ElementBox(node);
+  const int px = fixedBox.left;
+  const int py = fixedBox.top;
   loadedSize = node->GetAttributeInt("Fontsize", 0);
   loadedAlign = node->GetAttributeInt("AlignText", 0);
   SetAlign(loadedAlign, 0);
@@ -414,7 +435,7 @@ int GStTtfTextColumnAnimator::Load(GDataset* node, GBaseApp* core) {
   captionText = node->GetAttributeString("Caption", "");
   fontFileText = node->GetAttributeString("Fontname", "");
   textColour = ReadColourAttribute(node, "Color0", 255);
-  barSprite.drawMode = dmPlaneAlpha;
+  bar.sprite.drawMode = dmPlaneAlpha;
   Init(core != nullptr ? core->GetBitmapStore() : nullptr, px, py, captionText,
        static_cast<int>(static_cast<uint32_t>(textColour) & 0xFFFFFF), fontFileText.Narrow(), loadedSize,
        &fixedBox);
@@ -429,45 +450,35 @@ int GStTtfTextColumnAnimator::Load(GDataset* node, GBaseApp* core) {
 GStBmpTextColumnAnimator::~GStBmpTextColumnAnimator() = default;
 
 void GStBmpTextColumnAnimator::AttachToLayer(GSpriteLayer* layer) {
-  layer->AddSprite(&barSprite);
+  layer->AddSprite(&bar.sprite);
   GStBmpTextLabelAnimator::AttachToLayer(layer);
 }
 
 void GStBmpTextColumnAnimator::DetachFromLayer(GSpriteLayer* layer) {
   GStBmpTextLabelAnimator::DetachFromLayer(layer);
-  layer->RemoveSprite(&barSprite);
-  if (barOwned != 0 && store != nullptr && barIndex >= 0) {
-    store->GetSlots()->Free(barIndex);
-    barIndex = -1;
-    barImage = nullptr;
-    barSprite.visible = 0;
-    barSprite.frame = GFixed::FromInt(-1);
-  }
+  layer->RemoveSprite(&bar.sprite);
+  if (barOwned != 0 && store != nullptr && barIndex >= 0) bar.Drop(store, &barIndex);
 }
 
 void GStBmpTextColumnAnimator::SetState(int state) {
   GStBmpTextLabelAnimator::SetState(state);
   if (IsFrozen() != 0) return;
-  ShowBarInState(barSprite, state, barOn != 0 && barImage != nullptr, barMaxAlpha);
+  bar.ShowInState(state, barMaxAlpha);
 }
 
 void GStBmpTextColumnAnimator::SetPos(int px, int py) {
   GStBmpTextLabelAnimator::SetPos(px, py);
-  barSprite.SetPosition(GFixed::FromInt(px + barOffsetX), GFixed::FromInt(py + barOffsetY + barOffset));
+  bar.sprite.SetPosition(GFixed::FromInt(px + barOffsetX), GFixed::FromInt(py + barOffsetY + bar.offset));
 }
 
 void GStBmpTextColumnAnimator::SetAlpha(int alpha) {
-  barSprite.drawMode = AlphaDrawMode(barSprite.drawMode);
-  if (alpha <= barMaxAlpha) barSprite.alpha = static_cast<uint8_t>(alpha);
+  bar.sprite.drawMode = AlphaDrawMode(bar.sprite.drawMode);
+  if (alpha <= barMaxAlpha) bar.sprite.alpha = static_cast<uint8_t>(alpha);
   GStBmpTextLabelAnimator::SetAlpha(alpha);
 }
 
 int GStBmpTextColumnAnimator::Save(GDataset* node) {
-  node->SetAttributeString("Class", GetClassName());
-  node->SetAttributeInt("Pos_x", x);
-  node->SetAttributeInt("Pos_y", y);
-  node->SetAttributeInt("Width", bounds.Width());
-  node->SetAttributeInt("Height", bounds.Height());
+  SavePlace(node, GetClassName(), x, y, bounds);
   node->SetAttributeInt("ItemWidth", itemWidth);
   node->SetAttributeInt("ItemHeight", itemHeight);
   node->SetAttributeString("Color0", ColourText(static_cast<uint32_t>(barColourValue)));
@@ -487,25 +498,21 @@ int GStBmpTextColumnAnimator::Save(GDataset* node) {
 }
 
 void GStBmpTextColumnAnimator::SetHighlight(int offset, int on, int visible) {
-  if (visible != 0) barOffset = offset;
-  barSprite.SetPosition(GFixed::FromInt(x + barOffsetX), GFixed::FromInt(y + barOffsetY + barOffset));
-  barSprite.visible = static_cast<uint8_t>(on != 0 && visible != 0 && barImage != nullptr ? 1 : 0);
-  barOn = on;
+  bar.Highlight(x + barOffsetX, y + barOffsetY, offset, on, visible);
 }
 
 void GStBmpTextColumnAnimator::SetBarAlpha(int alpha) {
   barMaxAlpha = static_cast<uint8_t>(alpha);
-  barSprite.alpha = barMaxAlpha;
+  bar.sprite.alpha = barMaxAlpha;
 }
 
 int GStBmpTextColumnAnimator::LoadColumn(GDataset* node, GBaseApp* core) {
   SetCreationNode(node);
   store = core != nullptr ? core->GetBitmapStore() : nullptr;
   translate = 0;
-  const int px = node->GetAttributeInt("Pos_x", 0);
-  const int py = node->GetAttributeInt("Pos_y", 0);
-  GRect box;
-  box.SetPosSize(px, py, node->GetAttributeInt("Width", 100), node->GetAttributeInt("Height", 100));
+  GRect box = ElementBox(node);
+  const int px = box.left;
+  const int py = box.top;
   itemWidth = node->GetAttributeInt("ItemWidth", 100);
   itemHeight = node->GetAttributeInt("ItemHeight", 50);
   barColourValue = ReadColourAttribute(node, "Color0", -1);
@@ -531,20 +538,12 @@ int GStBmpTextColumnAnimator::LoadColumn(GDataset* node, GBaseApp* core) {
     const int named = barName.IsEmpty() ? -1 : store->FindByName(barName.Narrow(), 0, -1);
     if (named >= 0) {
       barIndex = named;
-      barImage = store->GetImage(named);
-      barSprite.frame = GFixed::FromInt(named);
+      bar.image = store->GetImage(named);
+      bar.sprite.frame = GFixed::FromInt(named);
     } else if (itemWidth > 0 && itemHeight > 0) {
-      const int slot = store->GetSlots()->Put(static_cast<int16_t>(std::min(itemWidth, 4096)),
-                                              static_cast<int16_t>(std::min(itemHeight, 4096)), 0, 3, nullptr,
-                                              nullptr, -1);
-      barImage = slot >= 0 ? store->GetSlots()->GetImage(slot) : nullptr;
-      if (barImage != nullptr) {
-        FillBar(barImage, barColour);
-        barIndex = slot;
+      if (bar.Make(store, static_cast<int16_t>(std::min(itemWidth, 4096)),
+                   static_cast<int16_t>(std::min(itemHeight, 4096)), barColour, &barIndex))
         barOwned = 1;
-        barSprite.frame = GFixed::FromInt(store->GetFixedCount() + slot);
-        barSprite.drawMode = dmPlaneAlpha;
-      }
     }
   }
   SetState(0);

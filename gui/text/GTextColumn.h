@@ -112,6 +112,29 @@ class GStBmpTextColumn : public GBaseTextColumn {
   void Refresh() override;
 };
 
+// The selection bar of a column look: a sprite beneath the text, its
+// picture and whether it is switched on. Both column looks keep one.
+struct GSelectionBar {
+  // Follows the look's state: states 0 and 2 hide it, 1 and 5 show it (when
+  // it has a picture and is on), 3 (disabled) halves its alpha and 4
+  // (enabled again) gives `enabledAlpha` back.
+  void ShowInState(int state, uint8_t enabledAlpha);
+  // Moves to the line `newOffset` below (x, y) when `visible`; shown while on,
+  // visible and with a picture.
+  void Highlight(int x, int y, int newOffset, int isOn, int visible);
+  // A picture of the colour, fully opaque, made in a dynamic slot of the
+  // store; false (nothing changed but the image) when no slot is free.
+  bool Make(GBitmapStore* store, int16_t width, int16_t height, uint32_t colour, int* slot);
+  // Frees the picture of dynamic slot `*slot` (when there is one) and hides
+  // the bar without a picture.
+  void Drop(GBitmapStore* store, int* slot);
+
+  GSprite sprite;
+  GImage* image = nullptr;
+  int on = 0;
+  int offset = 0;
+};
+
 class GStTtfTextColumnAnimator : public GStTtfTextLabelAnimator, public GTextColumnLook {
  public:
   ~GStTtfTextColumnAnimator() override;
@@ -138,20 +161,15 @@ class GStTtfTextColumnAnimator : public GStTtfTextLabelAnimator, public GTextCol
   using GStTtfTextLabelAnimator::Load;
   virtual int Load(GDataset* node, GBaseApp* core);
 
-  const GSprite& GetBarSprite() const { return barSprite; }
-  GImage* GetBarImage() const { return barImage; }
+  const GSprite& GetBarSprite() const { return bar.sprite; }
+  GImage* GetBarImage() const { return bar.image; }
 
  private:
-  void DropBar();
-
   int selectedLine = 0;
   uint32_t barColour = 0xFFFFFF;
   uint32_t selectedColour = 0xFFFFFF;
-  GSprite barSprite;
-  GImage* barImage = nullptr;
-  int16_t barSlot = -1;
-  int barOn = 0;
-  int barOffset = 0;
+  GSelectionBar bar;
+  int barSlot = -1;
   int barAlpha = 255;
   GWideString captionText;
   GWideString fontFileText;
@@ -184,18 +202,15 @@ class GStBmpTextColumnAnimator : public GStBmpTextLabelAnimator, public GTextCol
   // The label set-up's result: 0 when no font is found.
   virtual int LoadColumn(GDataset* node, GBaseApp* core);
 
-  const GSprite& GetBarSprite() const { return barSprite; }
+  const GSprite& GetBarSprite() const { return bar.sprite; }
 
  private:
   int selectedLine = 0;
   int itemWidth = 100;
   int itemHeight = 50;
   uint32_t barColour = 0xFFFFFF;
-  GSprite barSprite;
-  GImage* barImage = nullptr;
+  GSelectionBar bar;
   int barIndex = -1;
-  int barOn = 0;
-  int barOffset = 0;
   uint8_t barMaxAlpha = 255;
   GBitmapStore* store = nullptr;
   int barOwned = 0;
