@@ -4,7 +4,7 @@
 // dialogs are zenity's; without either program the call fails (and says so
 // on stderr) instead of doing nothing. When QUORVEL_HEADLESS is
 // set, nothing is shown: shell calls are recorded and file dialogs are
-// answered by the responder a test sets (host/w32test_dialogs.h), cancelled
+// answered by the responder a test sets (host/test/w32test_dialogs.h), cancelled
 // without one.
 
 #include "host/core/w32base.h"

@@ -9,7 +9,7 @@
 // to its start, so playing it again plays it whole.
 //
 // The output is an SDL audio device; tests use a manual mode without a device
-// in which they run the mixer themselves (host/w32test_audio.h).
+// in which they run the mixer themselves (host/test/w32test_audio.h).
 
 #include "host/core/w32base.h"
 

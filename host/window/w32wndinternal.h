@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the host's window manager, input translation, drawing and
-// full-screen files; Part code never includes it.
+// full-screen files; the program's code never includes it. The window
+// manager's part is in w32wndinternal.cpp.
 
 #include <SDL.h>
 
