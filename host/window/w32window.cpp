@@ -21,24 +21,24 @@
 #include "host/window/w32wndinternal.h"
 #include "host/window/w32wndrecords.h"
 
-using host::wm::ClassRec;
-using host::wm::WindowRec;
-using host::wm::WindowState;
-using host::wm::State;
-using host::wm::g_close_requested;
-using host::wm::Find;
-using host::wm::Width;
-using host::wm::Height;
-using host::wm::IsEmpty;
-using host::wm::ClientArea;
-using host::wm::OwnSdl;
-using host::wm::SyncSdlGeometry;
-using host::wm::ChildrenOf;
-using host::wm::PictureArea;
-using host::wm::CallProc;
-using host::wm::InstallHooks;
+using host::ClassRec;
+using host::WindowRec;
+using host::WindowState;
+using host::State;
+using host::g_close_requested;
+using host::Find;
+using host::Width;
+using host::Height;
+using host::IsEmpty;
+using host::ClientArea;
+using host::OwnSdl;
+using host::SyncSdlGeometry;
+using host::ChildrenOf;
+using host::PictureArea;
+using host::CallProc;
+using host::InstallHooks;
 
-namespace host::wm {
+namespace host {
 
 WindowState& State() {
   static WindowState state;
@@ -54,7 +54,7 @@ WindowRec* Find(HWND hwnd) {
   return it == state.windows.end() ? nullptr : it->second.get();
 }
 
-}  // namespace host::wm
+}  // namespace host
 
 namespace {
 
@@ -74,7 +74,7 @@ RECT FrameOf(DWORD style) {
 
 }  // namespace
 
-namespace host::wm {
+namespace host {
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -145,7 +145,7 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return w->proc(hwnd, message, wparam, lparam);
 }
 
-}  // namespace host::wm
+}  // namespace host
 
 namespace {
 

@@ -9,24 +9,8 @@
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 
-using host::wm::ClassRec;
-using host::wm::WindowRec;
-using host::wm::WindowState;
-using host::wm::State;
-using host::wm::g_close_requested;
-using host::wm::Find;
-using host::wm::Width;
-using host::wm::Height;
-using host::wm::IsEmpty;
-using host::wm::ClientArea;
-using host::wm::OwnSdl;
-using host::wm::SyncSdlGeometry;
-using host::wm::ChildrenOf;
-using host::wm::PictureArea;
-using host::wm::CallProc;
-using host::wm::InstallHooks;
-
-namespace host::wm {
+namespace host {
+namespace {
 
 // Queue hooks.
 
@@ -83,6 +67,8 @@ void WakeMain() {
   SDL_PushEvent(&event);
 }
 
+}  // namespace
+
 void InstallHooks() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -97,10 +83,6 @@ void InstallHooks() {
     host::SetQueueHooks(hooks);
   });
 }
-
-}  // namespace host::wm
-
-namespace host {
 
 void NoteWindowMoved(HWND hwnd, int x, int y) {
   WindowRec* w = Find(hwnd);

@@ -16,7 +16,7 @@
 #include "host/draw/WindowPicture.h"
 #include "host/window/w32window.h"
 
-namespace host::wm {
+namespace host {
 
 struct ClassRec {
   WNDCLASSEXA wc;
@@ -80,4 +80,4 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Plugs the window manager into the message queues (once).
 void InstallHooks();
 
-}  // namespace host::wm
+}  // namespace host
