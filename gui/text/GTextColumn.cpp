@@ -27,18 +27,11 @@ GBaseControl* CreateColumn(GDataset* node, GBaseApp*) {
   return column;
 }
 
-GCAnimator* CreateTtfColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
-  auto* look = new (std::nothrow) GStTtfTextColumnAnimator;
-  if (look != nullptr && look->Load(node, core) == 0) {
-    delete look;
-    return nullptr;
-  }
-  return look;
-}
-
-GCAnimator* CreateBmpColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
-  auto* look = new (std::nothrow) GStBmpTextColumnAnimator;
-  if (look != nullptr && look->LoadColumn(node, core) == 0) {
+// A column look read by its loader; null when it did not load.
+template <class Look, int (Look::*load)(GDataset*, GBaseApp*)>
+GCAnimator* CreateColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
+  auto* look = new (std::nothrow) Look;
+  if (look != nullptr && (look->*load)(node, core) == 0) {
     delete look;
     return nullptr;
   }
@@ -50,8 +43,11 @@ GCAnimator* CreateBmpColumnLook(GDataset* node, GBaseApp* core, GBaseControl*) {
                                                 CreateColumn<GStTtfTextColumn>),
     GControlFactory::Instance().RegisterControl("BMP TEXT COLUMN", "GStBmpTextColumnAnimator",
                                                 CreateColumn<GStBmpTextColumn>),
-    GControlFactory::Instance().RegisterAnimator("GStTtfTextColumnAnimator", CreateTtfColumnLook),
-    GControlFactory::Instance().RegisterAnimator("GStBmpTextColumnAnimator", CreateBmpColumnLook),
+    GControlFactory::Instance().RegisterAnimator(
+        "GStTtfTextColumnAnimator", CreateColumnLook<GStTtfTextColumnAnimator, &GStTtfTextColumnAnimator::Load>),
+    GControlFactory::Instance().RegisterAnimator(
+        "GStBmpTextColumnAnimator",
+        CreateColumnLook<GStBmpTextColumnAnimator, &GStBmpTextColumnAnimator::LoadColumn>),
 };
 
 // Where a column's element puts it: at "Pos_x", "Pos_y", "Width" by "Height".
