@@ -120,6 +120,9 @@ class GameTest : public testing::Test {
     unsetenv("QUORVEL_DATA_DIR");
     unsetenv("QUORVEL_REGISTRY_DIR");
     unsetenv("QUORVEL_GAME_DIR");
+    // A test that ended the game for a damaged file leaves alert boxes quiet
+    // for whatever test runs next.
+    ForgetDamagedFileReport();
   }
 
   static RgbaImage Square(int side, uint8_t shade) {
