@@ -5,12 +5,35 @@
 #include "host/system/w32tsc.h"
 
 namespace {
-// Long enough for the counter to be read to well under one per cent (the
-// verdict only compares it with a threshold), short enough not to hold up
-// the start. The cycles are divided by the time that really passed: a sleep
-// this short may overrun by several per cent on a busy machine.
-constexpr DWORD kMeasureMs = 50;
+int64_t Nanoseconds() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
 }  // namespace
+
+void CpuClockMeter::Start() {
+  startNanoseconds = Nanoseconds();
+  startCycles = ReadTimeStampCounter();
+  started = true;
+}
+
+// 50 ms reads the counter to well under one per cent (the verdict only
+// compares it with a threshold). The cycles are divided by the time that
+// really passed: a sleep this short may overrun by several per cent on a
+// busy machine.
+uint64_t CpuClockMeter::Finish() const {
+  if (!started) return 0;
+  const int64_t minimum = static_cast<int64_t>(kMinimumMs) * 1000000;
+  const int64_t passed = Nanoseconds() - startNanoseconds;
+  if (passed < minimum) Sleep(static_cast<DWORD>((minimum - passed + 999999) / 1000000));
+  const uint64_t end = ReadTimeStampCounter();
+  const int64_t nanoseconds = Nanoseconds() - startNanoseconds;
+  // The whole 64-bit difference: its low 32 bits alone wrap above 8590 MHz.
+  const uint64_t cycles = end > startCycles ? end - startCycles : 0;
+  if (nanoseconds <= 0) return 0;
+  return static_cast<uint64_t>(static_cast<double>(cycles) * 1000.0 / static_cast<double>(nanoseconds));
+}
 
 uint64_t EstimateCpuMhz() {
   DWORD priority_class = GetPriorityClass(GetCurrentProcess());
@@ -19,21 +42,12 @@ uint64_t EstimateCpuMhz() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 
   Sleep(10);
-  LARGE_INTEGER begun{};
-  LARGE_INTEGER ended{};
-  QueryPerformanceCounter(&begun);
-  uint64_t start = ReadTimeStampCounter();
-  Sleep(kMeasureMs);
-  uint64_t end = ReadTimeStampCounter();
-  QueryPerformanceCounter(&ended);
+  CpuClockMeter meter;
+  meter.Start();
+  Sleep(CpuClockMeter::kMinimumMs);
+  const uint64_t mhz = meter.Finish();
 
   SetThreadPriority(GetCurrentThread(), thread_priority);
   SetPriorityClass(GetCurrentProcess(), priority_class);
-
-  // The whole 64-bit difference: its low 32 bits alone wrap above 8590 MHz.
-  // A counter that went backwards (a move to an unsynchronised core) gives 0.
-  uint64_t cycles = end > start ? end - start : 0;
-  const double nanoseconds = static_cast<double>(ended.QuadPart - begun.QuadPart);
-  if (nanoseconds <= 0) return 0;
-  return static_cast<uint64_t>(static_cast<double>(cycles) * 1000.0 / nanoseconds);
+  return mhz;
 }

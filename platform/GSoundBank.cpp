@@ -24,8 +24,10 @@ int GSoundBank::AddEffect(int id, const char* path) {
   RemoveEffect(id);
   if (static_cast<int>(entries_.size()) >= kMaxEffects) return 0;
   auto buffer = std::make_unique<GSoundBuffer>(device_);
-  if (!buffer->Create(path) || !buffer->Fill()) return 0;
+  if (!buffer->Create(path)) return 0;
   buffer->SetFrequency(DSBFREQUENCY_ORIGINAL);
+  // A disabled bank plays nothing, so it holds no sound until enabled.
+  if (!enabled_) buffer->Unload();
   entries_.push_back(Entry{id, 0, kFullVolume, std::move(buffer)});
   return 1;
 }
@@ -67,9 +69,18 @@ void GSoundBank::Stop(int id) {
     if (entry.buffer->IsPlaying()) entry.buffer->Stop();
 }
 
+// The decoded effects are held only while the bank is enabled: a game with
+// its sound off keeps no sound in memory. Enabling decodes them again; an
+// effect whose file no longer loads stays silent.
 void GSoundBank::Enable(bool on) {
   enabled_ = on;
   if (!on) Stop(-1);
+  for (Entry& entry : entries_) {
+    if (on)
+      entry.buffer->Reload();
+    else
+      entry.buffer->Unload();
+  }
 }
 
 void GSoundBank::SetEffectVolume(int id, int volume) {

@@ -39,7 +39,8 @@ class GSoundBank {
   void Play(int id, bool restart);
   // Stops and rewinds the effect, or every playing effect for a negative id.
   void Stop(int id);
-  // Disabling stops every effect; Play does nothing until enabled again.
+  // Disabling stops every effect and lets the decoded sounds go; Play does
+  // nothing until enabled again, which decodes the effects' files anew.
   void Enable(bool on);
   // Stores a volume of 0..10000 for the effect and applies it at once; other
   // values and unknown ids are ignored.

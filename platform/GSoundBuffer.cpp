@@ -1,8 +1,5 @@
 #include "platform/GSoundBuffer.h"
 
-#include <cstring>
-#include <new>
-
 #include "platform/GOggFile.h"
 #include "platform/SoundVolume.h"
 
@@ -11,28 +8,47 @@ GSoundBuffer::~GSoundBuffer() {
 }
 
 bool GSoundBuffer::Create(const char* path) {
+  if (path == nullptr) return false;
+  Unload();
+  path_ = path;
   GOggFile file;
   if (FAILED(file.Open(path))) return false;
   format_ = *file.GetFormat();
   length_ = file.GetLength();
-  data_.reset(new (std::nothrow) uint8_t[length_]);
-  if (!data_) return false;
-  DWORD read = 0;
-  file.ReadAll(data_.get(), length_, &read);
-  if (read < length_) return false;
   DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
                     length_, 0, &format_};
-  return SUCCEEDED(device_->CreateSoundBuffer(&desc, &buffer_, nullptr));
+  if (FAILED(device_->CreateSoundBuffer(&desc, &buffer_, nullptr))) return false;
+  return Decode(file);
 }
 
-bool GSoundBuffer::Fill() {
+bool GSoundBuffer::Decode(GOggFile& file) {
   void* part1;
   DWORD bytes1;
   if (buffer_ == nullptr || FAILED(buffer_->Lock(0, length_, &part1, &bytes1, nullptr, nullptr, 0)))
     return false;
-  std::memcpy(part1, data_.get(), bytes1);
+  DWORD read = 0;
+  file.ReadAll(static_cast<uint8_t*>(part1), bytes1, &read);
   buffer_->Unlock(part1, bytes1, nullptr, 0);
-  return true;
+  return read >= length_;
+}
+
+void GSoundBuffer::Unload() {
+  if (buffer_ != nullptr) buffer_->Release();
+  buffer_ = nullptr;
+}
+
+bool GSoundBuffer::Reload() {
+  if (buffer_ != nullptr) return true;
+  const std::string path = path_;
+  if (Create(path.c_str()) && SUCCEEDED(SetFrequency(DSBFREQUENCY_ORIGINAL))) return true;
+  Unload();
+  return false;
+}
+
+bool GSoundBuffer::Fill() {
+  GOggFile file;
+  if (buffer_ == nullptr || FAILED(file.Open(path_.c_str())) || file.GetLength() != length_) return false;
+  return Decode(file);
 }
 
 HRESULT GSoundBuffer::Play(bool restart) {

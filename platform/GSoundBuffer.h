@@ -1,12 +1,15 @@
 #pragma once
-// One sound effect: an Ogg Vorbis file decoded whole into memory and into a
-// static DirectSound buffer of its own, so that playing it costs no decoding
-// and different effects overlap freely.
+// One sound effect: an Ogg Vorbis file decoded whole into a static
+// DirectSound buffer of its own, so that playing it costs no decoding and
+// different effects overlap freely. The decoded sound is held once, in the
+// buffer: a lost buffer is decoded again from the file.
 
 #include <cstdint>
-#include <memory>
+#include <string>
 
 #include "host/sound/w32dsound.h"
+
+class GOggFile;
 
 class GSoundBuffer {
  public:
@@ -15,14 +18,20 @@ class GSoundBuffer {
   GSoundBuffer(const GSoundBuffer&) = delete;
   GSoundBuffer& operator=(const GSoundBuffer&) = delete;
 
-  // Decodes the file and makes a buffer of its length and format with
-  // frequency, pan and volume controls. False when the file fails, memory
-  // runs out, fewer bytes than the file's length decode, or the buffer
-  // cannot be made.
+  // Makes a buffer of the file's length and format with frequency, pan and
+  // volume controls and decodes the file into it. False when the file fails,
+  // the buffer cannot be made or locked (the effect would otherwise play
+  // silence or garbage), or fewer bytes than the file's length decode.
   bool Create(const char* path);
-  // Copies the decoded data into the buffer; false when the buffer cannot be
-  // locked (the effect would otherwise play silence or garbage).
+  // Decodes the file named to Create into the buffer again; false as for
+  // Create, or when the file no longer has the buffer's length.
   bool Fill();
+  // Lets the buffer and its sound go; the effect keeps its file. Until
+  // Reload, the effect plays nothing and is never playing.
+  void Unload();
+  // Makes the buffer again from the file after Unload (at the file's own
+  // rate); true at once when the buffer is there.
+  bool Reload();
   // Restores and refills a lost buffer; with restart, stops a playing buffer
   // and rewinds it; then plays it once. The result of the buffer's Play.
   HRESULT Play(bool restart);
@@ -36,7 +45,9 @@ class GSoundBuffer {
   HRESULT Stop();
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  bool Decode(GOggFile& file);
+
+  std::string path_;
   WAVEFORMATEX format_{};
   DWORD length_ = 0;
   IDirectSoundBuffer* buffer_ = nullptr;

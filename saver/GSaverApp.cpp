@@ -6,5 +6,7 @@ int GSaverApp::Init(GDialogStack* mainWindow) {
   if (!ready) return result;
   SetSkinFolder(1);
   MakeGreyBackground(0);
+  EstimateProcessor();
+  ReleaseGameFiles();
   return result;
 }

@@ -72,6 +72,8 @@ std::string GGameApp::GamePath(const char* name) const { return std::string(kGam
 std::string GGameApp::PictureFolder() const { return UserPictureFolder(profileFolder); }
 
 int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
+  // The processor's clock is counted while the pictures load.
+  cpuClock.Start();
   window = mainWindow;
   MakeDataFolder(profileFolder, "Tervanik", "Quorvel\\PROFILES", 1);
   auto* gameCommands = new GGameCommandFactory;
@@ -86,8 +88,9 @@ int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   ready = result != 0 && log != nullptr && bitmapStore != nullptr;
   if (!ready) return result;
   CheckPictureFiles();
+  levelsFile = ReadGameFile("levels.xml");
+  skinsFile = ReadGameFile("skins.xml");
   ReadSkinColours();
-  EstimateProcessor();
   profiles.SetFolder(profileFolder);
   profiles.SetSaveFailureHandler([this] { ReportSaveFailure(); });
   return result;
@@ -114,6 +117,8 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   MakeGreyBackground(0);
   const int online = StartOnlinePlay();
   LoadFieldConfigs();
+  // Before the skin's dialogs, which ask for the verdict.
+  EstimateProcessor();
   if (profiles.GetDefaultName().IsEmpty()) {
     ChangeSkin(0, 1);
   } else {
@@ -130,6 +135,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   // the lobby's player; without a working player they have no movie.
   if (online != 0) G_SLBlymalo::SetMovieHost(multiplayer.GetFlashPlayer(), &appFlashListener);
   openScreenSaverScore = ReadOpenScreenSaverScore();
+  ReleaseGameFiles();
   RunCommand("cmWriteGameDir", "");
   return result;
 }
@@ -167,13 +173,23 @@ int GGameApp::StartOnlinePlay() {
   return started;
 }
 
+std::unique_ptr<GXmlDataset> GGameApp::ReadGameFile(const char* name) const {
+  auto file = std::make_unique<GXmlDataset>();
+  if (file->Load(GamePath(name).c_str(), kScrambleKey) == 0) return nullptr;
+  return file;
+}
+
+void GGameApp::ReleaseGameFiles() {
+  levelsFile.reset();
+  skinsFile.reset();
+}
+
 void GGameApp::ReadSkinColours() {
-  GXmlDataset skins;
-  if (skins.Load(GamePath("skins.xml").c_str(), kScrambleKey) == 0) {
+  if (skinsFile == nullptr) {
     log->Error("Cannot read %s", GamePath("skins.xml").c_str());
     return;
   }
-  GDataset* root = skins.Child("Skins");
+  GDataset* root = skinsFile->Child("Skins");
   GDataset* shadow = root != nullptr ? root->Child("BGShadowColor") : nullptr;
   if (shadow == nullptr) return;
   const char* const keys[3] = {"Skin1", "Skin2", "Skin3"};
@@ -183,22 +199,21 @@ void GGameApp::ReadSkinColours() {
 }
 
 void GGameApp::EstimateProcessor() {
-  GXmlDataset levels;
-  if (levels.Load(GamePath("levels.xml").c_str(), kScrambleKey) == 0) {
+  if (levelsFile == nullptr) {
     log->Error("Cannot read %s", GamePath("levels.xml").c_str());
     return;
   }
-  GDataset* root = levels.Child("Levels");
+  GDataset* root = levelsFile->Child("Levels");
   GDataset* threshold = root != nullptr ? root->Child("CPUMHzThreshold") : nullptr;
   const uint64_t limit =
       threshold != nullptr ? static_cast<uint32_t>(threshold->GetAttributeInt("Value", 0)) : uint64_t{800};
-  fastCpu = EstimateCpuMhz() > limit ? 1 : 0;
+  fastCpu = cpuClock.Finish() > limit ? 1 : 0;
 }
 
 int GGameApp::ReadOpenScreenSaverScore() {
-  GXmlDataset levels;
-  if (levels.Load(GamePath("levels.xml").c_str(), kScrambleKey) == 0) return 0;
-  GDataset* root = levels.Child("Levels");
+  if (levelsFile == nullptr) levelsFile = ReadGameFile("levels.xml");
+  if (levelsFile == nullptr) return 0;
+  GDataset* root = levelsFile->Child("Levels");
   GDataset* score = root != nullptr ? root->Child("OpenScreenSaverScore") : nullptr;
   return score != nullptr ? score->GetAttributeInt("Value", 0) : 0;
 }
@@ -209,8 +224,8 @@ void GGameApp::LoadFieldConfigs() {
     GGameConfig& config = configs[i];
     config.SetDefaultConstants(bitmapStore);
     config.LoadConstants(GamePath(files[i]).c_str());
-    config.LoadLevels(GamePath("levels.xml").c_str());
-    config.LoadSkins(GamePath("skins.xml").c_str());
+    if (levelsFile != nullptr) config.ParseLevels(levelsFile.get());
+    if (skinsFile != nullptr) config.ParseSkins(skinsFile.get());
   }
 }
 
@@ -298,15 +313,7 @@ void GGameApp::RecolourGreyVeil(int skin) {
   if (bitmapStore == nullptr || greyBackground < 0) return;
   GImage* image = bitmapStore->GetImage(greyBackground);
   if (image == nullptr || image->GetPixels() == nullptr) return;
-  const uint32_t colour = skinColours[static_cast<uint16_t>(skin) % 3];
-  for (int row = 0; row < image->height; ++row) {
-    uint8_t* p = image->GetPixels() + row * image->GetPitch();
-    for (int col = 0; col < image->width; ++col, p += 3) {
-      p[0] = static_cast<uint8_t>(colour);
-      p[1] = static_cast<uint8_t>(colour >> 8);
-      p[2] = static_cast<uint8_t>(colour >> 16);
-    }
-  }
+  image->FillColour(skinColours[static_cast<uint16_t>(skin) % 3]);
 }
 
 int GGameApp::LoadInterfaceBitmaps() {

@@ -16,8 +16,10 @@
 #include "app/core/GProfileStore.h"
 #include "app/core/GTopScores.h"
 #include "base/GArray.h"
+#include "base/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "gui/core/GBaseApp.h"
+#include "platform/CpuSpeed.h"
 
 class GDialogStack;
 class GGameForm;
@@ -54,6 +56,7 @@ class GGameApp : public GBaseApp {
   using GBaseApp::Init;
   virtual int Init(GDialogStack* window);
 
+  // Reads "levels.xml" itself when Init has let it go.
   int ReadOpenScreenSaverScore();
   void SetFastCpu(int flag) { fastCpu = flag; }
   int IsFastCpu() const { return fastCpu; }
@@ -116,9 +119,17 @@ class GGameApp : public GBaseApp {
   void ReportSaveFailure();
 
  protected:
+  // The verdict from the clock counted since StartCore began, against the
+  // threshold in "levels.xml" (800 MHz without one). Called before the first
+  // dialog that asks IsFastCpu.
+  void EstimateProcessor();
+  // "levels.xml" and "skins.xml" are read once by StartCore for every
+  // reader of the start-up; this lets them go.
+  void ReleaseGameFiles();
   // The start the game and the screensaver share: the profile folder (made
   // when missing), the core with the game's command and listener factories,
-  // then the skin colours and the processor-speed verdict. Returns the
+  // then "levels.xml" and "skins.xml" and the skin colours; it starts the
+  // processor-speed count that EstimateProcessor ends. Returns the
   // core's result; `ready` is false, and nothing after the core ran, when
   // the core stopped early or has no log or bitmap store.
   int StartCore(GDialogStack* mainWindow, bool& ready);
@@ -130,8 +141,9 @@ class GGameApp : public GBaseApp {
   // Loads "fonts.xml" of the common skin folder; a file that cannot be read
   // is reported as damaged.
   void LoadFonts();
+  // The game's own XML file `name`, or null when it cannot be read.
+  std::unique_ptr<GXmlDataset> ReadGameFile(const char* name) const;
   void ReadSkinColours();
-  void EstimateProcessor();
   void LoadFieldConfigs();
   void StartSound();
   // 1 when the lobby's player and movie started.
@@ -167,4 +179,7 @@ class GGameApp : public GBaseApp {
   int32_t profileLock = 0;
   GGameForm* gameForm = nullptr;
   int32_t fastCpu = 1;
+  CpuClockMeter cpuClock;
+  std::unique_ptr<GXmlDataset> levelsFile;
+  std::unique_ptr<GXmlDataset> skinsFile;
 };

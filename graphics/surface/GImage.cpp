@@ -75,6 +75,18 @@ uint8_t* GImage::GetPlane() const { return planeBlock != nullptr ? planeBlock->G
 int GImage::GetPitch() const { return IsIndexedType(type) ? width : width * 3; }
 int GImage::GetBytesPerPixel() const { return IsIndexedType(type) ? 1 : 3; }
 
+void GImage::FillColour(uint32_t colour) {
+  uint8_t* pixels = GetPixels();
+  if (pixels == nullptr || IsIndexedType(type) || width <= 0 || height <= 0) return;
+  const int pitch = GetPitch();
+  for (int x = 0; x < width; ++x) {
+    pixels[3 * x] = static_cast<uint8_t>(colour);
+    pixels[3 * x + 1] = static_cast<uint8_t>(colour >> 8);
+    pixels[3 * x + 2] = static_cast<uint8_t>(colour >> 16);
+  }
+  for (int y = 1; y < height; ++y) std::memcpy(pixels + y * pitch, pixels, static_cast<size_t>(pitch));
+}
+
 void GImage::SetName(const char* text) {
   std::strncpy(name, text, kNameSize - 1);
   name[kNameSize - 1] = '\0';

@@ -36,6 +36,9 @@ class GImage {
 
   // Keeps at most 19 characters.
   void SetName(const char* text);
+  // Gives every pixel of a 24-bit image `colour` (blue in the low byte, as
+  // the pixels are stored); an indexed image or one without pixels is left.
+  void FillColour(uint32_t colour);
   GMemBlock* GetPixelBlock() const { return pixelBlock; }
   GMemBlock* GetPlaneBlock() const { return planeBlock; }
 

@@ -161,12 +161,7 @@ void GBaseApp::MakeGreyBackground(int colour) {
   if (slot < 0) return;
   GImage* image = bitmapStore->GetSlots()->GetImage(slot);
   image->SetName("BGR_GRAY");
-  const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                          static_cast<uint8_t>(colour >> 16)};
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = image->GetPixels() + y * image->GetPitch();
-    for (int x = 0; x < width; ++x) std::memcpy(row + 3 * x, bgr, 3);
-  }
+  image->FillColour(static_cast<uint32_t>(colour));
   std::memset(image->GetPlane(), 0, GImage::PlaneBlockSize(width, height));
   greyBackground = static_cast<int16_t>(bitmapStore->GetFixedCount() + slot);
 }

@@ -1,5 +1,7 @@
 // The translation of SDL's events into window messages, and the keyboard
 // state the key messages leave behind.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -273,6 +275,28 @@ bool FellBackToMemory() {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+// The desktop bus library, asked by SDL for the session bus, starts
+// "dbus-launch" to find one when neither the environment nor the runtime
+// folder names it: a process made and waited for before the window can show.
+// Without that tool the attempt can only fail, so the library is told at once
+// that there is no bus (an address it does not know) while the video starts.
+bool SessionBusUnreachable() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && address[0] != '\0') return false;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] != '\0' && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0)
+    return false;
+  return access("/usr/bin/dbus-launch", X_OK) != 0;
+}
+
+bool InitVideoSubsystem() {
+  const bool noBus = SessionBusUnreachable();
+  if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return started;
+}
+
 }  // namespace
 
 namespace host {
@@ -297,7 +321,7 @@ bool EnsureVideo() {
   // (a software rasteriser with a thread per core on a display without one).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   CatchForeignWindowErrors();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!InitVideoSubsystem()) {
     std::fprintf(stderr, "host: cannot open a display: %s\n", SDL_GetError());
     return false;
   }

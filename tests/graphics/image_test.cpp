@@ -1,8 +1,10 @@
 // Memory blocks, images and the back-buffer surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/surface/GBlitter.h"
@@ -82,6 +84,31 @@ TEST(Image, EachTypeGetsTheBlocksItNeedsCleared) {
     }
     delete image;
   }
+}
+
+// Every pixel of every row takes the colour, blue first, and nothing past the
+// last pixel changes; an indexed image keeps its palette header and indexes.
+TEST(Image, FillColourPaintsEveryPixelAndLeavesIndexedImages) {
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{800, 2}}) {
+    GImage* image = GImage::Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, dmPlane,
+                                   nullptr, nullptr);
+    uint8_t* pixels = image->GetPixels();
+    const size_t used = static_cast<size_t>(width) * height * 3;
+    std::memset(pixels, 0xEE, GImage::ColourBlockSize(width, height));
+    image->FillColour(0x00112233);
+    for (size_t i = 0; i < used; i += 3) {
+      ASSERT_EQ(pixels[i], 0x33) << width << "x" << height << " at " << i;
+      ASSERT_EQ(pixels[i + 1], 0x22);
+      ASSERT_EQ(pixels[i + 2], 0x11);
+    }
+    EXPECT_EQ(pixels[used], 0xEE) << "past the last pixel";
+    delete image;
+  }
+  GImage* indexed = GImage::Create(4, 2, 0, dmIndexed, nullptr, nullptr);
+  std::vector<uint8_t> before(indexed->GetPixels(), indexed->GetPixels() + GImage::IndexedBlockSize(4, 2));
+  indexed->FillColour(0xFFFFFF);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), indexed->GetPixels()));
+  delete indexed;
 }
 
 TEST(Image, ANameKeepsAtMost19Characters) {

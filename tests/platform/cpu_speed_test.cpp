@@ -10,6 +10,7 @@
 
 #include "host/test/w32test.h"
 #include "host/system/w32priority.h"
+#include "host/system/w32time.h"
 #include "platform/CpuSpeed.h"
 
 namespace {
@@ -29,6 +30,36 @@ TEST(CpuSpeed, CountsTheWholeDifferenceAndRestoresPriorities) {
   w32test::UseRealClock();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
   SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+int64_t VirtualNanoseconds() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+// The game counts the clock while it loads: the work between Start and
+// Finish counts, and Finish sleeps only for what is missing of 50 ms.
+TEST(CpuSpeed, MeterCountsTheWorkBetweenStartAndFinishAndSleepsOnlyWhatIsMissing) {
+  w32test::UseVirtualClock(1000);
+  w32test::UseVirtualTsc(2400);
+  struct Case {
+    uint32_t workedMs;
+    int64_t sleptMs;
+  };
+  for (const Case c : {Case{0, 50}, Case{20, 30}, Case{49, 1}, Case{50, 0}, Case{400, 0}}) {
+    CpuClockMeter meter;
+    meter.Start();
+    w32test::Advance(c.workedMs);
+    const int64_t before = VirtualNanoseconds();
+    EXPECT_EQ(meter.Finish(), 2400u) << c.workedMs;
+    EXPECT_EQ((VirtualNanoseconds() - before) / 1000000, c.sleptMs) << c.workedMs;
+  }
+  const int64_t before = VirtualNanoseconds();
+  EXPECT_EQ(CpuClockMeter().Finish(), 0u) << "never started";
+  EXPECT_EQ(VirtualNanoseconds(), before);
+  w32test::UseVirtualTsc(0);
+  w32test::UseRealClock();
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -216,6 +217,45 @@ TEST_F(SoundBankTest, PlayingStateFollowsPlayStopAndEnable) {
   Bank().Enable(true);
   Bank().Play(0, true);
   EXPECT_TRUE(Bank().IsPlaying(0));
+}
+
+// A game with its sound off holds no decoded sound: disabling lets every
+// buffer go, effects added meanwhile are checked but not kept, and enabling
+// decodes the files again, each heard whole. An effect whose file went away
+// meanwhile stays in the bank, silent.
+TEST_F(SoundBankTest, DisabledBankHoldsNoSoundAndEnablingDecodesTheFilesAgain) {
+  Bank().LoadEffects(3);
+  ASSERT_EQ(w32test::SoundBuffers().size(), 3u);
+  Bank().Play(1, true);
+  Bank().Enable(false);
+  EXPECT_TRUE(w32test::SoundBuffers().empty());
+  EXPECT_FALSE(Bank().IsPlaying(-1));
+  EXPECT_EQ(Bank().AddEffect(4, "SFX/4.ogg"), 1);
+  EXPECT_EQ(Bank().AddEffect(8, "SFX/missing.ogg"), 0) << "still checked while disabled";
+  EXPECT_TRUE(w32test::SoundBuffers().empty());
+  Bank().SetEffectVolume(4, 5000);
+  Bank().Stop(-1);
+
+  Bank().Enable(true);
+  const std::vector<w32test::SoundBufferState> buffers = w32test::SoundBuffers();
+  ASSERT_EQ(buffers.size(), 4u);
+  for (const w32test::SoundBufferState& b : buffers) EXPECT_EQ(b.frequency, DSBFREQUENCY_ORIGINAL);
+  for (const char* id : {"0", "4"}) {
+    const std::vector<int16_t> effect = Decoded((std::string("SFX/") + id + ".ogg").c_str());
+    Bank().SetEffectVolume(std::atoi(id), 10000);
+    Bank().Play(std::atoi(id), true);
+    std::vector<int16_t> out = PumpLeft(kEffectFrames);
+    EXPECT_TRUE(std::equal(effect.begin(), effect.end(), out.begin())) << id;
+  }
+
+  Bank().Enable(false);
+  ASSERT_EQ(std::remove("SFX/2.ogg"), 0);
+  Bank().Enable(true);
+  EXPECT_EQ(w32test::SoundBuffers().size(), 3u);
+  EXPECT_GE(Bank().Find(2), 0);
+  Bank().Play(2, true);
+  EXPECT_FALSE(Bank().IsPlaying(2));
+  EXPECT_EQ(Peak(PumpLeft(256)), 0);
 }
 
 TEST_F(SoundBankTest, LostEffectIsRestoredAndRefilledWhenPlayed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,48 @@ TEST_F(GameAppTest, FirstStartLeadsToTheFirstPlayerScreen) {
   EXPECT_NE(Find("FirstPlayer", "btnCancel")->IsDisabled(), 0) << "no profile to go back to";
   EXPECT_NE(Find("FirstPlayer", "btnOk")->IsDisabled(), 0);
   EXPECT_EQ(Find("FirstPlayer", "lblNameExist")->IsHidden(), 1);
+}
+
+// "levels.xml" and "skins.xml" are read once at the start and shared: every
+// reader still finds its part, in all three field configurations, and the
+// processor verdict compares the clock counted meanwhile with the threshold.
+TEST_F(GameAppTest, TheGameFilesReadOnceServeEveryReader) {
+  struct Case {
+    const char* threshold;
+    int fastCpu;
+  };
+  for (const Case c : {Case{"1", 1}, Case{"4000000000", 0}}) {
+    app_test::WriteXml(folder, "800x600/Game/levels.xml",
+                       std::string("<Levels><CPUMHzThreshold Value='") + c.threshold +
+                           "'/><OpenScreenSaverScore Value='5000'/>"
+                           "<Singleplayer><Level Lines='3'/></Singleplayer></Levels>");
+    GGameApp* app = Start();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->IsFastCpu(), c.fastCpu) << c.threshold;
+    EXPECT_EQ(app->GetOpenScreenSaverScore(), 5000);
+    EXPECT_EQ(app->GetSkinColour(1), 0x405060u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(app->GetConfig(i).skinPaths.Count(), 1) << i;
+      EXPECT_EQ(app->GetConfig(i).soloLevels.Count(), 1) << i;
+    }
+    EXPECT_EQ(LogErrors(), std::vector<std::string>{});
+    StopForARestart();
+  }
+}
+
+// Without "levels.xml" the verdict stays "fast" and the score 0, as the
+// readers that each read the file themselves left them.
+TEST_F(GameAppTest, WithoutTheLevelsFileTheProcessorCountsAsFast) {
+  std::filesystem::remove(folder.path() / "800x600/Game/levels.xml");
+  GGameApp* app = Start();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->IsFastCpu(), 1);
+  EXPECT_EQ(app->GetOpenScreenSaverScore(), 0);
+  const std::vector<std::string> errors = LogErrors();
+  EXPECT_NE(
+      std::find_if(errors.begin(), errors.end(),
+                   [](const std::string& line) { return line.find("levels.xml") != std::string::npos; }),
+      errors.end());
 }
 
 TEST_F(GameAppTest, WithoutInputThePreloaderEndsByItself) {
