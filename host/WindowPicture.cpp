@@ -101,7 +101,8 @@ void WindowPicture::Show(SDL_Window* window, const Viewport& viewport, const REC
     if (Draw(surface, viewport, client_rects[i], &changed)) changed_.push_back(changed);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!changed_.empty()) SDL_UpdateWindowSurfaceRects(window, changed_.data(), static_cast<int>(changed_.size()));
+  if (!changed_.empty())
+    SDL_UpdateWindowSurfaceRects(window, changed_.data(), static_cast<int>(changed_.size()));
 }
 
 void WindowPicture::ShowAll(SDL_Window* window, const Viewport& viewport) {

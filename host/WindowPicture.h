@@ -42,7 +42,7 @@ class WindowPicture {
   std::vector<uint32_t> pixels_;  // blue, green, red, unused
   PictureScaler scaler_;
   std::vector<uint32_t> converted_;  // a scaled region, for surfaces of other layouts
-  std::vector<SDL_Rect> changed_;     // the window rectangles of one update
+  std::vector<SDL_Rect> changed_;    // the window rectangles of one update
 };
 
 }  // namespace host

@@ -74,7 +74,8 @@ void ShowPending(DcObj* dc) {
   if (dc->pending.empty()) return;
   host::DrawTarget target;
   if (host::GetDrawTarget(dc->hwnd, &target))
-    target.picture->Show(target.sdl, target.viewport, dc->pending.data(), static_cast<int>(dc->pending.size()));
+    target.picture->Show(target.sdl, target.viewport, dc->pending.data(),
+                         static_cast<int>(dc->pending.size()));
   dc->pending.clear();
   t_batched.erase(std::remove(t_batched.begin(), t_batched.end(), dc), t_batched.end());
 }
@@ -240,7 +241,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
   return reinterpret_cast<HBRUSH>(brush);
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDc(DcObj{DcObj::kMemory}); }
+HDC CreateCompatibleDC(HDC) { return NewDc(DcObj{DcObj::kMemory, nullptr, {}, nullptr, {}}); }
 
 BOOL DeleteDC(HDC dc) {
   DcObj* obj = FindDc(dc);
@@ -274,7 +275,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (paint == nullptr || !IsWindow(hwnd)) return nullptr;
   *paint = PAINTSTRUCT{};
   host::TakeUpdateRect(hwnd, &paint->rcPaint);
-  paint->hdc = NewDc(DcObj{DcObj::kWindow, hwnd, paint->rcPaint});
+  paint->hdc = NewDc(DcObj{DcObj::kWindow, hwnd, paint->rcPaint, nullptr, {}});
   return paint->hdc;
 }
 
@@ -284,7 +285,7 @@ HDC GetDC(HWND window) {
   if (window == nullptr) return ScreenHandle();
   RECT client;
   if (!GetClientRect(window, &client)) return nullptr;
-  return NewDc(DcObj{DcObj::kWindow, window, client});
+  return NewDc(DcObj{DcObj::kWindow, window, client, nullptr, {}});
 }
 
 int ReleaseDC(HWND window, HDC dc) {

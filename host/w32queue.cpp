@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -193,7 +193,8 @@ void BlockFor(DWORD milliseconds, uint64_t seen) {
   const auto woken = [&] { return state.wakes != seen; };
   if (host::ClockIsVirtual()) {
     // Timers run on the virtual clock: look again now and then.
-    state.changed.wait_for(lock, std::chrono::milliseconds(milliseconds == INFINITE ? 50 : milliseconds), woken);
+    state.changed.wait_for(lock, std::chrono::milliseconds(milliseconds == INFINITE ? 50 : milliseconds),
+                           woken);
     return;
   }
   const uint64_t now = host::NowNanoseconds();

@@ -144,7 +144,8 @@ void GAppWindow::PresentRects(const GRect* rects, int count) {
         // reaches.
         const GRect& rect = rects[i];
         const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
-        const int right = std::min<int>(rect.right, width - 1), bottom = std::min<int>(rect.bottom, height - 1);
+        const int right = std::min<int>(rect.right, width - 1),
+                  bottom = std::min<int>(rect.bottom, height - 1);
         if (right >= left && bottom >= top)
           BitBlt(hdc, left, top, right - left + 1, bottom - top + 1, memory, left, top, SRCCOPY);
       }
