@@ -108,8 +108,10 @@ class GAppWindow {
   bool ClearSurface(IDirectDrawSurface7* surface);
   bool LeaveFullScreen();
 
-  // Presenting and the cursor.
-  void PresentRect(const GRect& rect);
+  // Presenting and the cursor. The back buffer's pixels of the rectangles
+  // (clipped to it) reach the screen in one update of the window system.
+  void PresentRect(const GRect& rect) { PresentRects(&rect, 1); }
+  void PresentRects(const GRect* rects, int count);
   void ShowFirstFrame();
   // Shows or hides the system cursor (the display counter is brought to the
   // matching side, however unbalanced earlier calls were) and repaints. With

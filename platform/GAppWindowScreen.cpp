@@ -130,7 +130,7 @@ bool GAppWindow::LeaveFullScreen() {
   return true;
 }
 
-void GAppWindow::PresentRect(const GRect& rect) {
+void GAppWindow::PresentRects(const GRect* rects, int count) {
   if (ownDc) hdc = GetDC(hwnd);
   if (hdc == nullptr) return;
   HDC memory = CreateCompatibleDC(hdc);
@@ -139,18 +139,26 @@ void GAppWindow::PresentRect(const GRect& rect) {
     backBuffer->Lock();
     previous = SelectObject(memory, backBuffer->GetBitmap());
     if (previous != nullptr) {
-      // Only the buffer's own pixels are copied, however far the rectangle
-      // reaches.
-      const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
-      const int right = std::min<int>(rect.right, width - 1), bottom = std::min<int>(rect.bottom, height - 1);
-      if (right >= left && bottom >= top)
-        BitBlt(hdc, left, top, right - left + 1, bottom - top + 1, memory, left, top, SRCCOPY);
+      for (int i = 0; i < count; ++i) {
+        // Only the buffer's own pixels are copied, however far the rectangle
+        // reaches.
+        const GRect& rect = rects[i];
+        const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
+        const int right = std::min<int>(rect.right, width - 1),
+                  bottom = std::min<int>(rect.bottom, height - 1);
+        if (right >= left && bottom >= top)
+          BitBlt(hdc, left, top, right - left + 1, bottom - top + 1, memory, left, top, SRCCOPY);
+      }
       SelectObject(memory, previous);
     }
     backBuffer->Unlock();
   }
   if (memory != nullptr) DeleteDC(memory);
-  if (ownDc) ReleaseDC(hwnd, hdc);
+  // The copies reach the screen together when the context is given back.
+  if (ownDc)
+    ReleaseDC(hwnd, hdc);
+  else
+    GdiFlush();
 }
 
 void GAppWindow::OnPaintMessage() {

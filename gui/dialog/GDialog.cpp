@@ -1,5 +1,6 @@
 #include "gui/dialog/GDialog.h"
 
+#include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteList.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/ControlInput.h"
@@ -179,6 +180,13 @@ void GDialog::Present(bool drawn, const GRect& rect) {
   if (window != nullptr && drawn) window->PresentRect(rect);
 }
 
+// The areas the pass redrew, each on its own: a frame of a few small moving
+// sprites far apart costs their pixels, not the rectangle around them all.
+void GDialog::PresentDirty() {
+  if (window == nullptr || dirty == nullptr || dirty->Count() == 0) return;
+  window->PresentRects(dirty->At(0), dirty->Count());
+}
+
 void GDialog::RedrawAll() {
   if (sprites != nullptr) {
     for (int i = 0; i < sprites->Count(); ++i) (*sprites->At(i))->drawnFrame = GFixed::FromInt(-10);
@@ -189,6 +197,8 @@ void GDialog::RedrawAll() {
 void GDialog::Repaint(int all) {
   GRect rect;
   if (window != nullptr) window->GetClientRect(rect);
-  const bool drawn = Render(rect, 0, all != 0 ? 0 : data.renderStart);
-  Present(drawn || all != 0, rect);
+  if (Render(rect, 0, all != 0 ? 0 : data.renderStart))
+    PresentDirty();
+  else
+    Present(all != 0, rect);
 }

@@ -129,6 +129,7 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   int IsCurrent(int stateId) const { return current != nullptr && current == handlers[stateId] ? 1 : 0; }
   void DeleteHandlers();
   void Present(bool drawn, const GRect& rect);
+  void PresentDirty();
 
   // The loaded dialog file comes first so that it outlives the controls
   // built from it: controls and looks keep their nodes and may read them

@@ -88,13 +88,21 @@ bool WindowPicture::Draw(SDL_Surface* surface, const Viewport& viewport, const R
 }
 
 void WindowPicture::Show(SDL_Window* window, const Viewport& viewport, const RECT& client_rect) {
+  Show(window, viewport, &client_rect, 1);
+}
+
+void WindowPicture::Show(SDL_Window* window, const Viewport& viewport, const RECT* client_rects, int count) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) return;
+  if (surface == nullptr || count <= 0) return;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_Rect changed{};
-  const bool drawn = Draw(surface, viewport, client_rect, &changed);
+  changed_.clear();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect changed{};
+    if (Draw(surface, viewport, client_rects[i], &changed)) changed_.push_back(changed);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (drawn) SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  if (!changed_.empty())
+    SDL_UpdateWindowSurfaceRects(window, changed_.data(), static_cast<int>(changed_.size()));
 }
 
 void WindowPicture::ShowAll(SDL_Window* window, const Viewport& viewport) {

@@ -28,6 +28,9 @@ class WindowPicture {
   // Shows the client rectangle (exclusive edges) on the window through its
   // viewport and hands the window's changed pixels to the window system.
   void Show(SDL_Window* window, const Viewport& viewport, const RECT& client_rect);
+  // Shows several client rectangles and hands them to the window system in
+  // one update: only their pixels are converted or scaled and sent.
+  void Show(SDL_Window* window, const Viewport& viewport, const RECT* client_rects, int count);
   // Blackens everything around the viewport and shows the whole picture.
   void ShowAll(SDL_Window* window, const Viewport& viewport);
 
@@ -39,6 +42,7 @@ class WindowPicture {
   std::vector<uint32_t> pixels_;  // blue, green, red, unused
   PictureScaler scaler_;
   std::vector<uint32_t> converted_;  // a scaled region, for surfaces of other layouts
+  std::vector<SDL_Rect> changed_;    // the window rectangles of one update
 };
 
 }  // namespace host

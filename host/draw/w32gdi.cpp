@@ -31,7 +31,15 @@ struct DcObj {
   HWND hwnd = nullptr;
   RECT clip{};
   DibSection* selected = nullptr;  // null: the stock bitmap
+  std::vector<RECT> pending;       // picture rectangles copied, not yet shown
 };
+
+// A window context holding this many unshown rectangles shows them at once,
+// so that one never given back still reaches the screen.
+constexpr size_t kMaxPending = 64;
+
+// The window contexts of this thread holding unshown rectangles.
+thread_local std::vector<DcObj*> t_batched;
 
 struct ScreenDc {};
 ScreenDc g_screen_dc;
@@ -61,8 +69,21 @@ HDC NewDc(DcObj obj) {
   return reinterpret_cast<HDC>(dc);
 }
 
+// Shows what the window context received since it last did, in one update.
+void ShowPending(DcObj* dc) {
+  if (dc->pending.empty()) return;
+  host::DrawTarget target;
+  if (host::GetDrawTarget(dc->hwnd, &target))
+    target.picture->Show(target.sdl, target.viewport, dc->pending.data(),
+                         static_cast<int>(dc->pending.size()));
+  dc->pending.clear();
+  t_batched.erase(std::remove(t_batched.begin(), t_batched.end(), dc), t_batched.end());
+}
+
 BOOL FreeDc(HDC dc) {
   auto* obj = reinterpret_cast<DcObj*>(dc);
+  if (FindDc(dc) == nullptr) return FALSE;
+  ShowPending(obj);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_dcs.erase(obj) == 0) return FALSE;
@@ -116,7 +137,7 @@ void CopyRows(const DibSection& dib, int sx, int sy, host::WindowPicture* pictur
   }
 }
 
-BOOL BlitToWindow(const DcObj& dest, int x, int y, int w, int h, const DibSection& dib, int sx, int sy) {
+BOOL BlitToWindow(DcObj& dest, int x, int y, int w, int h, const DibSection& dib, int sx, int sy) {
   host::DrawTarget target;
   if (!host::GetDrawTarget(dest.hwnd, &target)) return FALSE;
   const int rows = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
@@ -139,7 +160,9 @@ BOOL BlitToWindow(const DcObj& dest, int x, int y, int w, int h, const DibSectio
   const int src_y = sc.top + (in_picture.top - target.origin_y - d.top);
   CopyRows(dib, src_x, src_y, &picture, in_picture.left, in_picture.top, in_picture.right - in_picture.left,
            in_picture.bottom - in_picture.top);
-  picture.Show(target.sdl, target.viewport, in_picture);
+  if (dest.pending.empty()) t_batched.push_back(&dest);
+  dest.pending.push_back(in_picture);
+  if (dest.pending.size() >= kMaxPending) ShowPending(&dest);
   return TRUE;
 }
 
@@ -172,6 +195,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 
 BOOL GdiFlush() {
   ++g_flushes;
+  while (!t_batched.empty()) ShowPending(t_batched.back());
   return TRUE;
 }
 
@@ -217,7 +241,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
   return reinterpret_cast<HBRUSH>(brush);
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDc(DcObj{DcObj::kMemory}); }
+HDC CreateCompatibleDC(HDC) { return NewDc(DcObj{DcObj::kMemory, nullptr, {}, nullptr, {}}); }
 
 BOOL DeleteDC(HDC dc) {
   DcObj* obj = FindDc(dc);
@@ -251,7 +275,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (paint == nullptr || !IsWindow(hwnd)) return nullptr;
   *paint = PAINTSTRUCT{};
   host::TakeUpdateRect(hwnd, &paint->rcPaint);
-  paint->hdc = NewDc(DcObj{DcObj::kWindow, hwnd, paint->rcPaint});
+  paint->hdc = NewDc(DcObj{DcObj::kWindow, hwnd, paint->rcPaint, nullptr, {}});
   return paint->hdc;
 }
 
@@ -261,7 +285,7 @@ HDC GetDC(HWND window) {
   if (window == nullptr) return ScreenHandle();
   RECT client;
   if (!GetClientRect(window, &client)) return nullptr;
-  return NewDc(DcObj{DcObj::kWindow, window, client});
+  return NewDc(DcObj{DcObj::kWindow, window, client, nullptr, {}});
 }
 
 int ReleaseDC(HWND window, HDC dc) {

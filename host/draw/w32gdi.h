@@ -1,8 +1,8 @@
 #pragma once
 // GDI: device-independent bitmaps (DIB sections), memory and window device
 // contexts, and the one copy the program makes: BitBlt of a DIB section into
-// a window, which puts the pixels on the screen at once. A DIB section is plain
-// memory here. Only the subset the program calls is declared.
+// a window. A DIB section is plain memory here. Only the subset the program
+// calls is declared.
 
 #include "host/core/w32base.h"
 
@@ -47,7 +47,8 @@ int ReleaseDC(HWND window, HDC dc);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 
-// Nothing is batched, so there is never anything to wait for.
+// Puts on the screen what the calling thread's window contexts have
+// received so far (see BitBlt).
 BOOL GdiFlush();
 
 // What GetObjectA tells of a DIB section: its size (bmHeight positive also
@@ -89,8 +90,12 @@ inline HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap) {
 constexpr DWORD SRCCOPY = 0x00CC0020;
 // Copies w x h pixels from a memory context at (sx, sy) to a window context at
 // (x, y), clipped to the client area (and to the paint rectangle of a
-// BeginPaint context) and to the source bitmap; the screen shows the result
-// when the call returns. Only SRCCOPY from a DIB section into a window.
+// BeginPaint context) and to the source bitmap. The window's picture holds
+// the pixels when the call returns; the screen shows them once the context
+// is given back (ReleaseDC, EndPaint) or GdiFlush is called, all the copies
+// made through one context in one update of the window system, so that a
+// frame of several small changed areas costs only their pixels. Only
+// SRCCOPY from a DIB section into a window.
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, DWORD rop);
 
 struct PAINTSTRUCT {

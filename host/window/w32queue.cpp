@@ -1,8 +1,10 @@
 #include "host/window/w32queue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -30,6 +32,9 @@ struct ThreadQueue {
 struct QueueState {
   std::mutex mutex;
   std::condition_variable changed;
+  // Counts the wake-ups, so that a waiter misses none that comes between
+  // its last look and its wait.
+  uint64_t wakes = 0;
   std::map<DWORD, ThreadQueue> queues;
   host::QueueHooks hooks;
 };
@@ -56,6 +61,10 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void WakeAll(QueueState& state) {
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    ++state.wakes;
+  }
   state.changed.notify_all();
   if (state.hooks.wake_main) state.hooks.wake_main();
 }
@@ -156,19 +165,45 @@ DWORD CheckWaitConditions(DWORD count, const HANDLE* handles, bool wait_all) {
   return WAIT_TIMEOUT;
 }
 
-// Blocks until something may have changed or the time passes.
-void BlockFor(DWORD milliseconds) {
+uint64_t Wakes() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().wakes;
+}
+
+// When the calling thread's next timer is due; UINT64_MAX without timers.
+uint64_t NextTimerDue(const QueueState& state) {
+  uint64_t due = UINT64_MAX;
+  auto it = state.queues.find(GetCurrentThreadId());
+  if (it != state.queues.end())
+    for (const Timer& timer : it->second.timers) due = std::min(due, timer.due_ns);
+  return due;
+}
+
+// Blocks until something may have changed since the wake count was `seen`,
+// a timer of the thread is due, or the time passes. Everything a wait looks
+// at (messages, events, threads ending) wakes the waiters, so an endless
+// wait sleeps until then.
+void BlockFor(DWORD milliseconds, uint64_t seen) {
   QueueState& state = State();
   if (host::IsMainThread() && state.hooks.wait_for_input) {
     state.hooks.wait_for_input(milliseconds);
     return;
   }
   std::unique_lock<std::mutex> lock(state.mutex);
-  if (milliseconds == INFINITE) {
-    state.changed.wait_for(lock, std::chrono::milliseconds(50));
-  } else {
-    state.changed.wait_for(lock, std::chrono::milliseconds(milliseconds));
+  const auto woken = [&] { return state.wakes != seen; };
+  if (host::ClockIsVirtual()) {
+    // Timers run on the virtual clock: look again now and then.
+    state.changed.wait_for(lock, std::chrono::milliseconds(milliseconds == INFINITE ? 50 : milliseconds),
+                           woken);
+    return;
   }
+  const uint64_t now = host::NowNanoseconds();
+  uint64_t until = NextTimerDue(state);
+  if (milliseconds != INFINITE) until = std::min(until, now + uint64_t{milliseconds} * 1000000u);
+  if (until == UINT64_MAX)
+    state.changed.wait(lock, woken);
+  else if (until > now)
+    state.changed.wait_for(lock, std::chrono::nanoseconds(until - now), woken);
 }
 
 }  // namespace
@@ -226,11 +261,13 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 }
 
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last) {
-  while (!PeekMessageA(msg, hwnd, first, last, PM_REMOVE)) {
+  for (;;) {
+    const uint64_t seen = Wakes();
+    if (PeekMessageA(msg, hwnd, first, last, PM_REMOVE)) break;
     if (host::ClockIsVirtual() && host::IsMainThread()) {
       Sleep(1);  // nothing can arrive on the virtual clock without time passing
     } else {
-      BlockFor(INFINITE);
+      BlockFor(INFINITE, seen);
     }
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -251,6 +288,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
   }
   uint64_t deadline = host::NowNanoseconds() + static_cast<uint64_t>(milliseconds) * 1000000u;
   for (;;) {
+    const uint64_t seen = Wakes();
     DWORD result = CheckWaitConditions(count, handles, wait_all != FALSE);
     if (result != WAIT_TIMEOUT) return result;
     if (milliseconds == 0) return WAIT_TIMEOUT;
@@ -264,7 +302,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
     if (milliseconds != INFINITE && now >= deadline) return WAIT_TIMEOUT;
     DWORD left =
         milliseconds == INFINITE ? INFINITE : static_cast<DWORD>((deadline - now + 999999) / 1000000);
-    BlockFor(left);
+    BlockFor(left, seen);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "host/test/w32test.h"
+#include "host/core/w32handle.h"
 #include "host/window/w32queue.h"
+#include "host/system/w32sync.h"
 #include "host/system/w32time.h"
 
 namespace {
@@ -59,6 +61,29 @@ TEST_F(QueueTest, ThreadQuitWakesAWaitingThread) {
   EXPECT_TRUE(PostThreadMessageA(worker_id, WM_QUIT, 0, 0));
   worker.join();
   EXPECT_TRUE(got_quit);
+}
+
+// An endless wait sleeps until something it looks at changes: the thread's
+// own timer coming due, or an event set by another thread.
+TEST_F(QueueTest, AnEndlessWaitEndsForTheThreadsTimerAndForAnEvent) {
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<bool> waiting{false};
+  std::atomic<DWORD> woke{WAIT_FAILED};
+  UINT timer_message = 0;
+  std::thread worker([&] {
+    host::SetWindowTimer(nullptr, WM_USER + 5, 20);
+    MSG msg;
+    if (GetMessageA(&msg, nullptr, 0, 0)) timer_message = msg.message;
+    host::KillWindowTimer(nullptr, WM_USER + 5);
+    waiting = true;
+    woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLEVENTS);
+  });
+  while (!waiting) std::this_thread::yield();
+  SetEvent(event);
+  worker.join();
+  EXPECT_EQ(timer_message, static_cast<UINT>(WM_USER + 5));
+  EXPECT_EQ(woke.load(), WAIT_OBJECT_0);
+  CloseHandle(event);
 }
 
 TEST_F(QueueTest, PostingToAThreadWithoutQueueFails) {

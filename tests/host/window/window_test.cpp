@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -237,6 +238,7 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   SDL_SetWindowSize(target.sdl, 1000, 500);
   Drain();
   ASSERT_TRUE(BitBlt(window_dc, 0, 0, 400, 300, memory, 0, 0, SRCCOPY));
+  GdiFlush();
   int w = 0, h = 0;
   const std::vector<uint8_t> shown = w32test::ReadWindowPixels(hwnd, &w, &h);
   ASSERT_EQ(w, 1000);
@@ -276,6 +278,66 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(hwnd, window_dc);
+}
+
+// Copies through one window context reach the screen together when it is
+// given back, and several small rectangles show exactly what one copy of
+// the whole picture shows, 1:1 and scaled (where the pixels around a
+// rectangle blend with their neighbours).
+TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
+  const RECT changed[] = {
+      {0, 0, 37, 21}, {37, 0, 90, 21}, {150, 101, 213, 166}, {351, 252, 400, 300}, {5, 280, 6, 281}};
+  for (const SDL_Point size :
+       {SDL_Point{400, 300}, SDL_Point{1000, 500}, SDL_Point{800, 600}, SDL_Point{1919, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    SetUp();
+    HWND hwnd = Make(0, WS_POPUP);
+    host::DrawTarget target;
+    ASSERT_TRUE(host::GetDrawTarget(hwnd, &target));
+    SDL_SetWindowSize(target.sdl, size.x, size.y);
+    Drain();
+    HDC window_dc = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(window_dc);
+    void* bits = nullptr;
+    HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    auto* bytes = static_cast<uint8_t*>(bits);
+    uint32_t seed = 7;
+    const auto fill = [&](const RECT& r) {
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+          for (int c = 0; c < 3; ++c)
+            bytes[y * 1200 + x * 3 + c] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    };
+    const auto shown = [&] {
+      int w = 0, h = 0;
+      return w32test::ReadWindowPixels(hwnd, &w, &h);
+    };
+    fill(RECT{0, 0, 400, 300});
+    ASSERT_TRUE(BitBlt(window_dc, 0, 0, 400, 300, memory, 0, 0, SRCCOPY));
+    ReleaseDC(hwnd, window_dc);
+    const std::vector<uint8_t> before = shown();
+
+    for (const RECT& r : changed) fill(r);
+    window_dc = GetDC(hwnd);
+    for (const RECT& r : changed)
+      ASSERT_TRUE(BitBlt(window_dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top,
+                         SRCCOPY));
+    EXPECT_EQ(shown(), before) << "nothing shows before the context is given back";
+    ReleaseDC(hwnd, window_dc);
+    const std::vector<uint8_t> in_parts = shown();
+    EXPECT_NE(in_parts, before);
+
+    window_dc = GetDC(hwnd);
+    ASSERT_TRUE(BitBlt(window_dc, 0, 0, 400, 300, memory, 0, 0, SRCCOPY));
+    GdiFlush();
+    EXPECT_EQ(shown(), in_parts) << "the whole picture copied at once shows the same";
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, window_dc);
+  }
 }
 
 TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
