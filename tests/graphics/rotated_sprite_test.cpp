@@ -221,9 +221,9 @@ std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
 
 // The cache is blanked only where the last resampling wrote, and kept for
 // the next picture of the same size and mode: after any sequence of turns,
-// shrinking, growth and new pictures it holds exactly what a fresh cache
-// would, and a new picture or colour table is resampled, never drawn from
-// the old one.
+// shrinking, growth and new pictures (some shrinking at once) it holds
+// exactly what a fresh cache would, and a new picture or colour table is
+// resampled, never drawn from the old one.
 TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
   Frames frames(8);
   const int first = frames.Add(30, 30, 2), second = frames.Add(30, 30, 2), values = frames.Add(30, 30, 10),
@@ -241,7 +241,7 @@ TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
     float angle, scale;
     const uint32_t* table;
   } steps[] = {{first, 0, 1.0f, nullptr},     {first, 45, 1.0f, nullptr},    {first, 50, 0.4f, nullptr},
-               {first, 10, 0.7f, nullptr},    {second, 10, 0.7f, nullptr},   {second, 200, 0.3f, nullptr},
+               {first, 10, 0.7f, nullptr},    {second, 200, 0.3f, nullptr},  {second, 20, 0.6f, nullptr},
                {first, 200, 0.3f, nullptr},   {values, 33, 0.9f, tables[0]}, {values, 33, 0.9f, tables[1]},
                {values, 90, 0.5f, tables[1]}, {larger, 90, 0.5f, nullptr},   {larger, 300, 1.5f, nullptr},
                {larger, 301, 0.2f, nullptr},  {first, 120, 0.8f, nullptr}};
