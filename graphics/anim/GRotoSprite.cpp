@@ -72,8 +72,8 @@ void GRotoSprite::Update() {
   if ((turned || newPicture || x != drawnX || y != drawnY) && image != nullptr) {
     bool rebuild = newPicture;
     if (newPicture) {
-      // Kept aside for the new picture's cache when that has the same size
-      // and mode, as a particle's next frame or next effect usually has.
+      // Kept aside for the new picture's cache when it is large enough and
+      // of the same mode, as for a particle's next frame or next effect.
       delete spareCache;
       spareCache = cachedImage;
       cachedImage = nullptr;
@@ -120,7 +120,8 @@ void GRotoSprite::Update() {
 
 // A square that holds the frame turned any way at the largest scale seen,
 // blank (transparent where it has a plane) until it is filled: the spare one
-// when it fits, else a new one.
+// when it is large enough (only the transform's size from the top-left
+// corner is ever drawn), else a new one.
 void GRotoSprite::MakeCache(const GImage& frame) {
   const float s = transform.scale * std::max(transform.scaleX, transform.scaleY);
   cacheScale = s > 1.0f ? s : 1.0f;
@@ -133,7 +134,7 @@ void GRotoSprite::MakeCache(const GImage& frame) {
   blendMode = frame.type;
   if (frame.type == dmTablePlane) blendMode = dmPlane;
   if (frame.type == dmTablePlaneAlpha) blendMode = dmPlaneAlpha;
-  if (spareCache != nullptr && spareCache->width == n && spareCache->type == blendMode) {
+  if (spareCache != nullptr && spareCache->width >= n && spareCache->type == blendMode) {
     cachedImage = spareCache;
     spareCache = nullptr;
     return;

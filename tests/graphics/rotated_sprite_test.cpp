@@ -220,7 +220,7 @@ std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
 }
 
 // The cache is blanked only where the last resampling wrote, and kept for
-// the next picture of the same size and mode: after any sequence of turns,
+// the next picture of the same mode that it can hold: after any sequence of turns,
 // shrinking, growth and new pictures (some shrinking at once) it holds
 // exactly what a fresh cache would, and a new picture or colour table is
 // resampled, never drawn from the old one.
