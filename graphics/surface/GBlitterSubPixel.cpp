@@ -129,9 +129,9 @@ void SubPixelWeights(int fx, int fy, int32_t weights[4]) {
 }
 
 // The named entry points: four mirrors per mode, with or without alpha.
-// The plane-alpha members, whose unmirrored rows run byte-wise, are built
-// for each processor like the whole-pixel members; the others' per-pixel
-// loops gain nothing from that.
+// The unmirrored plane-alpha rows go through the row blends, built for each
+// processor; the per-pixel loops gain nothing from processor-specific
+// copies.
 #define QUORVEL_SUBPIXEL_MEMBER(name, mirror, Op, clones)                                              \
   clones void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
                    const GRect* clip) {                                                                \
@@ -147,7 +147,7 @@ void SubPixelWeights(int fx, int fy, int32_t weights[4]) {
       member(Blit##name##MirrorY, 2, Op, clones) member(Blit##name##MirrorXY, 3, Op, clones)
 
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, PlaneSubPixel, OpPlane, )
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha, QUORVEL_BLIT_CLONES)
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha, )
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, LightenSubPixel, OpLighten, )
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, DarkenSubPixel, OpDarken, )
 
