@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/surface/BlendKernels.h"
 #include "graphics/surface/GBlitter.h"
 #include "graphics/surface/GDibSurface.h"
 
@@ -117,6 +118,45 @@ void BM_FillRect(benchmark::State& state) {
   Frames(state, [&] { FillRect24(screen.surface, 0x336699, &all); });
 }
 
+// The plane-alpha row blends of each build over a sprite-sized area: 40 x
+// 40 pixels of discs at half strength, the size of a bubble or a particle,
+// where the row's last pixels weigh as much as its vector blocks.
+constexpr int kSprite = 40;
+
+const BlendKernels* Build(int64_t index) { return index == 0 ? &kBlendPlainKernels : BlendVectorKernels(); }
+
+template <class Row>
+void SpriteRows(benchmark::State& state, Row row) {
+  const BlendKernels* build = Build(state.range(0));
+  if (build == nullptr) {
+    state.SkipWithError("no vector build here");
+    return;
+  }
+  state.SetLabel(build->name);
+  const auto image = RandomImage(2, 1, PlaneKind::Discs);
+  std::vector<uint8_t> target(size_t{kSprite} * kSprite * 3, 90);
+  for (auto _ : state) {
+    for (int r = 0; r < kSprite; ++r) row(*build, target.data() + r * kSprite * 3, *image, r);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+
+// Argument: 0 the plain build, 1 the vector one.
+void BM_PlaneAlphaRows(benchmark::State& state) {
+  SpriteRows(state, [](const BlendKernels& b, uint8_t* d, const GImage& image, int r) {
+    b.planeAlphaRow(d, image.GetPixels() + r * image.GetPitch(), image.GetPlane() + r * image.width, kSprite,
+                    128);
+  });
+}
+
+void BM_PlaneAlphaSubPixelRows(benchmark::State& state) {
+  SpriteRows(state, [](const BlendKernels& b, uint8_t* d, const GImage& image, int r) {
+    b.planeAlphaSubPixelRow(d, image.GetPixels() + r * image.GetPitch(), image.GetPlane() + r * image.width,
+                            image.GetPitch(), image.width, kSprite, 100, 60, 128);
+  });
+}
+
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Opaque);
 BENCHMARK(BM_PlaneBlend)->Arg(0)->Arg(1);
@@ -125,6 +165,8 @@ BENCHMARK(BM_AlphaBlend);
 BENCHMARK(BM_PlaneSubPixel)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaneAlphaSubPixel)->Arg(0)->Arg(1);
 BENCHMARK(BM_FillRect);
+BENCHMARK(BM_PlaneAlphaRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelRows)->Arg(0)->Arg(1);
 
 // Keeps the real time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -162,6 +204,9 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("sub-pixel (discs) / opaque copy", "BM_PlaneSubPixel/1", "BM_Opaque");
   reporter.PrintRatio("sub-pixel alpha (discs) / opaque", "BM_PlaneAlphaSubPixel/1", "BM_Opaque");
   reporter.PrintRatio("rectangle fill / memcpy", "BM_FillRect", "BM_Memcpy");
+  reporter.PrintRatio("sprite plane alpha, vector / plain", "BM_PlaneAlphaRows/1", "BM_PlaneAlphaRows/0");
+  reporter.PrintRatio("sprite sub-pixel, vector / plain", "BM_PlaneAlphaSubPixelRows/1",
+                      "BM_PlaneAlphaSubPixelRows/0");
   benchmark::Shutdown();
   return 0;
 }

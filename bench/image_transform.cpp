@@ -9,6 +9,7 @@
 
 #include "graphics/anim/GImageTransform.h"
 #include "graphics/anim/GRotoSprite.h"
+#include "graphics/anim/ResampleKernels.h"
 #include "graphics/sprite/GRotatingSprite.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDibSurface.h"
@@ -42,6 +43,33 @@ void BM_ResampleParticle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResampleParticle);
+
+// The colour-and-plane resampling of each build: a 32 x 32 disc, the size of
+// the game's particles, turning a degree per frame at the scale of a
+// particle halfway through its life. Argument: 0 the plain build, 1 the
+// vector one.
+void BM_ResampleParticleBuild(benchmark::State& state) {
+  const ResampleKernels* build = state.range(0) == 0 ? &kResamplePlainKernels : ResampleVectorKernels();
+  if (build == nullptr) {
+    state.SkipWithError("no vector build here");
+    return;
+  }
+  state.SetLabel(build->name);
+  ImagePtr source(GImage::Create(32, 32, 0, 2, nullptr, nullptr));
+  FillRandom(*source);
+  ImagePtr cache(GImage::Create(48, 48, 0, 2, nullptr, nullptr));
+  const ResampleJob job{cache->GetPixels(), cache->GetPlane(),   cache->GetPitch(),
+                        cache->width,       source->GetPixels(), source->GetPlane(),
+                        source->GetPitch(), source->width,       source->height};
+  GImageTransform t;
+  int angle = 0;
+  for (auto _ : state) {
+    RotateScaleTransform(t, 32, 32, static_cast<float>(angle++ % 360), 0.6f, 1, 1, nullptr);
+    build->colourPlane(job, walk::Start(t, t.bounds.left, t.bounds.top), t.GetWidth() - 1, t.GetHeight() - 1);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ResampleParticleBuild)->Arg(0)->Arg(1);
 
 // Both sprites with their cache off, turning a degree per frame.
 template <typename Sprite>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/MathRoutines.h"
+#include "graphics/anim/ResampleKernels.h"
 #include "graphics/anim/TransformWalk.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/BlitFrame.h"
@@ -184,23 +185,13 @@ int ResampleColour(GImage* destination, const GImage* source, const GImageTransf
 
 int ResampleColourPlane(GImage* destination, const GImage* source, const GImageTransform& t) {
   if (!HasColour(destination) || !HasColour(source) || !HasPlane(destination) || !HasPlane(source)) return 0;
-  uint8_t* out = destination->GetPixels();
-  uint8_t* outPlane = destination->GetPlane();
-  const uint8_t* in = source->GetPixels();
-  const uint8_t* inPlane = source->GetPlane();
-  const int outPitch = destination->GetPitch(), inPitch = source->GetPitch();
-  const int outWidth = destination->width, inWidth = source->width;
-  Fill(
-      destination, source, t, t.GetWidth() - 1, t.GetHeight() - 1,
-      [&](int col, int row, const walk::Sample& s) {
-        PutColour(out + row * outPitch + col * 3, walk::SampleColour(in, inPitch, s, 0),
-                  walk::SampleColour(in, inPitch, s, 1), walk::SampleColour(in, inPitch, s, 2));
-        outPlane[row * outWidth + col] = static_cast<uint8_t>(walk::SamplePlane(inPlane, inWidth, s));
-      },
-      [&](int col, int row) {
-        PutColour(out + row * outPitch + col * 3, 255, 255, 255);
-        outPlane[row * outWidth + col] = 255;
-      });
+  walk::BlockHold pixels(destination->GetPixelBlock()), plane(destination->GetPlaneBlock());
+  const ResampleJob job{destination->GetPixels(), destination->GetPlane(), destination->GetPitch(),
+                        destination->width,       source->GetPixels(),     source->GetPlane(),
+                        source->GetPitch(),       source->width,           source->height};
+  ResampleBestKernels().colourPlane(job, walk::Start(t, t.bounds.left, t.bounds.top),
+                                    std::min(t.GetWidth() - 1, static_cast<int>(destination->width)),
+                                    std::min(t.GetHeight() - 1, static_cast<int>(destination->height)));
   return 1;
 }
 

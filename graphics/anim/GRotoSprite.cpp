@@ -23,10 +23,17 @@ float AngleBelow360(float angle) {
   return angle >= 360.0f ? 0.0f : angle;
 }
 
-void ClearImage(GImage& image) {
-  if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3)
-    std::memset(p, 0, GImage::ColourBlockSize(image.width, image.height));
-  if (uint8_t* p = image.GetPlane()) std::memset(p, 255, GImage::PlaneBlockSize(image.width, image.height));
+// Blanks the top-left cols x rows of the image: black, transparent.
+void ClearImage(GImage& image, int cols, int rows) {
+  cols = std::min(cols, static_cast<int>(image.width));
+  rows = std::min(rows, static_cast<int>(image.height));
+  if (cols <= 0 || rows <= 0) return;
+  if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3) {
+    for (int r = 0; r < rows; ++r) std::memset(p + r * image.GetPitch(), 0, static_cast<size_t>(cols) * 3);
+  }
+  if (uint8_t* p = image.GetPlane()) {
+    for (int r = 0; r < rows; ++r) std::memset(p + r * image.width, 255, static_cast<size_t>(cols));
+  }
 }
 
 bool IsPlaneMode(int mode) { return mode == dmPlane || mode == dmPlaneAlpha; }
@@ -41,7 +48,10 @@ GRotoSprite::GRotoSprite() {
   drawnFrame = GFixed::FromInt(-1);
 }
 
-GRotoSprite::~GRotoSprite() { DropCache(); }
+GRotoSprite::~GRotoSprite() {
+  DropCache();
+  delete spareCache;
+}
 
 GImage* GRotoSprite::FrameImage() const {
   return bitmapStore != nullptr ? bitmapStore->GetImage(frame.ToInt()) : nullptr;
@@ -61,7 +71,13 @@ void GRotoSprite::Update() {
   const GImage* image = FrameImage();
   if ((turned || newPicture || x != drawnX || y != drawnY) && image != nullptr) {
     bool rebuild = newPicture;
-    if (newPicture) DropCache();
+    if (newPicture) {
+      // Kept aside for the new picture's cache when it is large enough and
+      // of the same mode, as for a particle's next frame or next effect.
+      delete spareCache;
+      spareCache = cachedImage;
+      cachedImage = nullptr;
+    }
     if (turned || rebuild) {
       mapped = RotateScaleTransform(transform, image->width, image->height, angle, scale, scaleX, scaleY,
                                     nullptr) != 0;
@@ -78,8 +94,14 @@ void GRotoSprite::Update() {
       }
       if (rebuild && cachedImage != nullptr) {
         // Blank first: the resamplers leave the rest of a larger cache, and
-        // a sub-pixel blit reads one column and row past the rectangle.
-        ClearImage(*cachedImage);
+        // a sub-pixel blit reads one column and row past the rectangle. The
+        // resamplers and the blits stay inside the transform's size from the
+        // top-left corner, so only that of the last and of this resampling
+        // can hold anything but blank.
+        const int w = transform.GetWidth(), h = transform.GetHeight();
+        ClearImage(*cachedImage, std::max(usedWidth, w), std::max(usedHeight, h));
+        usedWidth = w;
+        usedHeight = h;
         if (image->type == dmTablePlaneAlpha || image->type == dmTablePlane) {
           ResampleIndexedPlane(cachedImage, image, colourTable, transform);
         } else {
@@ -97,7 +119,9 @@ void GRotoSprite::Update() {
 }
 
 // A square that holds the frame turned any way at the largest scale seen,
-// blank (transparent where it has a plane) until it is filled.
+// blank (transparent where it has a plane) until it is filled: the spare one
+// when it is large enough (only the transform's size from the top-left
+// corner is ever drawn), else a new one.
 void GRotoSprite::MakeCache(const GImage& frame) {
   const float s = transform.scale * std::max(transform.scaleX, transform.scaleY);
   cacheScale = s > 1.0f ? s : 1.0f;
@@ -110,6 +134,13 @@ void GRotoSprite::MakeCache(const GImage& frame) {
   blendMode = frame.type;
   if (frame.type == dmTablePlane) blendMode = dmPlane;
   if (frame.type == dmTablePlaneAlpha) blendMode = dmPlaneAlpha;
+  if (spareCache != nullptr && spareCache->width >= n && spareCache->type == blendMode) {
+    cachedImage = spareCache;
+    spareCache = nullptr;
+    return;
+  }
+  delete spareCache;
+  spareCache = nullptr;
   // Every cache gets a plane, so that a frame with one keeps it.
   GMemBlock* plane = GMemBlock::Create(GImage::PlaneBlockSize(n, n), nullptr);
   if (plane == nullptr) return;
@@ -117,6 +148,7 @@ void GRotoSprite::MakeCache(const GImage& frame) {
   cachedImage = GImage::Create(static_cast<int16_t>(n), static_cast<int16_t>(n), 0,
                                static_cast<uint8_t>(blendMode), nullptr, plane);
   if (cachedImage == nullptr) plane->Destroy();
+  usedWidth = usedHeight = 0;
 }
 
 void GRotoSprite::Place() {

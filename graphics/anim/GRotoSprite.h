@@ -67,4 +67,10 @@ class GRotoSprite : public GSprite {
 
   // False while the scales are refused (0.01 or less): nothing is drawn.
   bool mapped = false;
+  // The cache of the previous picture, blank outside usedWidth x usedHeight
+  // as the cache is, for the next one to take.
+  GImage* spareCache = nullptr;
+  // The top-left part of the cache outside which it is blank.
+  int usedWidth = 0;
+  int usedHeight = 0;
 };

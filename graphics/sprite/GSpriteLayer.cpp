@@ -15,6 +15,15 @@ namespace {
 
 bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
 
+// Screens hold thousands of sprites, most of them hidden, each in a block of
+// its own: the walks over them ask for the sprite a few places on while they
+// test this one.
+constexpr int kPrefetchDistance = 8;
+
+void Prefetch(const GSpriteList& list, int i) {
+  if (i + kPrefetchDistance < list.Count()) __builtin_prefetch(*list.At(i + kPrefetchDistance));
+}
+
 // The change test. A whole-pixel sprite compares the integer parts of its
 // position, a sub-pixel sprite the exact values; both are tested on their
 // mirror. The colour table counts only for sprites whose own mode member
@@ -227,7 +236,10 @@ bool DrawsAtWholeSubPixel(uint8_t mode) {
 
 int GSpriteLayer::Update() {
   if (sprites == nullptr) return 1;
-  for (int i = 0; i < sprites->Count(); ++i) (*sprites->At(i))->Update();
+  for (int i = 0; i < sprites->Count(); ++i) {
+    Prefetch(*sprites, i);
+    (*sprites->At(i))->Update();
+  }
   return 1;
 }
 
@@ -268,12 +280,17 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
   // Collect what must be redrawn.
   dirty->Clear();
   if (seed != 0 && !IsEmpty(rect)) dirty->Push(rect);
+  live.clear();
   for (int i = first; i < sprites->Count(); ++i) {
+    Prefetch(*sprites, i);
     GSprite& s = **sprites->At(i);
     if (!s.visible && !s.drawnVisible) {
-      s.change = scUnchanged;
+      // Written only when it changes, so that the many hidden sprites of a
+      // screen stay clean in the cache.
+      if (s.change != scUnchanged) s.change = scUnchanged;
       continue;
     }
+    live.push_back(&s);
     UpdateSpriteRect(s);
   }
   if (dirty->Count() == 0) return false;
@@ -282,11 +299,9 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
   if (fill == 1) {
     for (int i = 0; i < dirty->Count(); ++i) FillRect24(target, fillColour, dirty->At(i));
   }
-  for (int i = first; i < sprites->Count(); ++i) {
-    GSprite& s = **sprites->At(i);
-    if (!s.visible && !s.drawnVisible) continue;
-    DrawSprite(s);
-    if (s.change != scUnchanged) RememberDrawn(s);
+  for (GSprite* s : live) {
+    DrawSprite(*s);
+    if (s->change != scUnchanged) RememberDrawn(*s);
   }
   target->Unlock();
   rect = *dirty->At(0);

@@ -16,6 +16,7 @@
 // dialog stack passes to the top screen; the input hooks here do nothing.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/GRect.h"
 
@@ -95,4 +96,8 @@ class GSpriteLayer {
   void UpdateSpriteRect(GSprite& sprite);
   void DrawSprite(GSprite& sprite);
   void Blit(const GSprite& sprite, const GImage& image, const GRect* clip);
+
+  // The sprites a pass found shown now or when last drawn, in order: the
+  // only ones it draws.
+  std::vector<GSprite*> live;
 };

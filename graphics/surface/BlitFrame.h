@@ -48,22 +48,6 @@ inline bool ClipArea(const GImage& target, int x, int y, int spanWidth, int span
   return true;
 }
 
-// Pixels handled per run by the plane-alpha rows below.
-constexpr int kRun = 128;
-
-// The plane-alpha strength (255 - plane) * alpha of n pixels, repeated for
-// the three bytes of each, so that the blend that follows reads every array
-// with the same step, one byte at a time, which the compiler vectorises.
-__attribute__((always_inline)) inline void Strengths(const int32_t* planeValues, int n, int alpha,
-                                                     int32_t* strength) {
-  for (int i = 0; i < n; ++i) {
-    const int32_t e = (255 - planeValues[i]) * alpha;
-    strength[3 * i] = e;
-    strength[3 * i + 1] = e;
-    strength[3 * i + 2] = e;
-  }
-}
-
 // The unmirrored image coordinate k of a span of n, read mirrored or not.
 template <bool kMirror>
 constexpr int Mirrored(int k, int n) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "graphics/surface/BlendKernels.h"
 #include "graphics/surface/BlitFrame.h"
 
 namespace {
@@ -169,23 +170,6 @@ inline void Combine(uint8_t* d, const Bgr& c, int p, Params params) {
   d[2] = static_cast<uint8_t>(skip ? d[2] : r);
 }
 
-// The plane-alpha rule over a row of unmirrored pixels, run by run, as the
-// byte-wise d + ((e * (c - d)) >> 16): the same values as Combine gives.
-__attribute__((always_inline)) inline void PlaneAlphaRow(uint8_t* d, const uint8_t* c, const uint8_t* plane,
-                                                         int width, int alpha) {
-  int32_t planeValues[blit::kRun];
-  int32_t strength[3 * blit::kRun];
-  for (int start = 0; start < width; start += blit::kRun) {
-    const int n = std::min(blit::kRun, width - start);
-    for (int i = 0; i < n; ++i) planeValues[i] = plane[start + i];
-    blit::Strengths(planeValues, n, alpha, strength);
-    uint8_t* out = d + 3 * start;
-    const uint8_t* in = c + 3 * start;
-    for (int k = 0; k < 3 * n; ++k)
-      out[k] = static_cast<uint8_t>(out[k] + ((strength[k] * (in[k] - out[k])) >> 16));
-  }
-}
-
 // The frame: clip, then walk the area row by row; a mirror only changes
 // where each source row starts and which way it is read. Always inlined, so
 // that each entry point's processor-specific copy holds its own loop.
@@ -212,8 +196,8 @@ __attribute__((always_inline)) inline void Blit(GImage* target, const GImage* so
       std::memcpy(row, s, static_cast<size_t>(area.width) * 3);
     } else if constexpr (std::is_same_v<Source, DirectSource> && std::is_same_v<Op, OpPlaneAlpha> &&
                          !kMirrorX) {
-      PlaneAlphaRow(row, s, plane + static_cast<ptrdiff_t>(r) * source->width + col, area.width,
-                    params.alpha);
+      BlendBestKernels().planeAlphaRow(row, s, plane + static_cast<ptrdiff_t>(r) * source->width + col,
+                                       area.width, params.alpha);
     } else {
       const uint8_t* p = Op::kPlane ? plane + static_cast<ptrdiff_t>(r) * source->width + col : nullptr;
       for (int i = 0; i < area.width; ++i) {

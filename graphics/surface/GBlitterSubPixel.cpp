@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "graphics/surface/BlendKernels.h"
 #include "graphics/surface/BlitFrame.h"
 #include "graphics/surface/GBlitter.h"
 
@@ -72,32 +73,6 @@ struct OpDarken {
   }
 };
 
-// The plane-alpha rule over a row of unmirrored pixels, run by run, with
-// the filtered plane and colour computed byte-wise: the same values as
-// OpPlaneAlpha gives (a transparent pixel has strength 0 and stays).
-// `down` and `colourDown` lead to the next source row in the read direction.
-__attribute__((always_inline)) inline void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own,
-                                                                 const uint8_t* q, ptrdiff_t down,
-                                                                 ptrdiff_t colourDown, int width,
-                                                                 const int32_t* w, int alpha) {
-  int32_t planeValues[blit::kRun];
-  int32_t strength[3 * blit::kRun];
-  for (int start = 0; start < width; start += blit::kRun) {
-    const int n = std::min(blit::kRun, width - start);
-    const uint8_t* p = q + start;
-    for (int i = 0; i < n; ++i)
-      planeValues[i] = (w[0] * p[i] + w[1] * p[i + 1] + w[2] * p[i + down] + w[3] * p[i + down + 1]) >> 16;
-    blit::Strengths(planeValues, n, alpha, strength);
-    uint8_t* out = d + 3 * start;
-    const uint8_t* c = own + 3 * start;
-    for (int k = 0; k < 3 * n; ++k) {
-      const int K =
-          (w[0] * c[k] + w[1] * c[k + 3] + w[2] * c[k + colourDown] + w[3] * c[k + colourDown + 3]) >> 16;
-      out[k] = static_cast<uint8_t>(out[k] + ((strength[k] * (K - out[k])) >> 16));
-    }
-  }
-}
-
 template <class Op, int kMirror>
 __attribute__((always_inline)) inline void BlitSubPixel(GImage* target, const GImage* source, int16_t x,
                                                         int16_t y, int16_t fx, int16_t fy, uint8_t alpha,
@@ -125,8 +100,8 @@ __attribute__((always_inline)) inline void BlitSubPixel(GImage* target, const GI
     const uint8_t* q = plane + static_cast<ptrdiff_t>(r) * width + col;
     const uint8_t* own = Op::kColour ? pixels + r * colourStride + col * 3 : nullptr;
     if constexpr (std::is_same_v<Op, OpPlaneAlpha> && !kMirrorX) {
-      PlaneAlphaSubPixelRow(row, own, q, planeDown, kMirrorY ? -colourStride : colourStride, area.width,
-                            weights, alpha);
+      BlendBestKernels().planeAlphaSubPixelRow(row, own, q, kMirrorY ? -colourStride : colourStride,
+                                               planeDown, area.width, fx, fy, alpha);
       continue;
     }
     for (int i = 0; i < area.width; ++i) {
@@ -154,9 +129,9 @@ void SubPixelWeights(int fx, int fy, int32_t weights[4]) {
 }
 
 // The named entry points: four mirrors per mode, with or without alpha.
-// The plane-alpha members, whose unmirrored rows run byte-wise, are built
-// for each processor like the whole-pixel members; the others' per-pixel
-// loops gain nothing from that.
+// The unmirrored plane-alpha rows go through the row blends, built for each
+// processor; the per-pixel loops gain nothing from processor-specific
+// copies.
 #define QUORVEL_SUBPIXEL_MEMBER(name, mirror, Op, clones)                                              \
   clones void name(GImage* target, const GImage* source, int16_t x, int16_t y, int16_t fx, int16_t fy, \
                    const GRect* clip) {                                                                \
@@ -172,7 +147,7 @@ void SubPixelWeights(int fx, int fy, int32_t weights[4]) {
       member(Blit##name##MirrorY, 2, Op, clones) member(Blit##name##MirrorXY, 3, Op, clones)
 
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, PlaneSubPixel, OpPlane, )
-QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha, QUORVEL_BLIT_CLONES)
+QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, PlaneAlphaSubPixel, OpPlaneAlpha, )
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_ALPHA_MEMBER, LightenSubPixel, OpLighten, )
 QUORVEL_SUBPIXEL_MODE(QUORVEL_SUBPIXEL_MEMBER, DarkenSubPixel, OpDarken, )
 

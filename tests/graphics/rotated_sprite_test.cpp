@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/anim/GImageTransform.h"
 #include "graphics/anim/GRotoSprite.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GRotatingSprite.h"
@@ -191,6 +192,75 @@ TEST(RotatedSprites, CacheGrowsWithTheScale) {
     EXPECT_EQ(roto.cachedImage->width, step.rotoSide);
     EXPECT_GE(roto.cachedImage->width, roto.transform.GetWidth());
     EXPECT_EQ(rotating.cachedImage->width, step.rotatingSide);
+  }
+}
+
+// The whole cache, colour and plane, as a fresh blank cache of its size
+// holds once the sprite's frame is resampled into it with its transform.
+std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
+  const GImage& cache = *roto.cachedImage;
+  std::unique_ptr<GImage> fresh(GImage::Create(cache.width, cache.height, 0, cache.type, nullptr, nullptr));
+  std::memset(fresh->GetPlane(), 255, GImage::PlaneBlockSize(cache.width, cache.height));
+  if (UsesColourTable(frame.type)) {
+    ResampleIndexedPlane(fresh.get(), &frame, roto.colourTable, roto.transform);
+  } else {
+    ResampleImage(fresh.get(), &frame, roto.transform);
+  }
+  for (int y = 0; y < cache.height; ++y) {
+    for (int x = 0; x < cache.width; ++x) {
+      const int at = y * cache.width + x;
+      if (std::memcmp(cache.GetPixels() + y * cache.GetPitch() + 3 * x,
+                      fresh->GetPixels() + y * fresh->GetPitch() + 3 * x, 3) != 0 ||
+          cache.GetPlane()[at] != fresh->GetPlane()[at]) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return "";
+}
+
+// The cache is blanked only where the last resampling wrote, and kept for
+// the next picture of the same mode that it can hold: after any sequence of turns,
+// shrinking, growth and new pictures (some shrinking at once) it holds
+// exactly what a fresh cache would, and a new picture or colour table is
+// resampled, never drawn from the old one.
+TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
+  Frames frames(8);
+  const int first = frames.Add(30, 30, 2), second = frames.Add(30, 30, 2), values = frames.Add(30, 30, 10),
+            larger = frames.Add(40, 26, 2);
+  uint32_t tables[2][256];
+  for (int i = 0; i < 256; ++i) {
+    tables[0][i] = static_cast<uint32_t>(i * 0x010203);
+    tables[1][i] = static_cast<uint32_t>((255 - i) * 0x030201);
+  }
+  GRotoSprite roto;
+  roto.SetBitmapStore(frames.store.get());
+  roto.visible = 1;
+  const struct {
+    int frame;
+    float angle, scale;
+    const uint32_t* table;
+  } steps[] = {{first, 0, 1.0f, nullptr},     {first, 45, 1.0f, nullptr},    {first, 50, 0.4f, nullptr},
+               {first, 10, 0.7f, nullptr},    {second, 200, 0.3f, nullptr},  {second, 20, 0.6f, nullptr},
+               {first, 200, 0.3f, nullptr},   {values, 33, 0.9f, tables[0]}, {values, 33, 0.9f, tables[1]},
+               {values, 90, 0.5f, tables[1]}, {larger, 90, 0.5f, nullptr},   {larger, 300, 1.5f, nullptr},
+               {larger, 301, 0.2f, nullptr},  {first, 120, 0.8f, nullptr}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.frame) + " at " + std::to_string(step.angle) + ", scale " +
+                 std::to_string(step.scale));
+    roto.frame = GFixed::FromInt(step.frame);
+    roto.angle = step.angle;
+    roto.scale = step.scale;
+    roto.colourTable = step.table;
+    roto.Update();
+    ASSERT_NE(roto.cachedImage, nullptr);
+    EXPECT_EQ(CacheDifference(roto, *frames.Image(step.frame)), "");
+    // What the layer does after drawing: the picture now shown is the one
+    // the next change is measured against.
+    roto.drawnFrame = roto.frame;
+    roto.drawnColourTable = roto.colourTable;
+    roto.drawnX = roto.x;
+    roto.drawnY = roto.y;
   }
 }
 

@@ -1,0 +1,121 @@
+// The two builds of the plane-alpha row blends give the same bytes for any
+// row: every width around the vector block of 16 pixels, the extreme
+// strengths and differences, fractions at both ends, rows read downwards
+// and upwards. The inputs are held in blocks of exactly the size a row
+// reads, so that the sanitizer build catches a read or write past them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "graphics/surface/BlendKernels.h"
+
+namespace {
+
+std::vector<const BlendKernels*> Builds() {
+  std::vector<const BlendKernels*> builds{&kBlendPlainKernels};
+  if (const BlendKernels* vector = BlendVectorKernels()) builds.push_back(vector);
+  return builds;
+}
+
+// Bytes that often sit at the extremes (0, 255), where the products are
+// largest and the strength's top bit is set, and runs of plane 255 that the
+// vector build skips a block at a time.
+struct Bytes {
+  explicit Bytes(unsigned seed) : random(seed) {}
+  uint8_t Next() {
+    const int kind = pick(random);
+    return kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(any(random));
+  }
+  std::vector<uint8_t> Block(size_t n, bool transparentRuns = false) {
+    std::vector<uint8_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+      const bool run = transparentRuns && (i / 20) % 3 == 1;
+      out[i] = run ? 255 : Next();
+    }
+    return out;
+  }
+  std::mt19937 random;
+  std::uniform_int_distribution<int> pick{0, 3}, any{0, 255};
+};
+
+constexpr int kAlphas[] = {0, 1, 127, 128, 200, 255};
+
+#if defined(__x86_64__)
+TEST(BlendKernels, TheProcessorWithAvx2GetsTheVectorBuild) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  ASSERT_NE(BlendVectorKernels(), nullptr);
+  EXPECT_EQ(&BlendBestKernels(), BlendVectorKernels());
+}
+#endif
+
+TEST(BlendKernels, BothBuildsBlendEveryRowAlike) {
+  const auto builds = Builds();
+  if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
+  Bytes bytes(3);
+  for (int width = 1; width <= 70; ++width) {
+    for (int alpha : kAlphas) {
+      const auto target = bytes.Block(3 * width), colour = bytes.Block(3 * width);
+      const auto plane = bytes.Block(width, true);
+      std::vector<uint8_t> results[2];
+      for (size_t b = 0; b < 2; ++b) {
+        results[b] = target;
+        builds[b]->planeAlphaRow(results[b].data(), colour.data(), plane.data(), width, alpha);
+      }
+      ASSERT_EQ(results[0], results[1]) << "width " << width << ", alpha " << alpha;
+    }
+  }
+}
+
+// The sub-pixel row reads its own row and the one below (or above), each
+// one pixel wider than the row drawn.
+TEST(BlendKernels, BothBuildsFilterEveryRowAlike) {
+  const auto builds = Builds();
+  if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
+  Bytes bytes(5);
+  const int fractions[][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}, {1, 128}, {128, 1}, {100, 60}, {37, 211}};
+  for (int width = 1; width <= 70; ++width) {
+    for (const auto& f : fractions) {
+      for (bool upwards : {false, true}) {
+        const int alpha = kAlphas[(width + f[0]) % std::size(kAlphas)];
+        const auto target = bytes.Block(3 * width);
+        const auto colour = bytes.Block(2 * 3 * (width + 1));
+        const auto plane = bytes.Block(2 * (width + 1), true);
+        // Upwards the own sample lies in the second row and the neighbours
+        // "below" in the first.
+        const ptrdiff_t colourDown = upwards ? -3 * (width + 1) : 3 * (width + 1);
+        const ptrdiff_t planeDown = upwards ? -(width + 1) : width + 1;
+        const uint8_t* own = colour.data() + (upwards ? 3 * (width + 1) : 0);
+        const uint8_t* q = plane.data() + (upwards ? width + 1 : 0);
+        std::vector<uint8_t> results[2];
+        for (size_t b = 0; b < 2; ++b) {
+          results[b] = target;
+          builds[b]->planeAlphaSubPixelRow(results[b].data(), own, q, colourDown, planeDown, width, f[0], f[1],
+                                           alpha);
+        }
+        ASSERT_EQ(results[0], results[1]) << "width " << width << ", fx " << f[0] << ", fy " << f[1]
+                                          << (upwards ? ", upwards" : "");
+      }
+    }
+  }
+}
+
+// The fraction is taken modulo 256, as SubPixelWeights takes it.
+TEST(BlendKernels, FractionsOutsideAByteWrapInBothBuilds) {
+  Bytes bytes(7);
+  const int width = 21;
+  const auto target = bytes.Block(3 * width), colour = bytes.Block(2 * 3 * (width + 1));
+  const auto plane = bytes.Block(2 * (width + 1));
+  for (const BlendKernels* build : Builds()) {
+    std::vector<uint8_t> wrapped = target, inByte = target;
+    build->planeAlphaSubPixelRow(wrapped.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1, width,
+                                 256 + 40, -256 + 90, 128);
+    build->planeAlphaSubPixelRow(inByte.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1, width,
+                                 40, 90, 128);
+    EXPECT_EQ(wrapped, inByte) << build->name;
+  }
+}
+
+}  // namespace
