@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GField.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"

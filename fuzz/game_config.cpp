@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
 #include "game/GField.h"
 #include "game/GGameConfig.h"

@@ -9,7 +9,7 @@
 
 #include "app/online/GChatInput.h"
 #include "app/online/GMultiplayerClient.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GField.h"
 #include "game/GGameConfig.h"
 #include "game/GShotLog.h"

@@ -23,7 +23,7 @@
 #include "app/core/GMainWindow.h"
 #include "app/online/GMultiplayerClient.h"
 #include "app/screens/GTopScoresForm.h"
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
 #include "platform/GRegistryKey.h"

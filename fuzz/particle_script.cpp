@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "game/GParticleEmitter.h"
 #include "game/GParticleSystem.h"
 #include "graphics/sprite/GDirtyRectList.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/GWideString.h"
-#include "base/GXmlDataset.h"
+#include "base/text/GWideString.h"
+#include "base/data/GXmlDataset.h"
 #include "fuzz/FuzzFolder.h"
 #include "game/GField.h"
 #include "game/GGameConfig.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"

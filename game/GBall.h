@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/anim/GKeyFrameAnimator.h"
 
 class GGameConfig;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GFixed.h"
-#include "base/GRandom.h"
+#include "base/containers/GArray.h"
+#include "base/math/GFixed.h"
+#include "base/math/GRandom.h"
 
 class GBall;
 class GBallFactory;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/GRandom.h"
+#include "base/math/GRandom.h"
 
 class GColorBag {
  public:

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "game/GBall.h"
 #include "game/GBallGrid.h"
 #include "game/GColorBag.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 
 class GBall;
 class GGameConfig;

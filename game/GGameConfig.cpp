@@ -1,6 +1,6 @@
 #include "game/GGameConfig.h"
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "platform/DebugTrace.h"
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GFixed.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/math/GFixed.h"
+#include "base/text/GWideString.h"
 
 // One level of a level list. Colors are the colours dealt (repeats allowed:
 // their count is the level's colour count); Layout has one entry per cell,

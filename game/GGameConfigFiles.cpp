@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "graphics/store/GBitmapStore.h"
 

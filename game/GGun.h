@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 
 class GBall;
 class GBallFactory;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GRandom.h"
+#include "base/containers/GArray.h"
+#include "base/math/GRandom.h"
 
 // What an emitter tells its jet shapes about the burst in hand.
 struct GJetState {

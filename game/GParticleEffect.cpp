@@ -1,6 +1,6 @@
 #include "game/GParticleEffect.h"
 
-#include "base/GRandom.h"
+#include "base/math/GRandom.h"
 
 int GParticleClip::Frame(int32_t a, int32_t b) const {
   int64_t index;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GArray.h"
-#include "base/GVector2f.h"
+#include "base/containers/GArray.h"
+#include "base/math/GVector2f.h"
 #include "game/GJetShape.h"
 #include "game/GLinearCurve.h"
 #include "game/GMonochromePalette.h"

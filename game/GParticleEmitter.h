@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "game/GJetShape.h"
 #include "game/GTcbSpline.h"
 

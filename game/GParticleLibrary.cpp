@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GParticleEffect.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDrawMode.h"

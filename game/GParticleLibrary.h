@@ -4,8 +4,8 @@
 // Script n is "Particles/scrpt/ptclfx_<n>.prt" under the particles folder,
 // a scrambled XML file.
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 class GBitmapStore;
 class GParticleEffect;

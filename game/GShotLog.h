@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 
 struct GShotRecord {
   int32_t time;  // milliseconds since the field became ready

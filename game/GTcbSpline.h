@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GVector2f.h"
+#include "base/containers/GArray.h"
+#include "base/math/GVector2f.h"
 
 class GTcbSpline {
  public:

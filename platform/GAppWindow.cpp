@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "host/shell/w32clipboard.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32cursor.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "host/sound/w32dsound.h"
 #include "host/system/w32sync.h"
 #include "platform/GOggStream.h"

@@ -3,14 +3,14 @@
 // functions over the host layer. Several of them open files under the base
 // folder, a process-wide path prefix: empty in the game, so its data paths are
 // relative to the working folder, and the game's folder in the screensaver.
-// The base folder and the whole-file reads live in base/FileReading.h, as the
+// The base folder and the whole-file reads live in base/data/FileReading.h, as the
 // XML dataset of the base library loads its files through them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "host/core/w32base.h"
 
 // Shows `text` in the task-modal information box captioned "Alert" over the

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/FileReading.h"
-#include "base/Scrambling.h"
+#include "base/data/FileReading.h"
+#include "base/data/Scrambling.h"
 #include "host/core/Closers.h"
 #include "host/files/w32atomic.h"
 #include "host/files/w32file.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"
 #include "graphics/surface/GDibSurface.h"

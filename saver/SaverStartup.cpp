@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "host/shell/w32msgbox.h"
 #include "platform/GRegistryKey.h"
 #include "platform/PlatformUtils.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/surface/GDibSurface.h"
 #include "gui/core/GBaseApp.h"

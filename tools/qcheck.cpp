@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "game/GParticleEffect.h"
 #include "game/GParticleLibrary.h"

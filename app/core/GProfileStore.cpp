@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base/FileReading.h"
-#include "base/Scrambling.h"
+#include "base/data/FileReading.h"
+#include "base/data/Scrambling.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/core/GProfileStore.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "platform/GOggMusicPlayer.h"
 #include "platform/GSoundBank.h"
 #include "platform/PlatformUtils.h"

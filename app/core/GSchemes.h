@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "game/GEffectPlayer.h"
 
 class GOggMusicPlayer;

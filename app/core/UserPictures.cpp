@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "host/files/w32file.h"
 #include "platform/RecordFiles.h"
 

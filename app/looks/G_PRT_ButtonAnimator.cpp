@@ -7,7 +7,7 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "game/GEffectPlayer.h"
 #include "game/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"

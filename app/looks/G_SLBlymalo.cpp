@@ -5,7 +5,7 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "game/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"

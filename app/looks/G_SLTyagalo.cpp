@@ -6,8 +6,8 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
-#include "base/GRandom.h"
+#include "base/data/GDataset.h"
+#include "base/math/GRandom.h"
 #include "game/GEffectPlayer.h"
 #include "game/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"

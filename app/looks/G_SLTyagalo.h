@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "game/GParticleSystem.h"
 #include "gui/looks/GStStaticLabelAnimator.h"
 

@@ -6,7 +6,7 @@
 #include "app/core/ControlText.h"
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "game/GGameConfig.h"
 #include "game/GParticleEmitter.h"
 #include "graphics/sprite/GSprite.h"

@@ -5,9 +5,9 @@
 
 #include "app/core/ControlText.h"
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/FileReading.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "game/GGameConfig.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"

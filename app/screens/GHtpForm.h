@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/looks/GTextIndicator.h"
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "game/GField.h"
 #include "game/GFieldListener.h"
 #include "game/GShotLog.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "base/GVector2f.h"
+#include "base/math/GVector2f.h"
 #include "graphics/surface/GImage.h"
 #include "platform/GRect.h"
 

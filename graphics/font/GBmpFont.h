@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <map>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 #include "platform/GRect.h"
 
 class GBitmapStore;

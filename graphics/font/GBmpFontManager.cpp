@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GCharMap.h"
 #include "graphics/store/GBitmapStore.h"

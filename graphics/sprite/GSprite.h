@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "platform/GRect.h"

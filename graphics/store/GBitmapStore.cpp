@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
 #include "platform/PlatformUtils.h"

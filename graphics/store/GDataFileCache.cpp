@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "platform/PlatformUtils.h"
 
 namespace {

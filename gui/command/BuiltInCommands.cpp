@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/GButton.h"
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GControlFactory.h"
 #include "platform/PlatformUtils.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/ControlInput.h"
 #include "gui/core/GBaseApp.h"

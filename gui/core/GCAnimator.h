@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "base/GPoint16.h"
-#include "base/GString.h"
-#include "base/GWideString.h"
+#include "base/math/GPoint16.h"
+#include "base/text/GString.h"
+#include "base/text/GWideString.h"
 #include "platform/GRect.h"
 
 class GBitmapStore;

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"

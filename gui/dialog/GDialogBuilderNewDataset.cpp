@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "base/GDataset.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GCAnimator.h"

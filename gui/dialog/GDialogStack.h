@@ -5,7 +5,7 @@
 // dialogs are deleted, the queued commands run, uncovered dialogs are
 // repainted and the top dialog is updated, which draws and presents it.
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "platform/GAppWindow.h"
 
 class GBaseApp;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"

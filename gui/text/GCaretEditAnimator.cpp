@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/text/GTextLabel.h"

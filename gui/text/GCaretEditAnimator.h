@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/text/GCaretSprite.h"
 #include "gui/text/GEditWindow.h"

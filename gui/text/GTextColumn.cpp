@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"

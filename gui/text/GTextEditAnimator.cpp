@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseApp.h"

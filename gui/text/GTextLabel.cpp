@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/sprite/GSprite.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"

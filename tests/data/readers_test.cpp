@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GGameConfig.h"
 #include "game/GParticleEffect.h"
 #include "game/GParticleLibrary.h"

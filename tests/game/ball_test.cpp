@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GameFixtures.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GSpritePool.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "graphics/sprite/GSprite.h"

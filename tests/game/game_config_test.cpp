@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "../TempFolder.h"
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "game/GGameConfig.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "base/GRandom.h"
+#include "base/math/GRandom.h"
 #include "game/GJetShape.h"
 #include "game/GLinearCurve.h"
 #include "game/GMonochromePalette.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/GRandom.h"
+#include "base/math/GRandom.h"
 #include "game/GParticleEffect.h"
 #include "game/GParticleEmitter.h"
 #include "game/GParticleSystem.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"

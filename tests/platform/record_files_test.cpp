@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "host/test/w32test.h"
 #include "platform/RecordFiles.h"
 #include "tests/TempFolder.h"

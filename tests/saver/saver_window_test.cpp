@@ -13,8 +13,8 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GProfileStore.h"
-#include "base/FileReading.h"
-#include "base/Scrambling.h"
+#include "base/data/FileReading.h"
+#include "base/data/Scrambling.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/dialog/GDialog.h"
 #include "host/draw/Viewport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "graphics/store/GDataFileCache.h"
 #include "host/test/w32test_msgbox.h"
 #include "platform/GRegistryKey.h"

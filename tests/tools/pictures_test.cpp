@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GString.h"
+#include "base/text/GString.h"
 #include "game/GBall.h"
 #include "game/GGameConfig.h"
 #include "game/GSpritePool.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "game/GField.h"
 #include "game/GFieldListener.h"
 #include "game/GGameConfig.h"

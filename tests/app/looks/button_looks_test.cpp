@@ -7,7 +7,7 @@
 #include "app/screens/GIntroDialog.h"
 #include "app/looks/G_PRT_ButtonAnimator.h"
 #include "app/looks/G_Rsz_BtnAnmtr.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GEffectPlayer.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"

@@ -7,7 +7,7 @@
 #include "app/core/GGameApp.h"
 #include "app/looks/G_SLBlymalo.h"
 #include "app/looks/G_SLTyagalo.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "game/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"

@@ -13,7 +13,7 @@
 #include "app/screens/GChatScreens.h"
 #include "app/screens/GGameForm.h"
 #include "app/online/GMultiplayerClient.h"
-#include "base/GRandom.h"
+#include "base/math/GRandom.h"
 #include "game/GShotLog.h"
 #include "gui/controls/GListBox.h"
 #include "gui/controls/GSliderBar.h"
