@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/data/GXmlDataset.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GSpritePool.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/data/Scrambling.h"
-#include "game/GParticleEmitter.h"
-#include "game/GParticleSystem.h"
+#include "game/particles/GParticleEmitter.h"
+#include "game/particles/GParticleSystem.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/sprite/GSpriteList.h"

@@ -17,7 +17,7 @@
 #include "app/core/GTopScores.h"
 #include "base/containers/GArray.h"
 #include "base/data/GXmlDataset.h"
-#include "game/GGameConfig.h"
+#include "game/config/GGameConfig.h"
 #include "gui/core/GBaseApp.h"
 #include "platform/CpuSpeed.h"
 

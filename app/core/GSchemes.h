@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/containers/GArray.h"
-#include "game/GEffectPlayer.h"
+#include "game/field/GEffectPlayer.h"
 
 class GOggMusicPlayer;
 class GProfileStore;

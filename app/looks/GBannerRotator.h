@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/text/GWideString.h"
-#include "game/GStopwatch.h"
+#include "game/field/GStopwatch.h"
 
 class GBaseControl;
 class GDictionary;

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "base/text/GWideString.h"
-#include "game/GParticleSystem.h"
+#include "game/particles/GParticleSystem.h"
 #include "gui/looks/GStButtonAnimator.h"
 
 class GEffectPlayer;

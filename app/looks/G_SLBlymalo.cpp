@@ -6,7 +6,7 @@
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
 #include "base/data/GDataset.h"
-#include "game/GEffectPlayer.h"
+#include "game/field/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GControlFactory.h"

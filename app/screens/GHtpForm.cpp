@@ -8,7 +8,7 @@
 #include "base/data/FileReading.h"
 #include "base/data/GDataset.h"
 #include "base/data/GDictionary.h"
-#include "game/GGameConfig.h"
+#include "game/config/GGameConfig.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/dialog/GDialogData.h"

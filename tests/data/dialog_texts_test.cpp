@@ -20,7 +20,7 @@
 #include "app/looks/G_SLTyagalo.h"
 #include "base/data/GDictionary.h"
 #include "base/data/GXmlDataset.h"
-#include "game/GGameConfig.h"
+#include "game/config/GGameConfig.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/font/GBmpTextSprite.h"
 #include "graphics/sprite/GSprite.h"

@@ -8,7 +8,7 @@
 #include "app/looks/G_PRT_ButtonAnimator.h"
 #include "app/looks/G_Rsz_BtnAnmtr.h"
 #include "base/data/GXmlDataset.h"
-#include "game/GEffectPlayer.h"
+#include "game/field/GEffectPlayer.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"

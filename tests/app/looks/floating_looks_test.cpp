@@ -8,7 +8,7 @@
 #include "app/looks/G_SLBlymalo.h"
 #include "app/looks/G_SLTyagalo.h"
 #include "base/data/GXmlDataset.h"
-#include "game/GEffectPlayer.h"
+#include "game/field/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "host/test/w32test.h"

@@ -14,7 +14,7 @@
 #include "app/screens/GGameForm.h"
 #include "app/online/GMultiplayerClient.h"
 #include "base/math/GRandom.h"
-#include "game/GShotLog.h"
+#include "game/field/GShotLog.h"
 #include "gui/controls/GListBox.h"
 #include "gui/controls/GSliderBar.h"
 #include "gui/text/GTextColumn.h"
