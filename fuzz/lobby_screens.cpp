@@ -26,7 +26,7 @@
 #include "base/data/Scrambling.h"
 #include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
-#include "platform/GRegistryKey.h"
+#include "platform/files/GRegistryKey.h"
 #include "tests/TempFolder.h"
 
 #ifndef QUORVEL_GAME_DIR

@@ -17,8 +17,8 @@
 #include "host/shell/w32msgbox.h"
 #include "host/system/w32sysinfo.h"
 #include "host/system/w32time.h"
-#include "platform/GRect.h"
-#include "platform/GRegistryKey.h"
+#include "platform/core/GRect.h"
+#include "platform/files/GRegistryKey.h"
 #include "saver/GSaverApp.h"
 
 namespace {

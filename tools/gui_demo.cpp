@@ -21,7 +21,7 @@
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GTextEdit.h"
-#include "platform/AppMain.h"
+#include "platform/window/AppMain.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "host/test/w32test_msgbox.h"
 #include "host/core/w32base.h"
 #include "host/sound/w32dsound.h"
-#include "platform/OggDecoding.h"
+#include "platform/sound/OggDecoding.h"
 
 namespace fs = std::filesystem;
 

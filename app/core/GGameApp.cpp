@@ -22,13 +22,13 @@
 #include "gui/dialog/GDialogStack.h"
 #include "gui/command/GStdCommandFactory.h"
 #include "host/system/w32time.h"
-#include "platform/CpuSpeed.h"
-#include "platform/DamagedFile.h"
-#include "platform/DataFolder.h"
-#include "platform/GHtmlLog.h"
-#include "platform/GRegistryKey.h"
-#include "platform/GSoundEngine.h"
-#include "platform/PlatformUtils.h"
+#include "platform/core/CpuSpeed.h"
+#include "platform/files/DamagedFile.h"
+#include "platform/files/DataFolder.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/GRegistryKey.h"
+#include "platform/sound/GSoundEngine.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

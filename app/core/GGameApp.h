@@ -19,7 +19,7 @@
 #include "base/data/GXmlDataset.h"
 #include "game/config/GGameConfig.h"
 #include "gui/core/GBaseApp.h"
-#include "platform/CpuSpeed.h"
+#include "platform/core/CpuSpeed.h"
 
 class GDialogStack;
 class GGameForm;

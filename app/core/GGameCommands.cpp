@@ -18,11 +18,11 @@
 #include "gui/dialog/GDialogStack.h"
 #include "host/shell/w32dialogs.h"
 #include "host/files/w32file.h"
-#include "platform/DamagedFile.h"
-#include "platform/GAppWindow.h"
-#include "platform/GHtmlLog.h"
-#include "platform/GRegistryKey.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/DamagedFile.h"
+#include "platform/window/GAppWindow.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/GRegistryKey.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

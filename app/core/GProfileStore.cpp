@@ -5,7 +5,7 @@
 
 #include "base/data/FileReading.h"
 #include "base/data/Scrambling.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "app/core/GProfileStore.h"
 #include "base/data/GXmlDataset.h"
-#include "platform/GOggMusicPlayer.h"
-#include "platform/GSoundBank.h"
-#include "platform/PlatformUtils.h"
+#include "platform/sound/GOggMusicPlayer.h"
+#include "platform/sound/GSoundBank.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/data/Scrambling.h"
 #include "host/files/w32file.h"
-#include "platform/RecordFiles.h"
+#include "platform/files/RecordFiles.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "graphics/surface/GImage.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/DebugTrace.h"
+#include "platform/log/DebugTrace.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/online/GChatInput.h"
 #include "game/field/GShotLog.h"
 #include "host/files/w32filemap.h"
-#include "platform/FlashInvoke.h"
-#include "platform/PlatformUtils.h"
+#include "platform/flash/FlashInvoke.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

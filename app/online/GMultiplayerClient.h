@@ -19,7 +19,7 @@
 #include "base/containers/GArray.h"
 #include "base/text/GWideString.h"
 #include "graphics/sprite/GFlashPlayer.h"
-#include "platform/GFlashListener.h"
+#include "platform/flash/GFlashListener.h"
 
 class GAppWindow;
 class GBitmapStore;

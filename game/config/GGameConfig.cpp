@@ -2,7 +2,7 @@
 
 #include "base/data/GXmlDataset.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
-#include "platform/DebugTrace.h"
+#include "platform/log/DebugTrace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/balls/GColorBag.h"
 #include "game/field/GEffectPlayer.h"
 #include "game/config/GGameConfig.h"
-#include "platform/DebugTrace.h"
+#include "platform/log/DebugTrace.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "base/math/GVector2f.h"
 #include "graphics/surface/GImage.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 

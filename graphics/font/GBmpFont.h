@@ -17,7 +17,7 @@
 
 #include "base/containers/GArray.h"
 #include "base/text/GWideString.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 class GCharMap;

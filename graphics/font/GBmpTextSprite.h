@@ -19,7 +19,7 @@
 #include "base/math/GPoint16.h"
 #include "base/text/GWideString.h"
 #include "graphics/surface/GDrawMode.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBmpFont;
 class GSprite;

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GAppWindow;
 class GBitmapStore;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/text/TextRoutines.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

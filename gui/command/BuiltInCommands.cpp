@@ -8,7 +8,7 @@
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/data/GDataset.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 constexpr int kGameKeySpace = 9;

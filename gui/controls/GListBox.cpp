@@ -7,8 +7,8 @@
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/text/GTextColumn.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 void GProgressBar::Update() {
   if (animator != nullptr) animator->Update();

@@ -6,7 +6,7 @@
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/controls/GSliderBarAnimator.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 GSliderBarAnimator* SliderLook(GCAnimator* look) { return dynamic_cast<GSliderBarAnimator*>(look); }

@@ -21,8 +21,8 @@
 #include "gui/core/GListenerFactory.h"
 #include "gui/core/GOldFontManager.h"
 #include "gui/command/GStdCommandFactory.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 constexpr int kLogLineSize = 1024;

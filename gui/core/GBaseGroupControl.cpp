@@ -12,7 +12,7 @@
 #include "gui/core/GControlFactory.h"
 #include "gui/core/GControlListener.h"
 #include "gui/core/GListenerFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/math/GPoint16.h"
 #include "base/text/GString.h"
 #include "base/text/GWideString.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 class GDataset;

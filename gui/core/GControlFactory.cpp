@@ -8,7 +8,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 namespace {
 bool Same(const GString& name, const char* text) { return std::strcmp(name.Text(), text) == 0; }

@@ -16,8 +16,8 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/core/GListenerFactory.h"
 #include "gui/dialog/StandardDialogStates.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // repainted and the top dialog is updated, which draws and presents it.
 
 #include "base/containers/GArray.h"
-#include "platform/GAppWindow.h"
+#include "platform/window/GAppWindow.h"
 
 class GBaseApp;
 class GDialog;

@@ -12,7 +12,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/text/GBmpTextLabel.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gui/core/GCAnimator.h"
 #include "gui/text/GCaretSprite.h"
 #include "gui/text/GEditWindow.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBaseApp;
 class GBitmapStore;

@@ -13,7 +13,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

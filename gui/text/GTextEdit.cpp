@@ -9,7 +9,7 @@
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GCaretEditAnimator.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GCommonControl.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBaseApp;
 class GBitmapStore;

@@ -19,7 +19,7 @@
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
-#include "platform/GAppWindow.h"
+#include "platform/window/GAppWindow.h"
 #include "tests/graphics/LayerSurfaces.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/core/GListenerFactory.h"
 #include "gui/command/GStdCommandFactory.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 #include "tests/TempFolder.h"
 
 namespace gui_test {

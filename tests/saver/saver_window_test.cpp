@@ -21,7 +21,7 @@
 #include "host/test/w32test.h"
 #include "host/test/w32test_module.h"
 #include "host/window/w32queue.h"
-#include "platform/GRegistryKey.h"
+#include "platform/files/GRegistryKey.h"
 #include "saver/GSaverWindow.h"
 #include "saver/SaverStartup.h"
 #include "tests/TempFolder.h"
