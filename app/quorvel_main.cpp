@@ -2,6 +2,6 @@
 #include <new>
 
 #include "app/core/GMainWindow.h"
-#include "platform/AppMain.h"
+#include "platform/window/AppMain.h"
 
 GAppWindow* NewMainWindow() { return new (std::nothrow) GMainWindow; }

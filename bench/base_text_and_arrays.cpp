@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 namespace {
 

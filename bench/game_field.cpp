@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GSpritePool.h"
+#include "base/data/GXmlDataset.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace {

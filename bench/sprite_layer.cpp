@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"

@@ -20,7 +20,14 @@ set(families
   "gui|looks|dialog|a look draws its control and never steers the dialog"
   "app|online|screens,looks|the online client knows no screen"
   "host|core|window,draw,sound,flash,files,system,shell|host/core/ is the bottom of the host"
-  "host|files,sound|window,draw,flash,shell|files and sound know no window")
+  "host|files,sound|window,draw,flash,shell|files and sound know no window"
+  "base|containers|text,data,math|base/containers/ is the bottom of base"
+  "base|text,math|data|texts and numbers know no data file"
+  "platform|core|window,sound,files,log,flash|platform/core/ is the bottom of the platform"
+  "platform|files,sound,log|window,flash|files, sound and the logs know no window"
+  "game|config|balls,field,curves,particles|the game's configuration knows no part of the game"
+  "game|balls,curves,particles|field|the field is made of bubbles and particles, which know no field"
+  "game|curves,particles|balls,config|particle effects know no bubble")
 
 set(folders)
 set(i 0)

@@ -13,7 +13,7 @@ endif()
 
 # quorvel_library(NAME [OBJECT] DEPS ...): one library from every .cpp in the
 # calling folder and its subfolders except program entries (*_main.cpp).
-# Include paths start at the repository root ("base/GString.h",
+# Include paths start at the repository root ("base/text/GString.h",
 # "graphics/surface/GImage.h").
 function(quorvel_library name)
   cmake_parse_arguments(ARG "OBJECT" "" "DEPS" ${ARGN})

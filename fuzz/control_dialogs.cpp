@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "base/GDictionary.h"
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GDictionary.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FontFixtures.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FontFixtures.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GSpritePool.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace {

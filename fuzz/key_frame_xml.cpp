@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "fuzz/KeyFrameFuzz.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 

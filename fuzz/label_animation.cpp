@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "base/GCfgTree.h"
-#include "base/Scrambling.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"

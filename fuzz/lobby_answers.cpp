@@ -9,11 +9,11 @@
 
 #include "app/online/GChatInput.h"
 #include "app/online/GMultiplayerClient.h"
-#include "base/GXmlDataset.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "base/data/GXmlDataset.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include "app/core/GMainWindow.h"
 #include "app/online/GMultiplayerClient.h"
 #include "app/screens/GTopScoresForm.h"
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
-#include "platform/GRegistryKey.h"
+#include "platform/files/GRegistryKey.h"
 #include "tests/TempFolder.h"
 
 #ifndef QUORVEL_GAME_DIR

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "base/Scrambling.h"
-#include "game/GParticleEmitter.h"
-#include "game/GParticleSystem.h"
+#include "base/data/Scrambling.h"
+#include "game/particles/GParticleEmitter.h"
+#include "game/particles/GParticleSystem.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/sprite/GSpriteList.h"

@@ -12,7 +12,7 @@
 #include "app/core/GProfileStore.h"
 #include "app/core/GTopScores.h"
 #include "app/core/UserPictures.h"
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FuzzFolder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "app/screens/GOptionsWindow.h"
 #include "fuzz/FuzzFolder.h"
 #include "host/files/w32reghive.h"
-#include "platform/GRegistryKey.h"
+#include "platform/files/GRegistryKey.h"
 #include "saver/SaverStartup.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "base/GWideString.h"
-#include "base/GXmlDataset.h"
+#include "base/text/GWideString.h"
+#include "base/data/GXmlDataset.h"
 #include "fuzz/FuzzFolder.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "app/core/GProfileStore.h"
 #include "app/core/GSchemes.h"
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "host/test/w32test.h"
-#include "platform/GOggMusicPlayer.h"
-#include "platform/GSoundBank.h"
+#include "platform/sound/GOggMusicPlayer.h"
+#include "platform/sound/GSoundBank.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"
 

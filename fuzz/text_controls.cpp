@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "fuzz/FontFixtures.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "gui/command/GCommandInvoker.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"
 #include "graphics/surface/GDibSurface.h"
@@ -17,8 +17,8 @@
 #include "host/shell/w32msgbox.h"
 #include "host/system/w32sysinfo.h"
 #include "host/system/w32time.h"
-#include "platform/GRect.h"
-#include "platform/GRegistryKey.h"
+#include "platform/core/GRect.h"
+#include "platform/files/GRegistryKey.h"
 #include "saver/GSaverApp.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "host/shell/w32msgbox.h"
-#include "platform/GRegistryKey.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/GRegistryKey.h"
+#include "platform/files/PlatformUtils.h"
 
 bool ReadAppPath() {
   char* base = BaseFolder();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/surface/GDibSurface.h"
 #include "gui/core/GBaseApp.h"
@@ -21,7 +21,7 @@
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GTextEdit.h"
-#include "platform/AppMain.h"
+#include "platform/window/AppMain.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "tools/lib/RgbaImage.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
-#include "game/GGameConfig.h"
-#include "game/GParticleEffect.h"
-#include "game/GParticleLibrary.h"
+#include "base/data/GXmlDataset.h"
+#include "game/config/GGameConfig.h"
+#include "game/particles/GParticleEffect.h"
+#include "game/particles/GParticleLibrary.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/store/GBitmapStore.h"
@@ -39,7 +39,7 @@
 #include "host/test/w32test_msgbox.h"
 #include "host/core/w32base.h"
 #include "host/sound/w32dsound.h"
-#include "platform/OggDecoding.h"
+#include "platform/sound/OggDecoding.h"
 
 namespace fs = std::filesystem;
 

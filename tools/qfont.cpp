@@ -60,7 +60,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/font/GBmpTextSprite.h"

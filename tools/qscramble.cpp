@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 
 namespace {
 

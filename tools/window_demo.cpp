@@ -7,9 +7,9 @@
 #include <new>
 
 #include "graphics/surface/GDibSurface.h"
-#include "platform/AppMain.h"
-#include "platform/GAppWindow.h"
-#include "platform/GRect.h"
+#include "platform/window/AppMain.h"
+#include "platform/window/GAppWindow.h"
+#include "platform/core/GRect.h"
 
 namespace {
 

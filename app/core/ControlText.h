@@ -4,7 +4,7 @@
 // of any such control and do nothing for a control without one, so a dialog
 // that uses another kind of control under that name still works.
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GBaseControl;
 class GCAnimator;

@@ -15,11 +15,11 @@
 #include "app/online/GMultiplayerClient.h"
 #include "app/core/GProfileStore.h"
 #include "app/core/GTopScores.h"
-#include "base/GArray.h"
-#include "base/GXmlDataset.h"
-#include "game/GGameConfig.h"
+#include "base/containers/GArray.h"
+#include "base/data/GXmlDataset.h"
+#include "game/config/GGameConfig.h"
 #include "gui/core/GBaseApp.h"
-#include "platform/CpuSpeed.h"
+#include "platform/core/CpuSpeed.h"
 
 class GDialogStack;
 class GGameForm;

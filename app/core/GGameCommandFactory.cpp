@@ -5,7 +5,7 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GGameCommands.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "base/FileReading.h"
-#include "base/Scrambling.h"
-#include "platform/PlatformUtils.h"
+#include "base/data/FileReading.h"
+#include "base/data/Scrambling.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

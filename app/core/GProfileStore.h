@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
-#include "base/GXmlDataset.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
+#include "base/data/GXmlDataset.h"
 
 // One mode's saved level.
 struct GLevelRecord {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/core/GProfileStore.h"
-#include "base/GXmlDataset.h"
-#include "platform/GOggMusicPlayer.h"
-#include "platform/GSoundBank.h"
-#include "platform/PlatformUtils.h"
+#include "base/data/GXmlDataset.h"
+#include "platform/sound/GOggMusicPlayer.h"
+#include "platform/sound/GSoundBank.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "game/GEffectPlayer.h"
+#include "base/containers/GArray.h"
+#include "game/field/GEffectPlayer.h"
 
 class GOggMusicPlayer;
 class GProfileStore;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "host/files/w32file.h"
-#include "platform/PlatformUtils.h"
-#include "platform/RecordFiles.h"
+#include "platform/files/PlatformUtils.h"
+#include "platform/files/RecordFiles.h"
 
 void GTopScoreEntry::Make(uint32_t value, const GWideString& text) {
   *this = GTopScoreEntry();

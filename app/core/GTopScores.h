@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GTopScoreEntry {
  public:

@@ -14,8 +14,8 @@
 #include "gui/core/GCAnimator.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/controls/GRadioGroup.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

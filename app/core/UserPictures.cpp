@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "host/files/w32file.h"
-#include "platform/RecordFiles.h"
+#include "platform/files/RecordFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/looks/GBannerRotator.h"
 
 #include "app/core/ControlText.h"
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "gui/core/GBaseControl.h"
 
 void GBannerRotator::HideButton(GBaseControl* button) {

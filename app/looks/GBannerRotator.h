@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
-#include "game/GStopwatch.h"
+#include "base/text/GWideString.h"
+#include "game/field/GStopwatch.h"
 
 class GBaseControl;
 class GDictionary;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GBaseControl;
 

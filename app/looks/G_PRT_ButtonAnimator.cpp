@@ -7,15 +7,15 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
-#include "game/GEffectPlayer.h"
-#include "game/GParticleEmitter.h"
+#include "base/data/GDataset.h"
+#include "game/field/GEffectPlayer.h"
+#include "game/particles/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/DebugTrace.h"
+#include "platform/log/DebugTrace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // the bitmap-font button's.
 
 #include "gui/looks/GStBmpFontButtonAnimator.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class G_Rsz_BtnAnmtr : public GStBmpFontButtonAnimator {
  public:

@@ -5,13 +5,13 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
-#include "game/GEffectPlayer.h"
+#include "base/data/GDataset.h"
+#include "game/field/GEffectPlayer.h"
 #include "graphics/sprite/GFlashPlayer.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

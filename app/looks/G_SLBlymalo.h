@@ -14,7 +14,7 @@
 
 #include "app/screens/GMenuStates.h"
 #include "app/online/GMovieStatus.h"
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/sprite/GRotatingSprite.h"
 #include "gui/looks/GStStaticLabelAnimator.h"
 

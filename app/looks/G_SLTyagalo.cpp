@@ -6,15 +6,15 @@
 
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDataset.h"
-#include "base/GRandom.h"
-#include "game/GEffectPlayer.h"
-#include "game/GParticleEmitter.h"
+#include "base/data/GDataset.h"
+#include "base/math/GRandom.h"
+#include "game/field/GEffectPlayer.h"
+#include "game/particles/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

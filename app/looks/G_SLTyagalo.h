@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
-#include "game/GParticleSystem.h"
+#include "base/text/GWideString.h"
+#include "game/particles/GParticleSystem.h"
 #include "gui/looks/GStStaticLabelAnimator.h"
 
 class GEffectPlayer;

@@ -1,6 +1,6 @@
 #include "app/online/GChatInput.h"
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/controls/GListBox.h"
 #include "gui/text/GTextColumn.h"

@@ -11,7 +11,7 @@
 // draws are laid into the list at once and brought into view once per frame
 // (Flush), so a burst costs one redraw, not one per line.
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GBaseTextColumn;
 class GListBox;

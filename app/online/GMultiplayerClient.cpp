@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/online/GChatInput.h"
-#include "game/GShotLog.h"
+#include "game/field/GShotLog.h"
 #include "host/files/w32filemap.h"
-#include "platform/FlashInvoke.h"
-#include "platform/PlatformUtils.h"
+#include "platform/flash/FlashInvoke.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

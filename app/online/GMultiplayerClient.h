@@ -16,10 +16,10 @@
 
 #include "app/online/GMovieStatus.h"
 #include "app/core/GProfileStore.h"
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 #include "graphics/sprite/GFlashPlayer.h"
-#include "platform/GFlashListener.h"
+#include "platform/flash/GFlashListener.h"
 
 class GAppWindow;
 class GBitmapStore;

@@ -4,7 +4,7 @@
 #include "app/online/GChatInput.h"
 #include "app/core/GGameApp.h"
 #include "app/screens/GMenuStates.h"
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GBaseGroupControl.h"
 #include "gui/core/GCAnimator.h"

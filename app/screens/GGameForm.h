@@ -11,11 +11,11 @@
 #include "app/looks/GBannerRotator.h"
 #include "app/online/GMultiplayerClient.h"
 #include "app/looks/GTextIndicator.h"
-#include "game/GField.h"
-#include "game/GFieldListener.h"
-#include "game/GParticleSystem.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "game/field/GField.h"
+#include "game/field/GFieldListener.h"
+#include "game/particles/GParticleSystem.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "gui/dialog/GDialog.h"
 
 class GBaseControl;

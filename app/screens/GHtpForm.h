@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "app/looks/GTextIndicator.h"
-#include "base/GWideString.h"
-#include "game/GField.h"
-#include "game/GFieldListener.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "base/text/GWideString.h"
+#include "game/field/GField.h"
+#include "game/field/GFieldListener.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "gui/core/GControlListener.h"
 #include "gui/dialog/GDialog.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/ControlText.h"
 #include "app/core/GGameApp.h"
 #include "app/core/GSchemes.h"
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/dialog/GDialog.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/online/GMultiplayerClient.h"
-#include "game/GStopwatch.h"
+#include "game/field/GStopwatch.h"
 #include "gui/dialog/GDialogNormalState.h"
 
 class GBaseControl;

@@ -23,8 +23,8 @@
 #include "host/window/w32keys.h"
 #include "host/system/w32module.h"
 #include "host/shell/w32shell.h"
-#include "platform/GRegistryKey.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/GRegistryKey.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "host/core/w32base.h"
 #include "host/window/w32keys.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/controls/GListBox.h"
 #include "gui/text/GTextColumn.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // exists, and asks for the list whenever the online table is chosen.
 
 #include "app/online/GMultiplayerClient.h"
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/core/GControlListener.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogNormalState.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/MathRoutines.h"
+#include "base/math/MathRoutines.h"
 #include "graphics/anim/ResampleKernels.h"
 #include "graphics/anim/TransformWalk.h"
 #include "graphics/store/GBitmapStore.h"

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "base/GVector2f.h"
+#include "base/math/GVector2f.h"
 #include "graphics/surface/GImage.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 

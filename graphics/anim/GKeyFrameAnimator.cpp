@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/sprite/GSprite.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GFixed.h"
+#include "base/containers/GArray.h"
+#include "base/math/GFixed.h"
 
 class GKeyFrameAnimator;
 class GSprite;

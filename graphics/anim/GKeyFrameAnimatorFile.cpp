@@ -7,7 +7,7 @@
 #include "graphics/store/LittleEndian.h"
 #include "host/core/Closers.h"
 #include "host/files/w32file.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 
 namespace {
 

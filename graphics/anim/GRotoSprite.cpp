@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/MathRoutines.h"
+#include "base/math/MathRoutines.h"
 #include "graphics/anim/TransformWalk.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GBlitter.h"

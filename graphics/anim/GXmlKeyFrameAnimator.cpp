@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/store/GBitmapStore.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // frames. Every entry it refuses is written to "animator_log.html", which
 // each load starts afresh.
 
-#include "base/GCfgTree.h"
+#include "base/data/GCfgTree.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 
 class GBitmapStore;

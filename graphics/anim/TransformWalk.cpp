@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/MathRoutines.h"
+#include "base/math/MathRoutines.h"
 #include "graphics/anim/GImageTransform.h"
 #include "graphics/surface/GBlitter.h"
 

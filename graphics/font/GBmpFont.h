@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <map>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
-#include "platform/GRect.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 class GCharMap;

@@ -5,12 +5,12 @@
 #include <memory>
 #include <new>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GCharMap.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

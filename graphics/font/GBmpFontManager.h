@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 class GBitmapStore;
 class GBmpFont;

@@ -14,12 +14,12 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GFixed.h"
-#include "base/GPoint16.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/math/GFixed.h"
+#include "base/math/GPoint16.h"
+#include "base/text/GWideString.h"
 #include "graphics/surface/GDrawMode.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBmpFont;
 class GSprite;

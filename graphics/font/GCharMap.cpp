@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GArray.h"
-#include "base/GDataset.h"
+#include "base/containers/GArray.h"
+#include "base/data/GDataset.h"
 
 namespace {
 

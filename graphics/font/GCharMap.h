@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GDataset;
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GBitmapStore;
 class GImage;

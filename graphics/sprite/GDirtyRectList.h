@@ -4,7 +4,7 @@
 // each pixel is redrawn once.
 
 #include "graphics/sprite/GFixedList.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GDirtyRectList : public GFixedList<GRect> {
  public:

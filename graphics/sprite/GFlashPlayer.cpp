@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/files/w32filemap.h"
-#include "platform/GAppWindow.h"
+#include "platform/window/GAppWindow.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "graphics/sprite/GSprite.h"
 #include "host/flash/w32flash.h"
-#include "platform/GFlashListener.h"
+#include "platform/flash/GFlashListener.h"
 
 class GAppWindow;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/MathRoutines.h"
+#include "base/math/MathRoutines.h"
 #include "graphics/anim/GImageTransform.h"
 #include "graphics/anim/TransformWalk.h"
 #include "graphics/store/GBitmapStore.h"

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 // What the last render pass found, in `GSprite::change`.
 enum GSpriteChange : uint8_t {

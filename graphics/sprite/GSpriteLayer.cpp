@@ -9,7 +9,7 @@
 #include "graphics/surface/GBlitter.h"
 #include "graphics/surface/GDibSurface.h"
 #include "graphics/surface/GDrawMode.h"
-#include "platform/GAppWindow.h"
+#include "platform/window/GAppWindow.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GAppWindow;
 class GBitmapStore;

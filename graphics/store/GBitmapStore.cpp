@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 GImageSlots::GImageSlots(GImage** images, GMemBlock** blocks, GBitmapStore* store, int16_t count)
     : images(images), blocks(blocks), store(store), count(count) {}

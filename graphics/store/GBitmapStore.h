@@ -13,7 +13,7 @@
 //
 // Packed files that cannot be read at all end the process: a missing index
 // or data file with exit code 255, a JPEG payload over 1 MB with 100, each
-// after the box that names the damaged file (platform/DamagedFile.h).
+// after the box that names the damaged file (platform/files/DamagedFile.h).
 // Records that break the format's limits are refused one by one: their index
 // stays empty (GetImage gives null). Files that are read only in part (a
 // record cut short, or not as many records as the index counts) are noted:

@@ -17,8 +17,8 @@
 #include "host/core/Closers.h"
 #include "host/window/w32cursor.h"
 #include "host/files/w32file.h"
-#include "platform/DamagedFile.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/DamagedFile.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

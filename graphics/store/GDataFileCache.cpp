@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
-#include "platform/PlatformUtils.h"
+#include "base/text/TextRoutines.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "graphics/surface/GImage.h"
 #include "host/core/Closers.h"
 #include "host/files/w32file.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

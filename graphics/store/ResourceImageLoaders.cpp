@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/jpeg/GJpegDecoderHolder.h"
 #include "graphics/jpeg/JpegLines.h"
 #include "graphics/store/GBitmapStore.h"

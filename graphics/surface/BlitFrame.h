@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/surface/GImage.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 // Members whose loops the compiler vectorises only with byte shuffles or
 // 32-bit multiplies are built three times on x86-64, for the baseline

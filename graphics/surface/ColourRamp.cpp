@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 
 namespace {
 

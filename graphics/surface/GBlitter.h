@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "graphics/surface/GImage.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 // Direct-colour modes: 24-bit source pixels and/or the plane.
 // Opaque copy: d = s. Each clipped row is one block copy.

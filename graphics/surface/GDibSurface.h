@@ -8,7 +8,7 @@
 
 #include "graphics/surface/GImage.h"
 #include "host/draw/w32gdi.h"
-#include "platform/GBackBuffer.h"
+#include "platform/window/GBackBuffer.h"
 
 class GDibSurface : public GImage, public GBackBuffer {
  public:

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

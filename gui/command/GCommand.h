@@ -4,7 +4,7 @@
 // each concrete class adds an Init, whose arguments are its own, and the
 // factory that makes the command calls it before queueing.
 
-#include "base/GString.h"
+#include "base/text/GString.h"
 
 class GCommand {
  public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/command/GCommand.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 GCommandInvoker::~GCommandInvoker() {
   for (int i = 0; i < history.Count(); ++i) delete *history.At(i);

@@ -3,7 +3,7 @@
 // ones that ran, and holds back commands below a priority threshold while a
 // dialog settles. It owns every command in its queue and its history.
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 
 class GCommand;
 class GHtmlLog;

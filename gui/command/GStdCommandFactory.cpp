@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/TextRoutines.h"
+#include "base/text/TextRoutines.h"
 #include "gui/command/BuiltInCommands.h"
 #include "gui/core/GBaseApp.h"
 

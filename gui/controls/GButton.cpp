@@ -1,9 +1,9 @@
 #include "gui/controls/GButton.h"
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 constexpr int kGameKeySpace = 9;

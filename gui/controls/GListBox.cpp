@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/text/GTextColumn.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

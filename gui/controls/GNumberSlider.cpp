@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "base/GCfgTree.h"
+#include "base/data/GCfgTree.h"
 #include "gui/core/GControlFactory.h"
 
 namespace {

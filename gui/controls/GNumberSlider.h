@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "gui/core/GBaseGroupControl.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GNumberSlider : public GBaseGroupControl {
  public:

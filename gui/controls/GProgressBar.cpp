@@ -4,14 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 void GProgressBar::Update() {
   if (animator != nullptr) animator->Update();

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/controls/GSliderBarAnimator.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 GSliderBarAnimator* SliderLook(GCAnimator* look) { return dynamic_cast<GSliderBarAnimator*>(look); }

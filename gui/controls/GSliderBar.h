@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "base/GPoint16.h"
+#include "base/math/GPoint16.h"
 #include "gui/core/GCommonControl.h"
 
 class GBaseApp;

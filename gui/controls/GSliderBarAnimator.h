@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/GPoint16.h"
+#include "base/math/GPoint16.h"
 #include "graphics/sprite/GSprite.h"
 #include "gui/core/GCAnimator.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/controls/GRadioGroup.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteList.h"
@@ -21,8 +21,8 @@
 #include "gui/core/GListenerFactory.h"
 #include "gui/core/GOldFontManager.h"
 #include "gui/command/GStdCommandFactory.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 constexpr int kLogLineSize = 1024;

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "base/GRandom.h"
-#include "base/GWideString.h"
-#include "base/GXmlDataset.h"
+#include "base/math/GRandom.h"
+#include "base/text/GWideString.h"
+#include "base/data/GXmlDataset.h"
 #include "gui/command/GCommandStringParser.h"
 
 class GBaseControlListener;

@@ -1,6 +1,6 @@
 #include "gui/core/GBaseControl.h"
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GControlEventSink.h"
 

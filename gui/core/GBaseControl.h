@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 class GCAnimator;
 class GBaseControl;

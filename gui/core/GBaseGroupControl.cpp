@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/ControlInput.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/core/GControlListener.h"
 #include "gui/core/GListenerFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GControlEventSink.h"

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "base/GPoint16.h"
-#include "base/GString.h"
-#include "base/GWideString.h"
-#include "platform/GRect.h"
+#include "base/math/GPoint16.h"
+#include "base/text/GString.h"
+#include "base/text/GWideString.h"
+#include "platform/core/GRect.h"
 
 class GBitmapStore;
 class GDataset;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/GCfgTree.h"
+#include "base/data/GCfgTree.h"
 #include "graphics/sprite/GRotatingSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GBaseApp.h"

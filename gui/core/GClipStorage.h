@@ -4,7 +4,7 @@
 // input and never changes its look. Only the parameter tree can describe
 // one, so dialog files cannot make it.
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 

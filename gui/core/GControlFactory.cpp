@@ -3,12 +3,12 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 namespace {
 bool Same(const GString& name, const char* text) { return std::strcmp(name.Text(), text) == 0; }

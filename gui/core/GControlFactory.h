@@ -5,8 +5,8 @@
 // registers itself from a static initialiser, before main; a name is
 // registered once (case-sensitive), a second registration is refused.
 
-#include "base/GArray.h"
-#include "base/GString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GString.h"
 
 class GBaseApp;
 class GBaseControl;

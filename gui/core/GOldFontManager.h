@@ -2,8 +2,8 @@
 // The font list of the older control library. Nothing fills it; it is kept
 // for the old-control wrapper, which takes it from the GUI core.
 
-#include "base/GArray.h"
-#include "base/GString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GString.h"
 
 class GBitmapStore;
 

@@ -11,8 +11,8 @@
 #include "gui/dialog/GDialogStack.h"
 #include "gui/dialog/GDialogState.h"
 #include "gui/dialog/GDialogStateFactory.h"
-#include "platform/GAppWindow.h"
-#include "platform/GHtmlLog.h"
+#include "platform/window/GAppWindow.h"
+#include "platform/log/GHtmlLog.h"
 
 GDialog::~GDialog() {
   if (attached != 0) DetachFromLayer();

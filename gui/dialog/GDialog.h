@@ -10,9 +10,9 @@
 // (added before its looks) between them, and rendering any dialog draws
 // every open dialog's changes.
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
-#include "base/GXmlDataset.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GControlEventSink.h"

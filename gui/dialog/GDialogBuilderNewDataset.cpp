@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "base/GDataset.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GCAnimator.h"
@@ -16,8 +16,8 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/core/GListenerFactory.h"
 #include "gui/dialog/StandardDialogStates.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // controls (owned), the focused and keyboard controls, the default control,
 // the Enter and Esc command strings and the file it was built from.
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 class GBaseApp;
 class GBaseControl;

@@ -7,7 +7,7 @@
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/dialog/GDialogStateFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // control through the system clipboard, Enter and Esc run the dialog's
 // command strings.
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/dialog/GDialogState.h"
 
 class GBaseControl;

@@ -5,8 +5,8 @@
 // dialogs are deleted, the queued commands run, uncovered dialogs are
 // repainted and the top dialog is updated, which draws and presents it.
 
-#include "base/GArray.h"
-#include "platform/GAppWindow.h"
+#include "base/containers/GArray.h"
+#include "platform/window/GAppWindow.h"
 
 class GBaseApp;
 class GDialog;

@@ -4,7 +4,7 @@
 // can-delete and invisible, each of a class its dialog file names or a
 // standard one. The dialog owns its handlers.
 
-#include "base/GString.h"
+#include "base/text/GString.h"
 
 class GDialog;
 class GDialogData;

@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "base/GArray.h"
-#include "base/GWideString.h"
+#include "base/containers/GArray.h"
+#include "base/text/GWideString.h"
 
 class GDialog;
 class GDialogData;

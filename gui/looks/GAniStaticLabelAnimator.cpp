@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GXmlDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/looks/LookFrames.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "gui/core/GBaseControl.h"

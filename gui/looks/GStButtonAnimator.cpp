@@ -1,6 +1,6 @@
 #include "gui/looks/GStButtonAnimator.h"
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "graphics/sprite/GSpriteLayer.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"

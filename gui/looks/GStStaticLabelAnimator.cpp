@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/store/ResourceImageLoaders.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "gui/core/GBaseApp.h"

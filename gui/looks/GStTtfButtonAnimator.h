@@ -10,7 +10,7 @@
 
 #include "gui/looks/GStButtonAnimator.h"
 #include "gui/text/GTextLabel.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GDictionary;
 

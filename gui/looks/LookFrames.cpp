@@ -1,8 +1,8 @@
 #include "gui/looks/LookFrames.h"
 
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
-#include "base/GString.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
+#include "base/text/GString.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/sprite/GSprite.h"
 #include "gui/core/GCAnimator.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GBitmapStore;
 class GDictionary;

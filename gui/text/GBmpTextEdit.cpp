@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
@@ -12,7 +12,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/text/GBmpTextLabel.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "gui/core/GBaseApp.h"

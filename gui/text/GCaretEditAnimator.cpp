@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/text/GTextLabel.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 void ReadEditInsets(GDataset* node, uint8_t insets[4]) {
   const char* names[4] = {"TabLeft", "TabRight", "TabTop", "TabBottom"};

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/text/GCaretSprite.h"
 #include "gui/text/GEditWindow.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBaseApp;
 class GBitmapStore;

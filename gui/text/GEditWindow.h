@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 
 class GEditWindow {
  public:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
@@ -13,7 +13,7 @@
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

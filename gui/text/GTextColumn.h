@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/GArray.h"
+#include "base/containers/GArray.h"
 #include "gui/text/GBmpTextLabel.h"
 #include "gui/text/GTextLabel.h"
 

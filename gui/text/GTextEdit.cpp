@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlEventSink.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/text/GCaretEditAnimator.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

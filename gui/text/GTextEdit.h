@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/core/GCommonControl.h"
 
 class GBaseApp;

@@ -4,14 +4,14 @@
 #include <memory>
 #include <new>
 
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
-#include "platform/GHtmlLog.h"
-#include "platform/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

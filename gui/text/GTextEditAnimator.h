@@ -2,7 +2,7 @@
 // The text edit look that draws with a TrueType font: the edit's visible
 // window goes into a TrueType text label.
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "gui/text/GCaretEditAnimator.h"
 #include "gui/text/GTextLabel.h"
 

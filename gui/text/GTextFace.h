@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/font/GTtfFont.h"
 
 class GBitmapStore;

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <new>
 
-#include "base/GCfgTree.h"
-#include "base/GDataset.h"
-#include "base/GDictionary.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDataset.h"
+#include "base/data/GDictionary.h"
 #include "graphics/sprite/GSpriteLayer.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "gui/core/GBaseApp.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/text/GTextFace.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 

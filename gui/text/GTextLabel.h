@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/GWideString.h"
+#include "base/text/GWideString.h"
 #include "graphics/sprite/GSprite.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/core/GCAnimator.h"
 #include "gui/core/GCommonControl.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 class GBaseApp;
 class GBitmapStore;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "tests/TempFolder.h"
 
 namespace app_test {

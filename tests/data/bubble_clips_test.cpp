@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "game/GBall.h"
-#include "game/GGameConfig.h"
-#include "game/GSpritePool.h"
+#include "game/balls/GBall.h"
+#include "game/config/GGameConfig.h"
+#include "game/balls/GSpritePool.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "graphics/sprite/GSprite.h"
 #include "tests/data/DataTree.h"

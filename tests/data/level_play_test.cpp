@@ -8,11 +8,11 @@
 #include <set>
 #include <vector>
 
-#include "game/GBall.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "game/balls/GBall.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test_clock.h"
 #include "tests/data/DataTree.h"
 #include "tests/game/GameFixtures.h"

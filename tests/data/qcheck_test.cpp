@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "tests/TempFolder.h"
 #include "tests/data/DataTree.h"
 

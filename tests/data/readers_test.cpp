@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "game/GGameConfig.h"
-#include "game/GParticleEffect.h"
-#include "game/GParticleLibrary.h"
+#include "base/data/GXmlDataset.h"
+#include "game/config/GGameConfig.h"
+#include "game/particles/GParticleEffect.h"
+#include "game/particles/GParticleLibrary.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/GBall.h"
-#include "game/GBallGrid.h"
-#include "game/GColorBag.h"
-#include "game/GEffectPlayer.h"
-#include "game/GFieldLattice.h"
-#include "game/GGameConfig.h"
+#include "game/balls/GBall.h"
+#include "game/field/GBallGrid.h"
+#include "game/balls/GColorBag.h"
+#include "game/field/GEffectPlayer.h"
+#include "game/field/GFieldLattice.h"
+#include "game/config/GGameConfig.h"
 
 namespace game_test {
 
@@ -95,10 +95,10 @@ struct GridRig {
 
 }  // namespace game_test
 
-#include "game/GField.h"
-#include "game/GFieldListener.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "game/field/GField.h"
+#include "game/field/GFieldListener.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test.h"
 
 namespace game_test {

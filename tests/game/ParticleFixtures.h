@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "tests/TempFolder.h"

@@ -8,7 +8,7 @@
 
 #include "graphics/surface/GBlitter.h"
 #include "graphics/surface/GDibSurface.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 namespace layertest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/font/GCharMap.h"

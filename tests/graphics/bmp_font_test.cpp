@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GCharMap.h"
 #include "graphics/font/GFallbackFaces.h"

@@ -17,8 +17,8 @@
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
 #include "host/system/w32time.h"
-#include "platform/FlashInvoke.h"
-#include "platform/GAppWindow.h"
+#include "platform/flash/FlashInvoke.h"
+#include "platform/window/GAppWindow.h"
 #include "tests/BmpFile.h"
 #include "tests/TempFolder.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/GCfgTree.h"
+#include "base/data/GCfgTree.h"
 #include "graphics/anim/GXmlKeyFrameAnimator.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "graphics/sprite/GSprite.h"
 #include "tests/graphics/AnimationFixtures.h"

@@ -8,7 +8,7 @@
 
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteList.h"
-#include "platform/GRect.h"
+#include "platform/core/GRect.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "graphics/store/GDataFileCache.h"
 #include "graphics/store/GResourceStream.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 #include "tests/TempFolder.h"
 #include "tools/lib/ResourceWriter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"
@@ -19,7 +19,7 @@
 #include "graphics/surface/GDrawMode.h"
 #include "graphics/surface/GImage.h"
 #include "host/test/w32test.h"
-#include "platform/GAppWindow.h"
+#include "platform/window/GAppWindow.h"
 #include "tests/graphics/LayerSurfaces.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "graphics/surface/GImage.h"
 #include "gui/core/GBaseControl.h"

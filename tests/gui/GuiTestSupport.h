@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"
@@ -33,7 +33,7 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/core/GListenerFactory.h"
 #include "gui/command/GStdCommandFactory.h"
-#include "platform/GHtmlLog.h"
+#include "platform/log/GHtmlLog.h"
 #include "tests/TempFolder.h"
 
 namespace gui_test {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/GDictionary.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GDictionary.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteLayer.h"

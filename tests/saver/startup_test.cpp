@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/core/GGameApp.h"
-#include "base/FileReading.h"
+#include "base/data/FileReading.h"
 #include "graphics/store/GDataFileCache.h"
 #include "host/test/w32test_msgbox.h"
-#include "platform/GRegistryKey.h"
+#include "platform/files/GRegistryKey.h"
 #include "saver/SaverStartup.h"
 #include "tests/TempFolder.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/GOggFile.h"
-#include "platform/GOggStream.h"
+#include "platform/sound/GOggFile.h"
+#include "platform/sound/GOggStream.h"
 
 namespace quorvel_test {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "base/GString.h"
-#include "game/GBall.h"
-#include "game/GGameConfig.h"
-#include "game/GSpritePool.h"
+#include "base/text/GString.h"
+#include "game/balls/GBall.h"
+#include "game/config/GGameConfig.h"
+#include "game/balls/GSpritePool.h"
 #include "graphics/anim/GNamedKeyFrameAnimator.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GCharMap.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/GDictionary.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GDictionary.h"
+#include "base/data/GXmlDataset.h"
 #include "tests/TempFolder.h"
 
 namespace {

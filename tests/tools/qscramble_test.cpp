@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/GXmlDataset.h"
-#include "base/Scrambling.h"
+#include "base/data/GXmlDataset.h"
+#include "base/data/Scrambling.h"
 #include "tests/TempFolder.h"
 
 namespace {

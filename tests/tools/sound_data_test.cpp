@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/GArray.h"
-#include "base/GXmlDataset.h"
+#include "base/containers/GArray.h"
+#include "base/data/GXmlDataset.h"
 #include "tests/TempFolder.h"
 #include "tests/tools/DecodedSound.h"
 

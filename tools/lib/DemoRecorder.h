@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "base/GWideString.h"
-#include "game/GField.h"
-#include "game/GFieldListener.h"
-#include "game/GGameConfig.h"
-#include "game/GShotLog.h"
-#include "game/GSpritePool.h"
+#include "base/text/GWideString.h"
+#include "game/field/GField.h"
+#include "game/field/GFieldListener.h"
+#include "game/config/GGameConfig.h"
+#include "game/field/GShotLog.h"
+#include "game/balls/GSpritePool.h"
 #include "host/test/w32test_clock.h"
 #include "tools/lib/ScriptedPlayer.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/Scrambling.h"
+#include "base/data/Scrambling.h"
 #include "graphics/store/GResourceStream.h"
 
 namespace {

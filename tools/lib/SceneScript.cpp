@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "base/GFixed.h"
+#include "base/math/GFixed.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/sprite/GSpriteLayer.h"

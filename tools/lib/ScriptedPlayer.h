@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "game/GBall.h"
-#include "game/GField.h"
-#include "game/GGameConfig.h"
+#include "game/balls/GBall.h"
+#include "game/field/GField.h"
+#include "game/config/GGameConfig.h"
 
 namespace play {
 

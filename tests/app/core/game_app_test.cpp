@@ -18,7 +18,7 @@
 #include "host/test/w32test_msgbox.h"
 #include "host/window/w32queue.h"
 #include "host/window/w32window.h"
-#include "platform/PlatformUtils.h"
+#include "platform/files/PlatformUtils.h"
 #include "tests/app/GameFixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "app/core/GSchemes.h"
 #include "host/shell/w32msgbox.h"
 #include "host/test/w32test.h"
-#include "platform/GOggFile.h"
-#include "platform/GOggMusicPlayer.h"
-#include "platform/GSoundBank.h"
+#include "platform/sound/GOggFile.h"
+#include "platform/sound/GOggMusicPlayer.h"
+#include "platform/sound/GSoundBank.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/platform/OggTestFiles.h"
 

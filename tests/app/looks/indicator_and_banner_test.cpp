@@ -6,8 +6,8 @@
 #include "app/core/ControlText.h"
 #include "app/looks/GBannerRotator.h"
 #include "app/looks/GTextIndicator.h"
-#include "base/GDictionary.h"
-#include "base/GXmlDataset.h"
+#include "base/data/GDictionary.h"
+#include "base/data/GXmlDataset.h"
 #include "host/test/w32test.h"
 #include "tests/gui/GuiTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/screens/GGameForm.h"
-#include "game/GGameConfig.h"
+#include "game/config/GGameConfig.h"
 #include "tests/app/GameFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/GCfgTree.h"
-#include "base/Scrambling.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/Scrambling.h"
 #include "graphics/surface/GImage.h"
 #include "gui/looks/GAniStaticLabelAnimator.h"
 #include "gui/dialog/GDialog.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/GCfgTree.h"
+#include "base/data/GCfgTree.h"
 #include "graphics/sprite/GRotatingSprite.h"
 #include "graphics/sprite/GSpriteList.h"
 #include "gui/core/GClipStorage.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "base/GDictionary.h"
+#include "base/data/GDictionary.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "graphics/sprite/GDirtyRectList.h"
 #include "graphics/sprite/GSpriteList.h"

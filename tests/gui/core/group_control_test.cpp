@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "gui/core/GBaseGroupControl.h"
 #include "gui/command/GCommand.h"
 #include "gui/command/GCommandInvoker.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/sprite/GSprite.h"
 #include "gui/core/GBaseGroupControl.h"
 #include "gui/core/GControlFactory.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GXmlDataset.h"
+#include "base/data/GXmlDataset.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/core/GBaseGroupControl.h"
 #include "gui/core/GCAnimator.h"

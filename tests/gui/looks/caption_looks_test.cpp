@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/GCfgTree.h"
-#include "base/GDictionary.h"
+#include "base/data/GCfgTree.h"
+#include "base/data/GDictionary.h"
 #include "graphics/font/GBmpFont.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "gui/controls/GButton.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GDataset.h"
+#include "base/data/GDataset.h"
 #include "gui/core/GCommonControl.h"
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialog.h"

@@ -1,2 +1,2 @@
 #include "graphics/anim/GRotoSprite.h"
-#include "base/GString.h"
+#include "base/text/GString.h"

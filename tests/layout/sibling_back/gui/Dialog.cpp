@@ -1,1 +1,1 @@
-#include "game/GField.h"
+#include "game/field/GField.h"

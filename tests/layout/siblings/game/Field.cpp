@@ -1,2 +1,2 @@
-#include "game/GField.h"
+#include "game/field/GField.h"
 #include "gui/dialog/GDialog.h"

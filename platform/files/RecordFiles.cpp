@@ -1,0 +1,42 @@
+#include "platform/files/RecordFiles.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/data/FileReading.h"
+#include "base/data/Scrambling.h"
+#include "host/core/Closers.h"
+#include "host/files/w32atomic.h"
+#include "host/files/w32file.h"
+
+namespace {
+
+// The record's path, or false when it does not fit in kBaseFolderSize bytes.
+bool RecordPath(int32_t number, const char* folder, char (&path)[kBaseFolderSize]) {
+  const int length = folder != nullptr
+                         ? std::snprintf(path, sizeof path, "%s%s/%08d.bin", BaseFolder(), folder, number)
+                         : std::snprintf(path, sizeof path, "%s%08d.bin", BaseFolder(), number);
+  return length > 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+uint8_t KeyOf(int32_t number) { return static_cast<uint8_t>(number); }
+
+}  // namespace
+
+int WriteRecordFile(int32_t number, const void* data, int32_t length, const char* folder) {
+  char path[kBaseFolderSize];
+  if (length < 0 || (data == nullptr && length > 0) || !RecordPath(number, folder, path)) return 0;
+  std::vector<uint8_t> scrambled(static_cast<size_t>(length));
+  UnscrambleCopy(data, scrambled.data(), scrambled.size(), KeyOf(number));
+  return host::WriteFileAtomic(path, scrambled.data(), scrambled.size()) ? 1 : 0;
+}
+
+int ReadRecordFile(int32_t number, void* buffer, int32_t length, const char* folder) {
+  char path[kBaseFolderSize];
+  if (length < 0 || (buffer == nullptr && length > 0) || !RecordPath(number, folder, path)) return 0;
+  const host::UniqueFile file(host::FOpen(path, "rb"));
+  if (file == nullptr) return 0;
+  const size_t read = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), file.get()) : 0;
+  UnscrambleBytes(buffer, nullptr, read, KeyOf(number));
+  return read == static_cast<size_t>(length) ? 1 : 0;
+}

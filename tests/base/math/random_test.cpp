@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "base/math/GRandom.h"
+#include "host/test/w32test.h"
+
+namespace {
+
+TEST(GRandom, SequenceFromAKnownSeed) {
+  GRandom r;
+  r.SetSeed(0);
+  EXPECT_EQ(r.Next(), 0);  // state 12345
+  EXPECT_EQ(r.Next(), 21468);
+  GRandom twin;
+  twin.SetSeed(0);
+  twin.Next();
+  EXPECT_EQ(twin.Next(), 21468);
+}
+
+TEST(GRandom, SeedsFromTheTickCount) {
+  w32test::UseVirtualClock(1000);
+  GRandom a;
+  GRandom b;
+  b.SetSeed(1000);
+  EXPECT_EQ(a.Next(), b.Next());
+  w32test::UseRealClock();
+}
+
+TEST(GRandom, BoundedDrawsStayInRange) {
+  GRandom r;
+  r.SetSeed(7);
+  GRandom same;
+  same.SetSeed(7);
+  for (int i = 0; i < 2000; ++i) {
+    int expected = same.Next() % 6;
+    ASSERT_EQ(r.NextBelow(6), expected);
+  }
+  bool seen[11] = {};
+  for (int i = 0; i < 2000; ++i) {
+    int v = RandomInRange(r, -5, 5);
+    ASSERT_TRUE(v >= -5 && v <= 5) << v;
+    seen[v + 5] = true;
+  }
+  for (bool s : seen) EXPECT_TRUE(s);
+  for (int i = 0; i < 100; ++i) {
+    int wide = RandomInRange(r, 1, 100000);  // wider than 16 bits
+    ASSERT_TRUE(wide >= 1 && wide <= 32768) << wide;
+  }
+  EXPECT_EQ(RandomInRange(r, 3, 2), 3);
+  EXPECT_EQ(RandomInRange(r, 4, 4), 4);
+  EXPECT_EQ(r.NextBelow(0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "base/containers/GArray.h"
+#include "base/text/GString.h"

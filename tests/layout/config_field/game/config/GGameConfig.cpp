@@ -1,0 +1,2 @@
+#include "base/data/GCfgTree.h"
+#include "game/field/GField.h"

@@ -1,0 +1,2 @@
+#include "base/text/GString.h"
+#include "platform/window/GAppWindow.h"

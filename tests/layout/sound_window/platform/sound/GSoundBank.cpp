@@ -1,0 +1,3 @@
+#include "platform/core/GTimer.h"
+#include "platform/files/PlatformUtils.h"
+#include "platform/window/GBackBuffer.h"
