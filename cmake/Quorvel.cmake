@@ -43,6 +43,8 @@ function(quorvel_test_suite name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # A support/ folder is a library of its own, linked through DEPS.
+    list(FILTER sources EXCLUDE REGEX "/support/")
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
