@@ -74,7 +74,7 @@ await_gone() {
 # is not, whatever it is asked).
 above_game() {
   local what=$1 id=$2 stacking
-  [ "${3:-}" != dialog ] || xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -qi "$(printf '0x%x' "$wid")" ||
+  [ "${3:-}" != dialog ] || xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -i "$(printf '0x%x' "$wid")" >/dev/null ||
     fail "$what is not a dialog of the game's window"
   stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o "0x[0-9a-f]*" | tr '\n' ' ')
   case " $stacking" in
@@ -142,10 +142,10 @@ other=$!
 other_id=$(await_titled Other) || fail "the other program has no window"
 xdotool windowactivate --sync "$other_id" 2>/dev/null
 for i in $(seq 1 300); do
-  xprop -id "$wid" WM_STATE 2>/dev/null | grep -q Iconic && break
+  xprop -id "$wid" WM_STATE 2>/dev/null | grep Iconic >/dev/null && break
   sleep 0.1
 done
-xprop -id "$wid" WM_STATE | grep -q Iconic || fail "the game stayed over the other program"
+xprop -id "$wid" WM_STATE | grep Iconic >/dev/null || fail "the game stayed over the other program"
 xdotool windowactivate --sync "$wid" 2>/dev/null
 stable back
 fills_screen back

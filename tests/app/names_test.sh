@@ -13,7 +13,7 @@ set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
-fc-list ':charset=738b' file 2>/dev/null | grep -q . ||
+fc-list ':charset=738b' file 2>/dev/null | grep . >/dev/null ||
   { echo "SKIP: no installed face has Chinese characters (scripts/setup installs one)"; exit 77; }
 record_boxes
 profiles=$WORK/appdata/Tervanik/Quorvel/PROFILES

@@ -18,8 +18,10 @@ grep -q "$ranking" "$WORK/lobby.swf" || fail "the lobby's top ten could not be g
 use_lobby "$WORK/lobby.swf" || fail "no game folder with the test's lobby"
 
 game_start || session_end
-# The window manager shows the game's own icon.
-has_icon() { xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)"; }
+# The window manager shows the game's own icon. grep reads all of xprop's
+# output: a grep -q that stopped early would kill xprop with SIGPIPE, and
+# pipefail would call that a missing icon.
+has_icon() { xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep "Icon (64 x 64)" >/dev/null; }
 for i in $(seq 1 50); do has_icon && break; sleep 0.1; done
 has_icon || fail "the window has no icon: $(xprop -id "$wid" WM_NAME WM_CLASS _NET_WM_ICON 2>&1 | head -3 | tr '\n' ' ')"
 first_player_ann

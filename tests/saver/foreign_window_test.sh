@@ -125,7 +125,7 @@ ends_on_sigterm() {
 
 # The window the saver was given is still its owner's, shown and unharmed.
 window_kept() {
-  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "$2: the given window is gone"
+  xwininfo -id "$1" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null || fail "$2: the given window is gone"
 }
 
 no_boxes() {
