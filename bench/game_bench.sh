@@ -42,25 +42,20 @@ cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
 
 echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full"
 begin=$(now_ms)
-game_start || session_end
+FIND_POLL=0.01 game_start || session_end
 window=$(now_ms)
-# Captures of the picture with their times, as fast as they can be taken,
-# now and then a click where the menu has nothing (it ends the preloader);
-# the menu's first appearance is looked up among them later.
+# Captures of the picture with their times, one every 20 ms, taken by one
+# process (starting a capture program for each took 60 ms), and clicks where
+# the menu has nothing: the first taken ends the preloader. The menu's first
+# appearance is looked up among the captures later.
 mkdir -p "$WORK/caps"
-(
-  n=0
-  while [ ! -f "$WORK/caps/stop" ] && [ $n -lt 2000 ]; do
-    n=$((n + 1))
-    t=$(now_ms)
-    shot "$WORK/caps/$n.rgb" && echo "$n $t $(now_ms) $(ticks)" >> "$WORK/caps/times"
-    [ $n -le 3 ] || [ $((n % 4)) = 0 ] && click 780 590
-  done
-) &
+"$GAME/../tools/qgrab" pictures "$wid" "$WORK/caps" "$pid" 400 20 > "$WORK/caps/times" &
 capturer=$!
+( while [ ! -f "$WORK/caps/stop" ]; do click 780 590; sleep 0.02; done ) &
+clicker=$!
 in_menu settled menu 2
 touch "$WORK/caps/stop"
-wait "$capturer"
+wait "$capturer" "$clicker"
 # The first capture that shows the menu (bubbles aside) as it settled: the
 # menu came after the previous capture began and before this one ended.
 menu_at=

@@ -10,6 +10,16 @@
 //   qgrab screen <out.rgb>
 //     The whole screen at its own size. Prints "W H" and the box of the
 //     screen that is not black, "w h x y" (0 0 0 0 when all is black).
+//   qgrab pictures <window id> <folder> <pid> <count> <period ms>
+//     Pictures as "picture" takes them, one every <period> milliseconds (or
+//     as fast as the display gives them), into <folder>/1.rgb, 2.rgb, ...
+//     until there are <count> or the file <folder>/stop appears. It waits
+//     for a window not shown yet while <pid> lives. For each it prints
+//     "n begin end ticks": when the capture began and ended (milliseconds
+//     since 1970) and the processor ticks process <pid> had used by then.
+//     One process and one connection: a capture costs a few milliseconds,
+//     where starting qgrab for each costs tens, so the moment a picture
+//     first showed is known that closely.
 //
 // Files are raw bytes red, green, blue, row by row. Exits 1 when the window
 // cannot be read (gone, unmapped), 2 on a usage error. The pixels come
@@ -20,6 +30,9 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -172,7 +185,7 @@ void Fit(int w, int h, int* x, int* y, int* pw, int* ph) {
   *y = (h - *ph) / 2;
 }
 
-int Picture(Display* display, Window window, const std::string& out) {
+int Picture(Display* display, Window window, const std::string& out, bool quiet) {
   XWindowAttributes a;
   if (XGetWindowAttributes(display, window, &a) == 0 || g_failed || a.map_state != IsViewable) return 1;
   int x, y, pw, ph;
@@ -180,7 +193,54 @@ int Picture(Display* display, Window window, const std::string& out) {
   if (pw <= 0 || ph <= 0) return 1;
   const Capture capture(display, window, x, y, pw, ph);
   if (!capture.Ok() || !Write(out, Sample(capture, pw, ph))) return 1;
-  std::printf("%dx%d\n", a.width, a.height);
+  if (!quiet) std::printf("%dx%d\n", a.width, a.height);
+  return 0;
+}
+
+long long NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// User plus system ticks of a process (fields 14 and 15 of its stat), -1
+// when it is gone. The command name may hold spaces, so fields are counted
+// from its closing parenthesis.
+long long Ticks(const std::string& pid) {
+  FILE* f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+  if (f == nullptr) return -1;
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* rest = read ? std::strrchr(line, ')') : nullptr;
+  unsigned long long utime = 0, stime = 0;
+  if (rest == nullptr ||
+      std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+    return -1;
+  return static_cast<long long>(utime + stime);
+}
+
+int Pictures(Display* display, Window window, const std::string& folder, const std::string& pid, int count,
+             int period) {
+  const std::string stop = folder + "/stop";
+  struct stat st{};
+  long long next = NowMs();
+  for (int n = 1; n <= count && stat(stop.c_str(), &st) != 0; ++n) {
+    const long long wait = next - NowMs();
+    if (wait > 0) usleep(static_cast<useconds_t>(wait * 1000));
+    const long long begin = NowMs();
+    next = begin + period;
+    if (Picture(display, window, folder + "/" + std::to_string(n) + ".rgb", true) != 0) {
+      // Not mapped yet, or going: wait for it while its process lives.
+      if (Ticks(pid) < 0) return 1;
+      --n;
+      g_failed = false;
+      next = NowMs() + 2;
+      continue;
+    }
+    std::printf("%d %lld %lld %lld\n", n, begin, NowMs(), Ticks(pid));
+    std::fflush(stdout);
+  }
   return 0;
 }
 
@@ -218,8 +278,10 @@ int WholeScreen(Display* display, const std::string& out) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3))) {
-    std::fprintf(stderr, "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb>\n");
+  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) || (mode == "pictures" && argc == 7))) {
+    std::fprintf(stderr,
+                 "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
+                 " qgrab pictures <window id> <folder> <pid> <count> <period ms>\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -228,9 +290,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSetErrorHandler(OnError);
-  const int result = mode == "picture"
-                         ? Picture(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3])
-                         : WholeScreen(display, argv[2]);
+  const auto window = [&] { return static_cast<Window>(std::strtoul(argv[2], nullptr, 0)); };
+  const int result = mode == "picture"    ? Picture(display, window(), argv[3], false)
+                     : mode == "pictures" ? Pictures(display, window(), argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]))
+                                          : WholeScreen(display, argv[2]);
   XCloseDisplay(display);
   return result;
 }

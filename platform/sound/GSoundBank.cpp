@@ -24,7 +24,9 @@ int GSoundBank::AddEffect(int id, const char* path) {
   RemoveEffect(id);
   if (static_cast<int>(entries_.size()) >= kMaxEffects) return 0;
   auto buffer = std::make_unique<GSoundBuffer>(device_);
-  if (!buffer->Create(path)) return 0;
+  // Several effects of one event often share a file: it is decoded once.
+  GSoundBuffer* same = WithFile(path, entries_.size());
+  if (!(same != nullptr ? buffer->CreateLike(*same) : buffer->Create(path))) return 0;
   buffer->SetFrequency(DSBFREQUENCY_ORIGINAL);
   // A disabled bank plays nothing, so it holds no sound until enabled.
   if (!enabled_) buffer->Unload();
@@ -37,6 +39,12 @@ void GSoundBank::RemoveEffect(int id) {
   if (index < 0) return;
   entries_[index] = std::move(entries_.back());
   entries_.pop_back();
+}
+
+GSoundBuffer* GSoundBank::WithFile(const std::string& path, size_t before) const {
+  for (size_t i = 0; i < before; ++i)
+    if (entries_[i].buffer->Path() == path) return entries_[i].buffer.get();
+  return nullptr;
 }
 
 int GSoundBank::Find(int id) const {
@@ -75,11 +83,17 @@ void GSoundBank::Stop(int id) {
 void GSoundBank::Enable(bool on) {
   enabled_ = on;
   if (!on) Stop(-1);
-  for (Entry& entry : entries_) {
-    if (on)
-      entry.buffer->Reload();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    GSoundBuffer& buffer = *entries_[i].buffer;
+    if (!on) {
+      buffer.Unload();
+      continue;
+    }
+    GSoundBuffer* same = WithFile(buffer.Path(), i);
+    if (same != nullptr && same->IsLoaded() && !buffer.IsLoaded() && buffer.CreateLike(*same))
+      buffer.SetFrequency(DSBFREQUENCY_ORIGINAL);
     else
-      entry.buffer->Unload();
+      buffer.Reload();
   }
 }
 

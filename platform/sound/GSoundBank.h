@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/sound/w32dsound.h"
@@ -56,6 +57,8 @@ class GSoundBank {
     std::unique_ptr<GSoundBuffer> buffer;
   };
   void ApplyVolume(Entry& entry) const;
+  // The effect among the first `before` made from the file `path`.
+  GSoundBuffer* WithFile(const std::string& path, size_t before) const;
 
   char folder_[1024];
   IDirectSound* device_;

@@ -1,5 +1,8 @@
 #include "platform/sound/GSoundBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/sound/GOggFile.h"
 #include "platform/sound/SoundVolume.h"
 
@@ -15,10 +18,37 @@ bool GSoundBuffer::Create(const char* path) {
   if (FAILED(file.Open(path))) return false;
   format_ = *file.GetFormat();
   length_ = file.GetLength();
+  return MakeBuffer() && Decode(file);
+}
+
+bool GSoundBuffer::MakeBuffer() {
   DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
                     length_, 0, &format_};
-  if (FAILED(device_->CreateSoundBuffer(&desc, &buffer_, nullptr))) return false;
-  return Decode(file);
+  return SUCCEEDED(device_->CreateSoundBuffer(&desc, &buffer_, nullptr));
+}
+
+bool GSoundBuffer::CreateLike(GSoundBuffer& same) {
+  Unload();
+  path_ = same.path_;
+  format_ = same.format_;
+  length_ = same.length_;
+  if (same.buffer_ == nullptr) return true;
+  void* from;
+  void* to;
+  DWORD fromBytes, toBytes;
+  if (!MakeBuffer() || FAILED(buffer_->Lock(0, length_, &to, &toBytes, nullptr, nullptr, 0))) {
+    Unload();
+    return false;
+  }
+  const bool read = SUCCEEDED(same.buffer_->Lock(0, length_, &from, &fromBytes, nullptr, nullptr, 0));
+  if (read) {
+    std::memcpy(to, from, std::min(toBytes, fromBytes));
+    same.buffer_->Unlock(from, fromBytes, nullptr, 0);
+  }
+  buffer_->Unlock(to, toBytes, nullptr, 0);
+  if (read && fromBytes >= length_ && toBytes >= length_) return true;
+  Unload();
+  return false;
 }
 
 bool GSoundBuffer::Decode(GOggFile& file) {

@@ -23,6 +23,13 @@ class GSoundBuffer {
   // the buffer cannot be made or locked (the effect would otherwise play
   // silence or garbage), or fewer bytes than the file's length decode.
   bool Create(const char* path);
+  // Made as Create would make it from `same`'s file, without reading the
+  // file again: a copy of the samples `same` holds, or, when it holds none
+  // (unloaded), nothing until Reload. False only when the buffer cannot be
+  // made or locked.
+  bool CreateLike(GSoundBuffer& same);
+  const std::string& Path() const { return path_; }
+  bool IsLoaded() const { return buffer_ != nullptr; }
   // Decodes the file named to Create into the buffer again; false as for
   // Create, or when the file no longer has the buffer's length.
   bool Fill();
@@ -46,6 +53,7 @@ class GSoundBuffer {
 
  private:
   bool Decode(GOggFile& file);
+  bool MakeBuffer();
 
   std::string path_;
   WAVEFORMATEX format_{};

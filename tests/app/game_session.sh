@@ -12,7 +12,7 @@
 # sleep). Coordinates are those of the 800x600 picture, wherever and however
 # large the window shows it; screenshots are kept as <work>/step-<name>.png
 # for a person to look at. The virtual screen is SCREEN_SIZE (default
-# 1024x768).
+# 1024x768). Windows are looked for every FIND_POLL seconds (default 0.1).
 
 session_tools="Xvfb xdotool xwd xprop xwininfo convert cmp"
 
@@ -144,7 +144,7 @@ saver_scene_drawn() {
       keep scene
       return 0
     fi
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   fail "the scene was never drawn"
   keep scene
@@ -164,7 +164,7 @@ find_window() {
       last=$geometry
     fi
     kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   return 1
 }
@@ -270,7 +270,7 @@ differs_within() {
   for i in $(seq 1 "$tenths"); do
     shot "$WORK/now.rgb" &&
       [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && return 0
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   return 1
 }
@@ -282,7 +282,7 @@ region_comes() {
   local since=$1 region=$2 op=$3 bytes=$4 i
   for i in $(seq 1 600); do
     shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" "$op" "$bytes" ] && return 0
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   return 1
 }
@@ -368,7 +368,7 @@ alert_box() {
     box=$(alert_window)
     [ -n "$box" ] && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   if [ -z "$box" ]; then
     fail "no Alert box at $name"
@@ -380,7 +380,7 @@ alert_box() {
   xdotool key Return
   for i in $(seq 1 100); do
     [ -z "$(alert_window)" ] && return 0
-    sleep 0.1
+    sleep "${FIND_POLL:-0.1}"
   done
   fail "the Alert box at $name did not close"
 }

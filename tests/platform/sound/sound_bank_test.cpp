@@ -258,6 +258,39 @@ TEST_F(SoundBankTest, DisabledBankHoldsNoSoundAndEnablingDecodesTheFilesAgain) {
   EXPECT_EQ(Peak(PumpLeft(256)), 0);
 }
 
+// Events often play one file through several effects: the file is decoded
+// once, and every effect sounds like it, enabled or after re-enabling.
+TEST_F(SoundBankTest, EffectsOfOneFileDecodeItOnceAndAllSoundLikeIt) {
+  const std::vector<int16_t> effect = Decoded("SFX/3.ogg");
+  ASSERT_EQ(Bank().AddEffect(0, "SFX/3.ogg"), 1);
+  ASSERT_EQ(Bank().AddEffect(1, "SFX/3.ogg"), 1);
+  ASSERT_EQ(std::remove("SFX/3.ogg"), 0);
+  EXPECT_EQ(Bank().AddEffect(2, "SFX/3.ogg"), 1) << "made from the samples held, not the file";
+  Bank().Enable(false);
+  EXPECT_EQ(Bank().AddEffect(3, "SFX/3.ogg"), 1) << "as when the file was read";
+  EXPECT_EQ(Bank().AddEffect(5, "SFX/5.ogg"), 1);
+  EXPECT_TRUE(w32test::SoundBuffers().empty());
+
+  folder_.Write("SFX/3.ogg", EncodeOgg(Tone(kEffectFrames, 1, 44100, 600), 1, 44100));
+  Bank().Enable(true);
+  ASSERT_EQ(w32test::SoundBuffers().size(), 5u);
+  for (const w32test::SoundBufferState& b : w32test::SoundBuffers()) EXPECT_EQ(b.frequency, DSBFREQUENCY_ORIGINAL);
+  for (int id : {0, 1, 2, 3}) {
+    Bank().Play(id, true);
+    std::vector<int16_t> out = PumpLeft(kEffectFrames);
+    EXPECT_TRUE(std::equal(effect.begin(), effect.end(), out.begin())) << id;
+  }
+  Bank().RemoveEffect(0);
+  Bank().Enable(false);
+  ASSERT_EQ(std::remove("SFX/3.ogg"), 0);
+  Bank().Enable(true);
+  EXPECT_EQ(w32test::SoundBuffers().size(), 1u) << "the copies of a file that is gone stay silent";
+  for (int id : {1, 2, 3}) {
+    Bank().Play(id, true);
+    EXPECT_FALSE(Bank().IsPlaying(id)) << id;
+  }
+}
+
 TEST_F(SoundBankTest, LostEffectIsRestoredAndRefilledWhenPlayed) {
   Bank().AddEffect(5, "SFX/5.ogg");
   const std::vector<int16_t> effect = Decoded("SFX/5.ogg");

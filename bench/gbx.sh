@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs the game on a virtual X display and prints what a player feels:
+#   - the time from the start to the main menu (the preloader is clicked
+#     away at once);
+#   - the processor time per frame during a busy solo game (shots in
+#     flight, bursts, particles), and its share of the 30 ms frame period;
+#   - the processor share while the main menu stands idle, and while the
+#     pointer rests on one of its buttons;
+#   - the peak resident memory.
+# Processor time is the game's own (/proc/<pid>/stat utime + stime), all
+# threads; the X server's is not counted.
+# With BENCH_PERF=<folder>, perf records the idle menu and the busy game
+# there (menu.data, game.data; the recording costs processor time too).
+# With BENCH_FULL_SCREEN=1 the game runs full screen, its picture scaled to
+# the virtual screen, whose size SCREEN_SIZE sets (default 1024x768), e.g.
+# SCREEN_SIZE=3840x2160 BENCH_FULL_SCREEN=1 bench/game_bench.sh.
+# Build a release folder first (scripts/build build-rel -DCMAKE_BUILD_TYPE=Release).
+# Usage: bench/game_bench.sh [game folder, default build-rel/game] [seconds of each measurement, default 10]
+set -uo pipefail
+root=/work/wt/start30
+source "$root/tests/app/game_session.sh"
+seconds=${2:-10}
+work=$(mktemp -d)
+session_begin "${1:-$root/build-rel/game}" "$work"
+trap 'session_cleanup; rm -rf "$work"' EXIT
+"$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+
+# A player who has played, windowed (or full screen) and silent: the
+# preloader leads straight to the main menu, and Solo straight to a game.
+profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
+mkdir -p "$profiles"
+full=${BENCH_FULL_SCREEN:-0}
+echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='$full'/></UserProfiles>" \
+  > "$WORK/profiles.plain"
+"$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || { echo "cannot write the profiles file"; exit 1; }
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+# Processor time in ms between two tick counts.
+cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
+
+echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full"
+begin=$(now_ms)
+FIND_POLL=0.01 game_start || session_end
+window=$(now_ms)
+# Captures of the picture with their times, one every 20 ms, taken by one
+# process (starting a capture program for each took 60 ms), and clicks where
+# the menu has nothing: the first taken ends the preloader. The menu's first
+# appearance is looked up among the captures later.
+mkdir -p "$WORK/caps"
+"$GAME/../tools/qgrab" pictures "$wid" "$WORK/caps" "$pid" 400 20 > "$WORK/caps/times" &
+capturer=$!
+( while [ ! -f "$WORK/caps/stop" ]; do click 780 590; sleep 0.02; done ) &
+clicker=$!
+in_menu settled menu 2
+touch "$WORK/caps/stop"
+wait "$capturer" "$clicker"
+# The first capture that shows the menu (bubbles aside) as it settled: the
+# menu came after the previous capture began and before this one ended.
+menu_at=
+while read -r n t t_end menu_ticks; do
+  if [ "$(bytes_apart "$WORK/caps/$n.rgb" "$WORK/step-menu.rgb")" -lt "$MENU_TOLERANCE" ]; then
+    menu_at=$t_end
+    break
+  fi
+  previous=$t
+done < "$WORK/caps/times"
+awk -v b=$begin "{print \$1, \$2-b, \$3-b, \$4}" "$WORK/caps/times" | head -30; rm -rf "$WORK/caps"
+[ -n "$menu_at" ] || { fail "no capture showed the main menu"; session_end; }
+printf 'start to window: %.2f s; start to main menu: %.2f s (goal 0.8 s; shown after %.2f s; %.2f s of processor time)\n' \
+  "$(echo "($window - $begin) / 1000" | bc -l)" "$(echo "($menu_at - $begin) / 1000" | bc -l)" \
+  "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
+
+# The idle menu, the pointer on nothing.
+t0=$(ticks) s0=$(now_ms)
+if [ -n "${BENCH_PERF:-}" ]; then
+  perf record -q -g -p "$pid" -o "$BENCH_PERF/menu.data" -- sleep "$seconds" 2>/dev/null
+else
+  sleep "$seconds"
+fi
+t1=$(ticks) s1=$(now_ms)
+printf 'idle main menu: %.1f %% of one core (goal 1.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+
+# The same menu with the pointer resting on a button (it glows), then away
+# again before Solo is clicked.
+hover $(menu_button solo)
+sleep 1
+t0=$(ticks) s0=$(now_ms)
+sleep "$seconds"
+t1=$(ticks) s1=$(now_ms)
+printf 'hovered button: %.1f %% of one core (goal 2.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+hover 780 590
+
+# A solo game; a first level opens the how-to-play demonstration over it,
+# whose Close leads to the game (in the game, the click is a shot).
+click $(menu_button solo)
+in_menu changed solo menu
+in_menu settled solo 1
+click 540 543
+in_menu changed game solo
+# Shots across the field, one after another, as fast as xdotool sends them.
+[ -n "${BENCH_PERF:-}" ] && { perf record -q -g -p "$pid" -o "$BENCH_PERF/game.data" 2>/dev/null & recorder=$!; }
+t0=$(ticks) s0=$(now_ms) shots=0
+while [ $(( $(now_ms) - s0 )) -lt $((seconds * 1000)) ]; do
+  for x in 230 300 370 440 510 580; do
+    click "$x" 150
+    shots=$((shots + 1))
+  done
+done
+t1=$(ticks) s1=$(now_ms)
+[ -n "${BENCH_PERF:-}" ] && { kill -INT "$recorder"; wait "$recorder"; }
+shot "$WORK/now.rgb" && keep busy-end
+# The shots were the game's: the score beside the field changed.
+[ "$(differ "$WORK/step-game.rgb" "$WORK/step-busy-end.rgb" 180x300+0+300)" != 0 ] || fail "the shots did not score"
+frame_ms=$(echo "$(cpu_ms "$t0" "$t1") * 30 / ($s1 - $s0)" | bc -l)
+printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%; goal 0.5 ms)\n' \
+  "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)"
+printf 'peak resident memory: %s (goal 40 MB)\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+[ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
+session_end
