@@ -5,6 +5,7 @@
 #include "base/math/MathRoutines.h"
 #include "graphics/anim/GImageTransform.h"
 #include "graphics/surface/GBlitter.h"
+#include "graphics/surface/GDrawMode.h"
 
 namespace walk {
 
@@ -28,7 +29,7 @@ void Render(GImage* target, const GImage* source, const Steps& steps, int x, int
             const GRect& clip, uint8_t alpha, bool additive) {
   if (target == nullptr || source == nullptr || target->GetPixels() == nullptr ||
       target->GetBytesPerPixel() != 3 || source->GetPixels() == nullptr || source->GetPlane() == nullptr ||
-      source->GetBytesPerPixel() != 3) {
+      !HasColourPixels(source->type)) {
     return;
   }
   const int left = std::max({x, static_cast<int>(clip.left), 0});
@@ -78,7 +79,8 @@ void BlitUntransformed(GImage* target, const GImage* image, int x, int y, uint8_
   static constexpr Fractional kFractional[4] = {BlitPlaneAlphaSubPixel, BlitPlaneAlphaSubPixelMirrorX,
                                                 BlitPlaneAlphaSubPixelMirrorY,
                                                 BlitPlaneAlphaSubPixelMirrorXY};
-  if (mirror > 3) return;
+  // Colour-table values are no colours: their rows are a third as long.
+  if (mirror > 3 || !HasColourPixels(image->type)) return;
   const auto px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
   if (subPixel) {
     kFractional[mirror](target, image, px, py, static_cast<int16_t>(fx), static_cast<int16_t>(fy), alpha,

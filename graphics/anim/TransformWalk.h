@@ -112,7 +112,8 @@ void Render(GImage* target, const GImage* source, const Steps& steps, int x, int
 bool VisibleArea(const GImage& target, const GRect* clip, const GRect& screenRect, GRect& visible);
 
 // The frame drawn as it is, by plane and alpha, mirrored by `mirror` (0-3;
-// other values draw nothing), at a sub-pixel fraction when asked.
+// other values draw nothing), at a sub-pixel fraction when asked. A frame
+// without 24-bit pixels draws nothing.
 void BlitUntransformed(GImage* target, const GImage* image, int x, int y, uint8_t mirror, bool subPixel,
                        int fx, int fy, uint8_t alpha, const GRect& clip);
 

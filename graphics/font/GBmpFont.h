@@ -53,6 +53,12 @@ class GBmpFont {
   uint8_t GetStripType() const { return stripType; }
   int GetGlyphCount() const { return glyphSlots.Count(); }
   GCharMap* GetCharMap() const { return charMap; }
+  // Gives the glyphs another map (the caller's, as at Create).
+  void SetCharMap(GCharMap* map) { charMap = map; }
+  // The resource file number the strip came from, -1 for a store image; the
+  // font manager's note of where the glyphs were cut.
+  int32_t GetStripNumber() const { return stripNumber; }
+  void SetStripNumber(int32_t number) { stripNumber = number; }
 
  private:
   GBmpFont() = default;
@@ -70,6 +76,7 @@ class GBmpFont {
   GArray<short> glyphSlots;
   GCharMap* charMap = nullptr;
   uint8_t stripType = 0;
+  int32_t stripNumber = -1;
   // Slots of the glyphs made from fallback faces, by character; -1 when
   // none could be made.
   mutable std::map<char16_t, short> fallbackSlots;

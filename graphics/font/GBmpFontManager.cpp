@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/data/GXmlDataset.h"
 #include "graphics/font/GBmpFont.h"
@@ -49,13 +51,19 @@ int GBmpFontManager::Load(GWideString fileName, GWideString folder) {
 }
 
 int GBmpFontManager::LoadFromDataset(GDataset* node, GWideString baseFolder) {
+  // The fonts cut so far stand by: their strips may be gone from the store.
+  std::vector<GBmpFont*> replaced(fonts.Data(), fonts.Data() + fonts.Count());
+  fonts.Clear();
   Clear();
+  retiredFonts = std::move(replaced);
   currentFolder = baseFolder + node->GetAttributeString("CurrentDir", "");
   currentFontName = node->GetAttributeString("CurrentFontName", "");
   for (GDataset* font = node->Child("Font"); font != nullptr; font = node->NextChild(font, "Font")) {
     ReadEntry(font);
   }
   BuildFonts();
+  for (GBmpFont* font : retiredFonts) delete font;
+  retiredFonts.clear();
   currentFont = 0;
   if (!currentFontName.IsEmpty()) currentFont = IndexOfFont(currentFontName);
   return currentFont >= 0 ? 1 : 0;
@@ -77,20 +85,56 @@ void GBmpFontManager::ReadEntry(GDataset* font) {
 
 void GBmpFontManager::BuildFonts() {
   const int entries = std::min({charMaps.Count(), fontNames.Count(), stripNumbers.Count()});
+  std::vector<int> cutStrips;
   for (int i = 0; i < entries; ++i) {
-    int index = LoadFontImage(*stripNumbers.At(i));
-    const bool loaded = index >= 0;
-    if (!loaded) index = store->FindByName(fontNames.At(i)->Narrow(), 0, -1);
-    if (index < 0) continue;
-    GBmpFont* font = GBmpFont::Create(store->GetImage(index), store, *charMaps.At(i), 0);
-    if (font == nullptr) {
-      if (loaded) store->FreeSlot(index - store->GetFixedCount());
-      continue;
-    }
-    font->SetName(*fontNames.At(i));
+    GBmpFont* font = BuildFont(i, &cutStrips);
+    if (font == nullptr) continue;
     const int count = fonts.Count();
     if (fonts.Append(font) == count) delete font;
   }
+  // A strip is dropped once every entry that names it is cut: the glyphs
+  // hold all of it that is ever drawn.
+  for (int index : cutStrips) {
+    if (index >= store->GetFixedCount()) {
+      store->FreeSlot(index - store->GetFixedCount());
+    } else {
+      store->FreeRange(index, index);
+    }
+  }
+}
+
+GBmpFont* GBmpFontManager::BuildFont(int entry, std::vector<int>* cutStrips) {
+  const GWideString& name = *fontNames.At(entry);
+  const int32_t stripNumber = *stripNumbers.At(entry);
+  int index = LoadFontImage(stripNumber);
+  const bool loaded = index >= 0;
+  if (!loaded) {
+    if (GBmpFont* font = AdoptRetiredFont(name, *charMaps.At(entry))) return font;
+    index = store->FindByName(name.Narrow(), 0, -1);
+  }
+  if (index < 0) return nullptr;
+  GBmpFont* font = GBmpFont::Create(store->GetImage(index), store, *charMaps.At(entry), 0);
+  if (font == nullptr) {
+    if (loaded) store->FreeSlot(index - store->GetFixedCount());
+    return nullptr;
+  }
+  if (std::find(cutStrips->begin(), cutStrips->end(), index) == cutStrips->end()) cutStrips->push_back(index);
+  font->SetName(name);
+  font->SetStripNumber(loaded ? stripNumber : -1);
+  return font;
+}
+
+// The store image of a strip that was cut is gone; the glyphs of a font cut
+// from it before serve the entry instead.
+GBmpFont* GBmpFontManager::AdoptRetiredFont(const GWideString& name, GCharMap* charMap) {
+  const auto same = std::find_if(retiredFonts.begin(), retiredFonts.end(), [&](const GBmpFont* font) {
+    return font->GetName() == name && font->GetStripNumber() < 0;
+  });
+  if (same == retiredFonts.end()) return nullptr;
+  GBmpFont* font = *same;
+  retiredFonts.erase(same);
+  font->SetCharMap(charMap);
+  return font;
 }
 
 int GBmpFontManager::LoadFontImage(int stripNumber) {
@@ -127,6 +171,8 @@ int GBmpFontManager::DeleteFonts() {
 
 int GBmpFontManager::Clear() {
   DeleteFonts();
+  for (GBmpFont* font : retiredFonts) delete font;
+  retiredFonts.clear();
   for (int i = charMaps.Count() - 1; i >= 0; --i) delete *charMaps.At(i);
   charMaps.Free();
   fontNames.Clear();

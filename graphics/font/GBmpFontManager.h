@@ -9,8 +9,15 @@
 //
 // Fonts are found by name. Text sprites keep plain pointers to the fonts,
 // so the manager must outlive every text that uses them.
+//
+// A strip is dropped once its glyphs are cut: a resource file's from its
+// slot, a store image of the font's name from the store (the glyphs hold all
+// of it that is drawn). A later configuration gives an entry whose strip is
+// in no resource file the glyphs of the replaced font of its name that was
+// cut from a store image.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/containers/GArray.h"
 #include "base/text/GWideString.h"
@@ -38,9 +45,9 @@ class GBmpFontManager {
   // one "CurrentFontName" names, or the first when that is empty (also when
   // no font could be built).
   int LoadFromDataset(GDataset* node, GWideString baseFolder);
-  // Loads or finds each entry's strip and cuts its font. An entry whose
-  // strip is found nowhere (the store says so in the Alert box) or cannot be
-  // cut gets no font.
+  // Loads or finds each entry's strip and cuts its font, then drops the
+  // strips that were cut. An entry whose strip is found nowhere (the store
+  // says so in the Alert box) or cannot be cut gets no font.
   void BuildFonts();
   // Loads strip file N of the current folder (TGA, then JPM, then JPEG) into
   // a free dynamic slot; its global index, or -1 (also for a negative N).
@@ -66,6 +73,12 @@ class GBmpFontManager {
   GBmpFontManager() = default;
   // Appends the entry of one "Font" element.
   void ReadEntry(GDataset* font);
+  // The font of entry `entry`, or null; `cutStrips` collects the global
+  // indexes of the strips cut.
+  GBmpFont* BuildFont(int entry, std::vector<int>* cutStrips);
+  // Takes the replaced font of that name cut from a store image, now with
+  // `charMap`; null when there is none.
+  GBmpFont* AdoptRetiredFont(const GWideString& name, GCharMap* charMap);
 
   GBitmapStore* store = nullptr;
   GArray<GCharMap*> charMaps;  // owned, one per entry
@@ -74,5 +87,6 @@ class GBmpFontManager {
   GArray<GWideString> fontNames;
   GArray<int32_t> stripNumbers;
   GArray<GBmpFont*> fonts;  // owned, the entries that got a font, in order
+  std::vector<GBmpFont*> retiredFonts;  // owned, the replaced fonts while a configuration is built
   int16_t currentFont = -1;
 };

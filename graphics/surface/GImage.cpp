@@ -45,6 +45,8 @@ bool GImage::AllocateBlocks(GMemBlock* pixels, GMemBlock* plane) {
         newPixels->GetData()[0] = kIndexedHeaderSize & 0xFF;
         newPixels->GetData()[1] = kIndexedHeaderSize >> 8;
       }
+    } else if (UsesColourTable(type)) {
+      newPixels = GMemBlock::Create(PlaneBlockSize(width, height), nullptr);
     } else {
       newPixels = GMemBlock::Create(ColourBlockSize(width, height), nullptr);
     }
@@ -77,7 +79,7 @@ int GImage::GetBytesPerPixel() const { return IsIndexedType(type) ? 1 : 3; }
 
 void GImage::FillColour(uint32_t colour) {
   uint8_t* pixels = GetPixels();
-  if (pixels == nullptr || IsIndexedType(type) || width <= 0 || height <= 0) return;
+  if (pixels == nullptr || !HasColourPixels(type) || width <= 0 || height <= 0) return;
   const int pitch = GetPitch();
   for (int x = 0; x < width; ++x) {
     pixels[3 * x] = static_cast<uint8_t>(colour);

@@ -8,7 +8,7 @@
 // draw mode (GDrawMode): types 16 and above hold a 770-byte header (its
 // length, then 256 palette colours) and one index byte per pixel; type 14 is
 // a plane alone; types 10 and 12 hold one 8-bit value per pixel in rows of
-// `width` bytes inside a 24-bit-sized block.
+// `width` bytes, in a block of a plane's size.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,8 @@ class GImage {
   // Keeps at most 19 characters.
   void SetName(const char* text);
   // Gives every pixel of a 24-bit image `colour` (blue in the low byte, as
-  // the pixels are stored); an indexed image or one without pixels is left.
+  // the pixels are stored); an image of 8-bit values or indexes, or one
+  // without pixels, is left.
   void FillColour(uint32_t colour);
   GMemBlock* GetPixelBlock() const { return pixelBlock; }
   GMemBlock* GetPlaneBlock() const { return planeBlock; }

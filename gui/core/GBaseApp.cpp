@@ -157,11 +157,12 @@ void GBaseApp::MakeGreyBackground(int colour) {
   const int16_t width = mainWindow->GetWidth();
   const int16_t height = mainWindow->GetHeight();
   if (width <= 0 || height <= 0) return;
-  const int slot = bitmapStore->GetSlots()->Put(width, height, 0, dmPlane, nullptr, nullptr, -1);
+  // One row: the veil draws it on every row of the window.
+  const int slot = bitmapStore->GetSlots()->Put(width, 1, 0, dmPlane, nullptr, nullptr, -1);
   if (slot < 0) return;
   GImage* image = bitmapStore->GetSlots()->GetImage(slot);
   image->SetName("BGR_GRAY");
   image->FillColour(static_cast<uint32_t>(colour));
-  std::memset(image->GetPlane(), 0, GImage::PlaneBlockSize(width, height));
+  std::memset(image->GetPlane(), 0, GImage::PlaneBlockSize(width, 1));
   greyBackground = static_cast<int16_t>(bitmapStore->GetFixedCount() + slot);
 }

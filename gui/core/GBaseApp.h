@@ -49,8 +49,9 @@ class GBaseApp {
   // Empties the control and dialog-state registries, then deletes what it owns.
   virtual ~GBaseApp();
   virtual GWideString GetSkinPath() const { return skinFolder; }
-  // Makes "BGR_GRAY", the window-sized picture behind popups, filled with
-  // the colour (0x00RRGGBB) and fully opaque, in the first free dynamic slot.
+  // Makes "BGR_GRAY", the picture of the veil behind popups: one row as wide
+  // as the window, filled with the colour (0x00RRGGBB) and fully opaque, in
+  // the first free dynamic slot.
   virtual void MakeGreyBackground(int colour);
   // A data file a dialog needs (its file, its backdrop picture) is missing or
   // cannot be read; `message` is the framework's own Alert text for the

@@ -74,12 +74,21 @@ GDialogData* GDialog::OpenEx(GBaseApp* core, const char* fileName) {
 
 int GDialog::Build(GBaseApp* core) {
   popup = 0;
-  veil.drawMode = dmPlaneAlpha;
   veil.SetPosition(GFixed::FromInt(0), GFixed::FromInt(0));
   veil.alpha = kVeilAlpha;
   veil.visible = 0;
   GBitmapStore* bitmaps = core->GetBitmapStore();
+  veil.SetBitmapStore(bitmaps);
   veil.frame = GFixed::FromInt(bitmaps != nullptr ? bitmaps->FindByName("BGR_GRAY", 0, -1) : -1);
+  // The whole window, or the picture's own height without one.
+  const GImage* picture = bitmaps != nullptr ? bitmaps->GetImage(veil.frame.ToInt()) : nullptr;
+  const GDialogStack* window = core->GetMainWindow();
+  veil.SetRows(window != nullptr && window->GetHeight() > 0 ? window->GetHeight()
+               : picture != nullptr                          ? picture->height
+                                                             : 0);
+  // The layer of a dialog does not update its sprites: the veil places
+  // itself now, once.
+  veil.Update();
   builder.Init(this, &GDialogStateFactory::Instance(), core->GetListenerFactory(), core->GetLog());
   return builder.BuildDialog(core->GetSkinPath().Narrow());
 }

@@ -19,6 +19,7 @@
 #include "gui/dialog/GDialogBuilderNewDataset.h"
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogState.h"
+#include "gui/dialog/GVeilSprite.h"
 
 class GBaseApp;
 class GBaseControl;
@@ -142,7 +143,7 @@ class GDialog : public GSpriteLayer, public GControlEventSink {
   GWideString name;
   GDialogBuilderNewDataset builder;
   GArray<GControlListener*> listeners;
-  GSprite veil;
+  GVeilSprite veil;
   int attached = 0;
   int popup = 0;
 };

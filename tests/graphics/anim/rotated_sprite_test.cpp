@@ -39,8 +39,9 @@ struct Frames {
     const int slot =
         store->PutImage(static_cast<int16_t>(w), static_cast<int16_t>(h), 0, type, nullptr, plane, -1);
     GImage& image = *store->GetSlots()->GetImage(slot);
-    for (int i = 0; i < image.GetPitch() * h; ++i)
-      image.GetPixels()[i] = static_cast<uint8_t>(rng() % 4 * 85);
+    // Colour-table values take one byte a pixel.
+    const int pixelBytes = values ? w * h : image.GetPitch() * h;
+    for (int i = 0; i < pixelBytes; ++i) image.GetPixels()[i] = static_cast<uint8_t>(rng() % 4 * 85);
     if (uint8_t* p = image.GetPlane()) {
       for (int i = 0; i < w * h; ++i)
         p[i] = static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 2 ? 0 : rng());
@@ -308,6 +309,8 @@ TEST(RotatedSprites, UntransformedDrawsLikeAPlaneAlphaSprite) {
 TEST(RotoSprite, DrawsNothingWhereItCannot) {
   Frames frames(6);
   const int colour = frames.Add(12, 12, 0), planeImage = frames.Add(12, 12, 2);
+  // Colour-table values are no colours to draw without a table.
+  const int values = frames.Add(12, 12, 12);
   const struct {
     const char* name;
     int frame;
@@ -320,6 +323,8 @@ TEST(RotoSprite, DrawsNothingWhereItCannot) {
       {"direct, turned", planeImage, 0, 1, 30, 0, true},
       {"direct, scale refused", planeImage, 0, 0.01f, 30, 0, false},
       {"direct, untransformed at scale 0", planeImage, 0, 0, 0, 0, false},
+      {"direct colour-table values, turned", values, 0, 1, 30, 0, false},
+      {"direct colour-table values, untransformed", values, 0, 1, 0, 0, false},
       {"cached opaque", colour, 1, 1, 30, 0, true},
       {"cached opaque at a fraction", colour, 1, 1, 30, 100, false},
       {"cached plane at a fraction", planeImage, 1, 1, 30, 100, true},

@@ -236,8 +236,9 @@ TEST_F(FontManagerTest, ReloadingReplacesEveryFontAndFreesItsSlots) {
       <Font FontName="Main" FontIndex="3"/><Font FontName="Named"/><Font FontName="Grey" FontIndex="6"/>
       </FontManager>)"),
             1);
-  // The loaded strip stays in its slot; the grey one is given back.
-  EXPECT_EQ(UsedSlots(*store, 64), before + 1 + 3 + 4);
+  // The glyphs stay; every strip is given back once cut: the loaded one's
+  // slot, the store's "Named", and the grey one that could not be cut.
+  EXPECT_EQ(UsedSlots(*store, 64), before - 1 + 3 + 4);
   ASSERT_EQ(
       LoadConfig(
           R"(<FontManager CurrentDir="fonts" CurrentFontName="Side"><Font FontName="Side" FontIndex="4"/></FontManager>)"),
@@ -246,10 +247,60 @@ TEST_F(FontManagerTest, ReloadingReplacesEveryFontAndFreesItsSlots) {
   EXPECT_EQ(manager->GetEntryCount(), 1);
   EXPECT_EQ(manager->IndexOfFont(GWideString("Main")), -1);
   EXPECT_EQ(manager->FindFont(GWideString("Main")), manager->FindFont(GWideString("Side")));
-  EXPECT_EQ(UsedSlots(*store, 64), before + 1 + 1 + 2);
+  EXPECT_EQ(UsedSlots(*store, 64), before - 1 + 2);
   manager.reset();
-  EXPECT_EQ(UsedSlots(*store, 64), before + 2);
+  EXPECT_EQ(UsedSlots(*store, 64), before - 1);
   EXPECT_EQ(GBmpFontManager::Create(nullptr), nullptr);
+}
+
+// A store strip is dropped once cut; the same configuration read again
+// gives its font the glyphs already cut, under the new code page, and reads
+// the resource file strips again.
+TEST_F(FontManagerTest, ReloadingKeepsTheGlyphsOfDroppedStrips) {
+  const int named = store->FindByName("Named", 0, -1);
+  ASSERT_GE(named, 0);
+  const std::string config = R"(<FontManager CurrentDir="fonts">
+      <Font FontName="Main" FontIndex="3"/><Font FontName="Named"><CodePage Symbols="%s"/></Font>
+      </FontManager>)";
+  auto withPage = [&](const char* symbols) {
+    std::string body = config;
+    body.replace(body.find("%s"), 2, symbols);
+    return body;
+  };
+  ASSERT_EQ(LoadConfig(withPage("abcd")), 1);
+  EXPECT_EQ(store->GetImage(named), nullptr);
+  const int used = UsedSlots(*store, 64);
+  GBmpFont* font = manager->FindFont(GWideString("Named"));
+  ASSERT_NE(font, nullptr);
+  const int16_t glyphB = font->GetGlyphImage(u'b');
+  const int16_t glyphD = font->GetGlyphImage(u'd');
+  ASSERT_NE(glyphB, glyphD);
+
+  ASSERT_EQ(LoadConfig(withPage("dcba")), 1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  ASSERT_EQ(manager->GetFontCount(), 2);
+  GBmpFont* again = manager->FindFont(GWideString("Named"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetGlyphCount(), 4);
+  EXPECT_EQ(again->GetGlyphImage(u'c'), glyphB);
+  EXPECT_EQ(again->GetGlyphImage(u'a'), glyphD);
+  ASSERT_NE(manager->FindFont(GWideString("Main")), nullptr);
+  EXPECT_EQ(manager->FindFont(GWideString("Main"))->GetGlyphCount(), 3);
+  EXPECT_EQ(UsedSlots(*store, 64), used);
+}
+
+// Two entries cut from one store strip both get their fonts: the strip goes
+// only after the last of them.
+TEST_F(FontManagerTest, EntriesSharingAStripAreAllCut) {
+  ASSERT_EQ(LoadConfig(R"(<FontManager CurrentDir="fonts">
+      <Font FontName="Named"><CodePage Symbols="abcd"/></Font><Font FontName="Named"><CodePage Symbols="wxyz"/></Font>
+      </FontManager>)"),
+            1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  ASSERT_EQ(manager->GetFontCount(), 2);
+  EXPECT_EQ(manager->GetFont(0)->GetGlyphCount(), 4);
+  EXPECT_EQ(manager->GetFont(1)->GetGlyphCount(), 4);
+  EXPECT_NE(manager->GetFont(0)->GetGlyphImage(u'a'), manager->GetFont(1)->GetGlyphImage(u'w'));
 }
 
 }  // namespace

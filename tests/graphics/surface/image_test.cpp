@@ -57,7 +57,9 @@ TEST(Image, EachTypeGetsTheBlocksItNeedsCleared) {
       {dmPlane, 5 * 4 * 3 + 3, true, 15, 3},
       {dmPlaneAlpha, 5 * 4 * 3 + 3, true, 15, 3},
       {dmAlpha, 5 * 4 * 3 + 3, false, 15, 3},
-      {dmTablePlane, 5 * 4 * 3 + 3, false, 15, 3},
+      // Colour-table values take one byte a pixel: a block of a plane's size.
+      {dmTablePlane, 5 * 4 + 1, false, 15, 3},
+      {dmTablePlaneAlpha, 5 * 4 + 1, false, 15, 3},
       {dmDarken, 0, true, 15, 3},
       {dmIndexed, 771 + 5 * 4, false, 5, 1},
       {dmIndexedColourKey, 771 + 5 * 4, false, 5, 1},
@@ -109,6 +111,15 @@ TEST(Image, FillColourPaintsEveryPixelAndLeavesIndexedImages) {
   indexed->FillColour(0xFFFFFF);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), indexed->GetPixels()));
   delete indexed;
+  // Colour-table values fill a block of a plane's size: a 24-bit fill would
+  // run past it.
+  for (uint8_t type : {dmTablePlane, dmTablePlaneAlpha}) {
+    GImage* values = GImage::Create(800, 2, 0, type, nullptr, nullptr);
+    values->FillColour(0xFFFFFF);
+    const uint8_t* p = values->GetPixels();
+    EXPECT_TRUE(std::all_of(p, p + GImage::PlaneBlockSize(800, 2), [](uint8_t v) { return v == 0; }));
+    delete values;
+  }
 }
 
 TEST(Image, ANameKeepsAtMost19Characters) {

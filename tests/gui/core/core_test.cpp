@@ -101,7 +101,8 @@ TEST_F(CoreTest, GivenFactoryDictionaryAndLogNameAreTaken) {
   EXPECT_FALSE(std::filesystem::exists("Zembra.html"));
 }
 
-TEST_F(CoreTest, GreyBackgroundFillsTheWindowOpaque) {
+// One row as wide as the window: the veil draws it on every row.
+TEST_F(CoreTest, GreyBackgroundIsAnOpaqueRowAsWideAsTheWindow) {
   Window window;
   ASSERT_TRUE(window.Create("Quorvel", "Quorvel", 800, 600));
   auto core = std::make_unique<GBaseApp>();
@@ -113,9 +114,9 @@ TEST_F(CoreTest, GreyBackgroundFillsTheWindowOpaque) {
   EXPECT_EQ(core->GetGreyBackground(), index);
   const GImage* image = store->GetImage(index);
   ASSERT_EQ(image->width, 800);
-  ASSERT_EQ(image->height, 600);
+  ASSERT_EQ(image->height, 1);
   EXPECT_EQ(image->type, 2);
-  for (int at : {0, 799, 599 * 800 + 799}) {
+  for (int at : {0, 400, 799}) {
     const uint8_t* p = image->GetPixels() + at * 3;
     EXPECT_EQ(p[0], 0x56);
     EXPECT_EQ(p[1], 0x34);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/surface/GDibSurface.h"
@@ -89,6 +90,16 @@ class DialogStackTest : public testing::Test {
     GDialogData* data = dialog->GetControlData();
     return static_cast<ProbeControl*>(data->GetControl(data->GetControlCount() - 1));
   }
+  // A pixel of colour `below` under the test core's veil: d + (((255 - p) *
+  // a * (s - d)) >> 16) per channel, p = 0, a = 120, s = 0x80.
+  static uint32_t Veiled(uint32_t below) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((below >> shift) & 0xFF);
+      out |= static_cast<uint32_t>(d + ((255 * GDialog::kVeilAlpha * (0x80 - d)) >> 16)) << shift;
+    }
+    return out;
+  }
   uint32_t Pixel(int x, int y) const {
     const std::vector<uint8_t> shown = w32test::ReadClientPixels(stack->GetHwnd());
     const size_t at = (static_cast<size_t>(y) * 800 + x) * 3;
@@ -157,9 +168,13 @@ TEST_F(DialogStackTest, TopDialogIsDrawnAndPresented) {
   Show("popup.xml");
   stack->OnUpdate(30);
   EXPECT_EQ(Pixel(320, 320), 0x0000FFu);  // the popup's look over its veil
-  const uint32_t veiled = Pixel(15, 15);  // the dialog below, under the grey veil
-  EXPECT_NE(veiled, kRed);
-  EXPECT_NE(veiled, 0x808080u);
+  // The dialog below, under the grey veil (0x808080, opaque, alpha 120),
+  // blended as a plane-alpha blit blends, on every row of the window.
+  EXPECT_EQ(Pixel(15, 15), Veiled(kRed));
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{799, 0}, std::pair{400, 300}, std::pair{0, 599},
+                             std::pair{799, 599}}) {
+    EXPECT_EQ(Pixel(x, y), Veiled(0)) << x << ", " << y;
+  }
   core->RunCommandString("cmCloseTop");
   for (int frame = 0; frame < 3; ++frame) stack->OnUpdate(30);
   EXPECT_EQ(Pixel(15, 15), kRed);  // uncovered and redrawn in full
