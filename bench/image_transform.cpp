@@ -1,4 +1,5 @@
 // The cost of turning images: a 64 x 64 particle resampled into its cache,
+// a small particle's cached update as it turns,
 // the same particle drawn straight into an 800 x 600 back buffer each frame,
 // and a 640 x 480 picture fitted into 110 x 110 as the profile editor does.
 #include <benchmark/benchmark.h>
@@ -70,6 +71,30 @@ void BM_ResampleParticleBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResampleParticleBuild)->Arg(0)->Arg(1);
+
+// A particle's update with its cache on: a 32 x 32 frame at the scale of a
+// particle halfway through its life, turning by the argument's tenths of a
+// degree each frame. At 10 each update blanks and resamples the cache; at 1
+// nine updates in ten keep it, the walk being that of the last whole degree.
+void BM_CachedParticleTurn(benchmark::State& state) {
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(2));
+  const int frame = store->PutImage(32, 32, 0, 2, nullptr, nullptr, -1);
+  FillRandom(*store->GetImage(frame));
+  GRotoSprite sprite;
+  sprite.SetBitmapStore(store.get());
+  sprite.scale = 0.6f;
+  sprite.frame = GFixed::FromInt(frame);
+  sprite.visible = 1;
+  int tenths = 0;
+  for (auto _ : state) {
+    tenths += static_cast<int>(state.range(0));
+    sprite.angle = static_cast<float>(tenths % 3600) / 10;
+    sprite.Update();
+    sprite.drawnFrame = sprite.frame;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CachedParticleTurn)->Arg(10)->Arg(1);
 
 // Both sprites with their cache off, turning a degree per frame.
 template <typename Sprite>

@@ -23,17 +23,33 @@ float AngleBelow360(float angle) {
   return angle >= 360.0f ? 0.0f : angle;
 }
 
-// Blanks the top-left cols x rows of the image: black, transparent.
-void ClearImage(GImage& image, int cols, int rows) {
+// Blanks the rectangle from (left, top) to the column and row before (cols,
+// rows) of the image: black, transparent.
+void ClearArea(GImage& image, int left, int top, int cols, int rows) {
   cols = std::min(cols, static_cast<int>(image.width));
   rows = std::min(rows, static_cast<int>(image.height));
-  if (cols <= 0 || rows <= 0) return;
+  if (cols <= left || rows <= top) return;
+  const auto n = static_cast<size_t>(cols - left);
   if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3) {
-    for (int r = 0; r < rows; ++r) std::memset(p + r * image.GetPitch(), 0, static_cast<size_t>(cols) * 3);
+    for (int r = top; r < rows; ++r) std::memset(p + r * image.GetPitch() + left * 3, 0, n * 3);
   }
   if (uint8_t* p = image.GetPlane()) {
-    for (int r = 0; r < rows; ++r) std::memset(p + r * image.width, 255, static_cast<size_t>(cols));
+    for (int r = top; r < rows; ++r) std::memset(p + r * image.width + left, 255, n);
   }
+}
+
+// Blanks the top-left cols x rows of the image but the top-left keptCols x
+// keptRows, which the caller is about to overwrite.
+void ClearAround(GImage& image, int keptCols, int keptRows, int cols, int rows) {
+  keptCols = std::max(keptCols, 0);
+  keptRows = std::max(keptRows, 0);
+  ClearArea(image, keptCols, 0, cols, std::min(keptRows, rows));
+  ClearArea(image, 0, keptRows, cols, rows);
+}
+
+bool SameWalk(const walk::Steps& a, const walk::Steps& b) {
+  return a.u == b.u && a.v == b.v && a.colU == b.colU && a.colV == b.colV && a.rowU == b.rowU &&
+         a.rowV == b.rowV;
 }
 
 bool IsPlaneMode(int mode) { return mode == dmPlane || mode == dmPlaneAlpha; }
@@ -79,10 +95,14 @@ void GRotoSprite::Update() {
       cachedImage = nullptr;
     }
     if (turned || rebuild) {
+      const bool wasMapped = mapped;
       mapped = RotateScaleTransform(transform, image->width, image->height, angle, scale, scaleX, scaleY,
                                     nullptr) != 0;
-      rebuild = true;
-      drawnFrame = GFixed::FromInt(-1);
+      // A turn or scale that leaves the walk as it was (the resampler sees
+      // whole degrees and 16.16 steps) gives the cache's bytes again. The
+      // direct drawing keeps redrawing: it tells no angle from a small one.
+      rebuild = rebuild || !cacheEnabled || !wasMapped || !mapped || !SameWalkAsCache();
+      if (rebuild) drawnFrame = GFixed::FromInt(-1);
     }
     Place();
     if (cacheEnabled) {
@@ -92,22 +112,7 @@ void GRotoSprite::Update() {
         MakeCache(*image);
         rebuild = true;
       }
-      if (rebuild && cachedImage != nullptr) {
-        // Blank first: the resamplers leave the rest of a larger cache, and
-        // a sub-pixel blit reads one column and row past the rectangle. The
-        // resamplers and the blits stay inside the transform's size from the
-        // top-left corner, so only that of the last and of this resampling
-        // can hold anything but blank.
-        const int w = transform.GetWidth(), h = transform.GetHeight();
-        ClearImage(*cachedImage, std::max(usedWidth, w), std::max(usedHeight, h));
-        usedWidth = w;
-        usedHeight = h;
-        if (image->type == dmTablePlaneAlpha || image->type == dmTablePlane) {
-          ResampleIndexedPlane(cachedImage, image, colourTable, transform);
-        } else {
-          ResampleImage(cachedImage, image, transform);
-        }
-      }
+      if (rebuild && cachedImage != nullptr) Resample(*image);
     }
   }
   lastPivotOffsetX = pivotOffsetX;
@@ -116,6 +121,37 @@ void GRotoSprite::Update() {
   lastScale = scale;
   lastScaleX = scaleX;
   lastScaleY = scaleY;
+}
+
+// Blank first: the resamplers leave the rest of a larger cache, and a
+// sub-pixel blit reads one column and row past the rectangle. The
+// resamplers and the blits stay inside the transform's size from the
+// top-left corner, so only that of the last and of this resampling can hold
+// anything but blank; of it, the part the resampler writes is left to it.
+void GRotoSprite::Resample(const GImage& image) {
+  const int w = transform.GetWidth(), h = transform.GetHeight();
+  const int cols = std::max(usedWidth, w), rows = std::max(usedHeight, h);
+  const bool indexed = image.type == dmTablePlaneAlpha || image.type == dmTablePlane;
+  // What the resampler writes next need not be blanked: colour and plane
+  // of all but the last column and row (the colour-and-plane member) or of
+  // all of it (the indexed one). The others leave the colour or the plane
+  // as it was.
+  const bool both = image.GetPixels() != nullptr && image.GetPlane() != nullptr;
+  const int ring = indexed ? 0 : 1;
+  ClearAround(*cachedImage, both ? w - ring : 0, both ? h - ring : 0, cols, rows);
+  usedWidth = w;
+  usedHeight = h;
+  const int done = indexed ? ResampleIndexedPlane(cachedImage, &image, colourTable, transform)
+                           : ResampleImage(cachedImage, &image, transform);
+  if (done == 0) ClearArea(*cachedImage, 0, 0, cols, rows);
+  cacheSteps = walk::Start(transform, transform.bounds.left, transform.bounds.top);
+  cacheWidth = w;
+  cacheHeight = h;
+}
+
+bool GRotoSprite::SameWalkAsCache() const {
+  return cachedImage != nullptr && transform.GetWidth() == cacheWidth && transform.GetHeight() == cacheHeight &&
+         SameWalk(walk::Start(transform, transform.bounds.left, transform.bounds.top), cacheSteps);
 }
 
 // A square that holds the frame turned any way at the largest scale seen,

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "graphics/anim/GImageTransform.h"
+#include "graphics/anim/TransformWalk.h"
 #include "graphics/sprite/GSprite.h"
 
 class GBitmapStore;
@@ -62,6 +63,11 @@ class GRotoSprite : public GSprite {
   GImage* FrameImage() const;
   void DropCache();
   void MakeCache(const GImage& frame);
+  // Blanks what the last resampling left and resamples the frame into the
+  // cache.
+  void Resample(const GImage& frame);
+  // Whether the transform walks the frame as the cache's resampling did.
+  bool SameWalkAsCache() const;
   void DrawCache(GImage* target, const GRect& visible);
   void RenderDirect(GImage* target, const GImage* image, const GRect& clip, bool add);
 
@@ -73,4 +79,8 @@ class GRotoSprite : public GSprite {
   // The top-left part of the cache outside which it is blank.
   int usedWidth = 0;
   int usedHeight = 0;
+  // The walk the cache was resampled with.
+  walk::Steps cacheSteps{};
+  int cacheWidth = -1;
+  int cacheHeight = -1;
 };

@@ -1,9 +1,8 @@
 // The SSSE3 build of the resampling: the four channels of a pixel (blue,
 // green, red, plane) of its top and bottom sample rows sit in eight 16-bit
 // lanes and are filtered together, across and then down. Each step computes
-// exactly what the plain one does: a + (((b - a) * f) >> 8), where the
-// product of a difference (at most 255 either way) and a fraction (0-255)
-// needs 24 bits, taken apart as its low and high 16-bit halves.
+// exactly what the plain one does: a + (((b - a) * f) >> 8), as the high
+// half of a 16-bit product scaled to hold it.
 #include "graphics/anim/ResampleKernels.h"
 
 #if defined(__x86_64__)
@@ -17,11 +16,12 @@
 
 namespace {
 
-// a + (((b - a) * f) >> 8) in 16-bit lanes.
-QUORVEL_SSSE3_INLINE __m128i Lerp(__m128i a, __m128i b, __m128i f) {
-  const __m128i d = _mm_sub_epi16(b, a);
-  const __m128i low = _mm_mullo_epi16(d, f), high = _mm_mulhi_epi16(d, f);
-  return _mm_add_epi16(a, _mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(low, 8)));
+// a + (((b - a) * f) >> 8) in 16-bit lanes, given f2 = 2 f. The difference
+// times 128 (at most 32640 either way) and 2 f (at most 510) both fit a
+// signed lane, and the high half of their product, ((b - a) * f * 256) >> 16,
+// is the shifted product exactly, rounded down as the arithmetic shift is.
+QUORVEL_SSSE3_INLINE __m128i Lerp(__m128i a, __m128i b, __m128i f2) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), f2));
 }
 
 // The colour of two neighbouring pixels and their two plane bytes as one
@@ -46,8 +46,8 @@ QUORVEL_SSSE3_INLINE void Inside(const ResampleJob& job, int64_t iu, int64_t iv,
   const __m128i both = _mm_set_epi64x(static_cast<int64_t>(SampleRow(c + job.inPitch, p + job.inWidth)),
                                       static_cast<int64_t>(SampleRow(c, p)));
   const __m128i across = Lerp(_mm_shuffle_epi8(both, left), _mm_shuffle_epi8(both, right),
-                              _mm_set1_epi16(static_cast<int16_t>(fx)));
-  const __m128i down = Lerp(across, _mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<int16_t>(fy)));
+                              _mm_set1_epi16(static_cast<int16_t>(2 * fx)));
+  const __m128i down = Lerp(across, _mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<int16_t>(2 * fy)));
   const uint32_t bgrp = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
   std::memcpy(out, &bgrp, 3);
   *outPlane = static_cast<uint8_t>(bgrp >> 24);

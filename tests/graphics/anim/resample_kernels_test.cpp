@@ -56,8 +56,10 @@ TEST(ResampleKernels, BothBuildsResampleAnyTurnAlike) {
   if (vector == nullptr) GTEST_SKIP() << "no vector build here";
   std::mt19937 rng(9);
   const int sizes[][2] = {{2, 2}, {3, 5}, {7, 7}, {13, 9}, {32, 32}, {41, 26}};
-  const float turns[][2] = {{0, 1},     {0, 0.37f},  {1, 1},      {45, 0.6f},
-                            {90, 2.5f}, {181, 1.3f}, {299, 0.2f}, {359, 1}};
+  // Small and large scales land on most of the 256 fractions.
+  const float turns[][2] = {{0, 1},       {0, 0.37f},  {1, 1},      {45, 0.6f},  {90, 2.5f},
+                            {181, 1.3f},  {299, 0.2f}, {359, 1},    {7, 7.3f},   {0, 9.7f},
+                            {263, 0.13f}, {33, 3.3f}};
   for (const auto& size : sizes) {
     ImagePtr source = MakeImage(size[0], size[1]);
     Fill(*source, rng);

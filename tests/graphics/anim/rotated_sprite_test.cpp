@@ -200,8 +200,10 @@ TEST(RotatedSprites, CacheGrowsWithTheScale) {
 // holds once the sprite's frame is resampled into it with its transform.
 std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
   const GImage& cache = *roto.cachedImage;
-  std::unique_ptr<GImage> fresh(GImage::Create(cache.width, cache.height, 0, cache.type, nullptr, nullptr));
-  std::memset(fresh->GetPlane(), 255, GImage::PlaneBlockSize(cache.width, cache.height));
+  // Every cache has a plane, also that of a frame without one.
+  GMemBlock* plane = GMemBlock::Create(GImage::PlaneBlockSize(cache.width, cache.height), nullptr);
+  std::memset(plane->GetData(), 255, GImage::PlaneBlockSize(cache.width, cache.height));
+  std::unique_ptr<GImage> fresh(GImage::Create(cache.width, cache.height, 0, cache.type, nullptr, plane));
   if (UsesColourTable(frame.type)) {
     ResampleIndexedPlane(fresh.get(), &frame, roto.colourTable, roto.transform);
   } else {
@@ -228,7 +230,7 @@ std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
 TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
   Frames frames(8);
   const int first = frames.Add(30, 30, 2), second = frames.Add(30, 30, 2), values = frames.Add(30, 30, 10),
-            larger = frames.Add(40, 26, 2);
+            larger = frames.Add(40, 26, 2), opaque = frames.Add(20, 30, 0);
   uint32_t tables[2][256];
   for (int i = 0; i < 256; ++i) {
     tables[0][i] = static_cast<uint32_t>(i * 0x010203);
@@ -245,7 +247,8 @@ TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
                {first, 10, 0.7f, nullptr},    {second, 200, 0.3f, nullptr},  {second, 20, 0.6f, nullptr},
                {first, 200, 0.3f, nullptr},   {values, 33, 0.9f, tables[0]}, {values, 33, 0.9f, tables[1]},
                {values, 90, 0.5f, tables[1]}, {larger, 90, 0.5f, nullptr},   {larger, 300, 1.5f, nullptr},
-               {larger, 301, 0.2f, nullptr},  {first, 120, 0.8f, nullptr}};
+               {larger, 301, 0.2f, nullptr},  {first, 120, 0.8f, nullptr},   {opaque, 45, 0.9f, nullptr},
+               {opaque, 10, 0.5f, nullptr},   {opaque, 80, 1.2f, nullptr},   {first, 7, 0.9f, nullptr}};
   for (const auto& step : steps) {
     SCOPED_TRACE(std::to_string(step.frame) + " at " + std::to_string(step.angle) + ", scale " +
                  std::to_string(step.scale));
@@ -262,6 +265,55 @@ TEST(RotoSprite, CacheAlwaysHoldsWhatAFreshResamplingGives) {
     roto.drawnColourTable = roto.colourTable;
     roto.drawnX = roto.x;
     roto.drawnY = roto.y;
+  }
+}
+
+// A turn or scale that walks the frame as before (the resampler turns by
+// whole degrees) keeps the cache and asks for no redraw; any other change
+// resamples and asks for one. Either way the cache holds what a fresh
+// resampling gives.
+TEST(RotoSprite, ATurnThatMovesNoPixelKeepsTheCache) {
+  Frames frames(12);
+  const int first = frames.Add(24, 24, 2), second = frames.Add(24, 24, 2), values = frames.Add(24, 24, 10);
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint32_t>(i * 0x010101);
+  for (const bool cached : {true, false}) {
+    GRotoSprite roto;
+    roto.SetBitmapStore(frames.store.get());
+    roto.visible = 1;
+    roto.cacheEnabled = cached ? 1 : 0;
+    const struct {
+      int frame;
+      float angle, scale;
+      const uint32_t* table;
+      bool redrawn;  // with the cache on
+    } steps[] = {
+        {first, 30, 0.7f, nullptr, true},     {first, 30.6f, 0.7f, nullptr, false},
+        {first, 30.99f, 0.7f, nullptr, false}, {first, 31, 0.7f, nullptr, true},
+        {first, 391.5f, 0.7f, nullptr, false}, {first, 31, 0.5f, nullptr, true},
+        {second, 31, 0.5f, nullptr, true},    {second, 31.2f, 0.5f, nullptr, false},
+        {values, 31, 0.5f, table, true},      {values, 31.7f, 0.5f, table, false},
+        {values, 31.7f, 0.5f, nullptr, true}, {first, 0.5f, 1.0f, nullptr, true},
+        {first, 0.0f, 1.0f, nullptr, false},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(cached ? "cached, " : "direct, ") + std::to_string(step.frame) + " at " +
+                   std::to_string(step.angle) + ", scale " + std::to_string(step.scale));
+      roto.frame = GFixed::FromInt(step.frame);
+      roto.angle = step.angle;
+      roto.scale = step.scale;
+      roto.colourTable = step.table;
+      roto.Update();
+      // The direct drawing redraws on every turn: it draws no angle other
+      // than a small one.
+      EXPECT_EQ(roto.drawnFrame.ToInt() == -1, step.redrawn || !cached);
+      if (cached) {
+        ASSERT_NE(roto.cachedImage, nullptr);
+        EXPECT_EQ(CacheDifference(roto, *frames.Image(step.frame)), "");
+      }
+      roto.drawnFrame = roto.frame;
+      roto.drawnColourTable = roto.colourTable;
+    }
   }
 }
 
