@@ -340,6 +340,39 @@ TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
   }
 }
 
+// A copy shows each source pixel as it is, whatever its width (whole runs
+// of sixteen and the pixels after them) and wherever it starts.
+TEST_F(WindowTest, CopiesShowTheSourcePixelsAtEveryWidthAndPlace) {
+  HWND hwnd = Make(0, WS_POPUP);
+  HDC window_dc = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(window_dc);
+  void* bits = nullptr;
+  HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  auto* bytes = static_cast<uint8_t*>(bits);
+  uint32_t seed = 11;
+  for (int i = 0; i < 400 * 300 * 3; ++i) bytes[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  // Each row gets a copy of its own width, from a source place of its own,
+  // so that row y shows source row y shifted by its offset.
+  for (int y = 0; y < 60; ++y) {
+    const int w = 1 + y % 40, sx = (y * 7) % 50, dx = (y * 13) % 90;
+    ASSERT_TRUE(BitBlt(window_dc, dx, y, w, 1, memory, sx, y, SRCCOPY));
+  }
+  ReleaseDC(hwnd, window_dc);
+  const std::vector<uint8_t> shown = w32test::ReadClientPixels(hwnd);
+  ASSERT_EQ(shown.size(), 400u * 300u * 3u);
+  for (int y = 0; y < 60; ++y) {
+    const int w = 1 + y % 40, sx = (y * 7) % 50, dx = (y * 13) % 90;
+    const std::vector<uint8_t> want(bytes + (y * 400 + sx) * 3, bytes + (y * 400 + sx + w) * 3);
+    const std::vector<uint8_t> got(shown.begin() + (y * 400 + dx) * 3, shown.begin() + (y * 400 + dx + w) * 3);
+    EXPECT_EQ(got, want) << "row " << y << ", " << w << " pixels from " << sx << " to " << dx;
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
 TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
   HWND hwnd = Make(0);
   RECT a{10, 10, 20, 20}, b{30, 5, 40, 15};
