@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,11 @@ constexpr DWORD kSecondaryFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCA
 std::atomic<bool> g_manual{false};
 std::atomic<bool> g_fail_create{false};
 std::atomic<bool> g_fail_lock{false};
+// How long the output stays open after the last sound: reopening costs
+// more than a few idle wake-ups, closing saves the device thread's ~43
+// wake-ups a second while the program is silent.
+std::atomic<uint32_t> g_linger_ms{3000};
+std::atomic<bool> g_recording{false};
 
 // Attenuation in hundredths of a decibel as a linear factor; the minimum is
 // silence.
@@ -72,12 +79,25 @@ struct Mixer {
   // Notifications signalled by AudioPump and not yet awaited: event and the
   // number of its signal.
   std::vector<std::pair<HANDLE, uint64_t>> pumped;
-  // Guards the output. Never held with the other two: SDL holds its device lock
-  // while the callback takes `mutex`, and opening or closing the device
-  // takes that lock too.
+  // Guards the output's life, from the first device to the last. Never held
+  // with the other two: SDL holds its device lock while the callback takes
+  // `mutex`, and opening or closing the device takes that lock too.
   std::mutex output_mutex;
   int devices = 0;
-  SDL_AudioDeviceID output = 0;
+  // The SDL device while open. The keeper closes it while nothing plays and
+  // opens it again when a buffer starts; a buffer's play cursor stands still
+  // meanwhile, so its first sound is not lost.
+  std::atomic<SDL_AudioDeviceID> output{0};
+  std::thread keeper;
+  // Guards what wakes the keeper; held with none of the others.
+  std::mutex keeper_mutex;
+  std::condition_variable keeper_wake;
+  bool keeper_stop = false;
+  bool sound_wanted = false;       // a buffer started playing
+  std::atomic<bool> heard{false};  // a buffer played since the keeper last looked
+  // The output as mixed while recording, for tests.
+  std::mutex recorded_mutex;
+  std::vector<int16_t> recorded;
 };
 
 Mixer& TheMixer() {
@@ -118,8 +138,10 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
   // With the mixer's mutex held: adds `frames` output frames of this buffer
   // to `mix` and appends the events of the notifications passed.
-  void MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired);
+  // False when the buffer does not play.
+  bool MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired);
   w32test::SoundBufferState State() const;
+  bool Playing() const { return playing_ && !lost_; }
   void Lose(int failed_restores);
 
  private:
@@ -169,30 +191,39 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
 // Mixes `frames` frames of every playing buffer into `out`; the events of the
 // notifications passed go to `fired`, for the caller to signal while it holds
-// the signal mutex.
-void Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired) {
+// the signal mutex. True when a buffer played.
+bool Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired) {
   thread_local std::vector<int32_t> mix;
   mix.assign(frames * kOutputChannels, 0);
+  bool played = false;
   {
     Mixer& mixer = TheMixer();
     std::lock_guard<std::mutex> lock(mixer.mutex);
-    for (SoundBuffer* buffer : mixer.buffers) buffer->MixInto(mix.data(), frames, fired);
+    for (SoundBuffer* buffer : mixer.buffers) played |= buffer->MixInto(mix.data(), frames, fired);
   }
   for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
+  return played;
+}
+
+void Record(Mixer& mixer, const int16_t* samples, size_t count) {
+  std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
+  mixer.recorded.insert(mixer.recorded.end(), samples, samples + count);
 }
 
 void AudioCallback(void*, Uint8* stream, int length) {
   thread_local std::vector<HANDLE> fired;
   fired.clear();
-  std::lock_guard<std::mutex> lock(TheMixer().signal_mutex);
-  Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / (2 * kOutputChannels), &fired);
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.signal_mutex);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t samples = static_cast<size_t>(length) / 2;
+  if (Mix(out, samples / kOutputChannels, &fired)) mixer.heard = true;
   for (HANDLE event : fired) host::SignalEvent(event);
+  if (g_recording) Record(mixer, out, samples);
 }
 
-// Opens the output for the first device; the caller holds the output mutex.
-bool OpenOutput(Mixer& mixer) {
-  if (g_manual) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+// Opens the SDL device and starts it; false when there is none.
+bool OpenDevice(Mixer& mixer) {
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_S16SYS;
@@ -201,12 +232,74 @@ bool OpenOutput(Mixer& mixer) {
   want.callback = AudioCallback;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes.
-  mixer.output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (mixer.output == 0) {
+  const SDL_AudioDeviceID output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (output == 0) return false;
+  mixer.output = output;
+  SDL_PauseAudioDevice(output, 0);
+  return true;
+}
+
+void CloseDevice(Mixer& mixer) {
+  if (const SDL_AudioDeviceID output = mixer.output.exchange(0); output != 0) SDL_CloseAudioDevice(output);
+}
+
+bool AnyPlaying(Mixer& mixer);
+
+// The keeper's thread: closes the device once a whole linger has passed
+// without a buffer playing, and opens it again when one starts. Sleeps while
+// the device is closed.
+void KeepOutput(Mixer& mixer) {
+  std::unique_lock<std::mutex> lock(mixer.keeper_mutex);
+  while (!mixer.keeper_stop) {
+    if (mixer.output == 0) {
+      if (!mixer.sound_wanted) {
+        mixer.keeper_wake.wait(lock);
+        continue;
+      }
+      mixer.sound_wanted = false;
+      lock.unlock();
+      OpenDevice(mixer);
+      lock.lock();
+      continue;
+    }
+    mixer.sound_wanted = false;
+    mixer.heard = false;
+    mixer.keeper_wake.wait_for(lock, std::chrono::milliseconds(g_linger_ms.load()),
+                               [&] { return mixer.keeper_stop; });
+    if (mixer.keeper_stop || mixer.sound_wanted || mixer.heard || AnyPlaying(mixer)) continue;
+    // A buffer that starts from here on sets `sound_wanted`, and the next
+    // round opens the device again.
+    lock.unlock();
+    CloseDevice(mixer);
+    lock.lock();
+  }
+}
+
+// Tells the keeper that a buffer started playing. Only a closed device needs
+// waking it: while the device is open (or closing), the keeper looks at
+// `sound_wanted` before it sleeps again.
+void WantSound() {
+  Mixer& mixer = TheMixer();
+  bool closed;
+  {
+    std::lock_guard<std::mutex> lock(mixer.keeper_mutex);
+    mixer.sound_wanted = true;
+    closed = mixer.output == 0;
+  }
+  if (closed) mixer.keeper_wake.notify_one();
+}
+
+// Opens the output for the first device; the caller holds the output mutex.
+bool OpenOutput(Mixer& mixer) {
+  if (g_manual) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!OpenDevice(mixer)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(mixer.output, 0);
+  mixer.keeper_stop = false;
+  mixer.sound_wanted = false;
+  mixer.keeper = std::thread(KeepOutput, std::ref(mixer));
   return true;
 }
 
@@ -214,10 +307,15 @@ void CloseOutput(Mixer& mixer) {
   {
     std::lock_guard<std::mutex> lock(mixer.output_mutex);
     if (--mixer.devices > 0) return;
-    if (mixer.output != 0) {
-      SDL_CloseAudioDevice(mixer.output);
+    if (mixer.keeper.joinable()) {
+      {
+        std::lock_guard<std::mutex> keeper_lock(mixer.keeper_mutex);
+        mixer.keeper_stop = true;
+      }
+      mixer.keeper_wake.notify_one();
+      mixer.keeper.join();
+      CloseDevice(mixer);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      mixer.output = 0;
     }
   }
   std::lock_guard<std::mutex> lock(mixer.mutex);
@@ -408,10 +506,13 @@ HRESULT SoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
   if (reserved != 0 || priority != 0 || (flags & ~DSBPLAY_LOOPING) != 0)
     return Unsupported("IDirectSoundBuffer::Play", "arguments");
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  if (lost_) return DSERR_BUFFERLOST;
-  playing_ = true;
-  looping_ = (flags & DSBPLAY_LOOPING) != 0;
+  {
+    std::lock_guard<std::mutex> lock(TheMixer().mutex);
+    if (lost_) return DSERR_BUFFERLOST;
+    playing_ = true;
+    looping_ = (flags & DSBPLAY_LOOPING) != 0;
+  }
+  WantSound();
   return DS_OK;
 }
 
@@ -503,8 +604,8 @@ void SoundBuffer::Sample(uint64_t position, float* left, float* right) const {
   *right += (next_right - *right) * t;
 }
 
-void SoundBuffer::MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired) {
-  if (!playing_ || lost_) return;
+bool SoundBuffer::MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired) {
+  if (!playing_ || lost_) return false;
   const uint64_t length = static_cast<uint64_t>(Frames()) << 32;
   const uint64_t step = (static_cast<uint64_t>(Rate()) << 32) / kOutputRate;
   const float gain = Gain(volume_);
@@ -531,6 +632,7 @@ void SoundBuffer::MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fire
     }
   }
   CollectNotifications(start, travelled, fired);
+  return true;
 }
 
 // The notifications whose offsets the play cursor reached or passed going
@@ -569,6 +671,12 @@ void SoundBuffer::Lose(int failed_restores) {
   playing_ = false;
   failed_restores_ = failed_restores;
   std::fill(data_.get(), data_.get() + bytes_, 0);
+}
+
+bool AnyPlaying(Mixer& mixer) {
+  std::lock_guard<std::mutex> lock(mixer.mutex);
+  return std::any_of(mixer.buffers.begin(), mixer.buffers.end(),
+                     [](const SoundBuffer* buffer) { return buffer->Playing(); });
 }
 
 }  // namespace
@@ -640,6 +748,21 @@ std::vector<SoundBufferState> SoundBuffers() {
 }
 
 void SetDirectSoundFails(bool fail) { g_fail_create = fail; }
+void SetAudioLinger(uint32_t ms) { g_linger_ms = ms; }
+bool AudioOutputOpen() { return TheMixer().output != 0; }
+
+void RecordAudioOutput(bool record) {
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
+  mixer.recorded.clear();
+  g_recording = record;
+}
+
+std::vector<int16_t> RecordedAudio() {
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
+  return mixer.recorded;
+}
 void SetSoundLockFails(bool fail) { g_fail_lock = fail; }
 
 void LoseSoundBuffers(int failed_restores) {

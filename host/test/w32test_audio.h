@@ -44,6 +44,16 @@ std::vector<SoundBufferState> SoundBuffers();
 
 // Makes DirectSoundCreate fail with DSERR_NODRIVER while set.
 void SetDirectSoundFails(bool fail);
+
+// How long the output device stays open after the last sound before it is
+// closed; it opens again when a buffer starts playing.
+void SetAudioLinger(uint32_t ms);
+// Whether the output device is open now.
+bool AudioOutputOpen();
+// Starts (clearing what was kept) or stops keeping what the output device
+// plays, as interleaved 16-bit stereo samples.
+void RecordAudioOutput(bool record);
+std::vector<int16_t> RecordedAudio();
 // Makes every Lock fail with DSERR_INVALIDCALL while set.
 void SetSoundLockFails(bool fail);
 // Loses every secondary buffer alive: each stops, its contents are cleared

@@ -8,11 +8,20 @@
 
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
+#include "host/window/w32xwait.h"
 
 namespace host {
 namespace {
 
 // Queue hooks.
+
+// Any SDL window of the program's, for the window system's connection.
+SDL_Window* AnySdlWindow() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (auto& [hwnd, w] : State().windows)
+    if (w->sdl != nullptr) return w->sdl;
+  return nullptr;
+}
 
 void Pump() {
   host::EnsureVideo();
@@ -26,7 +35,14 @@ void Pump() {
     for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
   }
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+  if (host::PumpDue(AnySdlWindow())) {
+    while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+    host::NotePumped();
+  } else {
+    // What other threads queued, without reading the window system.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      host::TranslateEvent(event);
+  }
   host::CloseVanishedForeignWindows();
 }
 
@@ -52,7 +68,8 @@ LRESULT Dispatch(const MSG* msg) { return CallProc(msg->hwnd, msg->message, msg-
 
 void WaitForInput(DWORD milliseconds) {
   if (!host::EnsureVideo()) return;
-  SDL_WaitEventTimeout(nullptr, milliseconds == INFINITE ? 50 : static_cast<int>(milliseconds));
+  const int timeout = milliseconds == INFINITE ? 50 : static_cast<int>(milliseconds);
+  if (!host::WaitForX11Input(AnySdlWindow(), timeout)) SDL_WaitEventTimeout(nullptr, timeout);
 }
 
 Uint32 WakeEventType() {
@@ -65,6 +82,7 @@ void WakeMain() {
   SDL_Event event{};
   event.type = WakeEventType();
   SDL_PushEvent(&event);
+  host::WakeInputWait();
 }
 
 }  // namespace

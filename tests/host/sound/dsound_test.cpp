@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -304,6 +307,98 @@ TEST(DirectSoundCreateTest, InjectedFailureGivesNoDevice) {
   EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_NODRIVER);
   EXPECT_EQ(device, nullptr);
   w32test::SetDirectSoundFails(false);
+}
+
+// Waits for a condition that the audio thread or the output's keeper brings
+// about; false when it does not come within a generous time.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A real output device (the test driver's): it closes while nothing plays
+// and opens again when a buffer starts.
+class DirectSoundOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w32test::SetAudioLinger(40);
+    ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK);
+  }
+  void TearDown() override {
+    w32test::RecordAudioOutput(false);
+    if (buffer_ != nullptr) buffer_->Release();
+    device_->Release();
+    w32test::SetAudioLinger(3000);
+  }
+
+  // A one-shot buffer of the ramp, 16-bit stereo at the output's rate.
+  void MakeRamp(int frames) {
+    const WAVEFORMATEX format = Format(2, 44100, 16);
+    WAVEFORMATEX copy = format;
+    const std::vector<uint8_t> data = Bytes16(Ramp(frames));
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, static_cast<DWORD>(data.size()), 0, &copy};
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer_, nullptr), DS_OK);
+    void* part1;
+    DWORD bytes1;
+    ASSERT_EQ(buffer_->Lock(0, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
+    std::memcpy(part1, data.data(), bytes1);
+    buffer_->Unlock(part1, bytes1, nullptr, 0);
+  }
+
+  bool Playing() {
+    DWORD status = 0;
+    buffer_->GetStatus(&status);
+    return (status & DSBSTATUS_PLAYING) != 0;
+  }
+
+  IDirectSound* device_ = nullptr;
+  IDirectSoundBuffer* buffer_ = nullptr;
+};
+
+TEST_F(DirectSoundOutputTest, SilentOutputClosesAndPlaysTheNextSoundWhole) {
+  constexpr int kFrames = 3000;  // longer than one callback
+  MakeRamp(kFrames);
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
+  // The play cursor waits while the output is closed: nothing of the sound
+  // is skipped while the device opens again.
+  w32test::RecordAudioOutput(true);
+  ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(Eventually([&] { return !Playing(); })) << "the sound never played";
+  const std::vector<int16_t> out = w32test::RecordedAudio();
+  const std::vector<int16_t> ramp = Ramp(kFrames);
+  const auto first = std::find_if(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+  ASSERT_GE(out.end() - first, static_cast<ptrdiff_t>(ramp.size())) << "the output stopped within the sound";
+  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first)) << "the sound did not start at its first sample";
+  // Silent again, the output closes again; the next sound opens it again.
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
+  w32test::RecordAudioOutput(true);
+  ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(Eventually([&] { return !Playing(); }));
+  const std::vector<int16_t> again = w32test::RecordedAudio();
+  const auto start = std::find_if(again.begin(), again.end(), [](int16_t s) { return s != 0; });
+  ASSERT_GE(again.end() - start, static_cast<ptrdiff_t>(ramp.size()));
+  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), start));
+}
+
+TEST_F(DirectSoundOutputTest, OutputStaysOpenWhileABufferLoops) {
+  MakeRamp(500);
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
+  ASSERT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); }));
+  // Many lingers long: the looping buffer keeps the output open and moving.
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_TRUE(w32test::AudioOutputOpen()) << "closed while a buffer played, after " << i * 40 << " ms";
+  }
+  w32test::RecordAudioOutput(true);
+  ASSERT_TRUE(Eventually([] { return w32test::RecordedAudio().size() > 4096; })) << "the output stood still";
+  EXPECT_TRUE(Playing());
+  ASSERT_EQ(buffer_->Stop(), DS_OK);
+  EXPECT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "stopped, the output stayed open";
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The main thread's wait for input on X11, in place of SDL's. SDL reads the
+// connection for every pump (two reads, mostly finding nothing) and pumps
+// several times in each wait: some 800 reads a second at the program's
+// frame rate while it idles. Here SDL pumps the connection only when it may
+// have something: after a wait that something ended, when events were
+// already read into Xlib's queue (a reply read brings them along), and at
+// least every 100 ms for what SDL does over time.
+
+#include <SDL.h>
+
+namespace host {
+
+// Whether the next pump should read the window system; always true off X11
+// and when `window` (any SDL window of the program, null: none) is not an X
+// window.
+bool PumpDue(SDL_Window* window);
+// The window system was just pumped.
+void NotePumped();
+// Main thread: waits up to `milliseconds` for the X connection to have data,
+// SDL's queue an event, or WakeInputWait. False off X11: the caller waits
+// through SDL instead.
+bool WaitForX11Input(SDL_Window* window, int milliseconds);
+// Ends the main thread's wait; any thread.
+void WakeInputWait();
+
+}  // namespace host

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/window/w32xwait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A virtual X server of the test's own; empty name when none can start.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char c = 0;
+    // The server writes the number, then a newline (it ends if that write
+    // fails): the pipe stays open until both came.
+    std::string number;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (c == '\n' && !number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A client message from another connection to the window.
+void SendFromOutside(const char* display_name, Window window) {
+  Display* other = XOpenDisplay(display_name);
+  if (other == nullptr) _exit(20);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.format = 32;
+  event.xclient.message_type = XInternAtom(other, "QUORVEL_TEST", False);
+  XSendEvent(other, window, False, NoEventMask, &event);
+  XSync(other, False);
+  XCloseDisplay(other);
+}
+
+// Runs in a child process of its own (SDL's video on X there). Exits 0 when
+// every check holds, else with the number of the first that failed.
+void CheckWaits(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video on %s: %s\n", display_name.c_str(), SDL_GetError());
+    _exit(10);
+  }
+  SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 64, 48, 0);
+  if (window == nullptr) _exit(11);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) _exit(12);
+  Display* display = info.info.x11.display;
+  const Window xid = info.info.x11.window;
+  SDL_PumpEvents();
+  host::NotePumped();
+
+  // Another thread ends a long wait, and the pump that follows reads the
+  // connection.
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host::WakeInputWait();
+  });
+  Clock::time_point start = Clock::now();
+  if (!host::WaitForX11Input(window, 20000)) _exit(1);
+  waker.join();
+  if (SecondsSince(start) > 10) _exit(2);
+  if (!host::PumpDue(window)) _exit(3);
+  SDL_PumpEvents();
+  host::NotePumped();
+
+  // Nothing came: a pump right after another skips the connection (unless
+  // the machine held this thread up longer than the pumps' period).
+  start = Clock::now();
+  const bool due = host::PumpDue(window);
+  if (due && SecondsSince(start) < 0.05) _exit(4);
+
+  // An event from the server ends a long wait and makes a pump due.
+  SendFromOutside(display_name.c_str(), xid);
+  start = Clock::now();
+  if (!host::WaitForX11Input(window, 20000)) _exit(5);
+  if (SecondsSince(start) > 10) _exit(6);
+  if (!host::PumpDue(window)) _exit(7);
+  SDL_PumpEvents();
+  host::NotePumped();
+
+  // An event already read into Xlib's queue (a reply read brings it along)
+  // is due at once, and a wait does not sleep on it.
+  SendFromOutside(display_name.c_str(), xid);
+  XSync(display, False);
+  if (XEventsQueued(display, QueuedAlready) == 0) _exit(8);
+  if (!host::PumpDue(window)) _exit(9);
+  start = Clock::now();
+  host::WaitForX11Input(window, 20000);
+  if (SecondsSince(start) > 10) _exit(13);
+
+  SDL_DestroyWindow(window);
+  _exit(0);
+}
+
+TEST(X11WaitTest, WaitsEndOnInputOrWakeAndPumpsReadOnlyWhenSomethingCame) {
+  // The checks run in a new run of this program, which finds the display
+  // named here (a server of its own would keep the death test's pipe open).
+  constexpr const char* kDisplayVariable = "QUORVEL_TEST_X_DISPLAY";
+  std::optional<VirtualDisplay> server;
+  std::string name;
+  if (const char* given = std::getenv(kDisplayVariable)) {
+    name = given;
+  } else {
+    server.emplace();
+    name = server->Name();
+    if (name.empty()) GTEST_SKIP() << "no Xvfb to run an X display";
+    setenv(kDisplayVariable, name.c_str(), 1);
+  }
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(CheckWaits(name), testing::ExitedWithCode(0), "");
+  if (server) unsetenv(kDisplayVariable);
+}
+
+TEST(X11WaitTest, OffX11EveryPumpReadsAndWaitsAreSdls) {
+  // The test programs' dummy driver: no X connection to wait on.
+  EXPECT_TRUE(host::PumpDue(nullptr));
+  host::NotePumped();
+  EXPECT_TRUE(host::PumpDue(nullptr));
+  EXPECT_FALSE(host::WaitForX11Input(nullptr, 10));
+}
+
+}  // namespace
