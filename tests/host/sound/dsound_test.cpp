@@ -368,19 +368,28 @@ TEST_F(DirectSoundOutputTest, SilentOutputClosesAndPlaysTheNextSoundWhole) {
   w32test::RecordAudioOutput(true);
   ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(Eventually([&] { return !Playing(); })) << "the sound never played";
-  const std::vector<int16_t> out = w32test::RecordedAudio();
   const std::vector<int16_t> ramp = Ramp(kFrames);
-  const auto first = std::find_if(out.begin(), out.end(), [](int16_t s) { return s != 0; });
-  ASSERT_GE(out.end() - first, static_cast<ptrdiff_t>(ramp.size())) << "the output stopped within the sound";
+  // The output of the callback that ended the sound is recorded just after
+  // the sound shows as stopped.
+  std::vector<int16_t> out;
+  auto first = out.end();
+  const auto heard = [&](std::vector<int16_t>* recorded, std::vector<int16_t>::iterator* start) {
+    return Eventually([&] {
+      *recorded = w32test::RecordedAudio();
+      *start = std::find_if(recorded->begin(), recorded->end(), [](int16_t s) { return s != 0; });
+      return recorded->end() - *start >= static_cast<ptrdiff_t>(ramp.size());
+    });
+  };
+  ASSERT_TRUE(heard(&out, &first)) << "the output stopped within the sound";
   EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first)) << "the sound did not start at its first sample";
   // Silent again, the output closes again; the next sound opens it again.
   ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
   w32test::RecordAudioOutput(true);
   ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(Eventually([&] { return !Playing(); }));
-  const std::vector<int16_t> again = w32test::RecordedAudio();
-  const auto start = std::find_if(again.begin(), again.end(), [](int16_t s) { return s != 0; });
-  ASSERT_GE(again.end() - start, static_cast<ptrdiff_t>(ramp.size()));
+  std::vector<int16_t> again;
+  auto start = again.end();
+  ASSERT_TRUE(heard(&again, &start));
   EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), start));
 }
 
