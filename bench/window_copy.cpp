@@ -54,7 +54,11 @@ void CopyToWindow(benchmark::State& state) {
   DestroyWindow(hwnd);
 }
 
-BENCHMARK(CopyToWindow)->ArgNames({"w", "h"})->Args({340, 440})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyToWindow)
+    ->ArgNames({"w", "h"})
+    ->Args({340, 440})
+    ->Args({800, 600})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

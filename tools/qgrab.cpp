@@ -223,7 +223,7 @@ long long Ticks(const std::string& pid) {
 int Pictures(Display* display, Window window, const std::string& folder, const std::string& pid, int count,
              int period) {
   const std::string stop = folder + "/stop";
-  struct stat st{};
+  struct stat st {};
   long long next = NowMs();
   for (int n = 1; n <= count && stat(stop.c_str(), &st) != 0; ++n) {
     const long long wait = next - NowMs();
@@ -278,7 +278,8 @@ int WholeScreen(Display* display, const std::string& out) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) || (mode == "pictures" && argc == 7))) {
+  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
+        (mode == "pictures" && argc == 7))) {
     std::fprintf(stderr,
                  "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
                  " qgrab pictures <window id> <folder> <pid> <count> <period ms>\n");
@@ -292,7 +293,8 @@ int main(int argc, char** argv) {
   XSetErrorHandler(OnError);
   const auto window = [&] { return static_cast<Window>(std::strtoul(argv[2], nullptr, 0)); };
   const int result = mode == "picture"    ? Picture(display, window(), argv[3], false)
-                     : mode == "pictures" ? Pictures(display, window(), argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]))
+                     : mode == "pictures" ? Pictures(display, window(), argv[3], argv[4], std::atoi(argv[5]),
+                                                     std::atoi(argv[6]))
                                           : WholeScreen(display, argv[2]);
   XCloseDisplay(display);
   return result;

@@ -280,6 +280,28 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   ReleaseDC(hwnd, window_dc);
 }
 
+// A 400x300 24-bit bitmap selected into a memory context made beside a
+// window's context; all given back when it goes.
+struct MemoryBitmap {
+  explicit MemoryBitmap(HDC window_dc)
+      : memory(CreateCompatibleDC(window_dc)),
+        bitmap(quorvel_test::MakeDibSection(memory, 400, 300, &bits)),
+        previous(SelectObject(memory, bitmap)) {}
+  ~MemoryBitmap() {
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+  }
+  MemoryBitmap(const MemoryBitmap&) = delete;
+  MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+  uint8_t* Bytes() const { return static_cast<uint8_t*>(bits); }
+
+  HDC memory;
+  void* bits = nullptr;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+};
+
 // Copies through one window context reach the screen together when it is
 // given back, and several small rectangles show exactly what one copy of
 // the whole picture shows, 1:1 and scaled (where the pixels around a
@@ -297,12 +319,10 @@ TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
     SDL_SetWindowSize(target.sdl, size.x, size.y);
     Drain();
     HDC window_dc = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(window_dc);
-    void* bits = nullptr;
-    HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    auto* bytes = static_cast<uint8_t*>(bits);
+    const MemoryBitmap source(window_dc);
+    ASSERT_NE(source.bitmap, nullptr);
+    HDC memory = source.memory;
+    uint8_t* bytes = source.Bytes();
     uint32_t seed = 7;
     const auto fill = [&](const RECT& r) {
       for (LONG y = r.top; y < r.bottom; ++y)
@@ -333,9 +353,6 @@ TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
     ASSERT_TRUE(BitBlt(window_dc, 0, 0, 400, 300, memory, 0, 0, SRCCOPY));
     GdiFlush();
     EXPECT_EQ(shown(), in_parts) << "the whole picture copied at once shows the same";
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     ReleaseDC(hwnd, window_dc);
   }
 }
@@ -345,14 +362,13 @@ TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
 TEST_F(WindowTest, CopiesShowTheSourcePixelsAtEveryWidthAndPlace) {
   HWND hwnd = Make(0, WS_POPUP);
   HDC window_dc = GetDC(hwnd);
-  HDC memory = CreateCompatibleDC(window_dc);
-  void* bits = nullptr;
-  HBITMAP bitmap = quorvel_test::MakeDibSection(memory, 400, 300, &bits);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  auto* bytes = static_cast<uint8_t*>(bits);
+  const MemoryBitmap source(window_dc);
+  ASSERT_NE(source.bitmap, nullptr);
+  HDC memory = source.memory;
+  uint8_t* bytes = source.Bytes();
   uint32_t seed = 11;
-  for (int i = 0; i < 400 * 300 * 3; ++i) bytes[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (int i = 0; i < 400 * 300 * 3; ++i)
+    bytes[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
   // Each row gets a copy of its own width, from a source place of its own,
   // so that row y shows source row y shifted by its offset.
   for (int y = 0; y < 60; ++y) {
@@ -368,9 +384,6 @@ TEST_F(WindowTest, CopiesShowTheSourcePixelsAtEveryWidthAndPlace) {
     const std::vector<uint8_t> got(shown.begin() + (y * 400 + dx) * 3, shown.begin() + (y * 400 + dx + w) * 3);
     EXPECT_EQ(got, want) << "row " << y << ", " << w << " pixels from " << sx << " to " << dx;
   }
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }
 
 TEST_F(WindowTest, PaintIsSynthesisedUntilValidated) {
