@@ -5,6 +5,9 @@
 // user made larger. Keeping the picture lets a scaled view blend the pixels
 // around a presented rectangle with what is really shown there, and lets a
 // window uncovered or resized by the system be shown again at once.
+// On X the picture is shown through memory shared with the server; while
+// the window shows it 1:1, that memory is the picture itself, so a frame is
+// drawn once and handed over without a copy.
 
 #include <SDL.h>
 
@@ -13,6 +16,7 @@
 
 #include "host/draw/PictureScaler.h"
 #include "host/draw/Viewport.h"
+#include "host/draw/XShmCanvas.h"
 
 namespace host {
 
@@ -22,8 +26,9 @@ class WindowPicture {
   void Resize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  uint32_t* Row(int y) { return &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)]; }
-  const uint32_t* Row(int y) const { return &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)]; }
+  // Valid until the next Resize, Show or ShowAll.
+  uint32_t* Row(int y) { return rows_ + static_cast<ptrdiff_t>(y) * width_; }
+  const uint32_t* Row(int y) const { return rows_ + static_cast<ptrdiff_t>(y) * width_; }
 
   // Shows the client rectangle (exclusive edges) on the window through its
   // viewport and hands the window's changed pixels to the window system.
@@ -34,12 +39,32 @@ class WindowPicture {
   // Blackens everything around the viewport and shows the whole picture.
   void ShowAll(SDL_Window* window, const Viewport& viewport);
 
+  // Pixels of the window system's window as last handed over.
+  struct Pixels {
+    uint8_t* data = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    Uint32 format = 0;
+  };
+  // What the window was given to show (null data when nothing can tell).
+  Pixels Shown(SDL_Window* window);
+
  private:
-  // Writes the rectangle into the surface; false when nothing was written.
-  bool Draw(SDL_Surface* surface, const Viewport& viewport, const RECT& client_rect, SDL_Rect* changed);
+  // Where this window's pixels are written: the shared canvas, or SDL's
+  // surface (locked until Close). False when there is none.
+  bool Open(SDL_Window* window, const Viewport& viewport, Pixels* target);
+  void Close(SDL_Window* window, bool whole);
+  // Writes the rectangle into the target; false when nothing was written.
+  bool Draw(const Pixels& target, const Viewport& viewport, const RECT& client_rect, SDL_Rect* changed);
+  // Moves the picture into the canvas and back out.
+  void EnterCanvas();
+  void LeaveCanvas();
 
   int width_ = 0, height_ = 0;
-  std::vector<uint32_t> pixels_;  // blue, green, red, unused
+  std::vector<uint32_t> pixels_;  // blue, green, red, unused; empty in the canvas
+  uint32_t* rows_ = nullptr;      // pixels_, or the canvas
+  bool in_canvas_ = false;
+  XShmCanvas canvas_;
+  SDL_Surface* locked_ = nullptr;
   PictureScaler scaler_;
   std::vector<uint32_t> converted_;  // a scaled region, for surfaces of other layouts
   std::vector<SDL_Rect> changed_;    // the window rectangles of one update

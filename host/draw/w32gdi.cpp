@@ -353,15 +353,15 @@ std::vector<uint8_t> ReadClientPixels(HWND hwnd) {
                         target.width * 3);
     return pixels;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
-  if (surface == nullptr) return {};
+  const host::WindowPicture::Pixels shown = target.picture->Shown(target.sdl);
+  if (shown.data == nullptr) return {};
   const int left = target.viewport.x + target.origin_x, top = target.viewport.y + target.origin_y;
-  const int w = std::min(target.width, surface->w - left);
-  const int h = std::min(target.height, surface->h - top);
+  const int w = std::min(target.width, shown.width - left);
+  const int h = std::min(target.height, shown.height - top);
   if (w <= 0 || h <= 0) return pixels;
-  const auto* src = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
-                    left * surface->format->BytesPerPixel;
-  SDL_ConvertPixels(w, h, surface->format->format, src, surface->pitch, SDL_PIXELFORMAT_BGR24, pixels.data(),
+  const uint8_t* src =
+      shown.data + static_cast<size_t>(top) * shown.pitch + left * SDL_BYTESPERPIXEL(shown.format);
+  SDL_ConvertPixels(w, h, shown.format, src, shown.pitch, SDL_PIXELFORMAT_BGR24, pixels.data(),
                     target.width * 3);
   return pixels;
 }
@@ -370,13 +370,13 @@ std::vector<uint8_t> ReadWindowPixels(HWND hwnd, int* width, int* height) {
   host::DrawTarget target;
   *width = *height = 0;
   if (!host::GetDrawTarget(hwnd, &target)) return {};
-  SDL_Surface* surface = SDL_GetWindowSurface(target.sdl);
-  if (surface == nullptr) return {};
-  *width = surface->w;
-  *height = surface->h;
-  std::vector<uint8_t> pixels(static_cast<size_t>(surface->w) * surface->h * 3);
-  SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
-                    SDL_PIXELFORMAT_BGR24, pixels.data(), surface->w * 3);
+  const host::WindowPicture::Pixels shown = target.picture->Shown(target.sdl);
+  if (shown.data == nullptr) return {};
+  *width = shown.width;
+  *height = shown.height;
+  std::vector<uint8_t> pixels(static_cast<size_t>(shown.width) * shown.height * 3);
+  SDL_ConvertPixels(shown.width, shown.height, shown.format, shown.data, shown.pitch, SDL_PIXELFORMAT_BGR24,
+                    pixels.data(), shown.width * 3);
   return pixels;
 }
 

@@ -1,60 +1,24 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "host/window/w32xwait.h"
+#include "tests/host/VirtualDisplay.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A virtual X server of the test's own; empty name when none can start.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char c = 0;
-    // The server writes the number, then a newline (it ends if that write
-    // fails): the pipe stays open until both came.
-    std::string number;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (c == '\n' && !number.empty()) name_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -138,22 +102,7 @@ void CheckWaits(const std::string& display_name) {
 }
 
 TEST(X11WaitTest, WaitsEndOnInputOrWakeAndPumpsReadOnlyWhenSomethingCame) {
-  // The checks run in a new run of this program, which finds the display
-  // named here (a server of its own would keep the death test's pipe open).
-  constexpr const char* kDisplayVariable = "QUORVEL_TEST_X_DISPLAY";
-  std::optional<VirtualDisplay> server;
-  std::string name;
-  if (const char* given = std::getenv(kDisplayVariable)) {
-    name = given;
-  } else {
-    server.emplace();
-    name = server->Name();
-    if (name.empty()) GTEST_SKIP() << "no Xvfb to run an X display";
-    setenv(kDisplayVariable, name.c_str(), 1);
-  }
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(CheckWaits(name), testing::ExitedWithCode(0), "");
-  if (server) unsetenv(kDisplayVariable);
+  quorvel_test::RunOnVirtualDisplay(CheckWaits);
 }
 
 TEST(X11WaitTest, OffX11EveryPumpReadsAndWaitsAreSdls) {

@@ -1,0 +1,200 @@
+#include "host/draw/XShmCanvas.h"
+
+#include <SDL_syswm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // XESetCloseDisplay
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace host {
+
+struct XShmCanvas::X {
+  Display* display = nullptr;  // null once the connection closed
+  Window window = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  X* next = nullptr;  // the canvases alive, for the connection's close
+};
+
+namespace {
+
+bool g_disabled = false;
+bool g_attach_failed = false;
+
+// Every canvas with server resources, and the connections told to report
+// their close. Never freed: a window may be freed after SDL closed its
+// connection, at the program's end.
+XShmCanvas::X*& CanvasList() {
+  static XShmCanvas::X* head = nullptr;
+  return head;
+}
+std::vector<Display*>& WatchedDisplays() {
+  static auto* displays = new std::vector<Display*>;
+  return *displays;
+}
+
+// The server frees what a connection made when it closes; the canvases on
+// it keep only their memory to free.
+int OnDisplayClose(Display* display, XExtCodes*) {
+  for (XShmCanvas::X* x = CanvasList(); x != nullptr; x = x->next)
+    if (x->display == display) x->display = nullptr;
+  auto& watched = WatchedDisplays();
+  watched.erase(std::remove(watched.begin(), watched.end(), display), watched.end());
+  return 0;
+}
+
+void WatchClose(Display* display) {
+  auto& watched = WatchedDisplays();
+  if (std::find(watched.begin(), watched.end(), display) != watched.end()) return;
+  XExtCodes* codes = XAddExtension(display);
+  if (codes == nullptr) return;
+  XESetCloseDisplay(display, codes->extension, OnDisplayClose);
+  watched.push_back(display);
+}
+
+int OnAttachError(Display*, XErrorEvent*) {
+  g_attach_failed = true;
+  return 0;
+}
+
+// A server on this machine: one reached over the network would attach a
+// segment of its own machine's under the same number.
+bool IsLocal(Display* display) {
+  const char* name = DisplayString(display);
+  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// The pixel layout the program's picture has: 32 bits, blue in the low byte.
+// A direct-colour visual (a virtual server's default) takes the same pixels
+// through its colour map, as SDL's own updates do.
+bool TakesBgrx(Display* display, const XWindowAttributes& a) {
+  const Visual* v = a.visual;
+  return a.depth == 24 && v != nullptr && (v->c_class == TrueColor || v->c_class == DirectColor) &&
+         v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF &&
+         ImageByteOrder(display) == LSBFirst;
+}
+
+// The server attaches the segment; false (and nothing attached) when it
+// cannot, as a server in another namespace or without access cannot.
+bool Attach(Display* display, XShmSegmentInfo* segment) {
+  XSync(display, False);
+  g_attach_failed = false;
+  const XErrorHandler previous = XSetErrorHandler(OnAttachError);
+  const bool sent = XShmAttach(display, segment) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return sent && !g_attach_failed;
+}
+
+}  // namespace
+
+bool XShmCanvas::Fits(SDL_Window* window, int width, int height) const {
+  return x_ != nullptr && x_->display != nullptr && !g_disabled && window == window_ && width == width_ &&
+         height == height_;
+}
+
+bool XShmCanvas::Fit(SDL_Window* window, int width, int height) {
+  if (Fits(window, width, height)) return true;
+  Release();
+  if (g_disabled || window == nullptr || width <= 0 || height <= 0) return false;
+  // Another program's window is drawn into through SDL, which knows its
+  // visual, and whose updates wait for the server to find it gone.
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (!IsLocal(display) || XShmQueryExtension(display) == 0 ||
+      XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 ||
+      !TakesBgrx(display, attributes))
+    return false;
+
+  auto x = std::make_unique<X>();
+  x->display = display;
+  x->window = info.info.x11.window;
+  x->image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &x->segment,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (x->image == nullptr) return false;
+  if (x->image->bits_per_pixel != 32 || x->image->bytes_per_line != width * 4) {
+    XDestroyImage(x->image);
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+  x->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* memory = x->segment.shmid >= 0 ? shmat(x->segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    if (x->segment.shmid >= 0) shmctl(x->segment.shmid, IPC_RMID, nullptr);
+    XDestroyImage(x->image);
+    return false;
+  }
+  x->segment.shmaddr = x->image->data = static_cast<char*>(memory);
+  x->segment.readOnly = True;
+  const bool attached = Attach(display, &x->segment);
+  // Marked for removal now, the segment goes when the last of us and the
+  // server lets it go, even if this program ends abruptly.
+  shmctl(x->segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    x->image->data = nullptr;
+    XDestroyImage(x->image);
+    shmdt(memory);
+    return false;
+  }
+  x->gc = XCreateGC(display, x->window, 0, nullptr);
+  WatchClose(display);
+  x->next = CanvasList();
+  CanvasList() = x.get();
+  x_ = x.release();
+  window_ = window;
+  width_ = width;
+  height_ = height;
+  pixels_ = static_cast<uint32_t*>(memory);  // new segments are zeroed: black
+  return true;
+}
+
+void XShmCanvas::Release() {
+  if (x_ == nullptr) return;
+  for (X** link = &CanvasList(); *link != nullptr; link = &(*link)->next)
+    if (*link == x_) {
+      *link = x_->next;
+      break;
+    }
+  if (x_->display != nullptr) {
+    XShmDetach(x_->display, &x_->segment);
+    XFreeGC(x_->display, x_->gc);
+  }
+  // The server keeps its own attachment until it has read what it was
+  // given; this only lets go of ours.
+  x_->image->data = nullptr;
+  XDestroyImage(x_->image);
+  shmdt(x_->segment.shmaddr);
+  delete x_;
+  x_ = nullptr;
+  window_ = nullptr;
+  width_ = height_ = 0;
+  pixels_ = nullptr;
+}
+
+void XShmCanvas::Put(const SDL_Rect* rects, int count) {
+  if (x_ == nullptr || x_->display == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                 static_cast<unsigned>(r.h), False);
+  }
+  XFlush(x_->display);
+}
+
+void XShmCanvas::DisableForTest(bool disabled) { g_disabled = disabled; }
+
+}  // namespace host

@@ -1,0 +1,157 @@
+// The window picture on a real X server: shown through shared memory, the
+// picture itself while the window shows it 1:1, scaled when the window
+// grows, through SDL's surface when shared memory cannot be had, and freed
+// safely after the connection closed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "host/draw/Viewport.h"
+#include "host/draw/WindowPicture.h"
+#include "host/draw/XShmCanvas.h"
+#include "tests/host/VirtualDisplay.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kW = 64, kH = 48, kBlock = 8;
+
+// A colour per 8x8 block, so a scaled view keeps the colour in each block's
+// middle.
+uint32_t BlockColour(int x, int y, uint32_t seed) {
+  const uint32_t b = static_cast<uint32_t>((x / kBlock) * 16 + (y / kBlock)) * 37 + seed;
+  return ((b * 7) & 0xFF) | ((b * 13) & 0xFF) << 8 | ((b * 29) & 0xFF) << 16;
+}
+
+void Paint(host::WindowPicture* picture, const RECT& r, uint32_t seed) {
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x)
+      picture->Row(static_cast<int>(y))[x] = BlockColour(static_cast<int>(x), static_cast<int>(y), seed);
+}
+
+// What the server shows at a window pixel, as blue-green-red.
+uint32_t ServerPixel(Display* display, Window window, int x, int y) {
+  XSync(display, False);
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) _exit(90);
+  const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// Whether the server shows the picture's blocks (their middles) through
+// the viewport.
+bool ServerShows(Display* display, Window window, const host::Viewport& v, uint32_t seed) {
+  for (int by = kBlock / 2; by < kH; by += kBlock)
+    for (int bx = kBlock / 2; bx < kW; bx += kBlock) {
+      const POINT at = v.ToWindow(bx, by);
+      if (ServerPixel(display, window, at.x, at.y) != BlockColour(bx, by, seed)) {
+        std::fprintf(stderr, "block at %d,%d: server 0x%06x, picture 0x%06x\n", bx, by,
+                     ServerPixel(display, window, at.x, at.y), BlockColour(bx, by, seed));
+        return false;
+      }
+    }
+  return true;
+}
+
+bool InCanvas(host::WindowPicture& picture, SDL_Window* window) {
+  return picture.Shown(window).data == reinterpret_cast<uint8_t*>(picture.Row(0));
+}
+
+void Resize(SDL_Window* window, int w, int h) {
+  SDL_SetWindowSize(window, w, h);
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(window, &now_w, &now_h);
+  if (now_w != w || now_h != h) _exit(91);
+}
+
+void CheckPresenting(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // As the program does: SDL's surface is X's own, not a renderer's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(10);
+  SDL_Window* window = SDL_CreateWindow("picture", 0, 0, kW, kH, SDL_WINDOW_SHOWN);
+  if (window == nullptr) _exit(11);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) _exit(12);
+  Display* display = info.info.x11.display;
+  const Window xid = info.info.x11.window;
+  const RECT all{0, 0, kW, kH};
+  const host::Viewport one_to_one = host::Viewport::Fit(kW, kH, kW, kH);
+
+  // 1:1, the picture is the shared canvas: what is drawn into it shows after
+  // a Show of its rectangle, with nothing copied.
+  {
+    auto picture = std::make_unique<host::WindowPicture>();
+    picture->Resize(kW, kH);
+    Paint(picture.get(), all, 1);
+    picture->ShowAll(window, one_to_one);
+    if (!InCanvas(*picture, window)) _exit(1);
+    if (!ServerShows(display, xid, one_to_one, 1)) _exit(2);
+    const RECT part{8, 8, 40, 24};
+    Paint(picture.get(), part, 2);
+    picture->Show(window, one_to_one, part);
+    if (ServerPixel(display, xid, 12, 12) != BlockColour(12, 12, 2) ||
+        ServerPixel(display, xid, 44, 28) != BlockColour(44, 28, 1))
+      _exit(3);
+
+    // A larger window shows it scaled: the picture leaves the canvas whole.
+    Paint(picture.get(), all, 3);
+    Resize(window, kW * 2, kH * 2);
+    const host::Viewport scaled = host::Viewport::Fit(kW * 2, kH * 2, kW, kH);
+    picture->ShowAll(window, scaled);
+    if (InCanvas(*picture, window)) _exit(4);
+    if (!ServerShows(display, xid, scaled, 3)) _exit(5);
+    Paint(picture.get(), part, 4);
+    picture->Show(window, scaled, part);
+    const POINT in_part = scaled.ToWindow(12, 12);
+    if (ServerPixel(display, xid, in_part.x, in_part.y) != BlockColour(12, 12, 4)) _exit(6);
+
+    // Back to its size, it is the canvas again.
+    Resize(window, kW, kH);
+    picture->ShowAll(window, one_to_one);
+    if (!InCanvas(*picture, window)) _exit(7);
+    if (ServerPixel(display, xid, 12, 12) != BlockColour(12, 12, 4) ||
+        ServerPixel(display, xid, 44, 28) != BlockColour(44, 28, 3))
+      _exit(8);
+
+    // Without shared memory, SDL's surface shows it.
+    host::XShmCanvas::DisableForTest(true);
+    Paint(picture.get(), all, 5);
+    picture->ShowAll(window, one_to_one);
+    if (InCanvas(*picture, window)) _exit(9);
+    if (!ServerShows(display, xid, one_to_one, 5)) _exit(13);
+    host::XShmCanvas::DisableForTest(false);
+    picture->ShowAll(window, one_to_one);
+    if (!InCanvas(*picture, window) || !ServerShows(display, xid, one_to_one, 5)) _exit(14);
+  }
+
+  // A picture outliving the connection (a window freed after SDL ended, at
+  // the program's end) lets its canvas go without the server.
+  auto late = std::make_unique<host::WindowPicture>();
+  late->Resize(kW, kH);
+  late->ShowAll(window, one_to_one);
+  if (!InCanvas(*late, window)) _exit(15);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  late.reset();
+  _exit(0);
+}
+
+TEST(WindowPictureX11Test, ShowsThroughSharedMemoryOneToOneScaledAndWithout) {
+  quorvel_test::RunOnVirtualDisplay(CheckPresenting);
+}
+
+}  // namespace
