@@ -30,6 +30,8 @@ trap 'session_cleanup; rm -rf "$work"' EXIT
 profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
 mkdir -p "$profiles"
 full=${BENCH_FULL_SCREEN:-0}
+# Full screen needs a window manager to fill the screen (as on a desktop).
+[ "$full" = 1 ] && start_window_manager
 echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='$full'/></UserProfiles>" \
   > "$WORK/profiles.plain"
 "$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || { echo "cannot write the profiles file"; exit 1; }
