@@ -125,8 +125,16 @@ constexpr int kSprite = 40;
 
 const BlendKernels* Build(int64_t index) { return index == 0 ? &kBlendPlainKernels : BlendVectorKernels(); }
 
+// A square area of `size` pixels; `origin` is where it starts on the sheet,
+// both ways: 0 cuts the disc at the area's right and bottom, 4 centres a
+// whole disc of 40 in it, with transparent corners, as in a bubble's image,
+// 20 lies inside a disc, as the small sparks of a trail do.
+struct Area {
+  int size, origin;
+};
+
 template <class Row>
-void SpriteRows(benchmark::State& state, Row row) {
+void SpriteRows(benchmark::State& state, Row row, Area area = {kSprite, 0}) {
   const BlendKernels* build = Build(state.range(0));
   if (build == nullptr) {
     state.SkipWithError("no vector build here");
@@ -134,27 +142,37 @@ void SpriteRows(benchmark::State& state, Row row) {
   }
   state.SetLabel(build->name);
   const auto image = RandomImage(2, 1, PlaneKind::Discs);
+  const int n = area.size;
   std::vector<uint8_t> target(size_t{kSprite} * kSprite * 3, 90);
   for (auto _ : state) {
-    for (int r = 0; r < kSprite; ++r) row(*build, target.data() + r * kSprite * 3, *image, r);
+    for (int r = 0; r < n; ++r)
+      row(*build, target.data() + r * n * 3, *image, area.origin + r, area.origin, n);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
 }
 
 // Argument: 0 the plain build, 1 the vector one.
-void BM_PlaneAlphaRows(benchmark::State& state) {
-  SpriteRows(state, [](const BlendKernels& b, uint8_t* d, const GImage& image, int r) {
-    b.planeAlphaRow(d, image.GetPixels() + r * image.GetPitch(), image.GetPlane() + r * image.width, kSprite,
-                    128);
-  });
+void PlaneAlphaRows(const BlendKernels& b, uint8_t* d, const GImage& image, int r, int col, int n) {
+  b.planeAlphaRow(d, image.GetPixels() + r * image.GetPitch() + 3 * col,
+                  image.GetPlane() + r * image.width + col, n, 128);
 }
 
-void BM_PlaneAlphaSubPixelRows(benchmark::State& state) {
-  SpriteRows(state, [](const BlendKernels& b, uint8_t* d, const GImage& image, int r) {
-    b.planeAlphaSubPixelRow(d, image.GetPixels() + r * image.GetPitch(), image.GetPlane() + r * image.width,
-                            image.GetPitch(), image.width, kSprite, 100, 60, 128);
-  });
+void PlaneAlphaSubPixelRows(const BlendKernels& b, uint8_t* d, const GImage& image, int r, int col, int n) {
+  b.planeAlphaSubPixelRow(d, image.GetPixels() + r * image.GetPitch() + 3 * col,
+                          image.GetPlane() + r * image.width + col, image.GetPitch(), image.width, n, 100, 60,
+                          128);
+}
+
+void BM_PlaneAlphaRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaRows); }
+void BM_PlaneAlphaSubPixelRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaSubPixelRows); }
+void BM_PlaneAlphaBubbleRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaRows, {kSprite, 4}); }
+void BM_PlaneAlphaSubPixelBubbleRows(benchmark::State& state) {
+  SpriteRows(state, PlaneAlphaSubPixelRows, {kSprite, 4});
+}
+void BM_PlaneAlphaSparkRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaRows, {9, 20}); }
+void BM_PlaneAlphaSubPixelSparkRows(benchmark::State& state) {
+  SpriteRows(state, PlaneAlphaSubPixelRows, {9, 20});
 }
 
 BENCHMARK(BM_Memcpy);
@@ -167,6 +185,10 @@ BENCHMARK(BM_PlaneAlphaSubPixel)->Arg(0)->Arg(1);
 BENCHMARK(BM_FillRect);
 BENCHMARK(BM_PlaneAlphaRows)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaneAlphaSubPixelRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaBubbleRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelBubbleRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSparkRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelSparkRows)->Arg(0)->Arg(1);
 
 // Keeps the real time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

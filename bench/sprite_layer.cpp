@@ -1,7 +1,8 @@
 // A game screen's frame through the sprite layer at 800x600: 300 sprites of
 // 48x48 blended by their plane over an opaque backdrop, with nothing, a few
 // or everything changing. The full redraw is the cost that the dirty
-// rectangles save.
+// rectangles save. A game screen also holds thousands of hidden sprites
+// (particles waiting, pieces of other views), which every pass walks past.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,9 +23,10 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kSprites = 300;
+constexpr int kHidden = 5000;
 
 struct Screen {
-  Screen() {
+  explicit Screen(int hidden = 0) {
     const int backdrop = store->PutImage(kWidth, kHeight, 0, 0, nullptr, nullptr, -1);
     const int ball = store->PutImage(48, 48, 0, 2, nullptr, nullptr, -1);
     std::mt19937 rng(7);
@@ -33,6 +35,12 @@ struct Screen {
     layer.AttachSurface(surface.get(), store.get(), sprites.get(), dirty.get());
     Add(backdrop, 0, 0);
     for (int i = 0; i < kSprites; ++i) Add(ball, rng() % kWidth, rng() % kHeight);
+    for (int i = 0; i < hidden; ++i) {
+      Add(ball, rng() % kWidth, rng() % kHeight);
+      owned.back()->visible = 0;
+      // Other objects live between the sprites, as in the game's heap.
+      filler.push_back(std::make_unique<uint8_t[]>(200));
+    }
     Frame();
   }
 
@@ -52,10 +60,11 @@ struct Screen {
 
   std::unique_ptr<GBitmapStore> store{GBitmapStore::CreateEmpty(4)};
   std::unique_ptr<GDibSurface> surface{GDibSurface::Create(kWidth, kHeight, 24)};
-  std::unique_ptr<GSpriteList> sprites{GSpriteList::Create(kSprites + 1)};
+  std::unique_ptr<GSpriteList> sprites{GSpriteList::Create(kSprites + 1 + kHidden)};
   std::unique_ptr<GDirtyRectList> dirty{GDirtyRectList::Create(10000)};
   GSpriteLayer layer;
   std::vector<std::unique_ptr<GSprite>> owned;
+  std::vector<std::unique_ptr<uint8_t[]>> filler;
 };
 
 void NothingChanged(benchmark::State& state) {
@@ -84,6 +93,25 @@ void FullRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(FullRedraw);
+
+// Ten sprites move among 5000 hidden ones, and between the frames the rest
+// of the game's work (16 MB of other memory) pushes the sprites out of the
+// caches, so that the walk waits for memory.
+void HiddenSpritesAfterOtherWork(benchmark::State& state) {
+  Screen screen(kHidden);
+  std::vector<uint8_t> other(16 << 20);
+  int step = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
+    benchmark::ClobberMemory();
+    for (int i = 1; i <= 10; ++i) screen.owned[i]->x.raw += step * 256;
+    step = -step;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(screen.Frame());
+  }
+}
+BENCHMARK(HiddenSpritesAfterOtherWork);
 
 }  // namespace
 

@@ -16,12 +16,17 @@ namespace {
 bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
 
 // Screens hold thousands of sprites, most of them hidden, each in a block of
-// its own: the walks over them ask for the sprite a few places on while they
-// test this one.
-constexpr int kPrefetchDistance = 8;
+// its own: the walks over them ask for the sprite some places on while they
+// test this one, far enough ahead to cover a trip to memory, and for both
+// cache lines the test may read, as a block need not start a line.
+constexpr int kPrefetchDistance = 24;
 
 void Prefetch(const GSpriteList& list, int i) {
-  if (i + kPrefetchDistance < list.Count()) __builtin_prefetch(*list.At(i + kPrefetchDistance));
+  if (i + kPrefetchDistance < list.Count()) {
+    const GSprite* ahead = *list.At(i + kPrefetchDistance);
+    __builtin_prefetch(&ahead->visible);
+    __builtin_prefetch(&ahead->drawnVisible);
+  }
 }
 
 // The change test. A whole-pixel sprite compares the integer parts of its
@@ -294,6 +299,8 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
     UpdateSpriteRect(s);
   }
   if (dirty->Count() == 0) return false;
+  dirtyBounds = *dirty->At(0);
+  for (int i = 1; i < dirty->Count(); ++i) GRect::Union(dirtyBounds, dirtyBounds, *dirty->At(i));
   // Redraw it: background first, then every sprite in order.
   target->Lock();
   if (fill == 1) {
@@ -304,8 +311,7 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
     if (s->change != scUnchanged) RememberDrawn(*s);
   }
   target->Unlock();
-  rect = *dirty->At(0);
-  for (int i = 1; i < dirty->Count(); ++i) GRect::Union(rect, rect, *dirty->At(i));
+  rect = dirtyBounds;
   return true;
 }
 
@@ -344,10 +350,13 @@ void GSpriteLayer::UpdateSpriteRect(GSprite& s) {
 
 // A changed sprite is drawn once, whole; an unchanged one once per dirty
 // area it meets, clipped to it. Dirty areas never overlap, so no pixel of a
-// sprite is blended twice in a pass.
+// sprite is blended twice in a pass. Most unchanged sprites lie away from
+// every dirty area: they are passed over on the areas' bounds, and the
+// image is looked up only for a sprite that meets one.
 void GSpriteLayer::DrawSprite(GSprite& s) {
   if (s.change == scHidden) return;
   const bool whole = s.change != scUnchanged;
+  if (!whole && !GRect::Overlaps(dirtyBounds, s.screenRect)) return;
   if (s.drawMode == dmSelfDrawn) {
     const GRect all(0, 0, target->width - 1, target->height - 1);
     if (whole) {
@@ -360,15 +369,16 @@ void GSpriteLayer::DrawSprite(GSprite& s) {
     }
     return;
   }
-  GImage* image = ImageOf(s);
-  if (image == nullptr) return;
   if (whole) {
-    Blit(s, *image, nullptr);
+    if (GImage* image = ImageOf(s)) Blit(s, *image, nullptr);
     return;
   }
+  GImage* image = nullptr;
   GRect clip;
   for (int i = 0; i < dirty->Count(); ++i) {
-    if (GRect::Intersect(clip, *dirty->At(i), s.screenRect)) Blit(s, *image, &clip);
+    if (!GRect::Intersect(clip, *dirty->At(i), s.screenRect)) continue;
+    if (image == nullptr && (image = ImageOf(s)) == nullptr) return;
+    Blit(s, *image, &clip);
   }
 }
 

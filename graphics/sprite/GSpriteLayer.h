@@ -100,4 +100,6 @@ class GSpriteLayer {
   // The sprites a pass found shown now or when last drawn, in order: the
   // only ones it draws.
   std::vector<GSprite*> live;
+  // The bounding rectangle of the pass's dirty areas.
+  GRect dirtyBounds;
 };

@@ -47,70 +47,84 @@ QUORVEL_AVX2_INLINE void Spread(__m128i p, __m128i out[3]) {
   out[2] = _mm_shuffle_epi8(p, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15));
 }
 
-// d + ((e * (c - d)) >> 16) for the 16 bytes at d, e unsigned, into out.
-QUORVEL_AVX2_INLINE void Blend(const uint8_t* d, __m256i c, __m256i e, uint8_t* out) {
+// d + ((e * (c - d)) >> 16) for the 16 bytes at d, e unsigned.
+QUORVEL_AVX2_INLINE __m128i Blend(const uint8_t* d, __m256i c, __m256i e) {
   const __m256i old = Widen(d);
   const __m256i x = _mm256_sub_epi16(c, old);
   const __m256i product =
       _mm256_add_epi16(_mm256_mulhi_epi16(e, x), _mm256_and_si256(x, _mm256_srai_epi16(e, 15)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Narrow(_mm256_add_epi16(old, product)));
+  return Narrow(_mm256_add_epi16(old, product));
+}
+
+// A block's 48 target bytes as blended, in three groups of 16; `shown` is
+// false when every pixel of the block is transparent and nothing was
+// blended.
+struct Blended {
+  bool shown;
+  __m128i bytes[3];
+};
+
+QUORVEL_AVX2_INLINE void Store(const Blended& block, uint8_t* d) {
+  if (!block.shown) return;
+  for (int g = 0; g < 3; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * g), block.bytes[g]);
 }
 
 // Blends the three groups of a block's target bytes d by the spread of
-// 255 - p into out.
-QUORVEL_AVX2_INLINE void BlendBlock(const uint8_t* d, const __m256i c[3], __m128i inverse, __m256i alpha,
-                                    uint8_t* out) {
+// 255 - p.
+QUORVEL_AVX2_INLINE Blended BlendBlock(const uint8_t* d, const __m256i c[3], __m128i inverse, __m256i alpha) {
   __m128i spread[3];
   Spread(inverse, spread);
+  Blended out{true, {}};
   for (int g = 0; g < 3; ++g) {
-    Blend(d + 16 * g, c[g], _mm256_mullo_epi16(_mm256_cvtepu8_epi16(spread[g]), alpha), out + 16 * g);
+    out.bytes[g] = Blend(d + 16 * g, c[g], _mm256_mullo_epi16(_mm256_cvtepu8_epi16(spread[g]), alpha));
   }
+  return out;
 }
 
-QUORVEL_AVX2_INLINE void PlaneAlphaBlock(const uint8_t* d, const uint8_t* c, const uint8_t* plane,
-                                         __m256i alpha, uint8_t* out) {
+QUORVEL_AVX2_INLINE Blended PlaneAlphaBlock(const uint8_t* d, const uint8_t* c, const uint8_t* plane,
+                                            __m256i alpha) {
   const __m128i inverse = _mm_xor_si128(Load(plane), _mm_set1_epi8(-1));
-  if (_mm_testz_si128(inverse, inverse)) return;
+  if (_mm_testz_si128(inverse, inverse)) return {false, {}};
   const __m256i colour[3] = {Widen(c), Widen(c + 16), Widen(c + 32)};
-  BlendBlock(d, colour, inverse, alpha, out);
+  return BlendBlock(d, colour, inverse, alpha);
 }
 
 // A row of whole blocks and its last pixels. A row of a block or more ends
-// with a block of its last 16 pixels, blended from the bytes the row had
-// before and stored after the others, so that pixels it shares with the
-// block before take the same values; a shorter row goes through a block in
-// copies. block(i, d, out) blends the block of pixels from i, target d, into
-// out; copies(n, dt) fills copies of what a block of the row's n last
-// pixels reads, dt with the target's bytes, and blends it.
+// with a block of its last 16 pixels, blended first, from the bytes the row
+// had before, and stored after the others, so that the pixels it shares
+// with the block before take the same values; it stays in registers
+// meanwhile, as storing it and reading it back costs a stall where the
+// stores and loads overlap unevenly. A shorter row goes through a block in
+// copies. block(i, d) blends the block of pixels from i, target d;
+// copies(n, dt) fills copies of what a block of the row's n last pixels
+// reads, dt with the target's bytes, and blends it.
 template <class Block, class Copies>
 QUORVEL_AVX2_INLINE void Row(uint8_t* d, int width, Block block, Copies copies) {
   if (width < kBlock) {
     alignas(16) uint8_t dt[3 * kBlock] = {};
     std::memcpy(dt, d, 3 * width);
-    copies(width, dt);
+    Store(copies(width, dt), dt);
     std::memcpy(d, dt, 3 * width);
     return;
   }
   const int last = width - kBlock;
-  alignas(16) uint8_t end[3 * kBlock];
-  std::memcpy(end, d + 3 * last, sizeof end);
-  block(last, end, end);
-  for (int i = 0; i < last; i += kBlock) block(i, d + 3 * i, d + 3 * i);
-  std::memcpy(d + 3 * last, end, sizeof end);
+  const Blended end = block(last, d + 3 * last);
+  for (int i = 0; i < last; i += kBlock) Store(block(i, d + 3 * i), d + 3 * i);
+  Store(end, d + 3 * last);
 }
 
 QUORVEL_AVX2 void PlaneAlphaRow(uint8_t* d, const uint8_t* c, const uint8_t* plane, int width, int alpha) {
   const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
   Row(
       d, width,
-      [&](int i, const uint8_t* from, uint8_t* out)
-          QUORVEL_AVX2_INLINE_LAMBDA { PlaneAlphaBlock(from, c + 3 * i, plane + i, a, out); },
+      [&](int i, const uint8_t* from)
+          QUORVEL_AVX2_INLINE_LAMBDA { return PlaneAlphaBlock(from, c + 3 * i, plane + i, a); },
       [&](int n, uint8_t* dt) QUORVEL_AVX2_INLINE_LAMBDA {
         alignas(16) uint8_t ct[3 * kBlock] = {}, pt[kBlock];
         std::memset(pt, 255, sizeof pt);
         std::memcpy(ct, c, 3 * n);
         std::memcpy(pt, plane, n);
-        PlaneAlphaBlock(dt, ct, pt, a, dt);
+        return PlaneAlphaBlock(dt, ct, pt, a);
       });
 }
 
@@ -138,14 +152,14 @@ QUORVEL_AVX2_INLINE __m256i Filtered(const uint8_t* p, ptrdiff_t right, ptrdiff_
   return Down(Across(p, right, f), Across(p + down, right, f), f);
 }
 
-QUORVEL_AVX2_INLINE void SubPixelBlock(const uint8_t* d, const uint8_t* own, const uint8_t* q,
-                                       ptrdiff_t colourDown, ptrdiff_t planeDown, const Fractions& f,
-                                       __m256i alpha, uint8_t* out) {
+QUORVEL_AVX2_INLINE Blended SubPixelBlock(const uint8_t* d, const uint8_t* own, const uint8_t* q,
+                                          ptrdiff_t colourDown, ptrdiff_t planeDown, const Fractions& f,
+                                          __m256i alpha) {
   const __m128i inverse = _mm_xor_si128(Narrow(Filtered(q, 1, planeDown, f)), _mm_set1_epi8(-1));
-  if (_mm_testz_si128(inverse, inverse)) return;
+  if (_mm_testz_si128(inverse, inverse)) return {false, {}};
   const __m256i colour[3] = {Filtered(own, 3, colourDown, f), Filtered(own + 16, 3, colourDown, f),
                              Filtered(own + 32, 3, colourDown, f)};
-  BlendBlock(d, colour, inverse, alpha, out);
+  return BlendBlock(d, colour, inverse, alpha);
 }
 
 QUORVEL_AVX2 void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, const uint8_t* q,
@@ -159,8 +173,8 @@ QUORVEL_AVX2 void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, const ui
   const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
   Row(
       d, width,
-      [&](int i, const uint8_t* from, uint8_t* out) QUORVEL_AVX2_INLINE_LAMBDA {
-        SubPixelBlock(from, own + 3 * i, q + i, colourDown, planeDown, f, a, out);
+      [&](int i, const uint8_t* from) QUORVEL_AVX2_INLINE_LAMBDA {
+        return SubPixelBlock(from, own + 3 * i, q + i, colourDown, planeDown, f, a);
       },
       [&](int n, uint8_t* dt) QUORVEL_AVX2_INLINE_LAMBDA {
         // Two rows each, the second one row on, with the block's reads
@@ -172,7 +186,7 @@ QUORVEL_AVX2 void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, const ui
           std::memcpy(ct + row * kColourRow, own + row * colourDown, 3 * n + 3);
           std::memcpy(qt + row * kPlaneRow, q + row * planeDown, n + 1);
         }
-        SubPixelBlock(dt, ct, qt, kColourRow, kPlaneRow, f, a, dt);
+        return SubPixelBlock(dt, ct, qt, kColourRow, kPlaneRow, f, a);
       });
 }
 

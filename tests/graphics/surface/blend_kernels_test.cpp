@@ -5,8 +5,10 @@
 // reads, so that the sanitizer build catches a read or write past them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "graphics/surface/BlendKernels.h"
@@ -69,13 +71,65 @@ TEST(BlendKernels, BothBuildsBlendEveryRowAlike) {
   }
 }
 
+// A plane of random bytes with one run of `value` over [from, to): runs of
+// transparent pixels (255) that the vector build passes over a block at a
+// time, runs of full strength (0), at the row's start, end, middle and
+// across all of it, where the row's last block overlaps the one before.
+std::vector<uint8_t> PlaneWithRun(Bytes& bytes, int n, int from, int to, uint8_t value) {
+  std::vector<uint8_t> plane = bytes.Block(n);
+  for (int i = std::max(from, 0); i < std::min(to, n); ++i) plane[i] = value;
+  return plane;
+}
+
+// Runs placed relative to a row of `width`: from the start, to the end,
+// inside, over all of it, and over exactly the last 16 pixels.
+std::vector<std::pair<int, int>> Runs(int width) {
+  return {{0, width / 2}, {width / 3, width},     {width / 4, width - width / 4},
+          {0, width},     {width - 16, width},    {0, width - 16},
+          {5, 21},        {width - 21, width - 5}};
+}
+
+TEST(BlendKernels, BothBuildsBlendRunsOfTransparentAndFullPixelsAlike) {
+  const auto builds = Builds();
+  if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
+  Bytes bytes(13);
+  for (int width = 1; width <= 70; ++width) {
+    for (const auto& [from, to] : Runs(width)) {
+      for (const uint8_t value : {uint8_t{255}, uint8_t{0}}) {
+        const int alpha = kAlphas[(width + from) % std::size(kAlphas)];
+        const auto target = bytes.Block(3 * width), colour = bytes.Block(3 * width);
+        const auto plane = PlaneWithRun(bytes, width, from, to, value);
+        std::vector<uint8_t> results[2];
+        for (size_t b = 0; b < 2; ++b) {
+          results[b] = target;
+          builds[b]->planeAlphaRow(results[b].data(), colour.data(), plane.data(), width, alpha);
+        }
+        ASSERT_EQ(results[0], results[1]) << "width " << width << ", run " << from << "-" << to << " of "
+                                          << int{value} << ", alpha " << alpha;
+        const auto subColour = bytes.Block(2 * 3 * (width + 1));
+        // The run covers both rows the filter reads.
+        auto subPlane = PlaneWithRun(bytes, 2 * (width + 1), from, to + 1, value);
+        for (int i = std::max(from, 0); i < std::min(to + 1, width + 1); ++i) subPlane[width + 1 + i] = value;
+        for (size_t b = 0; b < 2; ++b) {
+          results[b] = target;
+          builds[b]->planeAlphaSubPixelRow(results[b].data(), subColour.data(), subPlane.data(),
+                                           3 * (width + 1), width + 1, width, 100, 60, alpha);
+        }
+        ASSERT_EQ(results[0], results[1]) << "sub-pixel, width " << width << ", run " << from << "-" << to
+                                          << " of " << int{value} << ", alpha " << alpha;
+      }
+    }
+  }
+}
+
 // The sub-pixel row reads its own row and the one below (or above), each
 // one pixel wider than the row drawn.
 TEST(BlendKernels, BothBuildsFilterEveryRowAlike) {
   const auto builds = Builds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
   Bytes bytes(5);
-  const int fractions[][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}, {1, 128}, {128, 1}, {100, 60}, {37, 211}};
+  const int fractions[][2] = {{0, 0},   {0, 255}, {255, 0},  {255, 255},
+                              {1, 128}, {128, 1}, {100, 60}, {37, 211}};
   for (int width = 1; width <= 70; ++width) {
     for (const auto& f : fractions) {
       for (bool upwards : {false, true}) {
@@ -92,11 +146,11 @@ TEST(BlendKernels, BothBuildsFilterEveryRowAlike) {
         std::vector<uint8_t> results[2];
         for (size_t b = 0; b < 2; ++b) {
           results[b] = target;
-          builds[b]->planeAlphaSubPixelRow(results[b].data(), own, q, colourDown, planeDown, width, f[0], f[1],
-                                           alpha);
+          builds[b]->planeAlphaSubPixelRow(results[b].data(), own, q, colourDown, planeDown, width, f[0],
+                                           f[1], alpha);
         }
-        ASSERT_EQ(results[0], results[1]) << "width " << width << ", fx " << f[0] << ", fy " << f[1]
-                                          << (upwards ? ", upwards" : "");
+        ASSERT_EQ(results[0], results[1])
+            << "width " << width << ", fx " << f[0] << ", fy " << f[1] << (upwards ? ", upwards" : "");
       }
     }
   }
@@ -110,10 +164,10 @@ TEST(BlendKernels, FractionsOutsideAByteWrapInBothBuilds) {
   const auto plane = bytes.Block(2 * (width + 1));
   for (const BlendKernels* build : Builds()) {
     std::vector<uint8_t> wrapped = target, inByte = target;
-    build->planeAlphaSubPixelRow(wrapped.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1, width,
-                                 256 + 40, -256 + 90, 128);
-    build->planeAlphaSubPixelRow(inByte.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1, width,
-                                 40, 90, 128);
+    build->planeAlphaSubPixelRow(wrapped.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1,
+                                 width, 256 + 40, -256 + 90, 128);
+    build->planeAlphaSubPixelRow(inByte.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1,
+                                 width, 40, 90, 128);
     EXPECT_EQ(wrapped, inByte) << build->name;
   }
 }
