@@ -289,9 +289,10 @@ void PlayUnheard(Mixer& mixer, std::unique_lock<std::mutex>& lock, std::chrono::
 
 // The keeper's thread: closes the device once a whole linger has passed
 // without a buffer playing, and opens it again when one starts. Sleeps while
-// the device is closed. When no device can be opened (the sound server went
-// away, the device was unplugged), the game goes on as a silent one: the
-// keeper plays unheard and tries the device again a while later.
+// the device is closed and nothing plays. When no device can be opened (the
+// sound server went away, the device was unplugged), the game goes on as a
+// silent one: the keeper plays unheard and tries the device again a while
+// later, for as long as a buffer plays or one starts.
 void KeepOutput(Mixer& mixer) {
   std::unique_lock<std::mutex> lock(mixer.keeper_mutex);
   while (!mixer.keeper_stop) {
