@@ -39,6 +39,12 @@ std::atomic<bool> g_fail_lock{false};
 // more than a few idle wake-ups, closing saves the device thread's ~43
 // wake-ups a second while the program is silent.
 std::atomic<uint32_t> g_linger_ms{3000};
+// How long after a failed opening the output is tried again: often enough
+// that sound comes back soon after the device does, seldom enough that a
+// missing sound server costs nothing.
+std::atomic<uint32_t> g_retry_ms{2000};
+std::atomic<bool> g_fail_open{false};
+std::atomic<uint32_t> g_refused_opens{0};
 std::atomic<bool> g_recording{false};
 
 // Attenuation in hundredths of a decibel as a linear factor; the minimum is
@@ -210,15 +216,22 @@ void Record(Mixer& mixer, const int16_t* samples, size_t count) {
   mixer.recorded.insert(mixer.recorded.end(), samples, samples + count);
 }
 
-void AudioCallback(void*, Uint8* stream, int length) {
+// Mixes `frames` frames into `out` and signals the notifications passed.
+// True when a buffer played.
+bool PlayInto(Mixer& mixer, int16_t* out, size_t frames) {
   thread_local std::vector<HANDLE> fired;
   fired.clear();
-  Mixer& mixer = TheMixer();
   std::lock_guard<std::mutex> lock(mixer.signal_mutex);
+  const bool played = Mix(out, frames, &fired);
+  for (HANDLE event : fired) host::SignalEvent(event);
+  return played;
+}
+
+void AudioCallback(void*, Uint8* stream, int length) {
+  Mixer& mixer = TheMixer();
   auto* out = reinterpret_cast<int16_t*>(stream);
   const size_t samples = static_cast<size_t>(length) / 2;
-  if (Mix(out, samples / kOutputChannels, &fired)) mixer.heard = true;
-  for (HANDLE event : fired) host::SignalEvent(event);
+  if (PlayInto(mixer, out, samples / kOutputChannels)) mixer.heard = true;
   if (g_recording) Record(mixer, out, samples);
 }
 
@@ -231,6 +244,10 @@ bool OpenDevice(Mixer& mixer) {
   want.samples = kCallbackFrames;
   want.callback = AudioCallback;
   SDL_AudioSpec have{};
+  if (g_fail_open) {
+    ++g_refused_opens;
+    return false;
+  }
   // No changes allowed: SDL converts to whatever the hardware takes.
   const SDL_AudioDeviceID output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (output == 0) return false;
@@ -245,21 +262,50 @@ void CloseDevice(Mixer& mixer) {
 
 bool AnyPlaying(Mixer& mixer);
 
+// Plays in the device's stead for `span` or until the keeper stops, with the
+// keeper's lock held: by the clock and into nothing, a callback's worth at a
+// time, so that play cursors move, notifications fire and one-shot buffers
+// end as if heard.
+void PlayUnheard(Mixer& mixer, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds span) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPeriod = std::chrono::microseconds(1000000 * kCallbackFrames / kOutputRate);
+  std::vector<int16_t> out(kCallbackFrames * kOutputChannels);
+  const auto start = Clock::now();
+  const auto until = start + span;
+  uint64_t played = 0;
+  while (!mixer.keeper_stop && Clock::now() < until) {
+    mixer.keeper_wake.wait_until(lock, std::min(until, Clock::now() + kPeriod),
+                                 [&] { return mixer.keeper_stop; });
+    lock.unlock();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const uint64_t due = static_cast<uint64_t>(elapsed.count()) * kOutputRate / 1000000;
+    for (uint64_t frames; played < due; played += frames) {
+      frames = std::min<uint64_t>(due - played, kCallbackFrames);
+      PlayInto(mixer, out.data(), frames);
+    }
+    lock.lock();
+  }
+}
+
 // The keeper's thread: closes the device once a whole linger has passed
 // without a buffer playing, and opens it again when one starts. Sleeps while
-// the device is closed.
+// the device is closed and nothing plays. When no device can be opened (the
+// sound server went away, the device was unplugged), the game goes on as a
+// silent one: the keeper plays unheard and tries the device again a while
+// later, for as long as a buffer plays or one starts.
 void KeepOutput(Mixer& mixer) {
   std::unique_lock<std::mutex> lock(mixer.keeper_mutex);
   while (!mixer.keeper_stop) {
     if (mixer.output == 0) {
-      if (!mixer.sound_wanted) {
+      if (!mixer.sound_wanted && !AnyPlaying(mixer)) {
         mixer.keeper_wake.wait(lock);
         continue;
       }
       mixer.sound_wanted = false;
       lock.unlock();
-      OpenDevice(mixer);
+      const bool opened = OpenDevice(mixer);
       lock.lock();
+      if (!opened) PlayUnheard(mixer, lock, std::chrono::milliseconds(g_retry_ms.load()));
       continue;
     }
     mixer.sound_wanted = false;
@@ -749,6 +795,14 @@ std::vector<SoundBufferState> SoundBuffers() {
 
 void SetDirectSoundFails(bool fail) { g_fail_create = fail; }
 void SetAudioLinger(uint32_t ms) { g_linger_ms = ms; }
+void SetAudioRetry(uint32_t ms) { g_retry_ms = ms; }
+
+void SetAudioOpenFails(bool fail) {
+  g_refused_opens = 0;
+  g_fail_open = fail;
+}
+
+uint32_t RefusedAudioOpenings() { return g_refused_opens; }
 bool AudioOutputOpen() { return TheMixer().output != 0; }
 
 void RecordAudioOutput(bool record) {

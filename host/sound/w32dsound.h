@@ -8,8 +8,12 @@
 // cursor passes them. A buffer that plays once stops at its end and goes back
 // to its start, so playing it again plays it whole.
 //
-// The output is an SDL audio device; tests use a manual mode without a device
-// in which they run the mixer themselves (host/test/w32test_audio.h).
+// The output is an SDL audio device, closed while nothing plays and opened
+// again when a buffer starts. While it cannot be opened again (the sound
+// server went away, the device was unplugged), buffers play on unheard, in
+// time, and the device is tried again every few seconds. Tests use a manual
+// mode without a device in which they run the mixer themselves
+// (host/test/w32test_audio.h).
 
 #include "host/core/w32base.h"
 

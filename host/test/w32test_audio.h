@@ -48,6 +48,13 @@ void SetDirectSoundFails(bool fail);
 // How long the output device stays open after the last sound before it is
 // closed; it opens again when a buffer starts playing.
 void SetAudioLinger(uint32_t ms);
+// How long after the output device failed to open it is tried again, while
+// buffers play unheard in its stead.
+void SetAudioRetry(uint32_t ms);
+// Makes opening the output device fail while set, as when the sound server
+// has gone (and counts the openings refused, from 0).
+void SetAudioOpenFails(bool fail);
+uint32_t RefusedAudioOpenings();
 // Whether the output device is open now.
 bool AudioOutputOpen();
 // Starts (clearing what was kept) or stops keeping what the output device

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -326,77 +327,85 @@ class DirectSoundOutputTest : public testing::Test {
  protected:
   void SetUp() override {
     w32test::SetAudioLinger(40);
+    w32test::SetAudioRetry(100);
     ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK);
   }
   void TearDown() override {
     w32test::RecordAudioOutput(false);
-    if (buffer_ != nullptr) buffer_->Release();
+    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
     device_->Release();
+    w32test::SetAudioOpenFails(false);
+    w32test::SetAudioRetry(2000);
     w32test::SetAudioLinger(3000);
   }
 
   // A one-shot buffer of the ramp, 16-bit stereo at the output's rate.
-  void MakeRamp(int frames) {
-    const WAVEFORMATEX format = Format(2, 44100, 16);
-    WAVEFORMATEX copy = format;
+  IDirectSoundBuffer* MakeRamp(int frames) {
+    WAVEFORMATEX format = Format(2, 44100, 16);
     const std::vector<uint8_t> data = Bytes16(Ramp(frames));
-    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, static_cast<DWORD>(data.size()), 0, &copy};
-    ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer_, nullptr), DS_OK);
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, static_cast<DWORD>(data.size()), 0, &format};
+    IDirectSoundBuffer* buffer = nullptr;
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+    if (buffer == nullptr) return nullptr;
+    buffers_.push_back(buffer);
     void* part1;
     DWORD bytes1;
-    ASSERT_EQ(buffer_->Lock(0, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
+    EXPECT_EQ(buffer->Lock(0, static_cast<DWORD>(data.size()), &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
     std::memcpy(part1, data.data(), bytes1);
-    buffer_->Unlock(part1, bytes1, nullptr, 0);
+    buffer->Unlock(part1, bytes1, nullptr, 0);
+    return buffer;
   }
 
-  bool Playing() {
+  static DWORD Status(IDirectSoundBuffer* buffer) {
     DWORD status = 0;
-    buffer_->GetStatus(&status);
-    return (status & DSBSTATUS_PLAYING) != 0;
+    buffer->GetStatus(&status);
+    return status;
+  }
+  static bool Playing(IDirectSoundBuffer* buffer) { return (Status(buffer) & DSBSTATUS_PLAYING) != 0; }
+
+  // Waits until the recorded output holds the ramp of `frames` frames from its
+  // first sound on: the output of the callback that ended the sound is
+  // recorded just after the sound shows as stopped.
+  static void ExpectRampHeard(int frames) {
+    const std::vector<int16_t> ramp = Ramp(frames);
+    std::vector<int16_t> out;
+    auto first = out.end();
+    ASSERT_TRUE(Eventually([&] {
+      out = w32test::RecordedAudio();
+      first = std::find_if(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+      return out.end() - first >= static_cast<ptrdiff_t>(ramp.size());
+    })) << "the output stopped within the sound";
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first)) << "the sound did not start at its first sample";
   }
 
   IDirectSound* device_ = nullptr;
-  IDirectSoundBuffer* buffer_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
 };
 
 TEST_F(DirectSoundOutputTest, SilentOutputClosesAndPlaysTheNextSoundWhole) {
   constexpr int kFrames = 3000;  // longer than one callback
-  MakeRamp(kFrames);
+  IDirectSoundBuffer* buffer = MakeRamp(kFrames);
+  ASSERT_NE(buffer, nullptr);
   ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
   // The play cursor waits while the output is closed: nothing of the sound
   // is skipped while the device opens again.
   w32test::RecordAudioOutput(true);
-  ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
-  ASSERT_TRUE(Eventually([&] { return !Playing(); })) << "the sound never played";
-  const std::vector<int16_t> ramp = Ramp(kFrames);
-  // The output of the callback that ended the sound is recorded just after
-  // the sound shows as stopped.
-  std::vector<int16_t> out;
-  auto first = out.end();
-  const auto heard = [&](std::vector<int16_t>* recorded, std::vector<int16_t>::iterator* start) {
-    return Eventually([&] {
-      *recorded = w32test::RecordedAudio();
-      *start = std::find_if(recorded->begin(), recorded->end(), [](int16_t s) { return s != 0; });
-      return recorded->end() - *start >= static_cast<ptrdiff_t>(ramp.size());
-    });
-  };
-  ASSERT_TRUE(heard(&out, &first)) << "the output stopped within the sound";
-  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first)) << "the sound did not start at its first sample";
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(Eventually([&] { return !Playing(buffer); })) << "the sound never played";
+  ExpectRampHeard(kFrames);
   // Silent again, the output closes again; the next sound opens it again.
   ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
   w32test::RecordAudioOutput(true);
-  ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
-  ASSERT_TRUE(Eventually([&] { return !Playing(); }));
-  std::vector<int16_t> again;
-  auto start = again.end();
-  ASSERT_TRUE(heard(&again, &start));
-  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), start));
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(Eventually([&] { return !Playing(buffer); }));
+  ExpectRampHeard(kFrames);
 }
 
 TEST_F(DirectSoundOutputTest, OutputStaysOpenWhileABufferLoops) {
-  MakeRamp(500);
+  IDirectSoundBuffer* buffer = MakeRamp(500);
+  ASSERT_NE(buffer, nullptr);
   ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
-  ASSERT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); }));
   // Many lingers long: the looping buffer keeps the output open and moving.
   for (int i = 0; i < 10; ++i) {
@@ -405,9 +414,84 @@ TEST_F(DirectSoundOutputTest, OutputStaysOpenWhileABufferLoops) {
   }
   w32test::RecordAudioOutput(true);
   ASSERT_TRUE(Eventually([] { return w32test::RecordedAudio().size() > 4096; })) << "the output stood still";
-  EXPECT_TRUE(Playing());
-  ASSERT_EQ(buffer_->Stop(), DS_OK);
+  EXPECT_TRUE(Playing(buffer));
+  ASSERT_EQ(buffer->Stop(), DS_OK);
   EXPECT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "stopped, the output stayed open";
+}
+
+// The device cannot be opened again (the sound server went away): each sound
+// started plays through unheard in its own time, so whoever waits for its end
+// is not stuck.
+TEST_F(DirectSoundOutputTest, SoundsEndInTheirTimeWhileNoDeviceOpens) {
+  constexpr int kFrames = 22050;  // half a second
+  IDirectSoundBuffer* buffer = MakeRamp(kFrames);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
+  w32test::SetAudioOpenFails(true);
+  w32test::RecordAudioOutput(true);
+  for (int round = 0; round < 2; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    ASSERT_TRUE(Eventually([&] { return !Playing(buffer); }))
+        << "round " << round << ": the sound never ended";
+    // In time, not cut short: frames are mixed as the clock passes them (the
+    // first mix may take in a little of the time before the start).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400)) << "round " << round;
+    DWORD position = 1;
+    ASSERT_EQ(buffer->GetCurrentPosition(&position, nullptr), DS_OK);
+    EXPECT_EQ(position, 0u) << "round " << round << ": the sound did not reach its end";
+  }
+  EXPECT_GE(w32test::RefusedAudioOpenings(), 1u);
+  EXPECT_FALSE(w32test::AudioOutputOpen());
+  EXPECT_TRUE(w32test::RecordedAudio().empty()) << "output without a device";
+}
+
+// A loop goes on unheard while the device cannot be opened; the device is
+// tried again now and then, never in a busy loop, and once it opens the loop
+// and later sounds are heard again.
+TEST_F(DirectSoundOutputTest, LoopGoesOnWithoutADeviceAndSoundComesBackWithIt) {
+  constexpr int kLoopFrames = 4410;  // 100 ms
+  IDirectSoundBuffer* loop = MakeRamp(kLoopFrames);
+  ASSERT_NE(loop, nullptr);
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
+  w32test::SetAudioOpenFails(true);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  // Seen going round: the play cursor falls back to the start three times.
+  int wraps = 0;
+  DWORD last = 0;
+  ASSERT_TRUE(Eventually([&] {
+    DWORD position = 0;
+    loop->GetCurrentPosition(&position, nullptr);
+    wraps += position < last;
+    last = position;
+    return wraps >= 3;
+  })) << "the loop stood still";
+  EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  // At most one try per retry span (100 ms here), and some.
+  const uint32_t refused = w32test::RefusedAudioOpenings();
+  const auto spans = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(100);
+  EXPECT_GE(refused, 1u);
+  EXPECT_LE(static_cast<int64_t>(refused), spans + 1) << "the device was tried again too often";
+  // The device can be had again: the keeper opens it by itself, for the loop.
+  w32test::SetAudioOpenFails(false);
+  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); })) << "the device was not tried again";
+  w32test::RecordAudioOutput(true);
+  ASSERT_TRUE(Eventually([] {
+    const std::vector<int16_t> out = w32test::RecordedAudio();
+    return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+  })) << "the loop was not heard";
+  // Stopped, the loop lets the output close; a new sound opens it again and
+  // is output whole.
+  ASSERT_EQ(loop->Stop(), DS_OK);
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); }));
+  constexpr int kFrames = 3000;
+  IDirectSoundBuffer* sound = MakeRamp(kFrames);
+  ASSERT_NE(sound, nullptr);
+  w32test::RecordAudioOutput(true);
+  ASSERT_EQ(sound->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(Eventually([&] { return !Playing(sound); }));
+  ExpectRampHeard(kFrames);
 }
 
 }  // namespace
