@@ -48,9 +48,10 @@ BENCHMARK(BM_ResampleParticle);
 // The colour-and-plane resampling of each build: a 32 x 32 disc, the size of
 // the game's particles, turning a degree per frame at the scale of a
 // particle halfway through its life. Argument: 0 the plain build, 1 the
-// vector one.
+// SSSE3 one, 2 the AVX2 one.
 void BM_ResampleParticleBuild(benchmark::State& state) {
-  const ResampleKernels* build = state.range(0) == 0 ? &kResamplePlainKernels : ResampleVectorKernels();
+  const ResampleKernels* builds[] = {&kResamplePlainKernels, ResampleSsse3Kernels(), ResampleAvx2Kernels()};
+  const ResampleKernels* build = builds[state.range(0)];
   if (build == nullptr) {
     state.SkipWithError("no vector build here");
     return;
@@ -70,7 +71,7 @@ void BM_ResampleParticleBuild(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ResampleParticleBuild)->Arg(0)->Arg(1);
+BENCHMARK(BM_ResampleParticleBuild)->Arg(0)->Arg(1)->Arg(2);
 
 // A particle's update with its cache on: a 32 x 32 frame at the scale of a
 // particle halfway through its life, turning by the argument's tenths of a

@@ -49,25 +49,33 @@ inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
   return Lerp(Lerp(p00, p10, fx), Lerp(p01, p11, fx), fy);
 }
 
+// The columns [first, last) of a row whose samples lie inside a w x h
+// source, 0 <= u >> 16 < w - 1 and 0 <= v >> 16 < h - 1, where the row's
+// first sample is at (u, v) and each column moves it by (du, dv). Both
+// conditions hold on one run of the row, so the inside is one run (empty
+// when first == last); 0 <= first <= last <= cols.
+struct Span {
+  int first, last;
+};
+Span InsideSpan(int64_t u, int64_t v, int32_t du, int32_t dv, int cols, int w, int h);
+
 // Visits cols x rows destination pixels row by row: inside(col, row, sample)
 // where the four samples lie in a w x h source, outside(col, row) elsewhere.
 template <typename Inside, typename Outside>
 inline void Run(const Steps& steps, int cols, int rows, int w, int h, Inside inside, Outside outside) {
   int64_t rowU = steps.u, rowV = steps.v;
   for (int row = 0; row < rows; ++row) {
-    int64_t u = rowU, v = rowV;
-    for (int col = 0; col < cols; ++col) {
-      const int64_t iu = u >> 16, iv = v >> 16;
-      if (iu >= 0 && iv >= 0 && iu < w - 1 && iv < h - 1) {
-        inside(col, row,
-               Sample{static_cast<int>(iu), static_cast<int>(iv), static_cast<int>((u >> 8) & 255),
-                      static_cast<int>((v >> 8) & 255)});
-      } else {
-        outside(col, row);
-      }
+    const Span span = InsideSpan(rowU, rowV, steps.colU, steps.colV, cols, w, h);
+    for (int col = 0; col < span.first; ++col) outside(col, row);
+    int64_t u = rowU + int64_t{span.first} * steps.colU, v = rowV + int64_t{span.first} * steps.colV;
+    for (int col = span.first; col < span.last; ++col) {
+      inside(col, row,
+             Sample{static_cast<int>(u >> 16), static_cast<int>(v >> 16), static_cast<int>((u >> 8) & 255),
+                    static_cast<int>((v >> 8) & 255)});
       u += steps.colU;
       v += steps.colV;
     }
+    for (int col = span.last; col < cols; ++col) outside(col, row);
     rowU += steps.rowU;
     rowV += steps.rowV;
   }
