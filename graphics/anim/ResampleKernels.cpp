@@ -31,19 +31,18 @@ const ResampleKernels& PickKernels() {
 void ResampleRows(const ResampleJob& job, const walk::Steps& steps, int cols, int rows,
                   ResampleInsideRun inside) {
   if (cols <= 0) return;
+  walk::SpanWalk spans(steps, cols, job.inWidth, job.inHeight);
   int64_t rowU = steps.u, rowV = steps.v;
   for (int row = 0; row < rows; ++row, rowU += steps.rowU, rowV += steps.rowV) {
     uint8_t* out = job.out + row * job.outPitch;
     uint8_t* outPlane = job.outPlane + row * job.outWidth;
-    const walk::Span span =
-        walk::InsideSpan(rowU, rowV, steps.colU, steps.colV, cols, job.inWidth, job.inHeight);
-    std::memset(out, 255, static_cast<size_t>(span.first) * 3);
-    std::memset(outPlane, 255, static_cast<size_t>(span.first));
+    const walk::Span span = spans.Next();
+    // The whole row at once: two fills cost less than four short ones.
+    std::memset(out, 255, static_cast<size_t>(cols) * 3);
+    std::memset(outPlane, 255, static_cast<size_t>(cols));
     inside(job, out + span.first * 3, outPlane + span.first, span.last - span.first,
            rowU + int64_t{span.first} * steps.colU, rowV + int64_t{span.first} * steps.colV, steps.colU,
            steps.colV);
-    std::memset(out + span.last * 3, 255, static_cast<size_t>(cols - span.last) * 3);
-    std::memset(outPlane + span.last, 255, static_cast<size_t>(cols - span.last));
   }
 }
 

@@ -9,33 +9,6 @@
 
 namespace walk {
 
-namespace {
-
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// Narrows [first, last) to the columns c with 0 <= x + c d < end.
-void NarrowAxis(int64_t x, int64_t d, int64_t end, int64_t& first, int64_t& last) {
-  if (d == 0) {
-    if (x < 0 || x >= end) last = first;
-  } else if (d > 0) {
-    first = std::max(first, -FloorDiv(x, d));
-    last = std::min(last, FloorDiv(end - 1 - x, d) + 1);
-  } else {
-    first = std::max(first, FloorDiv(x - end, -d) + 1);
-    last = std::min(last, FloorDiv(x, -d) + 1);
-  }
-}
-
-}  // namespace
-
-Span InsideSpan(int64_t u, int64_t v, int32_t du, int32_t dv, int cols, int w, int h) {
-  int64_t first = 0, last = cols;
-  NarrowAxis(u, du, (int64_t{w} - 1) * 65536, first, last);
-  NarrowAxis(v, dv, (int64_t{h} - 1) * 65536, first, last);
-  if (last <= first) return {0, 0};
-  return {static_cast<int>(first), static_cast<int>(last)};
-}
-
 Steps Start(const GImageTransform& t, int bx, int by) {
   const float c = CosDeg(t.reverseAngle);
   const float s = SinDeg(t.reverseAngle);

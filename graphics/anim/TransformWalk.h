@@ -49,23 +49,80 @@ inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
   return Lerp(Lerp(p00, p10, fx), Lerp(p01, p11, fx), fy);
 }
 
-// The columns [first, last) of a row whose samples lie inside a w x h
-// source, 0 <= u >> 16 < w - 1 and 0 <= v >> 16 < h - 1, where the row's
-// first sample is at (u, v) and each column moves it by (du, dv). Both
-// conditions hold on one run of the row, so the inside is one run (empty
-// when first == last); 0 <= first <= last <= cols.
+// The columns [first, last) of a row whose samples lie inside the source;
+// empty when first == last, and 0 <= first <= last <= cols.
 struct Span {
   int first, last;
 };
-Span InsideSpan(int64_t u, int64_t v, int32_t du, int32_t dv, int cols, int w, int h);
+
+// The inside spans of a walk's rows over a w x h source, row after row:
+// the columns whose sample has 0 <= u >> 16 < w - 1 and 0 <= v >> 16 < h - 1.
+// Each of the four conditions holds from one column on or up to one column
+// along a row, so the inside is one span. Each such edge moves steadily from
+// row to row and, kept inside the row, at most cols columns over all rows:
+// it is followed by single steps, without division.
+class SpanWalk {
+ public:
+  SpanWalk(const Steps& steps, int cols, int w, int h)
+      : cols_(cols < 0 ? 0 : cols),
+        rowU_(steps.rowU),
+        rowV_(steps.rowV),
+        u_(Axis(steps.u, steps.colU, (int64_t{w} - 1) * 65536)),
+        v_(Axis(steps.v, steps.colV, (int64_t{h} - 1) * 65536)) {}
+
+  // The span of the next row, the first one on the first call.
+  Span Next() {
+    u_.Find(cols_);
+    v_.Find(cols_);
+    const int first = u_.first.column > v_.first.column ? u_.first.column : v_.first.column;
+    const int last = u_.last.column < v_.last.column ? u_.last.column : v_.last.column;
+    u_.Move(rowU_);
+    v_.Move(rowV_);
+    return first < last ? Span{first, last} : Span{0, 0};
+  }
+
+ private:
+  // The first column c of [0, cols) whose x + c d has reached the bound
+  // (>= when rising, < when falling), or cols.
+  struct Edge {
+    int64_t x, d, bound;
+    bool rising;
+    int column = 0;
+    bool Reached(int64_t c) const { return rising ? x + c * d >= bound : x + c * d < bound; }
+    void Find(int cols) {
+      while (column > 0 && Reached(column - 1)) --column;
+      while (column < cols && !Reached(column)) ++column;
+    }
+  };
+  // 0 <= x + c d < end: from the edge where 0 (rising) or end (falling) is
+  // reached up to the one where the other is.
+  struct Axis {
+    Axis(int64_t x, int32_t d, int64_t end)
+        : first{x, d, d >= 0 ? 0 : end, d >= 0}, last{x, d, d >= 0 ? end : 0, d >= 0} {}
+    void Find(int cols) {
+      first.Find(cols);
+      last.Find(cols);
+    }
+    void Move(int32_t step) {
+      first.x += step;
+      last.x += step;
+    }
+    Edge first, last;
+  };
+
+  int cols_;
+  int32_t rowU_, rowV_;
+  Axis u_, v_;
+};
 
 // Visits cols x rows destination pixels row by row: inside(col, row, sample)
 // where the four samples lie in a w x h source, outside(col, row) elsewhere.
 template <typename Inside, typename Outside>
 inline void Run(const Steps& steps, int cols, int rows, int w, int h, Inside inside, Outside outside) {
+  SpanWalk spans(steps, cols, w, h);
   int64_t rowU = steps.u, rowV = steps.v;
   for (int row = 0; row < rows; ++row) {
-    const Span span = InsideSpan(rowU, rowV, steps.colU, steps.colV, cols, w, h);
+    const Span span = spans.Next();
     for (int col = 0; col < span.first; ++col) outside(col, row);
     int64_t u = rowU + int64_t{span.first} * steps.colU, v = rowV + int64_t{span.first} * steps.colV;
     for (int col = span.first; col < span.last; ++col) {

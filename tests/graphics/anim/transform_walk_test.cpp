@@ -1,6 +1,6 @@
-// The walk's inside run of a row is exactly the columns whose sample lies
-// inside the source, for any start and step: positive, negative, zero,
-// tiny and huge steps, starts far outside, sources one pixel wide.
+// The walk's inside span of each row is exactly the columns whose sample
+// lies inside the source, for any start and steps: positive, negative,
+// zero, tiny and huge steps, starts far outside, sources one pixel wide.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,23 +30,31 @@ int32_t RandomStep(std::mt19937& rng) {
   }
 }
 
-TEST(TransformWalk, InsideSpanHoldsExactlyTheColumnsInside) {
+TEST(TransformWalk, SpansHoldExactlyTheColumnsInside) {
   std::mt19937 rng(5);
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < 3000; ++n) {
     const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
-    const int cols = static_cast<int>(rng() % 90);
-    const int64_t u = static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16);
-    const int64_t v = static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16);
-    const int32_t du = RandomStep(rng), dv = RandomStep(rng);
-    const walk::Span span = walk::InsideSpan(u, v, du, dv, cols, w, h);
-    ASSERT_LE(0, span.first);
-    ASSERT_LE(span.first, span.last);
-    ASSERT_LE(span.last, cols > 0 ? cols : 0);
-    for (int col = 0; col < cols; ++col) {
-      ASSERT_EQ(InsideAt(u + int64_t{col} * du, v + int64_t{col} * dv, w, h),
-                col >= span.first && col < span.last)
-          << "column " << col << " of " << cols << ", " << w << "x" << h << ", start " << u << "," << v
-          << ", step " << du << "," << dv;
+    const int cols = static_cast<int>(rng() % 90) - 2, rows = static_cast<int>(rng() % 40);
+    const walk::Steps steps{static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16),
+                            static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16),
+                            RandomStep(rng),
+                            RandomStep(rng),
+                            RandomStep(rng),
+                            RandomStep(rng)};
+    walk::SpanWalk spans(steps, cols, w, h);
+    for (int row = 0; row < rows; ++row) {
+      const walk::Span span = spans.Next();
+      ASSERT_LE(0, span.first);
+      ASSERT_LE(span.first, span.last);
+      ASSERT_LE(span.last, cols > 0 ? cols : 0);
+      const int64_t u = steps.u + int64_t{row} * steps.rowU, v = steps.v + int64_t{row} * steps.rowV;
+      for (int col = 0; col < cols; ++col) {
+        ASSERT_EQ(InsideAt(u + int64_t{col} * steps.colU, v + int64_t{col} * steps.colV, w, h),
+                  col >= span.first && col < span.last)
+            << "column " << col << " of " << cols << ", row " << row << ", " << w << "x" << h << ", start "
+            << steps.u << "," << steps.v << ", steps " << steps.colU << "," << steps.colV << " " << steps.rowU
+            << "," << steps.rowV;
+      }
     }
   }
 }
