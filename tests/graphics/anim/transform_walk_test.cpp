@@ -30,27 +30,36 @@ int32_t RandomStep(std::mt19937& rng) {
   }
 }
 
+// A start within `spread` pixels from (-shift, -shift) and random steps.
+walk::Steps RandomSteps(std::mt19937& rng, int spread, int shift) {
+  const auto start = [&] { return static_cast<int64_t>(rng() % (spread << 16)) - (shift << 16); };
+  const int64_t u = start(), v = start();
+  return {u, v, RandomStep(rng), RandomStep(rng), RandomStep(rng), RandomStep(rng)};
+}
+
+struct Position {
+  int64_t u, v;
+};
+Position At(const walk::Steps& steps, int col, int row) {
+  return {steps.u + int64_t{col} * steps.colU + int64_t{row} * steps.rowU,
+          steps.v + int64_t{col} * steps.colV + int64_t{row} * steps.rowV};
+}
+
 TEST(TransformWalk, SpansHoldExactlyTheColumnsInside) {
   std::mt19937 rng(5);
   for (int n = 0; n < 3000; ++n) {
     const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
     const int cols = static_cast<int>(rng() % 90) - 2, rows = static_cast<int>(rng() % 40);
-    const walk::Steps steps{static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16),
-                            static_cast<int64_t>(rng() % (100 << 16)) - (50 << 16),
-                            RandomStep(rng),
-                            RandomStep(rng),
-                            RandomStep(rng),
-                            RandomStep(rng)};
+    const walk::Steps steps = RandomSteps(rng, 100, 50);
     walk::SpanWalk spans(steps, cols, w, h);
     for (int row = 0; row < rows; ++row) {
       const walk::Span span = spans.Next();
       ASSERT_LE(0, span.first);
       ASSERT_LE(span.first, span.last);
       ASSERT_LE(span.last, cols > 0 ? cols : 0);
-      const int64_t u = steps.u + int64_t{row} * steps.rowU, v = steps.v + int64_t{row} * steps.rowV;
       for (int col = 0; col < cols; ++col) {
-        ASSERT_EQ(InsideAt(u + int64_t{col} * steps.colU, v + int64_t{col} * steps.colV, w, h),
-                  col >= span.first && col < span.last)
+        const Position p = At(steps, col, row);
+        ASSERT_EQ(InsideAt(p.u, p.v, w, h), col >= span.first && col < span.last)
             << "column " << col << " of " << cols << ", row " << row << ", " << w << "x" << h << ", start "
             << steps.u << "," << steps.v << ", steps " << steps.colU << "," << steps.colV << " " << steps.rowU
             << "," << steps.rowV;
@@ -66,29 +75,22 @@ TEST(TransformWalk, RunVisitsEveryPixelInOrder) {
   for (int n = 0; n < 300; ++n) {
     const int w = 1 + static_cast<int>(rng() % 20), h = 1 + static_cast<int>(rng() % 20);
     const int cols = static_cast<int>(rng() % 30), rows = static_cast<int>(rng() % 30);
-    const walk::Steps steps{static_cast<int64_t>(rng() % (40 << 16)) - (10 << 16),
-                            static_cast<int64_t>(rng() % (40 << 16)) - (10 << 16),
-                            RandomStep(rng),
-                            RandomStep(rng),
-                            RandomStep(rng),
-                            RandomStep(rng)};
+    const walk::Steps steps = RandomSteps(rng, 40, 10);
     std::vector<int> seen;
     walk::Run(
         steps, cols, rows, w, h,
         [&](int col, int row, const walk::Sample& s) {
-          const int64_t u = steps.u + int64_t{col} * steps.colU + int64_t{row} * steps.rowU;
-          const int64_t v = steps.v + int64_t{col} * steps.colV + int64_t{row} * steps.rowV;
-          EXPECT_TRUE(InsideAt(u, v, w, h));
-          EXPECT_EQ(s.iu, u >> 16);
-          EXPECT_EQ(s.iv, v >> 16);
-          EXPECT_EQ(s.fx, (u >> 8) & 255);
-          EXPECT_EQ(s.fy, (v >> 8) & 255);
+          const Position p = At(steps, col, row);
+          EXPECT_TRUE(InsideAt(p.u, p.v, w, h));
+          EXPECT_EQ(s.iu, p.u >> 16);
+          EXPECT_EQ(s.iv, p.v >> 16);
+          EXPECT_EQ(s.fx, (p.u >> 8) & 255);
+          EXPECT_EQ(s.fy, (p.v >> 8) & 255);
           seen.push_back(row * cols + col);
         },
         [&](int col, int row) {
-          const int64_t u = steps.u + int64_t{col} * steps.colU + int64_t{row} * steps.rowU;
-          const int64_t v = steps.v + int64_t{col} * steps.colV + int64_t{row} * steps.rowV;
-          EXPECT_FALSE(InsideAt(u, v, w, h));
+          const Position p = At(steps, col, row);
+          EXPECT_FALSE(InsideAt(p.u, p.v, w, h));
           seen.push_back(row * cols + col);
         });
     ASSERT_EQ(seen.size(), static_cast<size_t>(cols * rows));
