@@ -60,15 +60,13 @@ struct Span {
 // Each of the four conditions holds from one column on or up to one column
 // along a row, so the inside is one span. Each such edge moves steadily from
 // row to row and, kept inside the row, at most cols columns over all rows:
-// it is followed by single steps, without division.
+// after the first row it is followed by single steps, without division.
 class SpanWalk {
  public:
   SpanWalk(const Steps& steps, int cols, int w, int h)
       : cols_(cols < 0 ? 0 : cols),
-        rowU_(steps.rowU),
-        rowV_(steps.rowV),
-        u_(Axis(steps.u, steps.colU, (int64_t{w} - 1) * 65536)),
-        v_(Axis(steps.v, steps.colV, (int64_t{h} - 1) * 65536)) {}
+        u_(steps.u, steps.colU, steps.rowU, (int64_t{w} - 1) * 65536, cols_),
+        v_(steps.v, steps.colV, steps.rowV, (int64_t{h} - 1) * 65536, cols_) {}
 
   // The span of the next row, the first one on the first call.
   Span Next() {
@@ -76,42 +74,55 @@ class SpanWalk {
     v_.Find(cols_);
     const int first = u_.first.column > v_.first.column ? u_.first.column : v_.first.column;
     const int last = u_.last.column < v_.last.column ? u_.last.column : v_.last.column;
-    u_.Move(rowU_);
-    v_.Move(rowV_);
+    u_.Move();
+    v_.Move();
     return first < last ? Span{first, last} : Span{0, 0};
   }
 
  private:
-  // The first column c of [0, cols) whose x + c d has reached the bound
-  // (>= when rising, < when falling), or cols.
+  // The first column c of [0, cols) with x + c d >= bound, or cols. A
+  // condition x + c d < bound is kept as -x - c d >= 1 - bound.
   struct Edge {
-    int64_t x, d, bound;
-    bool rising;
-    int column = 0;
-    bool Reached(int64_t c) const { return rising ? x + c * d >= bound : x + c * d < bound; }
-    void Find(int cols) {
-      while (column > 0 && Reached(column - 1)) --column;
-      while (column < cols && !Reached(column)) ++column;
+    Edge(int64_t x, int64_t d, int64_t step, int64_t bound, int cols)
+        : x(x), d(d), step(step), bound(bound), column(First(cols)) {}
+    bool Reached(int64_t c) const { return x + c * d >= bound; }
+    // Exactly, by division: the first row.
+    int First(int cols) const {
+      if (d <= 0) return x >= bound ? 0 : cols;
+      const int64_t need = bound - x;  // c d >= need
+      const int64_t c = need <= 0 ? 0 : (need + d - 1) / d;
+      return c < cols ? static_cast<int>(c) : cols;
     }
+    // The row moved by a step: x grew, so the edge can only have moved
+    // left, or x fell, and it can only have moved right.
+    void Find(int cols) {
+      if (step >= 0) {
+        while (column > 0 && Reached(column - 1)) --column;
+      } else {
+        while (column < cols && !Reached(column)) ++column;
+      }
+    }
+    int64_t x, d, step, bound;
+    int column;
   };
-  // 0 <= x + c d < end: from the edge where 0 (rising) or end (falling) is
-  // reached up to the one where the other is.
+  // 0 <= x + c d < end: from the edge where 0 (d >= 0) or end (d < 0) is
+  // passed up to the one where the other is.
   struct Axis {
-    Axis(int64_t x, int32_t d, int64_t end)
-        : first{x, d, d >= 0 ? 0 : end, d >= 0}, last{x, d, d >= 0 ? end : 0, d >= 0} {}
+    Axis(int64_t x, int32_t d, int32_t step, int64_t end, int cols)
+        : first(d >= 0 ? Edge(x, d, step, 0, cols) : Edge(-x, -int64_t{d}, -int64_t{step}, 1 - end, cols)),
+          last(d >= 0 ? Edge(x, d, step, end, cols) : Edge(-x, -int64_t{d}, -int64_t{step}, 1, cols)) {}
     void Find(int cols) {
       first.Find(cols);
       last.Find(cols);
     }
-    void Move(int32_t step) {
-      first.x += step;
-      last.x += step;
+    void Move() {
+      first.x += first.step;
+      last.x += last.step;
     }
     Edge first, last;
   };
 
   int cols_;
-  int32_t rowU_, rowV_;
   Axis u_, v_;
 };
 
