@@ -46,11 +46,12 @@ void BM_ResampleParticle(benchmark::State& state) {
 BENCHMARK(BM_ResampleParticle);
 
 // The colour-and-plane resampling of each build: a 32 x 32 disc, the size of
-// the game's particles, turning a degree per frame at the scale of a
-// particle halfway through its life. Argument: 0 the plain build, 1 the
-// vector one.
+// the game's particles, turning a degree per frame. Arguments: the build (0
+// plain, 1 SSSE3, 2 AVX2) and the scale in hundredths, that of a young
+// particle (60) and of one late in its life (25).
 void BM_ResampleParticleBuild(benchmark::State& state) {
-  const ResampleKernels* build = state.range(0) == 0 ? &kResamplePlainKernels : ResampleVectorKernels();
+  const ResampleKernels* builds[] = {&kResamplePlainKernels, ResampleSsse3Kernels(), ResampleAvx2Kernels()};
+  const ResampleKernels* build = builds[state.range(0)];
   if (build == nullptr) {
     state.SkipWithError("no vector build here");
     return;
@@ -65,12 +66,13 @@ void BM_ResampleParticleBuild(benchmark::State& state) {
   GImageTransform t;
   int angle = 0;
   for (auto _ : state) {
-    RotateScaleTransform(t, 32, 32, static_cast<float>(angle++ % 360), 0.6f, 1, 1, nullptr);
+    RotateScaleTransform(t, 32, 32, static_cast<float>(angle++ % 360),
+                         static_cast<float>(state.range(1)) / 100, 1, 1, nullptr);
     build->colourPlane(job, walk::Start(t, t.bounds.left, t.bounds.top), t.GetWidth() - 1, t.GetHeight() - 1);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ResampleParticleBuild)->Arg(0)->Arg(1);
+BENCHMARK(BM_ResampleParticleBuild)->ArgsProduct({{0, 1, 2}, {60, 25}});
 
 // A particle's update with its cache on: a 32 x 32 frame at the scale of a
 // particle halfway through its life, turning by the argument's tenths of a

@@ -49,25 +49,101 @@ inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
   return Lerp(Lerp(p00, p10, fx), Lerp(p01, p11, fx), fy);
 }
 
+// The columns [first, last) of a row whose samples lie inside the source;
+// empty when first == last, and 0 <= first <= last <= cols.
+struct Span {
+  int first, last;
+};
+
+// The inside spans of a walk's rows over a w x h source, row after row:
+// the columns whose sample has 0 <= u >> 16 < w - 1 and 0 <= v >> 16 < h - 1.
+// Each of the four conditions holds from one column on or up to one column
+// along a row, so the inside is one span. Each such edge moves steadily from
+// row to row and, kept inside the row, at most cols columns over all rows:
+// after the first row it is followed by single steps, without division.
+class SpanWalk {
+ public:
+  SpanWalk(const Steps& steps, int cols, int w, int h)
+      : cols_(cols < 0 ? 0 : cols),
+        u_(steps.u, steps.colU, steps.rowU, (int64_t{w} - 1) * 65536, cols_),
+        v_(steps.v, steps.colV, steps.rowV, (int64_t{h} - 1) * 65536, cols_) {}
+
+  // The span of the next row, the first one on the first call.
+  Span Next() {
+    u_.Find(cols_);
+    v_.Find(cols_);
+    const int first = u_.first.column > v_.first.column ? u_.first.column : v_.first.column;
+    const int last = u_.last.column < v_.last.column ? u_.last.column : v_.last.column;
+    u_.Move();
+    v_.Move();
+    return first < last ? Span{first, last} : Span{0, 0};
+  }
+
+ private:
+  // The first column c of [0, cols) with x + c d >= bound, or cols. A
+  // condition x + c d < bound is kept as -x - c d >= 1 - bound.
+  struct Edge {
+    Edge(int64_t x, int64_t d, int64_t step, int64_t bound, int cols)
+        : x(x), d(d), step(step), bound(bound), column(First(cols)) {}
+    bool Reached(int64_t c) const { return x + c * d >= bound; }
+    // Exactly, by division: the first row.
+    int First(int cols) const {
+      if (d <= 0) return x >= bound ? 0 : cols;
+      const int64_t need = bound - x;  // c d >= need
+      const int64_t c = need <= 0 ? 0 : (need + d - 1) / d;
+      return c < cols ? static_cast<int>(c) : cols;
+    }
+    // The row moved by a step: x grew, so the edge can only have moved
+    // left, or x fell, and it can only have moved right.
+    void Find(int cols) {
+      if (step >= 0) {
+        while (column > 0 && Reached(column - 1)) --column;
+      } else {
+        while (column < cols && !Reached(column)) ++column;
+      }
+    }
+    int64_t x, d, step, bound;
+    int column;
+  };
+  // 0 <= x + c d < end: from the edge where 0 (d >= 0) or end (d < 0) is
+  // passed up to the one where the other is.
+  struct Axis {
+    Axis(int64_t x, int32_t d, int32_t step, int64_t end, int cols)
+        : first(d >= 0 ? Edge(x, d, step, 0, cols) : Edge(-x, -int64_t{d}, -int64_t{step}, 1 - end, cols)),
+          last(d >= 0 ? Edge(x, d, step, end, cols) : Edge(-x, -int64_t{d}, -int64_t{step}, 1, cols)) {}
+    void Find(int cols) {
+      first.Find(cols);
+      last.Find(cols);
+    }
+    void Move() {
+      first.x += first.step;
+      last.x += last.step;
+    }
+    Edge first, last;
+  };
+
+  int cols_;
+  Axis u_, v_;
+};
+
 // Visits cols x rows destination pixels row by row: inside(col, row, sample)
 // where the four samples lie in a w x h source, outside(col, row) elsewhere.
 template <typename Inside, typename Outside>
 inline void Run(const Steps& steps, int cols, int rows, int w, int h, Inside inside, Outside outside) {
+  SpanWalk spans(steps, cols, w, h);
   int64_t rowU = steps.u, rowV = steps.v;
   for (int row = 0; row < rows; ++row) {
-    int64_t u = rowU, v = rowV;
-    for (int col = 0; col < cols; ++col) {
-      const int64_t iu = u >> 16, iv = v >> 16;
-      if (iu >= 0 && iv >= 0 && iu < w - 1 && iv < h - 1) {
-        inside(col, row,
-               Sample{static_cast<int>(iu), static_cast<int>(iv), static_cast<int>((u >> 8) & 255),
-                      static_cast<int>((v >> 8) & 255)});
-      } else {
-        outside(col, row);
-      }
+    const Span span = spans.Next();
+    for (int col = 0; col < span.first; ++col) outside(col, row);
+    int64_t u = rowU + int64_t{span.first} * steps.colU, v = rowV + int64_t{span.first} * steps.colV;
+    for (int col = span.first; col < span.last; ++col) {
+      inside(col, row,
+             Sample{static_cast<int>(u >> 16), static_cast<int>(v >> 16), static_cast<int>((u >> 8) & 255),
+                    static_cast<int>((v >> 8) & 255)});
       u += steps.colU;
       v += steps.colV;
     }
+    for (int col = span.last; col < cols; ++col) outside(col, row);
     rowU += steps.rowU;
     rowV += steps.rowV;
   }
