@@ -80,7 +80,9 @@ bool PostTo(DWORD thread_id, const MSG& msg, bool create) {
     }
     it->second.posted.push_back(msg);
   }
-  WakeAll(state);
+  // A thread posting to itself is not waiting; no other thread waits for
+  // its queue. The game posts itself every input message it translates.
+  if (thread_id != GetCurrentThreadId()) WakeAll(state);
   return true;
 }
 

@@ -34,15 +34,16 @@ void Pump() {
     }
     for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
   }
-  SDL_Event event;
+  // The window system is read once, then what it and other threads queued
+  // is taken (SDL_PollEvent would read the window system again for every
+  // event: a dozen reads a frame while the pointer moves).
   if (host::PumpDue(AnySdlWindow())) {
-    while (SDL_PollEvent(&event) == 1) host::TranslateEvent(event);
+    SDL_PumpEvents();
     host::NotePumped();
-  } else {
-    // What other threads queued, without reading the window system.
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-      host::TranslateEvent(event);
   }
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    host::TranslateEvent(event);
   host::CloseVanishedForeignWindows();
 }
 
