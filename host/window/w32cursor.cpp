@@ -3,8 +3,8 @@
 #include <mutex>
 #include <set>
 
-#include "host/window/w32active.h"
 #include "host/test/w32test_window.h"
+#include "host/window/w32active.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 
@@ -22,6 +22,7 @@ struct CursorState {
   std::set<CursorObj*> loaded;  // cursors made from resources, until destroyed
   std::set<int> resources;
   CursorObj* current = nullptr;
+  SDL_Window* applied_focus = nullptr;  // the pointer's window when `current` was last given to SDL
   bool clipped = false;
   RECT clip{};
   Uint32 confined = 0;  // the SDL window whose pointer is confined, 0 for none
@@ -38,12 +39,18 @@ CursorObj* Lookup(HCURSOR cursor) {
   return obj == &s.arrow || s.loaded.count(obj) != 0 ? obj : nullptr;
 }
 
-void ApplyToSdl(CursorObj* obj) {
+// SDL defines a cursor it is given on every window and flushes the
+// connection, even when it shows already; programs set theirs on every
+// pointer move. A cursor shown already is given again only when the
+// pointer is in another window (one made since may not show it yet).
+void ApplyToSdl(CursorState& s, CursorObj* obj) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   if (obj == nullptr) return;  // no cursor: keep what SDL shows, the counter hides it
+  if (obj->sdl != nullptr && SDL_GetCursor() == obj->sdl && SDL_GetMouseFocus() == s.applied_focus) return;
   if (obj->sdl == nullptr)
     obj->sdl = SDL_CreateSystemCursor(obj->arrow ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_HAND);
   if (obj->sdl != nullptr) SDL_SetCursor(obj->sdl);
+  s.applied_focus = SDL_GetMouseFocus();
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
   std::lock_guard<std::mutex> lock(s.mutex);
   CursorObj* previous = s.current;
   s.current = Lookup(cursor);
-  ApplyToSdl(s.current);
+  ApplyToSdl(s, s.current);
   return reinterpret_cast<HCURSOR>(previous);
 }
 
@@ -154,6 +161,7 @@ void ResetCursor() {
   s.resources.clear();
   s.display_count = 0;
   s.current = nullptr;
+  s.applied_focus = nullptr;
   s.clipped = false;
   if (s.confined != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0)
     if (SDL_Window* window = SDL_GetWindowFromID(s.confined)) SDL_SetWindowMouseRect(window, nullptr);
