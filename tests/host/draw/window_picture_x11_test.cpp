@@ -18,9 +18,9 @@
 #include "tests/host/VirtualDisplay.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/host/X11TestWindow.h"
 
 namespace {
 
@@ -76,19 +76,11 @@ void Resize(SDL_Window* window, int w, int h) {
 }
 
 void CheckPresenting(const std::string& display_name) {
-  setenv("DISPLAY", display_name.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  // As the program does: SDL's surface is X's own, not a renderer's.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(10);
-  SDL_Window* window = SDL_CreateWindow("picture", 0, 0, kW, kH, SDL_WINDOW_SHOWN);
-  if (window == nullptr) _exit(11);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) _exit(12);
-  Display* display = info.info.x11.display;
-  const Window xid = info.info.x11.window;
+  const quorvel_test::X11TestWindow x11 =
+      quorvel_test::OpenX11TestWindow(display_name, "picture", kW, kH, SDL_WINDOW_SHOWN);
+  SDL_Window* window = x11.sdl;
+  Display* display = x11.display;
+  const Window xid = x11.xid;
   const RECT all{0, 0, kW, kH};
   const host::Viewport one_to_one = host::Viewport::Fit(kW, kH, kW, kH);
 

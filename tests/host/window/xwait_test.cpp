@@ -13,8 +13,7 @@
 #include "tests/host/VirtualDisplay.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+#include "tests/host/X11TestWindow.h"
 
 namespace {
 
@@ -41,20 +40,10 @@ void SendFromOutside(const char* display_name, Window window) {
 // Runs in a child process of its own (SDL's video on X there). Exits 0 when
 // every check holds, else with the number of the first that failed.
 void CheckWaits(const std::string& display_name) {
-  setenv("DISPLAY", display_name.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "no video on %s: %s\n", display_name.c_str(), SDL_GetError());
-    _exit(10);
-  }
-  SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 64, 48, 0);
-  if (window == nullptr) _exit(11);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) _exit(12);
-  Display* display = info.info.x11.display;
-  const Window xid = info.info.x11.window;
+  const quorvel_test::X11TestWindow x11 = quorvel_test::OpenX11TestWindow(display_name, "wait", 64, 48, 0);
+  SDL_Window* window = x11.sdl;
+  Display* display = x11.display;
+  const Window xid = x11.xid;
   SDL_PumpEvents();
   host::NotePumped();
 
