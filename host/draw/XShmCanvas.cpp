@@ -106,7 +106,17 @@ bool XShmCanvas::Fits(SDL_Window* window, int width, int height) const {
 bool XShmCanvas::Fit(SDL_Window* window, int width, int height) {
   if (Fits(window, width, height)) return true;
   Release();
-  if (g_disabled || window == nullptr || width <= 0 || height <= 0) return false;
+  if (g_disabled) return false;
+  // Asking costs round trips to the server: a window refused once is not
+  // asked about again at the same size.
+  if (window == refused_.window && width == refused_.width && height == refused_.height) return false;
+  if (Make(window, width, height)) return true;
+  refused_ = Refusal{window, width, height};
+  return false;
+}
+
+bool XShmCanvas::Make(SDL_Window* window, int width, int height) {
+  if (window == nullptr || width <= 0 || height <= 0) return false;
   // Another program's window is drawn into through SDL, which knows its
   // visual, and whose updates wait for the server to find it gone.
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0) return false;

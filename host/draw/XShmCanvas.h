@@ -47,6 +47,14 @@ class XShmCanvas {
   struct X;  // the Xlib handles, kept out of this header (Xlib's macros)
 
  private:
+  // Makes the image and has the server attach it; false when it cannot.
+  bool Make(SDL_Window* window, int width, int height);
+
+  struct Refusal {
+    SDL_Window* window = nullptr;
+    int width = 0, height = 0;
+  };
+  Refusal refused_;  // the window and size last refused
   X* x_ = nullptr;
   SDL_Window* window_ = nullptr;
   int width_ = 0, height_ = 0;
