@@ -14,12 +14,15 @@
 # With BENCH_FULL_SCREEN=1 the game runs full screen, its picture scaled to
 # the virtual screen, whose size SCREEN_SIZE sets (default 1024x768), e.g.
 # SCREEN_SIZE=3840x2160 BENCH_FULL_SCREEN=1 bench/game_bench.sh.
+# Every run plays the same game: the random sources start from one seed
+# (BENCH_SEED, default 1), so two builds' figures compare the same work.
 # Build a release folder first (scripts/build build-rel -DCMAKE_BUILD_TYPE=Release).
 # Usage: bench/game_bench.sh [game folder, default build-rel/game] [seconds of each measurement, default 10]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/app/game_session.sh"
 seconds=${2:-10}
+export QUORVEL_RANDOM_SEED=${BENCH_SEED:-1}
 work=$(mktemp -d)
 session_begin "${1:-$root/build-rel/game}" "$work"
 trap 'session_cleanup; rm -rf "$work"' EXIT

@@ -55,7 +55,7 @@ GGameApp* GGameApp::Create(GDialogStack* window) {
 
 GGameApp::GGameApp() {
   offline = 1;
-  random.SetSeed(GetTickCount());
+  random.SetSeed(StartingSeed());
   screenSaverEnabled = IsScreenSaverEnabled();
 }
 

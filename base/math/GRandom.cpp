@@ -1,8 +1,16 @@
 #include "base/math/GRandom.h"
 
+#include <cstdlib>
+
 #include "base/math/Ticks.h"
 
-GRandom::GRandom() : state_(GetTicks()) {}
+uint32_t StartingSeed() {
+  const char* fixed = std::getenv("QUORVEL_RANDOM_SEED");
+  if (fixed != nullptr && *fixed != 0) return static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
+  return GetTicks();
+}
+
+GRandom::GRandom() : state_(StartingSeed()) {}
 
 int GRandom::Next() {
   state_ = state_ * 1103515245u + 12345u;

@@ -7,7 +7,7 @@
 
 class GRandom {
  public:
-  // Seeded from the tick count.
+  // Seeded with StartingSeed().
   GRandom();
   GRandom& SetSeed(uint32_t value) {
     state_ = value;
@@ -22,11 +22,16 @@ class GRandom {
   uint32_t state_;
 };
 
+// The tick count, unless QUORVEL_RANDOM_SEED holds a number: then that
+// number (decimal, or hex after 0x), so that a benchmark plays the same game
+// on every run.
+uint32_t StartingSeed();
+
 // a + Next() mod (b - a + 1): a value from a to b (from a to a + 32767 when
 // the range is wider); a when b is below a. One value is drawn in every case.
 int RandomInRange(GRandom& source, int a, int b);
 
-// The two program-wide sources, each seeded from the tick count at its first
+// The two program-wide sources, each seeded with StartingSeed() at its first
 // use: one for the floating-bubble looks, one shared by the ball grid and the
 // particle engine.
 GRandom& LooksRandom();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/math/GRandom.h"
 #include "host/test/w32test.h"
 
@@ -22,6 +24,27 @@ TEST(GRandom, SeedsFromTheTickCount) {
   GRandom b;
   b.SetSeed(1000);
   EXPECT_EQ(a.Next(), b.Next());
+  w32test::UseRealClock();
+}
+
+// A benchmark fixes the seed through the environment; an empty value leaves
+// the clock.
+TEST(GRandom, SeedFromTheEnvironmentWinsOverTheClock) {
+  w32test::UseVirtualClock(1000);
+  const struct {
+    const char* value;
+    uint32_t seed;
+  } cases[] = {{"4242", 4242}, {"0x10", 16}, {"", 1000}};
+  for (const auto& c : cases) {
+    setenv("QUORVEL_RANDOM_SEED", c.value, 1);
+    GRandom a;
+    GRandom b;
+    b.SetSeed(c.seed);
+    EXPECT_EQ(a.Next(), b.Next()) << c.value;
+    EXPECT_EQ(StartingSeed(), c.seed) << c.value;
+  }
+  unsetenv("QUORVEL_RANDOM_SEED");
+  EXPECT_EQ(StartingSeed(), 1000u);
   w32test::UseRealClock();
 }
 
