@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // XESetCloseDisplay, the output buffer
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -21,12 +22,37 @@ constexpr Uint64 kPumpPeriodMs = 100;
 std::atomic<bool> g_pump_due{true};
 Uint64 g_last_pump_ms = 0;
 
+// The display of the last window asked about. Asking SDL takes its lock
+// and fills a large record, twice a frame; a window's display never
+// changes. Window ids start again when SDL's video does, so the entry is
+// also dropped when its connection closes.
+struct DisplayOfWindow {
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+  Display* display = nullptr;
+};
+DisplayOfWindow g_known;
+
+int ForgetClosedDisplay(Display* display, XExtCodes*) {
+  if (g_known.display == display) g_known = {};
+  return 0;
+}
+
 Display* X11Display(SDL_Window* window) {
   if (window == nullptr) return nullptr;
+  const Uint32 id = SDL_GetWindowID(window);
+  if (window == g_known.window && id == g_known.id && g_known.display != nullptr) return g_known.display;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  return info.info.x11.display;
+  Display* display = info.info.x11.display;
+  if (display != g_known.display) {
+    XExtCodes* codes = XAddExtension(display);
+    if (codes == nullptr) return display;  // not remembered: asked again next time
+    XESetCloseDisplay(display, codes->extension, ForgetClosedDisplay);
+  }
+  g_known = {window, id, display};
+  return display;
 }
 
 // Written by WakeInputWait, polled beside the X connection.
@@ -53,8 +79,9 @@ bool WaitForX11Input(SDL_Window* window, int milliseconds) {
   Display* display = X11Display(window);
   if (display == nullptr || WakeFd() < 0) return false;
   // What SDL queued for the server goes out before the sleep, as SDL's own
-  // wait does.
-  XFlush(display);
+  // wait does. Flushing also reads the connection, so it is left out when
+  // nothing waits to go (the frame's picture was flushed as it was put).
+  if (display->bufptr != display->buffer) XFlush(display);
   if (XEventsQueued(display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     g_pump_due = true;
     return true;

@@ -14,6 +14,7 @@
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include "tests/host/X11TestWindow.h"
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -86,7 +87,34 @@ void CheckWaits(const std::string& display_name) {
   host::WaitForX11Input(window, 20000);
   if (SecondsSince(start) > 10) _exit(13);
 
+  // A request still in Xlib's buffer reaches the server before the wait
+  // sleeps: another connection sees the property it sets.
+  const Atom mark = XInternAtom(display, "QUORVEL_MARK", False);
+  XSync(display, False);
+  const unsigned char value = 7;
+  XChangeProperty(display, xid, mark, XA_INTEGER, 8, PropModeReplace, &value, 1);
+  host::WaitForX11Input(window, 1);
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(20);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* got = nullptr;
+  XGetWindowProperty(other, xid, mark, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &got);
+  const bool arrived = got != nullptr && count == 1 && got[0] == value;
+  if (got != nullptr) XFree(got);
+  XCloseDisplay(other);
+  if (!arrived) _exit(14);
+
+  // SDL's video started again opens another connection, and a window there
+  // (maybe at the same address, with the same id) is waited on through it.
   SDL_DestroyWindow(window);
+  const quorvel_test::X11TestWindow again = quorvel_test::OpenX11TestWindow(display_name, "again", 64, 48, 0);
+  SendFromOutside(display_name.c_str(), again.xid);
+  start = Clock::now();
+  if (!host::WaitForX11Input(again.sdl, 20000)) _exit(15);
+  if (SecondsSince(start) > 10) _exit(16);
+  SDL_DestroyWindow(again.sdl);
   _exit(0);
 }
 
