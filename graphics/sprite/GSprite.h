@@ -41,15 +41,18 @@ class GSprite {
   uint8_t drawMode = dmImageType;
   uint8_t subPixel = 0;  // nonzero: the position's fractions are used
   uint8_t alpha = 0;
+  // Written by the sprite layer, beside `visible`: the layer's walk over a
+  // screen's many hidden sprites reads these three alone.
+  uint8_t change = scUnchanged;
+  uint8_t drawnVisible = 0;
   GFixed frame;                           // integer part: global image index in the bitmap store
   GFixed x, y;                            // target pixels, 24.8
   const uint32_t* colourTable = nullptr;  // 256 colours 0x00RRGGBB for modes 10 and 12
   uint8_t mirror = 0;                     // 0 none, 1 left-right, 2 upside down, 3 both
 
-  // Written by the sprite layer. Setting drawnFrame to a frame the sprite
-  // never shows (-1, or -10 for all sprites) forces a redraw.
-  uint8_t change = scUnchanged;
-  uint8_t drawnVisible = 0;
+  // Written by the sprite layer (with `change` and `drawnVisible` above).
+  // Setting drawnFrame to a frame the sprite never shows (-1, or -10 for all
+  // sprites) forces a redraw.
   GFixed drawnX, drawnY;
   GFixed drawnFrame;
   uint8_t drawnAlpha = 0;

@@ -17,16 +17,12 @@ bool IsEmpty(const GRect& rect) { return rect.right < rect.left || rect.bottom <
 
 // Screens hold thousands of sprites, most of them hidden, each in a block of
 // its own: the walks over them ask for the sprite some places on while they
-// test this one, far enough ahead to cover a trip to memory, and for both
-// cache lines the test may read, as a block need not start a line.
+// test this one, far enough ahead to cover a trip to memory. What the test
+// reads lies in one line.
 constexpr int kPrefetchDistance = 24;
 
 void Prefetch(const GSpriteList& list, int i) {
-  if (i + kPrefetchDistance < list.Count()) {
-    const GSprite* ahead = *list.At(i + kPrefetchDistance);
-    __builtin_prefetch(&ahead->visible);
-    __builtin_prefetch(&ahead->drawnVisible);
-  }
+  if (i + kPrefetchDistance < list.Count()) __builtin_prefetch(&(*list.At(i + kPrefetchDistance))->visible);
 }
 
 // The change test. A whole-pixel sprite compares the integer parts of its
@@ -298,15 +294,19 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
     live.push_back(&s);
     UpdateSpriteRect(s);
   }
+  const size_t based = static_cast<size_t>(FollowStillBase(dirty->Count() != 0));
   if (dirty->Count() == 0) return false;
   dirtyBounds = *dirty->At(0);
   for (int i = 1; i < dirty->Count(); ++i) GRect::Union(dirtyBounds, dirtyBounds, *dirty->At(i));
   // Redraw it: background first, then every sprite in order.
   target->Lock();
-  if (fill == 1) {
+  if (based > 0) {
+    CopyStillBase();
+  } else if (fill == 1) {
     for (int i = 0; i < dirty->Count(); ++i) FillRect24(target, fillColour, dirty->At(i));
   }
-  for (GSprite* s : live) {
+  for (size_t i = based; i < live.size(); ++i) {
+    GSprite* s = live[i];
     DrawSprite(*s);
     if (s->change != scUnchanged) RememberDrawn(*s);
   }
@@ -370,7 +370,7 @@ void GSpriteLayer::DrawSprite(GSprite& s) {
     return;
   }
   if (whole) {
-    if (GImage* image = ImageOf(s)) Blit(s, *image, nullptr);
+    if (GImage* image = ImageOf(s)) Blit(target, s, *image, nullptr);
     return;
   }
   GImage* image = nullptr;
@@ -378,7 +378,7 @@ void GSpriteLayer::DrawSprite(GSprite& s) {
   for (int i = 0; i < dirty->Count(); ++i) {
     if (!GRect::Intersect(clip, *dirty->At(i), s.screenRect)) continue;
     if (image == nullptr && (image = ImageOf(s)) == nullptr) return;
-    Blit(s, *image, &clip);
+    Blit(target, s, *image, &clip);
   }
 }
 
@@ -386,22 +386,22 @@ void GSpriteLayer::DrawSprite(GSprite& s) {
 // image's type for dmImageType. A sub-pixel sprite at a fractional position
 // is resampled; at a whole position it is drawn one pixel up and left of
 // its rectangle, so that the image's ring falls outside it.
-void GSpriteLayer::Blit(const GSprite& s, const GImage& image, const GRect* clip) {
+void GSpriteLayer::Blit(GImage* into, const GSprite& s, const GImage& image, const GRect* clip) {
   const uint8_t mode = s.drawMode == dmImageType ? image.type : s.drawMode;
   if (!ImageSuitsMode(image, mode)) return;
   const int16_t left = s.screenRect.left, top = s.screenRect.top;
   if (!s.subPixel) {
-    if (Member member = FindMember(kWholePixel, mode, s.mirror)) member(target, &image, left, top, s, clip);
+    if (Member member = FindMember(kWholePixel, mode, s.mirror)) member(into, &image, left, top, s, clip);
     return;
   }
   const int16_t fx = static_cast<int16_t>(s.x.Fraction()), fy = static_cast<int16_t>(s.y.Fraction());
   if (fx != 0 || fy != 0) {
     if (SubPixelMember member = FindMember(kSubPixel, mode, s.mirror)) {
-      member(target, &image, left, top, fx, fy, s, clip);
+      member(into, &image, left, top, fx, fy, s, clip);
     }
   } else if (DrawsAtWholeSubPixel(mode)) {
     if (Member member = FindMember(kWholePixel, mode, s.mirror)) {
-      member(target, &image, static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), s, clip);
+      member(into, &image, static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), s, clip);
     }
   }
 }

@@ -12,6 +12,11 @@
 // or an opaque sprite below the others). A frame in which nothing changed
 // neither locks nor touches the target.
 //
+// The sprites at the bottom that stood still for a while (a backdrop, the
+// panels over it) are drawn once into a picture of the target's size, the
+// still base, and a dirty area then starts as a copy of it. One picture
+// serves all layers: only the screen on top renders.
+//
 // A screen of the GUI is a sprite layer that also receives the input the
 // dialog stack passes to the top screen; the input hooks here do nothing.
 
@@ -33,7 +38,7 @@ class GSpriteLayer {
   GSpriteLayer() = default;
   GSpriteLayer(const GSpriteLayer&) = delete;
   GSpriteLayer& operator=(const GSpriteLayer&) = delete;
-  virtual ~GSpriteLayer() = default;
+  virtual ~GSpriteLayer();
 
   // Called at the end of Attach, whose result it becomes.
   virtual int OnAttach() { return 1; }
@@ -77,6 +82,10 @@ class GSpriteLayer {
   // left as it was. A detached layer draws nothing.
   bool Render(GRect& rect, int seed, int first);
 
+  // How many sprites the still base holds now (0: none), for tests and
+  // statistics.
+  int StillBaseSize() const { return static_cast<int>(baseSprites.size()); }
+
   // The background: when `fill` is exactly 1, every dirty area is filled
   // with `fillColour` (0x00RRGGBB) before the sprites are drawn.
   uint32_t fillColour = 0;
@@ -95,11 +104,28 @@ class GSpriteLayer {
   void MarkDirty(const GRect& rect);
   void UpdateSpriteRect(GSprite& sprite);
   void DrawSprite(GSprite& sprite);
-  void Blit(const GSprite& sprite, const GImage& image, const GRect* clip);
+  void Blit(GImage* into, const GSprite& sprite, const GImage& image, const GRect* clip);
+
+  // The still base (GSpriteLayerBase.cpp): how many of `live`'s first
+  // sprites the picture holds for this pass, 0 when there is none.
+  int FollowStillBase(bool drawing);
+  int StillRun() const;
+  bool BaseStillHolds() const;
+  bool BuildStillBase(int count);
+  void CopyStillBase();
 
   // The sprites a pass found shown now or when last drawn, in order: the
   // only ones it draws.
   std::vector<GSprite*> live;
   // The bounding rectangle of the pass's dirty areas.
   GRect dirtyBounds;
+  // The leading still sprites and the pass since which each stood still;
+  // the passes so far and the one that last drew the picture; the sprites
+  // and images the still base holds.
+  std::vector<const GSprite*> stillRun;
+  std::vector<uint32_t> stillSince;
+  uint32_t passes = 0;
+  uint32_t builtAt = 0;
+  std::vector<const GSprite*> baseSprites;
+  std::vector<const GImage*> baseImages;
 };

@@ -1,5 +1,7 @@
 // A random scene redrawn incrementally, frame after frame, must show exactly
-// what a full redraw of the same sprites shows.
+// what a full redraw of the same sprites shows: also when the bottom sprites
+// stand still long enough for the layer to keep them in its still base, and
+// when one of them then changes.
 
 #include <gtest/gtest.h>
 
@@ -88,7 +90,9 @@ struct SpriteState {
 
 class Scene {
  public:
-  Scene(uint32_t seed, bool background) : rng(seed) {
+  // The first `still` sprites above the backdrop change only on every 60th
+  // step.
+  Scene(uint32_t seed, bool background, int still = 0) : rng(seed), still(still) {
     for (int kind = 0; kind < kKindCount; ++kind) {
       for (int i = 0; i < 3; ++i) imagesOf[kind].push_back(MakeImage(kind));
     }
@@ -110,10 +114,12 @@ class Scene {
 
   // A few random changes to random sprites.
   void Step() {
+    const size_t bottom = backdrop >= 0 ? 1 : 0;
+    const bool stir = ++steps % 60 == 0;
+    const size_t first = stir ? bottom : bottom + still, count = stir && still > 0 ? still : sprites.size() - first;
     const int changes = 1 + rng() % 5;
     for (int i = 0; i < changes; ++i) {
-      const size_t first = backdrop >= 0 ? 1 : 0;
-      const size_t index = first + rng() % (sprites.size() - first);
+      const size_t index = first + rng() % count;
       Change(*sprites[index], states[index]);
     }
   }
@@ -252,6 +258,8 @@ class Scene {
   uint32_t tables[3][256];
   int backdrop = -1;
   std::vector<SpriteState> states;
+  size_t still;
+  int steps = 0;
 };
 
 struct Lists {
@@ -276,6 +284,7 @@ std::vector<uint8_t> FullRedraw(const Scene& scene, const GSpriteLayer& settings
 struct Background {
   const char* name;
   bool fill;  // the layer's fill, else an opaque sprite below all others
+  int still;  // sprites above the background that change only now and then
 };
 
 void PrintTo(const Background& background, std::ostream* out) { *out << background.name; }
@@ -284,7 +293,7 @@ class IncrementalRedraw : public ::testing::TestWithParam<Background> {};
 
 TEST_P(IncrementalRedraw, EqualsFullRedrawAfterEveryFrame) {
   const Background& background = GetParam();
-  Scene scene(20240611, !background.fill);
+  Scene scene(20240611, !background.fill, background.still);
   SurfacePtr surface = MakeSurface(0);
   Lists lists;
   GSpriteLayer layer;
@@ -295,10 +304,16 @@ TEST_P(IncrementalRedraw, EqualsFullRedrawAfterEveryFrame) {
   // The first pass covers the whole screen.
   GRect rect(0, 0, kWidth - 1, kHeight - 1);
   ASSERT_TRUE(layer.Render(rect, 1, 0));
+  int based = 0;
   for (int frame = 0; frame < kFrames; ++frame) {
     ASSERT_EQ(FirstDifference(Pixels(*surface), FullRedraw(scene, layer)), "") << "frame " << frame;
     scene.Step();
     layer.Render(rect, 0, 0);
+    based += layer.StillBaseSize() > 0 ? 1 : 0;
+  }
+  // The bottom that stood still was kept a good part of the time.
+  if (background.still > 0) {
+    EXPECT_GT(based, kFrames / 4);
   }
   const std::vector<uint8_t> last = Pixels(*surface);
   ASSERT_EQ(FirstDifference(last, FullRedraw(scene, layer)), "");
@@ -308,8 +323,35 @@ TEST_P(IncrementalRedraw, EqualsFullRedrawAfterEveryFrame) {
   EXPECT_EQ(FirstDifference(Pixels(*surface), last), "");
 }
 
+// Two screens that take turns share one still picture: each still draws what
+// its own sprites show, and keeps its base now and then.
+TEST(StillBase, LayersTakingTurnsEachShowTheirOwnSprites) {
+  Scene scenes[2] = {Scene(7, true, 12), Scene(8, true, 12)};
+  SurfacePtr surfaces[2] = {MakeSurface(0), MakeSurface(0)};
+  Lists lists[2];
+  GSpriteLayer layers[2];
+  for (int i = 0; i < 2; ++i) {
+    layers[i].AttachSurface(surfaces[i].get(), scenes[i].store.get(), lists[i].sprites.get(), lists[i].dirty.get());
+    for (const auto& s : scenes[i].sprites) ASSERT_EQ(layers[i].AddSprite(s.get()), 1);
+  }
+  GRect rect(0, 0, kWidth - 1, kHeight - 1);
+  int based[2] = {0, 0};
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // One screen renders for a stretch, then the other.
+    const int i = frame / 45 % 2;
+    layers[i].Render(rect, frame < 2 ? 1 : 0, 0);
+    ASSERT_EQ(FirstDifference(Pixels(*surfaces[i]), FullRedraw(scenes[i], layers[i])), "") << "frame " << frame;
+    based[i] += layers[i].StillBaseSize() > 0 ? 1 : 0;
+    scenes[i].Step();
+  }
+  EXPECT_GT(based[0], 0);
+  EXPECT_GT(based[1], 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backgrounds, IncrementalRedraw,
-                         ::testing::Values(Background{"Fill", true}, Background{"OpaqueSprite", false}),
+                         ::testing::Values(Background{"Fill", true, 0}, Background{"OpaqueSprite", false, 0},
+                                           Background{"FillUnderStillSprites", true, 12},
+                                           Background{"OpaqueSpriteUnderStillSprites", false, 12}),
                          [](const ::testing::TestParamInfo<Background>& info) { return info.param.name; });
 
 }  // namespace
