@@ -54,6 +54,7 @@ int GGameForm::Open(GGameApp* owner, int kind) {
   app = owner;
   if (GDialog::Open(owner, kind == kDuel ? "main_form_duel.xml" : "main_form_solo.xml") == 0) return 0;
   indicator.Bind(Find("pbIndicator"), "0", "a");
+  avatar = Find("AvatarVolImg");
   levelLabel = Find("txtLevel");
   scoreLabel = Find("txtScores");
   userName = Find("lblUserName");
@@ -66,8 +67,7 @@ int GGameForm::Open(GGameApp* owner, int kind) {
     SetControlText(scoreLabel, Decimal(record.totalScore));
     Update();
   }
-  if (GBaseControl* avatar = Find("AvatarVolImg"))
-    app->SetAvatarSprite(LookSprite(avatar), p.current.avatarId);
+  if (avatar != nullptr) app->SetAvatarSprite(LookSprite(avatar), p.current.avatarId);
   banner.Init(Find("Baner1"), Find("Baner2"), Find("BanerBtn1"), Find("BanerBtn2"), app->GetDictionary());
   app->SetScreenSaverEnabled(IsScreenSaverEnabled());
   BindFields();
@@ -330,7 +330,7 @@ int GGameForm::Update() {
   systemA.Update();
   systemB.Update();
   banner.Update();
-  if (GBaseControl* avatar = Find("AvatarVolImg")) {
+  if (avatar != nullptr) {
     GSprite* sprite = LookSprite(avatar);
     if (sprite != nullptr && sprite->visible != 0) {
       app->SetAvatarSprite(sprite, app->GetProfileStore().current.avatarId);

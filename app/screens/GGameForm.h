@@ -109,6 +109,7 @@ class GGameForm : public GDialog, public GFieldListener, public GMultiplayerList
   int mode = kOpened;
   GGameApp* app = nullptr;
   GTextIndicator indicator;
+  GBaseControl* avatar = nullptr;  // looked up once: its picture is followed every frame
   GBaseControl* levelLabel = nullptr;
   GBaseControl* scoreLabel = nullptr;
   GBaseControl* userName = nullptr;
