@@ -133,8 +133,10 @@ struct Area {
   int size, origin;
 };
 
-template <class Row>
-void SpriteRows(benchmark::State& state, Row row, Area area = {kSprite, 0}) {
+// Runs draw(build, target, image, area) over the area, on a target whose rows
+// are the area's width apart.
+template <class Draw>
+void Sprite(benchmark::State& state, Draw draw, Area area) {
   const BlendKernels* build = Build(state.range(0));
   if (build == nullptr) {
     state.SkipWithError("no vector build here");
@@ -142,14 +144,22 @@ void SpriteRows(benchmark::State& state, Row row, Area area = {kSprite, 0}) {
   }
   state.SetLabel(build->name);
   const auto image = RandomImage(2, 1, PlaneKind::Discs);
-  const int n = area.size;
   std::vector<uint8_t> target(size_t{kSprite} * kSprite * 3, 90);
   for (auto _ : state) {
-    for (int r = 0; r < n; ++r)
-      row(*build, target.data() + r * n * 3, *image, area.origin + r, area.origin, n);
+    draw(*build, target.data(), *image, area);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * area.size * area.size);
+}
+
+template <class Row>
+void SpriteRows(benchmark::State& state, Row row, Area area = {kSprite, 0}) {
+  Sprite(
+      state,
+      [&](const BlendKernels& b, uint8_t* d, const GImage& image, Area a) {
+        for (int r = 0; r < a.size; ++r) row(b, d + r * a.size * 3, image, a.origin + r, a.origin, a.size);
+      },
+      area);
 }
 
 // Argument: 0 the plain build, 1 the vector one.
@@ -163,6 +173,21 @@ void PlaneAlphaSubPixelRows(const BlendKernels& b, uint8_t* d, const GImage& ima
                           image.GetPlane() + r * image.width + col, image.GetPitch(), image.width, n, 100, 60,
                           128);
 }
+
+// The same areas through the area entry, which filters each source row once.
+void PlaneAlphaSubPixelArea(const BlendKernels& b, uint8_t* d, const GImage& image, Area a) {
+  b.planeAlphaSubPixelArea(d, 3 * a.size, image.GetPixels() + a.origin * image.GetPitch() + 3 * a.origin,
+                           image.GetPlane() + a.origin * image.width + a.origin, image.GetPitch(), image.width,
+                           a.size, a.size, 100, 60, 128);
+}
+
+void BM_PlaneAlphaSubPixelArea(benchmark::State& state) {
+  Sprite(state, PlaneAlphaSubPixelArea, {kSprite, 0});
+}
+void BM_PlaneAlphaSubPixelBubbleArea(benchmark::State& state) {
+  Sprite(state, PlaneAlphaSubPixelArea, {kSprite, 4});
+}
+void BM_PlaneAlphaSubPixelSparkArea(benchmark::State& state) { Sprite(state, PlaneAlphaSubPixelArea, {9, 20}); }
 
 void BM_PlaneAlphaRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaRows); }
 void BM_PlaneAlphaSubPixelRows(benchmark::State& state) { SpriteRows(state, PlaneAlphaSubPixelRows); }
@@ -189,6 +214,9 @@ BENCHMARK(BM_PlaneAlphaBubbleRows)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaneAlphaSubPixelBubbleRows)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaneAlphaSparkRows)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaneAlphaSubPixelSparkRows)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelArea)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelBubbleArea)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaneAlphaSubPixelSparkArea)->Arg(0)->Arg(1);
 
 // Keeps the real time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -229,6 +257,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("sprite plane alpha, vector / plain", "BM_PlaneAlphaRows/1", "BM_PlaneAlphaRows/0");
   reporter.PrintRatio("sprite sub-pixel, vector / plain", "BM_PlaneAlphaSubPixelRows/1",
                       "BM_PlaneAlphaSubPixelRows/0");
+  reporter.PrintRatio("sprite sub-pixel, area / rows", "BM_PlaneAlphaSubPixelArea/1",
+                      "BM_PlaneAlphaSubPixelRows/1");
   benchmark::Shutdown();
   return 0;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
+#include "host/draw/RowWidening.h"
 #include "host/draw/w32gdi.h"
 #include "host/window/w32window.h"
 #include "tests/DibSection.h"
@@ -53,6 +55,30 @@ void CopyToWindow(benchmark::State& state) {
   ReleaseDC(hwnd, window_dc);
   DestroyWindow(hwnd);
 }
+
+// The widening alone, per build (argument: its index, plain first), of the
+// field's rectangle from an 800x600 back buffer into an 800x600 picture.
+void WidenRows(benchmark::State& state) {
+  const auto builds = host::RowWidenings();
+  if (static_cast<size_t>(state.range(0)) >= builds.size()) {
+    state.SkipWithError("no such build here");
+    return;
+  }
+  const host::RowWidening& build = builds[state.range(0)];
+  state.SetLabel(build.name);
+  constexpr int kW = 340, kH = 440;
+  std::vector<uint8_t> back(800 * 600 * 3), picture(800 * 600 * 4);
+  std::mt19937 rng(5);
+  for (uint8_t& b : back) b = static_cast<uint8_t>(rng());
+  const int x = (800 - kW) / 2, y = (600 - kH) / 2;
+  for (auto _ : state) {
+    for (int r = y; r < y + kH; ++r) build.widen(&back[(r * 800 + x) * 3], &picture[(r * 800 + x) * 4], kW);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+BENCHMARK(WidenRows)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(CopyToWindow)
     ->ArgNames({"w", "h"})

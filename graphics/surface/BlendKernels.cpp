@@ -66,6 +66,13 @@ QUORVEL_BLIT_CLONES void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, c
   }
 }
 
+void PlaneAlphaSubPixelArea(uint8_t* d, ptrdiff_t pitch, const uint8_t* own, const uint8_t* q,
+                            ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int height, int fx, int fy,
+                            int alpha) {
+  for (int j = 0; j < height; ++j, d += pitch, own += colourDown, q += planeDown)
+    PlaneAlphaSubPixelRow(d, own, q, colourDown, planeDown, width, fx, fy, alpha);
+}
+
 const BlendKernels& PickKernels() {
   const BlendKernels* vector = BlendVectorKernels();
   return vector != nullptr ? *vector : kBlendPlainKernels;
@@ -73,7 +80,7 @@ const BlendKernels& PickKernels() {
 
 }  // namespace
 
-const BlendKernels kBlendPlainKernels = {PlaneAlphaRow, PlaneAlphaSubPixelRow, "plain"};
+const BlendKernels kBlendPlainKernels = {PlaneAlphaRow, PlaneAlphaSubPixelRow, PlaneAlphaSubPixelArea, "plain"};
 
 const BlendKernels& BlendBestKernels() {
   static const BlendKernels& best = PickKernels();

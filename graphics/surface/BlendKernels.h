@@ -20,6 +20,13 @@ struct BlendKernels {
   // one pixel right of the row.
   void (*planeAlphaSubPixelRow)(uint8_t* d, const uint8_t* own, const uint8_t* q, ptrdiff_t colourDown,
                                 ptrdiff_t planeDown, int width, int fx, int fy, int alpha);
+  // `height` such rows, each `pitch` bytes of d below the one before; the
+  // samples of each row are those of the row before moved by colourDown and
+  // planeDown, so that every row's lower samples are the next row's own.
+  // Gives the bytes the rows would one by one.
+  void (*planeAlphaSubPixelArea)(uint8_t* d, ptrdiff_t pitch, const uint8_t* own, const uint8_t* q,
+                                 ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int height, int fx,
+                                 int fy, int alpha);
   const char* name;
 };
 

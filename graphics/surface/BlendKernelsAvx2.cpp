@@ -18,6 +18,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #define QUORVEL_AVX2 __attribute__((target("avx2")))
@@ -148,49 +149,151 @@ QUORVEL_AVX2_INLINE __m256i Down(__m256i top, __m256i bottom, const Fractions& f
   return _mm256_add_epi16(high, _mm256_andnot_si256(noCarry, _mm256_set1_epi16(1)));
 }
 
-QUORVEL_AVX2_INLINE __m256i Filtered(const uint8_t* p, ptrdiff_t right, ptrdiff_t down, const Fractions& f) {
-  return Down(Across(p, right, f), Across(p + down, right, f), f);
+// One source row's horizontal pass over a block: the plane's and, once a
+// pixel of the block shows, the colour's.
+struct Across16 {
+  __m256i plane;
+  bool hasColour;
+  __m256i colour[3];
+};
+
+QUORVEL_AVX2_INLINE Across16 PlaneAcross(const uint8_t* q, const Fractions& f) {
+  return {Across(q, 1, f), false, {}};
 }
 
-QUORVEL_AVX2_INLINE Blended SubPixelBlock(const uint8_t* d, const uint8_t* own, const uint8_t* q,
-                                          ptrdiff_t colourDown, ptrdiff_t planeDown, const Fractions& f,
-                                          __m256i alpha) {
-  const __m128i inverse = _mm_xor_si128(Narrow(Filtered(q, 1, planeDown, f)), _mm_set1_epi8(-1));
-  if (_mm_testz_si128(inverse, inverse)) return {false, {}};
-  const __m256i colour[3] = {Filtered(own, 3, colourDown, f), Filtered(own + 16, 3, colourDown, f),
-                             Filtered(own + 32, 3, colourDown, f)};
-  return BlendBlock(d, colour, inverse, alpha);
+QUORVEL_AVX2_INLINE void ColourAcross(Across16& row, const uint8_t* own, const Fractions& f) {
+  if (row.hasColour) return;
+  for (int g = 0; g < 3; ++g) row.colour[g] = Across(own + 16 * g, 3, f);
+  row.hasColour = true;
 }
 
-QUORVEL_AVX2 void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, const uint8_t* q,
-                                        ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int fx, int fy,
-                                        int alpha) {
+// The samples of source row j of a strip (row 0 is the top target row's
+// own), from source(j).
+struct SourceRow {
+  const uint8_t* colour;
+  const uint8_t* plane;
+};
+
+// A column of one block down an area: each source row's horizontal pass is
+// made once and serves the target rows above and below it; the colour's only
+// where a block shows. target(j) gives the bytes of target row j to blend,
+// keep(j, blended) stores them.
+template <class Source, class Target, class Keep>
+QUORVEL_AVX2_INLINE void SubPixelStrip(int height, Source source, Target target, Keep keep, const Fractions& f,
+                                       __m256i alpha) {
+  SourceRow topRow = source(0);
+  Across16 top = PlaneAcross(topRow.plane, f);
+  for (int j = 0; j < height; ++j) {
+    const SourceRow bottomRow = source(j + 1);
+    Across16 bottom = PlaneAcross(bottomRow.plane, f);
+    const __m128i inverse = _mm_xor_si128(Narrow(Down(top.plane, bottom.plane, f)), _mm_set1_epi8(-1));
+    if (!_mm_testz_si128(inverse, inverse)) {
+      ColourAcross(top, topRow.colour, f);
+      ColourAcross(bottom, bottomRow.colour, f);
+      const __m256i colour[3] = {Down(top.colour[0], bottom.colour[0], f),
+                                 Down(top.colour[1], bottom.colour[1], f),
+                                 Down(top.colour[2], bottom.colour[2], f)};
+      keep(j, BlendBlock(target(j), colour, inverse, alpha));
+    }
+    top = bottom;
+    topRow = bottomRow;
+  }
+}
+
+// An area narrower than a block: each source row is copied once into one
+// of two rows of a block's reads, each target row into a block.
+QUORVEL_AVX2_INLINE void NarrowSubPixelArea(uint8_t* d, ptrdiff_t pitch, const uint8_t* own, const uint8_t* q,
+                                            ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int height,
+                                            const Fractions& f, __m256i alpha) {
+  alignas(16) uint8_t ct[2][4 * kBlock] = {}, qt[2][2 * kBlock], dt[3 * kBlock] = {};
+  std::memset(qt, 255, sizeof qt);
+  const size_t rowBytes = 3 * static_cast<size_t>(width);
+  SubPixelStrip(
+      height,
+      [&](int j) QUORVEL_AVX2_INLINE_LAMBDA {
+        std::memcpy(ct[j & 1], own + j * colourDown, rowBytes + 3);
+        std::memcpy(qt[j & 1], q + j * planeDown, width + 1);
+        return SourceRow{ct[j & 1], qt[j & 1]};
+      },
+      [&](int j) QUORVEL_AVX2_INLINE_LAMBDA {
+        std::memcpy(dt, d + j * pitch, rowBytes);
+        return dt;
+      },
+      [&](int j, const Blended& block) QUORVEL_AVX2_INLINE_LAMBDA {
+        Store(block, dt);
+        std::memcpy(d + j * pitch, dt, rowBytes);
+      },
+      f, alpha);
+}
+
+// Rows of an area a block wide or wider, a column of blocks at a time.
+QUORVEL_AVX2_INLINE void WideSubPixelArea(uint8_t* d, ptrdiff_t pitch, const uint8_t* own, const uint8_t* q,
+                                          ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int height,
+                                          const Fractions& f, __m256i alpha) {
+  const auto strip = [&](int i, auto keep) QUORVEL_AVX2_INLINE_LAMBDA {
+    SubPixelStrip(
+        height,
+        [&](int j) QUORVEL_AVX2_INLINE_LAMBDA {
+          return SourceRow{own + 3 * i + j * colourDown, q + i + j * planeDown};
+        },
+        [&](int j) QUORVEL_AVX2_INLINE_LAMBDA { return d + 3 * i + j * pitch; }, keep, f, alpha);
+  };
+  // The last block of a row overlaps the whole blocks before it by `kept`
+  // bytes. Its strip goes first and leaves those bytes as they are, so that
+  // the strips after it read and blend them from the bytes the area had.
+  const int last = width - kBlock;
+  const int kept = 3 * ((last + kBlock - 1) / kBlock * kBlock - last);
+  __m128i fresh[3];
+  for (int g = 0; g < 3; ++g) {
+    const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                       _mm_set1_epi8(static_cast<char>(16 * g)));
+    fresh[g] = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(kept - 1)));
+  }
+  strip(last, [&](int j, const Blended& block) QUORVEL_AVX2_INLINE_LAMBDA {
+    uint8_t* to = d + 3 * last + j * pitch;
+    for (int g = 0; g < 3; ++g) {
+      __m128i* at = reinterpret_cast<__m128i*>(to + 16 * g);
+      _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), block.bytes[g], fresh[g]));
+    }
+  });
+  for (int i = 0; i < last; i += kBlock) {
+    strip(i, [&](int j, const Blended& block)
+                 QUORVEL_AVX2_INLINE_LAMBDA { Store(block, d + 3 * i + j * pitch); });
+  }
+}
+
+// Rows drawn a column of blocks at a time before the next band: a sprite's
+// rows are one band, a taller area's bands keep what they read and write in
+// the cache.
+constexpr int kBandRows = 64;
+
+QUORVEL_AVX2 void PlaneAlphaSubPixelArea(uint8_t* d, ptrdiff_t pitch, const uint8_t* own, const uint8_t* q,
+                                         ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int height,
+                                         int fx, int fy, int alpha) {
+  if (width <= 0 || height <= 0) return;
   fx &= 0xFF;
   fy &= 0xFF;
   const Fractions f{
       _mm256_set1_epi16(static_cast<int16_t>(fx)), _mm256_set1_epi16(static_cast<int16_t>(256 - fx)),
       _mm256_set1_epi16(static_cast<int16_t>(fy)), _mm256_set1_epi16(static_cast<int16_t>(256 - fy))};
   const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
-  Row(
-      d, width,
-      [&](int i, const uint8_t* from) QUORVEL_AVX2_INLINE_LAMBDA {
-        return SubPixelBlock(from, own + 3 * i, q + i, colourDown, planeDown, f, a);
-      },
-      [&](int n, uint8_t* dt) QUORVEL_AVX2_INLINE_LAMBDA {
-        // Two rows each, the second one row on, with the block's reads
-        // inside them.
-        constexpr ptrdiff_t kPlaneRow = 2 * kBlock, kColourRow = 6 * kBlock;
-        alignas(16) uint8_t ct[2 * kColourRow] = {}, qt[2 * kPlaneRow];
-        std::memset(qt, 255, sizeof qt);
-        for (int row = 0; row < 2; ++row) {
-          std::memcpy(ct + row * kColourRow, own + row * colourDown, 3 * n + 3);
-          std::memcpy(qt + row * kPlaneRow, q + row * planeDown, n + 1);
-        }
-        return SubPixelBlock(dt, ct, qt, kColourRow, kPlaneRow, f, a);
-      });
+  if (width < kBlock) {
+    NarrowSubPixelArea(d, pitch, own, q, colourDown, planeDown, width, height, f, a);
+    return;
+  }
+  for (int top = 0; top < height; top += kBandRows) {
+    WideSubPixelArea(d + top * pitch, pitch, own + top * colourDown, q + top * planeDown, colourDown, planeDown,
+                     width, std::min(kBandRows, height - top), f, a);
+  }
 }
 
-const BlendKernels kVector = {PlaneAlphaRow, PlaneAlphaSubPixelRow, "avx2"};
+QUORVEL_AVX2 void PlaneAlphaSubPixelRow(uint8_t* d, const uint8_t* own, const uint8_t* q,
+                                        ptrdiff_t colourDown, ptrdiff_t planeDown, int width, int fx, int fy,
+                                        int alpha) {
+  PlaneAlphaSubPixelArea(d, 0, own, q, colourDown, planeDown, width, 1, fx, fy, alpha);
+}
+
+const BlendKernels kVector = {PlaneAlphaRow, PlaneAlphaSubPixelRow, PlaneAlphaSubPixelArea, "avx2"};
 
 }  // namespace
 

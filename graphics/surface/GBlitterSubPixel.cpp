@@ -4,6 +4,7 @@
 // fixed offsets from the own sample.
 
 #include <type_traits>
+#include <utility>
 
 #include "graphics/surface/BlendKernels.h"
 #include "graphics/surface/BlitFrame.h"
@@ -95,15 +96,21 @@ __attribute__((always_inline)) inline void BlitSubPixel(GImage* target, const GI
   const ptrdiff_t targetPitch = target->GetPitch();
   const int col = blit::Mirrored<kMirrorX>(area.col, width);
   uint8_t* row = targetPixels + area.top * targetPitch + area.left * 3;
-  for (int j = 0; j < area.height; ++j, row += targetPitch) {
+  const auto samplesOf = [&](int j) {
     const int r = blit::Mirrored<kMirrorY>(area.row + j, source->height);
-    const uint8_t* q = plane + static_cast<ptrdiff_t>(r) * width + col;
-    const uint8_t* own = Op::kColour ? pixels + r * colourStride + col * 3 : nullptr;
-    if constexpr (std::is_same_v<Op, OpPlaneAlpha> && !kMirrorX) {
-      BlendBestKernels().planeAlphaSubPixelRow(row, own, q, kMirrorY ? -colourStride : colourStride,
-                                               planeDown, area.width, fx, fy, alpha);
-      continue;
-    }
+    return std::pair{Op::kColour ? pixels + r * colourStride + col * 3 : nullptr,
+                     plane + static_cast<ptrdiff_t>(r) * width + col};
+  };
+  if constexpr (std::is_same_v<Op, OpPlaneAlpha> && !kMirrorX) {
+    // Each next row's samples lie one row down (or up) the source, where the
+    // area blend reuses what it read for the row before.
+    const auto [own, q] = samplesOf(0);
+    BlendBestKernels().planeAlphaSubPixelArea(row, targetPitch, own, q, kMirrorY ? -colourStride : colourStride,
+                                              planeDown, area.width, area.height, fx, fy, alpha);
+    return;
+  }
+  for (int j = 0; j < area.height; ++j, row += targetPitch) {
+    const auto [own, q] = samplesOf(j);
     for (int i = 0; i < area.width; ++i) {
       const ptrdiff_t at = planeRight * i;
       const uint8_t* p = q + at;

@@ -9,10 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
+#include "host/draw/RowWidening.h"
 #include "host/test/w32test_gdi.h"
 #include "host/test/w32test_window.h"
 #include "host/window/w32wndinternal.h"
@@ -101,56 +98,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// One row of 24-bit DIB pixels (blue, green, red) as blue, green, red, 255:
-// four pixels at a time as three words in and four out (little-endian).
-void WidenRowPlain(const uint8_t* src, uint8_t* dst, int w) {
-  constexpr uint32_t kOpaque = 0xFF000000u;
-  int i = 0;
-  for (; i + 4 <= w; i += 4, src += 12, dst += 16) {
-    uint32_t in[3];
-    std::memcpy(in, src, sizeof in);
-    const uint32_t out[4] = {in[0] | kOpaque, (in[0] >> 24) | (in[1] << 8) | kOpaque,
-                             (in[1] >> 16) | (in[2] << 16) | kOpaque, (in[2] >> 8) | kOpaque};
-    std::memcpy(dst, out, sizeof out);
-  }
-  for (; i < w; ++i, src += 3, dst += 4) {
-    dst[0] = src[0];
-    dst[1] = src[1];
-    dst[2] = src[2];
-    dst[3] = 255;
-  }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same, sixteen pixels (48 bytes in, 64 out) at a time with byte
-// shuffles; the copy to the window is most of what a busy frame presents.
-__attribute__((target("ssse3"))) void WidenRowSsse3(const uint8_t* src, uint8_t* dst, int w) {
-  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int i = 0;
-  for (; i + 16 <= w; i += 16, src += 48, dst += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
-    const __m128i quads[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8), _mm_srli_si128(c, 4)};
-    for (int q = 0; q < 4; ++q)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * q),
-                       _mm_or_si128(_mm_shuffle_epi8(quads[q], spread), opaque));
-  }
-  WidenRowPlain(src, dst, w - i);
-}
-
-void WidenRow(const uint8_t* src, uint8_t* dst, int w) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3)
-    WidenRowSsse3(src, dst, w);
-  else
-    WidenRowPlain(src, dst, w);
-}
-#else
-void WidenRow(const uint8_t* src, uint8_t* dst, int w) { WidenRowPlain(src, dst, w); }
-#endif
-
 // Copies the source rows of a DIB section into the window's picture at
 // (dx, dy); the rectangles are already clipped. Most of a frame is copied
 // every frame, so this is a plain copy per row.
@@ -160,12 +107,13 @@ void CopyRows(const DibSection& dib, int sx, int sy, host::WindowPicture* pictur
   const int pitch = ((hd.biWidth * hd.biBitCount + 31) / 32) * 4;
   const int rows = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
   const int bytes = hd.biBitCount / 8;
+  const auto widen = host::BestRowWidening().widen;
   for (int r = 0; r < h; ++r) {
     const int row = hd.biHeight < 0 ? sy + r : rows - 1 - (sy + r);
     const auto* src = static_cast<const uint8_t*>(dib.bits) + static_cast<size_t>(row) * pitch + sx * bytes;
     auto* dst = reinterpret_cast<uint8_t*>(picture->Row(dy + r) + dx);
     if (bytes == 3)
-      WidenRow(src, dst, w);
+      widen(src, dst, w);
     else
       std::memcpy(dst, src, static_cast<size_t>(w) * 4);
   }

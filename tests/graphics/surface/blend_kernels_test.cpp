@@ -156,6 +156,92 @@ TEST(BlendKernels, BothBuildsFilterEveryRowAlike) {
   }
 }
 
+// An area of a source image: the margins of the image around the rows and
+// columns the area reads (one more each way than it draws), and the bytes
+// the target's rows have past the area.
+struct AreaPlacement {
+  int left, top, right, bottom, targetPad;
+};
+
+// The sub-pixel area drawn by one build: the source is an image of exactly
+// the placement's size, the target of exactly its rows, so that the
+// sanitizer build catches a read or write past either.
+std::vector<uint8_t> DrawArea(const BlendKernels& build, const std::vector<uint8_t>& target,
+                              const std::vector<uint8_t>& colour, const std::vector<uint8_t>& plane,
+                              const AreaPlacement& at, int width, int height, bool upwards, int fx, int fy,
+                              int alpha) {
+  const int sourceWidth = at.left + width + 1 + at.right;
+  const ptrdiff_t colourDown = upwards ? -3 * sourceWidth : 3 * sourceWidth;
+  const ptrdiff_t planeDown = upwards ? -sourceWidth : sourceWidth;
+  // Upwards the first row's own samples lie in the area's last source row.
+  const int ownRow = at.top + (upwards ? height : 0);
+  std::vector<uint8_t> out = target;
+  build.planeAlphaSubPixelArea(out.data(), 3 * width + at.targetPad,
+                               colour.data() + 3 * (ownRow * sourceWidth + at.left),
+                               plane.data() + ownRow * sourceWidth + at.left, colourDown, planeDown, width,
+                               height, fx, fy, alpha);
+  return out;
+}
+
+// The area entry of the vector build filters each source row once for the
+// two target rows that read it, a column of blocks at a time; the plain
+// build draws row by row. Areas narrower and wider than a block, one to
+// many rows, read downwards and upwards, inside a larger image.
+TEST(BlendKernels, BothBuildsBlendEveryAreaAlike) {
+  const auto builds = Builds();
+  if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
+  Bytes bytes(11);
+  const int widths[] = {1, 2, 3, 8, 15, 16, 17, 18, 31, 32, 33, 40, 47, 48, 49, 64, 70};
+  const int heights[] = {1, 2, 3, 4, 5, 8, 17};
+  const AreaPlacement placements[] = {{0, 0, 0, 0, 0}, {3, 2, 0, 0, 5}, {0, 0, 4, 3, 3}, {5, 1, 2, 6, 0}};
+  const int fractions[][2] = {{0, 0}, {255, 255}, {100, 60}, {1, 254}, {200, 128}};
+  int n = 0;
+  for (int width : widths) {
+    for (int height : heights) {
+      for (const AreaPlacement& at : placements) {
+        for (bool upwards : {false, true}) {
+          const auto& f = fractions[n % std::size(fractions)];
+          const int alpha = kAlphas[n % std::size(kAlphas)];
+          ++n;
+          const size_t sourcePixels =
+              size_t(at.left + width + 1 + at.right) * size_t(at.top + height + 1 + at.bottom);
+          const auto colour = bytes.Block(3 * sourcePixels), plane = bytes.Block(sourcePixels, true);
+          const auto target = bytes.Block(size_t(height - 1) * (3 * width + at.targetPad) + 3 * width);
+          const auto plain = DrawArea(*builds[0], target, colour, plane, at, width, height, upwards, f[0], f[1],
+                                      alpha);
+          const auto vector = DrawArea(*builds[1], target, colour, plane, at, width, height, upwards, f[0],
+                                       f[1], alpha);
+          ASSERT_EQ(plain, vector) << width << "x" << height << " at " << at.left << "," << at.top
+                                   << ", fx " << f[0] << ", fy " << f[1] << ", alpha " << alpha
+                                   << (upwards ? ", upwards" : "");
+        }
+      }
+    }
+  }
+}
+
+// The area gives the bytes its rows give one by one, in every build.
+TEST(BlendKernels, AnAreaBlendsAsItsRowsOneByOne) {
+  Bytes bytes(17);
+  for (const BlendKernels* build : Builds()) {
+    for (const auto& [width, height] : {std::pair{9, 5}, std::pair{16, 2}, std::pair{37, 6}}) {
+      const int stride = width + 3;
+      const auto colour = bytes.Block(3 * size_t(stride) * (height + 1));
+      const auto plane = bytes.Block(size_t(stride) * (height + 1), true);
+      const auto target = bytes.Block(3 * size_t(width) * height);
+      std::vector<uint8_t> area = target, rows = target;
+      build->planeAlphaSubPixelArea(area.data(), 3 * width, colour.data() + 3, plane.data() + 1, 3 * stride,
+                                    stride, width, height, 77, 190, 150);
+      for (int j = 0; j < height; ++j) {
+        build->planeAlphaSubPixelRow(rows.data() + 3 * width * j, colour.data() + 3 + 3 * stride * j,
+                                     plane.data() + 1 + stride * j, 3 * stride, stride, width, 77, 190, 150);
+      }
+      EXPECT_EQ(area, rows) << build->name << ", " << width << "x" << height;
+      EXPECT_NE(area, target) << build->name << ", " << width << "x" << height;
+    }
+  }
+}
+
 // The fraction is taken modulo 256, as SubPixelWeights takes it.
 TEST(BlendKernels, FractionsOutsideAByteWrapInBothBuilds) {
   Bytes bytes(7);
