@@ -57,6 +57,10 @@ void SetAudioOpenFails(bool fail);
 uint32_t RefusedAudioOpenings();
 // Whether the output device is open now.
 bool AudioOutputOpen();
+// The open output device vanishes, as when it is unplugged or its sound
+// server dies: it counts as stopped and its callback plays nothing more
+// until it is closed. Nothing happens while no device is open.
+void VanishAudioOutput();
 // Starts (clearing what was kept) or stops keeping what the output device
 // plays, as interleaved 16-bit stereo samples.
 void RecordAudioOutput(bool record);

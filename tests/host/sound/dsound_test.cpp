@@ -494,4 +494,50 @@ TEST_F(DirectSoundOutputTest, LoopGoesOnWithoutADeviceAndSoundComesBackWithIt) {
   ExpectRampHeard(kFrames);
 }
 
+// The open device vanishes while a loop keeps it busy (unplugged, or the
+// sound server died, and its callback stops): the keeper lets it go by
+// itself, the loop goes round and a sound cut off ends in its time, unheard,
+// and once a device can be opened again the loop is heard again.
+TEST_F(DirectSoundOutputTest, LoopGoesOnWhenTheOpenDeviceVanishesAndSoundComesBack) {
+  IDirectSoundBuffer* loop = MakeRamp(4410);    // 100 ms
+  IDirectSoundBuffer* sound = MakeRamp(22050);  // half a second
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); }));
+  ASSERT_EQ(sound->Play(0, 0, 0), DS_OK);
+  w32test::SetAudioOpenFails(true);
+  const auto start = std::chrono::steady_clock::now();
+  w32test::VanishAudioOutput();
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the vanished device was kept";
+  w32test::RecordAudioOutput(true);
+  ASSERT_TRUE(Eventually([&] { return !Playing(sound); })) << "the sound cut off never ended";
+  DWORD position = 1;
+  ASSERT_EQ(sound->GetCurrentPosition(&position, nullptr), DS_OK);
+  EXPECT_EQ(position, 0u) << "the sound did not reach its end";
+  int wraps = 0;
+  DWORD last = 0;
+  ASSERT_TRUE(Eventually([&] {
+    loop->GetCurrentPosition(&position, nullptr);
+    wraps += position < last;
+    last = position;
+    return wraps >= 3;
+  })) << "the loop stood still";
+  EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  EXPECT_FALSE(w32test::AudioOutputOpen());
+  EXPECT_TRUE(w32test::RecordedAudio().empty()) << "output without a device";
+  // Tried again, but at most once per retry span (100 ms here).
+  const uint32_t refused = w32test::RefusedAudioOpenings();
+  const auto spans = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(100);
+  EXPECT_GE(refused, 1u);
+  EXPECT_LE(static_cast<int64_t>(refused), spans + 1) << "the device was tried again too often";
+  w32test::SetAudioOpenFails(false);
+  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); })) << "the device was not tried again";
+  w32test::RecordAudioOutput(true);
+  ASSERT_TRUE(Eventually([] {
+    const std::vector<int16_t> out = w32test::RecordedAudio();
+    return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+  })) << "the loop was not heard again";
+}
+
 }  // namespace
