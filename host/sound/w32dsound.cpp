@@ -45,8 +45,14 @@ std::atomic<uint32_t> g_linger_ms{3000};
 // unchecked for having vanished.
 std::atomic<uint32_t> g_retry_ms{2000};
 std::atomic<bool> g_fail_open{false};
-// The open device that tests made vanish; 0 when none.
+// The open device that tests made vanish, 0 when none, and whether its
+// callback stopped (else it goes on into nothing).
 std::atomic<SDL_AudioDeviceID> g_vanished{0};
+std::atomic<bool> g_vanished_silently{false};
+// An open device calls back every ~23 ms (it is never paused): one that has
+// not for this long is taken as gone. Long enough that a loaded machine does
+// not lose a working device.
+constexpr std::chrono::milliseconds kCallbackStall{1000};
 std::atomic<uint32_t> g_refused_opens{0};
 std::atomic<bool> g_recording{false};
 
@@ -104,6 +110,7 @@ struct Mixer {
   bool keeper_stop = false;
   bool sound_wanted = false;       // a buffer started playing
   std::atomic<bool> heard{false};  // a buffer played since the keeper last looked
+  std::atomic<uint64_t> callbacks{0};
   // The output as mixed while recording, for tests.
   std::mutex recorded_mutex;
   std::vector<int16_t> recorded;
@@ -235,11 +242,16 @@ void AudioCallback(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<int16_t*>(stream);
   const size_t samples = static_cast<size_t>(length) / 2;
   if (g_vanished != 0) {
-    // A vanished device plays nothing, and nothing plays on its account, up
-    // to its closing.
+    // A vanished device, up to its closing: it is not called back, or it
+    // plays into nothing.
+    if (!g_vanished_silently) {
+      ++mixer.callbacks;
+      PlayInto(mixer, out, samples / kOutputChannels);
+    }
     std::memset(stream, 0, static_cast<size_t>(length));
     return;
   }
+  ++mixer.callbacks;
   if (PlayInto(mixer, out, samples / kOutputChannels)) mixer.heard = true;
   if (g_recording) Record(mixer, out, samples);
 }
@@ -274,13 +286,32 @@ void CloseDevice(Mixer& mixer) {
   g_vanished.compare_exchange_strong(vanished, 0);
 }
 
-// Whether the open device has gone (unplugged, or its sound server went
-// away): SDL then reports it stopped, and it never plays again. Its callback
-// may stop too, so play cursors stand still until another device opens.
-bool OutputVanished(const Mixer& mixer) {
-  const SDL_AudioDeviceID output = mixer.output;
-  return output != 0 && (output == g_vanished || SDL_GetAudioDeviceStatus(output) == SDL_AUDIO_STOPPED);
-}
+// Tells whether the open device has gone (unplugged, or its sound server
+// went away), for good: SDL reports it stopped, or, where the sound server
+// drove the callback, the callback stops and play cursors stand still.
+class VanishWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A device has just opened.
+  void Opened(const Mixer& mixer) {
+    callbacks_ = mixer.callbacks;
+    since_ = Clock::now();
+  }
+  bool Vanished(const Mixer& mixer) {
+    const SDL_AudioDeviceID output = mixer.output;
+    if (output == 0) return false;
+    if ((output == g_vanished && !g_vanished_silently) ||
+        SDL_GetAudioDeviceStatus(output) == SDL_AUDIO_STOPPED)
+      return true;
+    if (mixer.callbacks == callbacks_) return Clock::now() - since_ >= kCallbackStall;
+    Opened(mixer);
+    return false;
+  }
+
+ private:
+  uint64_t callbacks_ = 0;
+  Clock::time_point since_;
+};
 
 bool AnyPlaying(Mixer& mixer);
 
@@ -321,6 +352,8 @@ void KeepOutput(Mixer& mixer) {
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mixer.keeper_mutex);
   auto sound_seen = Clock::now();
+  VanishWatch watch;
+  watch.Opened(mixer);
   while (!mixer.keeper_stop) {
     if (mixer.output == 0) {
       if (!mixer.sound_wanted && !AnyPlaying(mixer)) {
@@ -333,6 +366,7 @@ void KeepOutput(Mixer& mixer) {
       lock.lock();
       if (!opened) PlayUnheard(mixer, lock, std::chrono::milliseconds(g_retry_ms.load()));
       sound_seen = Clock::now();
+      watch.Opened(mixer);
       continue;
     }
     mixer.sound_wanted = false;
@@ -341,7 +375,7 @@ void KeepOutput(Mixer& mixer) {
     mixer.keeper_wake.wait_for(lock, std::min(linger, std::chrono::milliseconds(g_retry_ms.load())),
                                [&] { return mixer.keeper_stop; });
     if (mixer.keeper_stop) continue;
-    const bool vanished = OutputVanished(mixer);
+    const bool vanished = watch.Vanished(mixer);
     if (!vanished) {
       if (mixer.sound_wanted || mixer.heard || AnyPlaying(mixer)) sound_seen = Clock::now();
       if (Clock::now() - sound_seen < linger) continue;
@@ -837,7 +871,10 @@ void SetAudioOpenFails(bool fail) {
 }
 
 uint32_t RefusedAudioOpenings() { return g_refused_opens; }
-void VanishAudioOutput() { g_vanished = TheMixer().output.load(); }
+void VanishAudioOutput(Vanishing how) {
+  g_vanished_silently = how == Vanishing::kSilently;
+  g_vanished = TheMixer().output.load();
+}
 bool AudioOutputOpen() { return TheMixer().output != 0; }
 
 void RecordAudioOutput(bool record) {
