@@ -41,9 +41,18 @@ std::atomic<bool> g_fail_lock{false};
 std::atomic<uint32_t> g_linger_ms{3000};
 // How long after a failed opening the output is tried again: often enough
 // that sound comes back soon after the device does, seldom enough that a
-// missing sound server costs nothing.
+// missing sound server costs nothing. Also the longest an open device goes
+// unchecked for having vanished.
 std::atomic<uint32_t> g_retry_ms{2000};
 std::atomic<bool> g_fail_open{false};
+// The open device that tests made vanish, 0 when none, and whether its
+// callback stopped (else it goes on into nothing).
+std::atomic<SDL_AudioDeviceID> g_vanished{0};
+std::atomic<bool> g_vanished_silently{false};
+// An open device calls back every ~23 ms (it is never paused): one that has
+// not for this long is taken as gone. Long enough that a loaded machine does
+// not lose a working device.
+constexpr std::chrono::milliseconds kCallbackStall{1000};
 std::atomic<uint32_t> g_refused_opens{0};
 std::atomic<bool> g_recording{false};
 
@@ -101,6 +110,7 @@ struct Mixer {
   bool keeper_stop = false;
   bool sound_wanted = false;       // a buffer started playing
   std::atomic<bool> heard{false};  // a buffer played since the keeper last looked
+  std::atomic<uint64_t> callbacks{0};
   // The output as mixed while recording, for tests.
   std::mutex recorded_mutex;
   std::vector<int16_t> recorded;
@@ -231,6 +241,17 @@ void AudioCallback(void*, Uint8* stream, int length) {
   Mixer& mixer = TheMixer();
   auto* out = reinterpret_cast<int16_t*>(stream);
   const size_t samples = static_cast<size_t>(length) / 2;
+  if (g_vanished != 0) {
+    // A vanished device, up to its closing: it is not called back, or it
+    // plays into nothing.
+    if (!g_vanished_silently) {
+      ++mixer.callbacks;
+      PlayInto(mixer, out, samples / kOutputChannels);
+    }
+    std::memset(stream, 0, static_cast<size_t>(length));
+    return;
+  }
+  ++mixer.callbacks;
   if (PlayInto(mixer, out, samples / kOutputChannels)) mixer.heard = true;
   if (g_recording) Record(mixer, out, samples);
 }
@@ -257,8 +278,40 @@ bool OpenDevice(Mixer& mixer) {
 }
 
 void CloseDevice(Mixer& mixer) {
-  if (const SDL_AudioDeviceID output = mixer.output.exchange(0); output != 0) SDL_CloseAudioDevice(output);
+  const SDL_AudioDeviceID output = mixer.output.exchange(0);
+  if (output == 0) return;
+  SDL_CloseAudioDevice(output);
+  // SDL hands the number out again.
+  SDL_AudioDeviceID vanished = output;
+  g_vanished.compare_exchange_strong(vanished, 0);
 }
+
+// Tells whether the open device has gone (unplugged, or its sound server
+// went away), for good: SDL reports it stopped, or, where the sound server
+// drove the callback, the callback stops and play cursors stand still.
+class VanishWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A device has just opened.
+  void Opened(const Mixer& mixer) {
+    callbacks_ = mixer.callbacks;
+    since_ = Clock::now();
+  }
+  bool Vanished(const Mixer& mixer) {
+    const SDL_AudioDeviceID output = mixer.output;
+    if (output == 0) return false;
+    if ((output == g_vanished && !g_vanished_silently) ||
+        SDL_GetAudioDeviceStatus(output) == SDL_AUDIO_STOPPED)
+      return true;
+    if (mixer.callbacks == callbacks_) return Clock::now() - since_ >= kCallbackStall;
+    Opened(mixer);
+    return false;
+  }
+
+ private:
+  uint64_t callbacks_ = 0;
+  Clock::time_point since_;
+};
 
 bool AnyPlaying(Mixer& mixer);
 
@@ -292,9 +345,15 @@ void PlayUnheard(Mixer& mixer, std::unique_lock<std::mutex>& lock, std::chrono::
 // the device is closed and nothing plays. When no device can be opened (the
 // sound server went away, the device was unplugged), the game goes on as a
 // silent one: the keeper plays unheard and tries the device again a while
-// later, for as long as a buffer plays or one starts.
+// later, for as long as a buffer plays or one starts. An open device that
+// vanishes is closed at the next look, however busy it was kept, and the
+// keeper goes on without it the same way.
 void KeepOutput(Mixer& mixer) {
+  using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mixer.keeper_mutex);
+  auto sound_seen = Clock::now();
+  VanishWatch watch;
+  watch.Opened(mixer);
   while (!mixer.keeper_stop) {
     if (mixer.output == 0) {
       if (!mixer.sound_wanted && !AnyPlaying(mixer)) {
@@ -306,15 +365,24 @@ void KeepOutput(Mixer& mixer) {
       const bool opened = OpenDevice(mixer);
       lock.lock();
       if (!opened) PlayUnheard(mixer, lock, std::chrono::milliseconds(g_retry_ms.load()));
+      sound_seen = Clock::now();
+      watch.Opened(mixer);
       continue;
     }
     mixer.sound_wanted = false;
     mixer.heard = false;
-    mixer.keeper_wake.wait_for(lock, std::chrono::milliseconds(g_linger_ms.load()),
+    const auto linger = std::chrono::milliseconds(g_linger_ms.load());
+    mixer.keeper_wake.wait_for(lock, std::min(linger, std::chrono::milliseconds(g_retry_ms.load())),
                                [&] { return mixer.keeper_stop; });
-    if (mixer.keeper_stop || mixer.sound_wanted || mixer.heard || AnyPlaying(mixer)) continue;
+    if (mixer.keeper_stop) continue;
+    const bool vanished = watch.Vanished(mixer);
+    if (!vanished) {
+      if (mixer.sound_wanted || mixer.heard || AnyPlaying(mixer)) sound_seen = Clock::now();
+      if (Clock::now() - sound_seen < linger) continue;
+    }
     // A buffer that starts from here on sets `sound_wanted`, and the next
-    // round opens the device again.
+    // round opens the device again; one that plays on has it opened again
+    // at once.
     lock.unlock();
     CloseDevice(mixer);
     lock.lock();
@@ -803,6 +871,10 @@ void SetAudioOpenFails(bool fail) {
 }
 
 uint32_t RefusedAudioOpenings() { return g_refused_opens; }
+void VanishAudioOutput(Vanishing how) {
+  g_vanished_silently = how == Vanishing::kSilently;
+  g_vanished = TheMixer().output.load();
+}
 bool AudioOutputOpen() { return TheMixer().output != 0; }
 
 void RecordAudioOutput(bool record) {

@@ -9,9 +9,10 @@
 // to its start, so playing it again plays it whole.
 //
 // The output is an SDL audio device, closed while nothing plays and opened
-// again when a buffer starts. While it cannot be opened again (the sound
-// server went away, the device was unplugged), buffers play on unheard, in
-// time, and the device is tried again every few seconds. Tests use a manual
+// again when a buffer starts. When the open device vanishes and while none
+// can be opened again (the sound server went away, the device was
+// unplugged), buffers play on unheard, in time, and the device is tried
+// again every few seconds. Tests use a manual
 // mode without a device in which they run the mixer themselves
 // (host/test/w32test_audio.h).
 

@@ -57,6 +57,14 @@ void SetAudioOpenFails(bool fail);
 uint32_t RefusedAudioOpenings();
 // Whether the output device is open now.
 bool AudioOutputOpen();
+// The open output device vanishes, as when it is unplugged or its sound
+// server dies, and plays nothing more until it is closed. Nothing happens
+// while no device is open.
+enum class Vanishing {
+  kReported,  // SDL reports it stopped; its callback goes on, into nothing
+  kSilently,  // its callback is no longer called, and nothing is reported
+};
+void VanishAudioOutput(Vanishing how);
 // Starts (clearing what was kept) or stops keeping what the output device
 // plays, as interleaved 16-bit stereo samples.
 void RecordAudioOutput(bool record);

@@ -378,6 +378,38 @@ class DirectSoundOutputTest : public testing::Test {
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first)) << "the sound did not start at its first sample";
   }
 
+  // No device to be had since `since`: the loop goes round unheard (its play
+  // cursor falls back to the start three times), and the device is tried
+  // again, at most once per retry span (100 ms here), never in a busy loop.
+  static void ExpectLoopGoesOnUnheard(IDirectSoundBuffer* loop, std::chrono::steady_clock::time_point since) {
+    int wraps = 0;
+    DWORD last = 0;
+    ASSERT_TRUE(Eventually([&] {
+      DWORD position = 0;
+      loop->GetCurrentPosition(&position, nullptr);
+      wraps += position < last;
+      last = position;
+      return wraps >= 3;
+    })) << "the loop stood still";
+    EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    const uint32_t refused = w32test::RefusedAudioOpenings();
+    const auto spans = (std::chrono::steady_clock::now() - since) / std::chrono::milliseconds(100);
+    EXPECT_GE(refused, 1u);
+    EXPECT_LE(static_cast<int64_t>(refused), spans + 1) << "the device was tried again too often";
+  }
+
+  // The device can be had again: the keeper opens it by itself, for the
+  // loop, and the loop is heard.
+  static void ExpectLoopHeardAgain() {
+    w32test::SetAudioOpenFails(false);
+    ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); })) << "the device was not tried again";
+    w32test::RecordAudioOutput(true);
+    ASSERT_TRUE(Eventually([] {
+      const std::vector<int16_t> out = w32test::RecordedAudio();
+      return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+    })) << "the loop was not heard";
+  }
+
   IDirectSound* device_ = nullptr;
   std::vector<IDirectSoundBuffer*> buffers_;
 };
@@ -457,30 +489,8 @@ TEST_F(DirectSoundOutputTest, LoopGoesOnWithoutADeviceAndSoundComesBackWithIt) {
   w32test::SetAudioOpenFails(true);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  // Seen going round: the play cursor falls back to the start three times.
-  int wraps = 0;
-  DWORD last = 0;
-  ASSERT_TRUE(Eventually([&] {
-    DWORD position = 0;
-    loop->GetCurrentPosition(&position, nullptr);
-    wraps += position < last;
-    last = position;
-    return wraps >= 3;
-  })) << "the loop stood still";
-  EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-  // At most one try per retry span (100 ms here), and some.
-  const uint32_t refused = w32test::RefusedAudioOpenings();
-  const auto spans = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(100);
-  EXPECT_GE(refused, 1u);
-  EXPECT_LE(static_cast<int64_t>(refused), spans + 1) << "the device was tried again too often";
-  // The device can be had again: the keeper opens it by itself, for the loop.
-  w32test::SetAudioOpenFails(false);
-  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); })) << "the device was not tried again";
-  w32test::RecordAudioOutput(true);
-  ASSERT_TRUE(Eventually([] {
-    const std::vector<int16_t> out = w32test::RecordedAudio();
-    return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
-  })) << "the loop was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectLoopGoesOnUnheard(loop, start));
+  ASSERT_NO_FATAL_FAILURE(ExpectLoopHeardAgain());
   // Stopped, the loop lets the output close; a new sound opens it again and
   // is output whole.
   ASSERT_EQ(loop->Stop(), DS_OK);
@@ -492,6 +502,38 @@ TEST_F(DirectSoundOutputTest, LoopGoesOnWithoutADeviceAndSoundComesBackWithIt) {
   ASSERT_EQ(sound->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(Eventually([&] { return !Playing(sound); }));
   ExpectRampHeard(kFrames);
+}
+
+// The open device vanishes while a loop keeps it busy (unplugged, or the
+// sound server died), whether SDL reports it or its callback just stops: the
+// keeper lets it go by itself, the loop goes round and a sound cut off ends
+// in its time, unheard, and once a device can be opened again the loop is
+// heard again.
+TEST_F(DirectSoundOutputTest, LoopGoesOnWhenTheOpenDeviceVanishesAndSoundComesBack) {
+  for (w32test::Vanishing how : {w32test::Vanishing::kReported, w32test::Vanishing::kSilently}) {
+    SCOPED_TRACE(how == w32test::Vanishing::kReported ? "reported" : "silently");
+    IDirectSoundBuffer* loop = MakeRamp(4410);    // 100 ms
+    IDirectSoundBuffer* sound = MakeRamp(22050);  // half a second
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen(); }));
+    ASSERT_EQ(sound->Play(0, 0, 0), DS_OK);
+    w32test::SetAudioOpenFails(true);
+    const auto start = std::chrono::steady_clock::now();
+    w32test::VanishAudioOutput(how);
+    ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the vanished device was kept";
+    w32test::RecordAudioOutput(true);
+    ASSERT_TRUE(Eventually([&] { return !Playing(sound); })) << "the sound cut off never ended";
+    DWORD position = 1;
+    ASSERT_EQ(sound->GetCurrentPosition(&position, nullptr), DS_OK);
+    EXPECT_EQ(position, 0u) << "the sound did not reach its end";
+    ASSERT_NO_FATAL_FAILURE(ExpectLoopGoesOnUnheard(loop, start));
+    EXPECT_FALSE(w32test::AudioOutputOpen());
+    EXPECT_TRUE(w32test::RecordedAudio().empty()) << "output without a device";
+    ASSERT_NO_FATAL_FAILURE(ExpectLoopHeardAgain());
+    ASSERT_EQ(loop->Stop(), DS_OK);
+  }
 }
 
 }  // namespace
