@@ -64,8 +64,8 @@ struct Screen {
     // Four frames, each a disc a little smaller than the last.
     const int r = side / 2;
     for (int f = 0; f < 4; ++f) {
-      const int slot = store->PutImage(static_cast<int16_t>(side), static_cast<int16_t>(side), 0, 2, nullptr,
-                                       nullptr, -1);
+      const int slot =
+          store->PutImage(static_cast<int16_t>(side), static_cast<int16_t>(side), 0, 2, nullptr, nullptr, -1);
       GImage* spark = store->GetSlots()->GetImage(slot);
       if (f == 0) spark->SetName("SPARK");
       const int r2 = (r - f) * (r - f);
@@ -73,7 +73,8 @@ struct Screen {
         for (int x = 0; x < side; ++x) {
           const int d = (x - r) * (x - r) + (y - r) * (y - r);
           spark->GetPlane()[y * side + x] = static_cast<uint8_t>(d >= r2 ? 255 : d * 255 / r2);
-          std::fill_n(spark->GetPixels() + y * spark->GetPitch() + x * 3, 3, static_cast<uint8_t>(230 - 20 * f));
+          std::fill_n(spark->GetPixels() + y * spark->GetPitch() + x * 3, 3,
+                      static_cast<uint8_t>(230 - 20 * f));
         }
       }
     }

@@ -385,7 +385,8 @@ TEST(RotoSprite, ResamplingLeftToTheDrawShowsWhatResamplingAtOnceShows) {
     once.layer.Render(once.rect, 1, 0);
     ASSERT_EQ(Pixels(*screen.surface), Pixels(*once.surface));
     roto.colourTable = step.table;
-    if (roto.cachedImage != nullptr) EXPECT_EQ(CacheDifference(roto, *frames.Image(step.frame)), "");
+    ASSERT_NE(roto.cachedImage, nullptr);
+    EXPECT_EQ(CacheDifference(roto, *frames.Image(step.frame)), "");
   }
 }
 
