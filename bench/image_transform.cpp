@@ -74,10 +74,11 @@ void BM_ResampleParticleBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleParticleBuild)->ArgsProduct({{0, 1, 2}, {60, 25}});
 
-// A particle's update with its cache on: a 32 x 32 frame at the scale of a
-// particle halfway through its life, turning by the argument's tenths of a
-// degree each frame. At 10 each update blanks and resamples the cache; at 1
-// nine updates in ten keep it, the walk being that of the last whole degree.
+// A particle's update with its cache on and the cache made ready for the
+// draw: a 32 x 32 frame at the scale of a particle halfway through its life,
+// turning by the argument's tenths of a degree each frame. At 10 each
+// update blanks and resamples the cache; at 1 nine updates in ten keep it,
+// the walk being that of the last whole degree.
 void BM_CachedParticleTurn(benchmark::State& state) {
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(2));
   const int frame = store->PutImage(32, 32, 0, 2, nullptr, nullptr, -1);
@@ -92,6 +93,7 @@ void BM_CachedParticleTurn(benchmark::State& state) {
     tenths += static_cast<int>(state.range(0));
     sprite.angle = static_cast<float>(tenths % 3600) / 10;
     sprite.Update();
+    benchmark::DoNotOptimize(sprite.Cache());
     sprite.drawnFrame = sprite.frame;
     benchmark::ClobberMemory();
   }

@@ -1,6 +1,7 @@
 // A game screen's particles at 800x600: a pop burst that keeps the whole pool
 // of 100 particles alive, stepped and drawn through the sprite layer every
-// frame, and stepped alone to show what the drawing costs.
+// frame, and stepped alone to show what the drawing costs; and the pops of a
+// busy game, turned, scaled and faded through their caches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,22 +39,43 @@ constexpr const char* kScript =
     "</SyntaxUnits><Total iOnesJetNum=\"10\" iTicPass=\"0\" iBlendMode=\"0\"/>"
     "<AnimationStrtg LabelRes=\"SPARK\"/></ParticleFx>";
 
+// The game's pop bursts: five spinning discs a burst that shrink through four
+// frames and fade out; a burst every ten ticks.
+constexpr const char* kPopScript =
+    "<ParticleFx><SyntaxUnits>"
+    "<ipAlphaStrtg name=\"LINEALALPHA\" tune=\"40 160 255 230 160 0\"/>"
+    "<ipScaleStrtg name=\"LINEALSCALE\" tune=\"30 200 150 120 70 30\"/>"
+    "<ipAgeStrtg name=\"LINEALAGE\" tune=\"64 192 16 20 24 18\"/>"
+    "<ipJtShStrtgBeg name=\"CIRCLE\" tune=\"6 8 6 0 0 0\"/>"
+    "<ipJtShStrtgEnd name=\"CIRCLE\" tune=\"42 24 6 30 0 0\"/>"
+    "<ipMainMvmntStrtg name=\"LINEMVMNT\" tune=\"0 0 0 0 0 0\"/>"
+    "</SyntaxUnits><Total iOnesJetNum=\"5\" iTicPass=\"9\" iLetRndRotation=\"1\" iBlendMode=\"0\"/>"
+    "<AnimationStrtg LabelRes=\"SPARK\" NumOfFrames=\"4\" iClipType=\"15\"/></ParticleFx>";
+
 struct Screen {
-  Screen()
+  // One emitter of the script at each of the places.
+  explicit Screen(const char* script = kScript, int emitters = 1, int side = 24)
       : folder(std::filesystem::temp_directory_path() /
                ("bench_particles_" + std::to_string(std::random_device()()))) {
     std::filesystem::create_directories(folder / "Particles/scrpt");
-    std::string text = kScript;
+    std::string text = script;
     UnscrambleBytes(text.data(), nullptr, text.size(), 219);
     std::ofstream(folder / "Particles/scrpt/ptclfx_0.prt", std::ios::binary) << text;
-    const int slot = store->PutImage(24, 24, 0, 2, nullptr, nullptr, -1);
-    GImage* spark = store->GetSlots()->GetImage(slot);
-    spark->SetName("SPARK");
-    for (int y = 0; y < 24; ++y) {
-      for (int x = 0; x < 24; ++x) {
-        const int d = (x - 12) * (x - 12) + (y - 12) * (y - 12);
-        spark->GetPlane()[y * 24 + x] = static_cast<uint8_t>(d >= 144 ? 255 : d * 255 / 144);
-        std::fill_n(spark->GetPixels() + y * spark->GetPitch() + x * 3, 3, uint8_t{230});
+    // Four frames, each a disc a little smaller than the last.
+    const int r = side / 2;
+    for (int f = 0; f < 4; ++f) {
+      const int slot =
+          store->PutImage(static_cast<int16_t>(side), static_cast<int16_t>(side), 0, 2, nullptr, nullptr, -1);
+      GImage* spark = store->GetSlots()->GetImage(slot);
+      if (f == 0) spark->SetName("SPARK");
+      const int r2 = (r - f) * (r - f);
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+          const int d = (x - r) * (x - r) + (y - r) * (y - r);
+          spark->GetPlane()[y * side + x] = static_cast<uint8_t>(d >= r2 ? 255 : d * 255 / r2);
+          std::fill_n(spark->GetPixels() + y * spark->GetPitch() + x * 3, 3,
+                      static_cast<uint8_t>(230 - 20 * f));
+        }
       }
     }
     layer.AttachSurface(surface.get(), store.get(), sprites.get(), dirty.get());
@@ -61,9 +83,12 @@ struct Screen {
     layer.fillColour = 0x102030;
     system.Init(store.get(), (folder.string() + "/").c_str());
     system.AttachToLayer(&layer);
-    GParticleEmitter* emitter = system.StartEffect(0, -1, -1);
-    emitter->SetPosition(kWidth / 2, kHeight / 2);
-    emitter->Start(0, 2000000000);
+    for (int i = 0; i < emitters; ++i) {
+      GParticleEmitter* emitter = system.StartEffect(0, -1, -1);
+      emitter->SetPosition(static_cast<int16_t>(kWidth / 2 - 280 + 560 * i / std::max(emitters - 1, 1)),
+                           static_cast<int16_t>(kHeight / 2 - 60 + 120 * (i % 2)));
+      emitter->Start(i, 2000000000);
+    }
     GRect all(0, 0, kWidth - 1, kHeight - 1);
     layer.Render(all, 1, 0);
     for (int i = 0; i < 60; ++i) Frame(true);
@@ -99,6 +124,23 @@ void BM_FullPoolSteppedOnly(benchmark::State& state) { FullPool(state, false); }
 
 BENCHMARK(BM_FullPoolSteppedAndDrawn);
 BENCHMARK(BM_FullPoolSteppedOnly);
+
+// Eight pops going on at once, about 80 particles, 32 x 32 discs.
+void PopBursts(benchmark::State& state, bool draw) {
+  Screen screen(kPopScript, 8, 32);
+  int live = 0;
+  for (auto _ : state) {
+    screen.Frame(draw);
+    live += screen.system.ActiveCount();
+  }
+  state.SetItemsProcessed(live);
+}
+
+void BM_PopBurstsSteppedAndDrawn(benchmark::State& state) { PopBursts(state, true); }
+void BM_PopBurstsSteppedOnly(benchmark::State& state) { PopBursts(state, false); }
+
+BENCHMARK(BM_PopBurstsSteppedAndDrawn);
+BENCHMARK(BM_PopBurstsSteppedOnly);
 
 }  // namespace
 

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+bool FitsInt32(int64_t x) { return x >= INT32_MIN && x <= INT32_MAX; }
+
+}  // namespace
+
 int GLinearCurve::Tune(int32_t x1, int32_t x2, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
   breakpoint[1] = x1;
   breakpoint[2] = x2;
@@ -22,6 +28,10 @@ int32_t GLinearCurve::Value(int32_t a, int32_t b) const {
   while (lo < 2 && t - breakpoint[lo] > int64_t{breakpoint[lo + 1]} - breakpoint[lo]) ++lo;
   const int64_t width = int64_t{breakpoint[lo + 1]} - breakpoint[lo];
   if (width == 0) return value[lo + 1];
-  const __int128 rise = int64_t{value[lo + 1]} - value[lo];
-  return static_cast<int32_t>(value[lo] + rise * (t - breakpoint[lo]) / width);
+  const int64_t rise = int64_t{value[lo + 1]} - value[lo];
+  const int64_t along = t - breakpoint[lo];
+  // Scripts' values are small: their product fits 64 bits, whose division
+  // costs a fraction of the 128-bit one and rounds alike.
+  if (FitsInt32(rise) && FitsInt32(along)) return static_cast<int32_t>(value[lo] + rise * along / width);
+  return static_cast<int32_t>(value[lo] + __int128{rise} * along / width);
 }

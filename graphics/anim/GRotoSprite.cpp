@@ -23,18 +23,38 @@ float AngleBelow360(float angle) {
   return angle >= 360.0f ? 0.0f : angle;
 }
 
+// Runs up to this many pixels wide are blanked by plain stores: the strips
+// about a particle's picture are a column or two, and a call of memset for
+// each of their rows cost as much as the resampling.
+constexpr int kNarrowRun = 4;
+
+// Sets n bytes at p, n at most 3 * kNarrowRun: the bound lets the compiler
+// keep the stores rather than call memset.
+inline void FillNarrow(uint8_t* p, int n, uint8_t value) {
+  n = std::min(n, 3 * kNarrowRun);
+  for (int i = 0; i < n; ++i) p[i] = value;
+}
+
 // Blanks the rectangle from (left, top) to the column and row before (cols,
 // rows) of the image: black, transparent.
 void ClearArea(GImage& image, int left, int top, int cols, int rows) {
   cols = std::min(cols, static_cast<int>(image.width));
   rows = std::min(rows, static_cast<int>(image.height));
   if (cols <= left || rows <= top) return;
-  const auto n = static_cast<size_t>(cols - left);
-  if (uint8_t* p = image.GetPixels(); p != nullptr && image.GetBytesPerPixel() == 3) {
-    for (int r = top; r < rows; ++r) std::memset(p + r * image.GetPitch() + left * 3, 0, n * 3);
-  }
-  if (uint8_t* p = image.GetPlane()) {
-    for (int r = top; r < rows; ++r) std::memset(p + r * image.width + left, 255, n);
+  const int n = cols - left;
+  uint8_t* pixels = image.GetBytesPerPixel() == 3 ? image.GetPixels() : nullptr;
+  uint8_t* plane = image.GetPlane();
+  const int pitch = image.GetPitch(), width = image.width;
+  for (int r = top; r < rows; ++r) {
+    uint8_t* colour = pixels != nullptr ? pixels + r * pitch + left * 3 : nullptr;
+    uint8_t* opacity = plane != nullptr ? plane + r * width + left : nullptr;
+    if (n <= kNarrowRun) {
+      if (colour != nullptr) FillNarrow(colour, n * 3, 0);
+      if (opacity != nullptr) FillNarrow(opacity, n, 255);
+    } else {
+      if (colour != nullptr) std::memset(colour, 0, static_cast<size_t>(n) * 3);
+      if (opacity != nullptr) std::memset(opacity, 255, static_cast<size_t>(n));
+    }
   }
 }
 
@@ -112,7 +132,7 @@ void GRotoSprite::Update() {
         MakeCache(*image);
         rebuild = true;
       }
-      if (rebuild && cachedImage != nullptr) Resample(*image);
+      if (rebuild && cachedImage != nullptr) RequestResample();
     }
   }
   lastPivotOffsetX = pivotOffsetX;
@@ -128,7 +148,7 @@ void GRotoSprite::Update() {
 // resamplers and the blits stay inside the transform's size from the
 // top-left corner, so only that of the last and of this resampling can hold
 // anything but blank; of it, the part the resampler writes is left to it.
-void GRotoSprite::Resample(const GImage& image) {
+void GRotoSprite::Resample(const GImage& image, const uint32_t* table) {
   const int w = transform.GetWidth(), h = transform.GetHeight();
   const int cols = std::max(usedWidth, w), rows = std::max(usedHeight, h);
   const bool indexed = image.type == dmTablePlaneAlpha || image.type == dmTablePlane;
@@ -141,12 +161,30 @@ void GRotoSprite::Resample(const GImage& image) {
   ClearAround(*cachedImage, both ? w - ring : 0, both ? h - ring : 0, cols, rows);
   usedWidth = w;
   usedHeight = h;
-  const int done = indexed ? ResampleIndexedPlane(cachedImage, &image, colourTable, transform)
+  const int done = indexed ? ResampleIndexedPlane(cachedImage, &image, table, transform)
                            : ResampleImage(cachedImage, &image, transform);
   if (done == 0) ClearArea(*cachedImage, 0, 0, cols, rows);
+}
+
+// The walk is taken now: an Update that keeps it keeps the request, one that
+// changes it asks again.
+void GRotoSprite::RequestResample() {
+  resamplePending = true;
+  pendingFrame = frame.ToInt();
+  pendingTable = colourTable;
   cacheSteps = walk::Start(transform, transform.bounds.left, transform.bounds.top);
-  cacheWidth = w;
-  cacheHeight = h;
+  cacheWidth = transform.GetWidth();
+  cacheHeight = transform.GetHeight();
+}
+
+const GImage* GRotoSprite::Cache() {
+  if (cachedImage == nullptr) return nullptr;
+  if (resamplePending) {
+    resamplePending = false;
+    const GImage* image = bitmapStore != nullptr ? bitmapStore->GetImage(pendingFrame) : nullptr;
+    if (image != nullptr) Resample(*image, pendingTable);
+  }
+  return cachedImage;
 }
 
 bool GRotoSprite::SameWalkAsCache() const {
@@ -226,7 +264,7 @@ void GRotoSprite::Draw(GImage* target, const GRect* clip) {
 }
 
 void GRotoSprite::DrawCache(GImage* target, const GRect& v) {
-  const GImage* cache = cachedImage;
+  const GImage* cache = Cache();
   const auto left = static_cast<int16_t>(screenRect.left), top = static_cast<int16_t>(screenRect.top);
   const auto fx = static_cast<int16_t>(x.Fraction()), fy = static_cast<int16_t>(y.Fraction());
   if (subPixel && (fx != 0 || fy != 0)) {

@@ -4,6 +4,9 @@
 // resamples the frame into an image of its own whenever the frame, colour
 // table, angle or scales change and blits that image like any sprite's;
 // with the cache off it resamples straight into the target on every draw.
+// The cache's resampling waits for the first draw that shows some of it, so
+// that a sprite drawn by the layer's own blits, faded out, off the target
+// or changed again before it is drawn costs no resampling.
 //
 // Owners write angle, the scales, the pivot offsets, cacheEnabled, additive
 // and blendMode directly, and the GSprite members as for any sprite; the
@@ -32,6 +35,9 @@ class GRotoSprite : public GSprite {
   void Draw(GImage* target, const GRect* clip) override;
 
   void SetBitmapStore(GBitmapStore* store) { bitmapStore = store; }
+  // The cache as the next draw shows it, resampled now if that is still to
+  // do; null without a cache.
+  const GImage* Cache();
   // The screen rectangle of the current transform by the alignment: 0 at the
   // position, 1 centred on it, 2 with the right edge at it; others keep it.
   void Place();
@@ -64,8 +70,11 @@ class GRotoSprite : public GSprite {
   void DropCache();
   void MakeCache(const GImage& frame);
   // Blanks what the last resampling left and resamples the frame into the
-  // cache.
-  void Resample(const GImage& frame);
+  // cache through the colour table.
+  void Resample(const GImage& frame, const uint32_t* table);
+  // Asks for the cache to be resampled from the current frame, colour table
+  // and transform before it is next drawn.
+  void RequestResample();
   // Whether the transform walks the frame as the cache's resampling did.
   bool SameWalkAsCache() const;
   void DrawCache(GImage* target, const GRect& visible);
@@ -79,7 +88,13 @@ class GRotoSprite : public GSprite {
   // The top-left part of the cache outside which it is blank.
   int usedWidth = 0;
   int usedHeight = 0;
-  // The walk the cache was resampled with.
+  // A resampling asked for and not yet done, of this frame through this
+  // colour table by the transform as it stands (an Update that changes the
+  // transform's walk asks again).
+  bool resamplePending = false;
+  int pendingFrame = -1;
+  const uint32_t* pendingTable = nullptr;
+  // The walk the cache holds, or will once the pending resampling is done.
   walk::Steps cacheSteps{};
   int cacheWidth = -1;
   int cacheHeight = -1;

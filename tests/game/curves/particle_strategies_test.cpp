@@ -48,6 +48,8 @@ TEST(LinearCurve, ValuesAlongItsSegments) {
       {{300, -5, INT32_MIN, INT32_MAX, 0, 0}, 255, 255, 1503238552},
       {{64, 64, 0, 100, 7, 0}, 64, 255, 100},
       {{64, 192, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}, 32, 255, -1},
+      // A segment wider than the int range, with a small rise along it.
+      {{INT32_MIN, 192, 0, 10, 250, 0}, 150, 255, 249},
   };
   for (const CurveCase& c : cases) {
     GLinearCurve curve;

@@ -506,6 +506,11 @@ TEST_F(ParticleSystem, IncrementalRedrawEqualsFullRedraw) {
                              Strategy("ipMainMvmntStrtg", "LINEMVMNT", "") +
                              Strategy("ipFirstAdditionalMvmntStrtg", "VORTEX", "");
   const std::string growth = Strategy("ipScaleStrtg", "LINEALSCALE", "64 192 160 255 255 200");
+  // Out past the screen's edges, fading to nothing before they die.
+  const std::string away = Life(24) + Strategy("ipAlphaStrtg", "LINEALALPHA", "64 192 120 255 200 0") +
+                           Strategy("ipJtShStrtgBeg", "CIRCLE", "4 6 1 0 0 0") +
+                           Strategy("ipJtShStrtgEnd", "CIRCLE", "130 10 1 0 0 0") +
+                           Strategy("ipMainMvmntStrtg", "LINEMVMNT", "");
   const struct {
     const char* look;
     std::string units;
@@ -514,6 +519,8 @@ TEST_F(ParticleSystem, IncrementalRedrawEqualsFullRedraw) {
       {"plain", flight, "iBlendMode=\"0\""},
       {"turned and scaled through the cache", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"0\""},
       {"added straight onto the screen", flight + growth, "iLetRndRotation=\"1\" iBlendMode=\"1\""},
+      {"through the cache, off the screen and faded out", away + growth,
+       "iLetRndRotation=\"1\" iBlendMode=\"0\""},
   };
   // A soft disc, large enough to show turned and scaled down.
   const char* disc =

@@ -198,8 +198,8 @@ TEST(RotatedSprites, CacheGrowsWithTheScale) {
 
 // The whole cache, colour and plane, as a fresh blank cache of its size
 // holds once the sprite's frame is resampled into it with its transform.
-std::string CacheDifference(const GRotoSprite& roto, const GImage& frame) {
-  const GImage& cache = *roto.cachedImage;
+std::string CacheDifference(GRotoSprite& roto, const GImage& frame) {
+  const GImage& cache = *roto.Cache();
   // Every cache has a plane, also that of a frame without one.
   GMemBlock* plane = GMemBlock::Create(GImage::PlaneBlockSize(cache.width, cache.height), nullptr);
   std::memset(plane->GetData(), 255, GImage::PlaneBlockSize(cache.width, cache.height));
@@ -314,6 +314,79 @@ TEST(RotoSprite, ATurnThatMovesNoPixelKeepsTheCache) {
       roto.drawnFrame = roto.frame;
       roto.drawnColourTable = roto.colourTable;
     }
+  }
+}
+
+// The cache is resampled only when a draw shows some of it. A sprite
+// changed over frames that draw none of it (hidden, off the screen, drawn
+// by the layer's own blits of its frame, or at a refused scale), shrinking,
+// growing and changing its frame and colour table meanwhile, shows on the
+// next frame that draws it exactly what a new sprite of the same settings
+// shows, and its cache holds what a fresh resampling gives. The colour
+// table is the one the update saw, also when the owner changes it before
+// the drawing.
+TEST(RotoSprite, ResamplingLeftToTheDrawShowsWhatResamplingAtOnceShows) {
+  Frames frames(9);
+  const int first = frames.Add(30, 30, 2), second = frames.Add(26, 34, 3), values = frames.Add(30, 30, 10),
+            opaque = frames.Add(20, 24, 0);
+  uint32_t tables[2][256];
+  for (int i = 0; i < 256; ++i) {
+    tables[0][i] = static_cast<uint32_t>(i * 0x010203);
+    tables[1][i] = static_cast<uint32_t>((255 - i) * 0x030102);
+  }
+  enum Shown { kDrawn, kHidden, kOffScreen, kBlitted };
+  const struct {
+    int frame;
+    float angle, scale;
+    const uint32_t* table;
+    Shown shown;
+    const uint32_t* tableAfterUpdate;  // set between the update and the drawing
+  } steps[] = {
+      {first, 30, 0.9f, nullptr, kDrawn, nullptr},       {first, 40, 0.8f, nullptr, kHidden, nullptr},
+      {first, 50, 0.5f, nullptr, kHidden, nullptr},      {first, 55, 0.4f, nullptr, kDrawn, nullptr},
+      {first, 80, 1.6f, nullptr, kOffScreen, nullptr},   {second, 90, 0.7f, nullptr, kOffScreen, nullptr},
+      {second, 95, 0.6f, nullptr, kDrawn, nullptr},      {values, 95, 0.6f, tables[0], kBlitted, nullptr},
+      {values, 120, 1.1f, tables[1], kHidden, nullptr},  {values, 121, 1.0f, tables[0], kDrawn, tables[1]},
+      {values, 140, 0.005f, tables[1], kDrawn, nullptr}, {first, 200, 0.3f, nullptr, kHidden, nullptr},
+      {opaque, 10, 0.9f, nullptr, kOffScreen, nullptr},  {opaque, 11, 0.9f, nullptr, kDrawn, nullptr},
+      {first, 300, 1.2f, nullptr, kBlitted, nullptr},    {first, 301, 0.5f, nullptr, kDrawn, nullptr},
+  };
+  GRotoSprite roto;
+  roto.SetBitmapStore(frames.store.get());
+  Screen screen(frames.store.get(), 60, 60, 0x406080);
+  screen.layer.AddSprite(&roto);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.frame) + " at " + std::to_string(step.angle) + ", scale " +
+                 std::to_string(step.scale) + ", shown " + std::to_string(step.shown));
+    roto.frame = GFixed::FromInt(step.frame);
+    roto.angle = step.angle;
+    roto.scale = step.scale;
+    roto.colourTable = step.table;
+    roto.visible = step.shown == kHidden ? 0 : 1;
+    roto.drawMode = step.shown == kBlitted ? dmPlaneAlpha : dmSelfDrawn;
+    const int at = step.shown == kOffScreen ? 200 : 30;
+    roto.SetPosition(GFixed::FromInt(at), GFixed::FromInt(at));
+    screen.layer.Update();
+    if (step.tableAfterUpdate != nullptr) roto.colourTable = step.tableAfterUpdate;
+    screen.layer.Render(screen.rect, 0, 0);
+    if (step.shown != kDrawn) continue;
+    GRotoSprite fresh;
+    fresh.SetBitmapStore(frames.store.get());
+    fresh.frame = roto.frame;
+    fresh.angle = step.angle;
+    fresh.scale = step.scale;
+    fresh.colourTable = step.table;
+    fresh.visible = 1;
+    fresh.SetPosition(roto.x, roto.y);
+    Screen once(frames.store.get(), 60, 60, 0x406080);
+    once.layer.AddSprite(&fresh);
+    once.rect.Set(0, 0, 59, 59);
+    once.layer.Update();
+    once.layer.Render(once.rect, 1, 0);
+    ASSERT_EQ(Pixels(*screen.surface), Pixels(*once.surface));
+    roto.colourTable = step.table;
+    ASSERT_NE(roto.cachedImage, nullptr);
+    EXPECT_EQ(CacheDifference(roto, *frames.Image(step.frame)), "");
   }
 }
 
