@@ -1,17 +1,16 @@
 #include "host/draw/XShmCanvas.h"
 
+#include "host/window/XDisplayClose.h"
+
 #include <SDL_syswm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // XESetCloseDisplay
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
@@ -31,35 +30,18 @@ namespace {
 bool g_disabled = false;
 bool g_attach_failed = false;
 
-// Every canvas with server resources, and the connections told to report
-// their close. Never freed: a window may be freed after SDL closed its
-// connection, at the program's end.
+// Every canvas with server resources. Never freed: a window may be freed
+// after SDL closed its connection, at the program's end.
 XShmCanvas::X*& CanvasList() {
   static XShmCanvas::X* head = nullptr;
   return head;
 }
-std::vector<Display*>& WatchedDisplays() {
-  static auto* displays = new std::vector<Display*>;
-  return *displays;
-}
 
 // The server frees what a connection made when it closes; the canvases on
 // it keep only their memory to free.
-int OnDisplayClose(Display* display, XExtCodes*) {
+void OnDisplayClose(Display* display) {
   for (XShmCanvas::X* x = CanvasList(); x != nullptr; x = x->next)
     if (x->display == display) x->display = nullptr;
-  auto& watched = WatchedDisplays();
-  watched.erase(std::remove(watched.begin(), watched.end(), display), watched.end());
-  return 0;
-}
-
-void WatchClose(Display* display) {
-  auto& watched = WatchedDisplays();
-  if (std::find(watched.begin(), watched.end(), display) != watched.end()) return;
-  XExtCodes* codes = XAddExtension(display);
-  if (codes == nullptr) return;
-  XESetCloseDisplay(display, codes->extension, OnDisplayClose);
-  watched.push_back(display);
 }
 
 int OnAttachError(Display*, XErrorEvent*) {
@@ -161,7 +143,7 @@ bool XShmCanvas::Make(SDL_Window* window, int width, int height) {
     return false;
   }
   x->gc = XCreateGC(display, x->window, 0, nullptr);
-  WatchClose(display);
+  CallOnClose(display, OnDisplayClose);
   x->next = CanvasList();
   CanvasList() = x.get();
   x_ = x.release();

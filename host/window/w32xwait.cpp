@@ -1,8 +1,10 @@
 #include "host/window/w32xwait.h"
 
+#include "host/window/XDisplayClose.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // XESetCloseDisplay, the output buffer
+#include <X11/Xlibint.h>  // the output buffer
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -33,9 +35,8 @@ struct DisplayOfWindow {
 };
 DisplayOfWindow g_known;
 
-int ForgetClosedDisplay(Display* display, XExtCodes*) {
+void ForgetClosedDisplay(Display* display) {
   if (g_known.display == display) g_known = {};
-  return 0;
 }
 
 Display* X11Display(SDL_Window* window) {
@@ -46,11 +47,7 @@ Display* X11Display(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
   Display* display = info.info.x11.display;
-  if (display != g_known.display) {
-    XExtCodes* codes = XAddExtension(display);
-    if (codes == nullptr) return display;  // not remembered: asked again next time
-    XESetCloseDisplay(display, codes->extension, ForgetClosedDisplay);
-  }
+  if (!CallOnClose(display, ForgetClosedDisplay)) return display;  // not remembered: asked again next time
   g_known = {window, id, display};
   return display;
 }

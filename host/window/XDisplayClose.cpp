@@ -1,0 +1,49 @@
+#include "host/window/XDisplayClose.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// Xlib's macros (min, max, None...) stay below every other include.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // XESetCloseDisplay
+
+namespace host {
+
+namespace {
+
+using Watch = std::pair<Display*, DisplayClosed>;
+
+// Never freed: connections may close at the program's end, after statics.
+std::vector<Watch>& Watches() {
+  static auto* watches = new std::vector<Watch>;
+  return *watches;
+}
+
+int OnClose(Display* display, XExtCodes*) {
+  std::vector<Watch> due;
+  auto& watches = Watches();
+  for (const Watch& w : watches)
+    if (w.first == display) due.push_back(w);
+  watches.erase(std::remove_if(watches.begin(), watches.end(), [display](const Watch& w) { return w.first == display; }),
+                watches.end());
+  for (const Watch& w : due) w.second(display);
+  return 0;
+}
+
+}  // namespace
+
+bool CallOnClose(Display* display, DisplayClosed closed) {
+  auto& watches = Watches();
+  const bool known = std::any_of(watches.begin(), watches.end(), [display](const Watch& w) { return w.first == display; });
+  if (std::find(watches.begin(), watches.end(), Watch{display, closed}) != watches.end()) return true;
+  if (!known) {
+    XExtCodes* codes = XAddExtension(display);
+    if (codes == nullptr) return false;
+    XESetCloseDisplay(display, codes->extension, OnClose);
+  }
+  watches.emplace_back(display, closed);
+  return true;
+}
+
+}  // namespace host

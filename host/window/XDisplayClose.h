@@ -1,0 +1,17 @@
+#pragma once
+// Word of an X connection's close. SDL closes its connection when its video
+// ends and may open another at the same address later, so whatever is kept
+// per connection must be dropped at the close.
+
+typedef struct _XDisplay Display;  // as Xlib declares it
+
+namespace host {
+
+using DisplayClosed = void (*)(Display* display);
+
+// Calls `closed` once when `display` closes. Asking again for the same pair
+// before the close changes nothing. False when Xlib cannot report the close:
+// the caller must then not keep anything for `display`.
+bool CallOnClose(Display* display, DisplayClosed closed);
+
+}  // namespace host
