@@ -7,8 +7,12 @@
 
 namespace {
 
-void Park(GSprite* sprite) {
+// Hidden far off screen. Only the pool's own sprites are marked parked (the
+// layers then pass over them until Take): another keeper's sprite handed in
+// may be shown again by `visible` alone.
+void Park(GSprite* sprite, bool ours) {
   sprite->visible = 0;
+  if (ours) sprite->Park();
   sprite->SetPosition(GFixed::FromInt(-10000), GFixed::FromInt(-10000));
 }
 
@@ -30,23 +34,28 @@ void GSpritePool::Create(int16_t kindTotal, const int16_t* counts) {
     running += kindCount[k];
   }
   total = static_cast<int16_t>(running);
+  // One block: the layer's walk passes over every parked sprite each frame,
+  // and finds them side by side in memory.
+  block = new GSprite[total];
   sprites = new GSprite*[total];
   for (int i = 0; i < total; ++i) {
-    sprites[i] = new GSprite;
-    Park(sprites[i]);
+    sprites[i] = &block[i];
+    Park(sprites[i], true);
   }
 }
 
 GSprite* GSpritePool::Take(int16_t kind) {
   if (kind < 0 || kind >= kinds || kindUsed[kind] >= kindCount[kind]) return nullptr;
-  return sprites[kindFirst[kind] + kindUsed[kind]++];
+  GSprite* sprite = sprites[kindFirst[kind] + kindUsed[kind]++];
+  sprite->Unpark();
+  return sprite;
 }
 
 void GSpritePool::Release(GSprite* sprite) {
   if (sprites == nullptr || sprite == nullptr) return;
-  Park(sprite);
   int index = 0;
   while (index < total && sprites[index] != sprite) ++index;
+  Park(sprite, index < total);
   if (index == total) return;
   int kind = 0;
   while (index >= kindFirst[kind] + kindCount[kind]) ++kind;
@@ -69,8 +78,9 @@ void GSpritePool::RemoveFromLayer(GSpriteLayer* layer) {
 int16_t GSpritePool::GetUsed(int16_t kind) const { return kind >= 0 && kind < kinds ? kindUsed[kind] : 0; }
 
 void GSpritePool::Free() {
-  for (int i = 0; i < total; ++i) delete sprites[i];
+  delete[] block;
   delete[] sprites;
+  block = nullptr;
   delete[] kindCount;
   delete[] kindUsed;
   delete[] kindFirst;

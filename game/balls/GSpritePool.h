@@ -42,5 +42,8 @@ class GSpritePool {
   int16_t* kindCount = nullptr;
   int16_t* kindUsed = nullptr;
   int16_t* kindFirst = nullptr;
-  GSprite** sprites = nullptr;  // owned
+  GSprite** sprites = nullptr;  // owned; into `block`, in lending order
+
+ private:
+  GSprite* block = nullptr;  // every sprite, in creation order
 };

@@ -10,6 +10,18 @@ GSprite::GSprite()
 
 GSprite::~GSprite() = default;
 
+namespace {
+uint32_t g_unparks = 0;
+}  // namespace
+
+void GSprite::Unpark() {
+  if (parked == 0) return;
+  parked = 0;
+  ++g_unparks;
+}
+
+uint32_t GSprite::Unparks() { return g_unparks; }
+
 void GSprite::SetTag(uint8_t value) { tag = value; }
 void GSprite::Update() {}
 void GSprite::Draw(GImage*, const GRect*) {}

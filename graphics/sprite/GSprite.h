@@ -34,6 +34,16 @@ class GSprite {
 
   void SetPosition(GFixed newX, GFixed newY);
 
+  // For keepers of many idle sprites (a pool): a parked sprite is hidden
+  // and shows again only after Unpark, so the layers pass over it without
+  // looking at it once it was drawn hidden. Showing a parked sprite by
+  // `visible` alone may leave it undrawn.
+  void Park() { visible = 0, parked = 1; }
+  void Unpark();
+  // How many sprites were unparked so far: a layer that passes over parked
+  // sprites looks at them all again when this changed.
+  static uint32_t Unparks();
+
   // Written by the owner.
   uint8_t alignment = alLeftTop;  // a GAlignment: where (x, y) lies on the image
   uint8_t tag = 0;
@@ -45,6 +55,7 @@ class GSprite {
   // screen's many hidden sprites reads these three alone.
   uint8_t change = scUnchanged;
   uint8_t drawnVisible = 0;
+  uint8_t parked = 0;  // written by Park and Unpark only
   GFixed frame;                           // integer part: global image index in the bitmap store
   GFixed x, y;                            // target pixels, 24.8
   const uint32_t* colourTable = nullptr;  // 256 colours 0x00RRGGBB for modes 10 and 12

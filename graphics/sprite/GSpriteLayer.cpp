@@ -25,6 +25,14 @@ void Prefetch(const GSpriteList& list, int i) {
   if (i + kPrefetchDistance < list.Count()) __builtin_prefetch(&(*list.At(i + kPrefetchDistance))->visible);
 }
 
+// As Prefetch, leaving out a sprite the render walk will pass over.
+void PrefetchUnlessDormant(const GSpriteList& list, const std::vector<GSprite*>& dormant, int i) {
+  const int ahead = i + kPrefetchDistance;
+  if (ahead >= list.Count()) return;
+  GSprite* sprite = *list.At(ahead);
+  if (dormant[static_cast<size_t>(ahead)] != sprite) __builtin_prefetch(&sprite->visible);
+}
+
 // The change test. A whole-pixel sprite compares the integer parts of its
 // position, a sub-pixel sprite the exact values; both are tested on their
 // mirror. The colour table counts only for sprites whose own mode member
@@ -282,15 +290,25 @@ bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
   dirty->Clear();
   if (seed != 0 && !IsEmpty(rect)) dirty->Push(rect);
   live.clear();
+  if (dormantUnparks != GSprite::Unparks()) {
+    dormant.clear();
+    dormantUnparks = GSprite::Unparks();
+  }
+  dormant.resize(static_cast<size_t>(sprites->Count()), nullptr);
   for (int i = first; i < sprites->Count(); ++i) {
-    Prefetch(*sprites, i);
-    GSprite& s = **sprites->At(i);
+    GSprite* sprite = *sprites->At(i);
+    GSprite*& dormantHere = dormant[static_cast<size_t>(i)];
+    if (dormantHere == sprite) continue;
+    PrefetchUnlessDormant(*sprites, dormant, i);
+    GSprite& s = *sprite;
     if (!s.visible && !s.drawnVisible) {
       // Written only when it changes, so that the many hidden sprites of a
       // screen stay clean in the cache.
       if (s.change != scUnchanged) s.change = scUnchanged;
+      dormantHere = s.parked != 0 ? sprite : nullptr;
       continue;
     }
+    dormantHere = nullptr;
     live.push_back(&s);
     UpdateSpriteRect(s);
   }

@@ -114,6 +114,11 @@ class GSpriteLayer {
   bool BuildStillBase(int count);
   void CopyStillBase();
 
+  // Per list index, the parked sprite a walk found hidden and drawn hidden
+  // there (null: none). The walks pass over it while it stays in that place
+  // and no sprite was unparked since `dormantUnparks`.
+  std::vector<GSprite*> dormant;
+  uint32_t dormantUnparks = 0;
   // The sprites a pass found shown now or when last drawn, in order: the
   // only ones it draws.
   std::vector<GSprite*> live;

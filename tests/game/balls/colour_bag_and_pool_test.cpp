@@ -72,9 +72,11 @@ TEST(SpritePool, LendsByKindAndKeepsLentSpritesInFront) {
   const int16_t counts[] = {2, 3};
   pool.Create(2, counts);
   EXPECT_EQ(pool.total, 5);
+  EXPECT_EQ(pool.GetSprite(3)->parked, 1);  // a parked sprite waits for Take
   GSprite* first = pool.Take(1);
   GSprite* second = pool.Take(1);
   GSprite* third = pool.Take(1);
+  EXPECT_EQ(first->parked, 0);
   EXPECT_EQ(pool.Take(1), nullptr);
   EXPECT_EQ(pool.Take(2), nullptr);
   EXPECT_EQ(pool.Take(-1), nullptr);
@@ -88,7 +90,15 @@ TEST(SpritePool, LendsByKindAndKeepsLentSpritesInFront) {
   EXPECT_EQ(pool.GetSprite(4), first);
   pool.Release(first);  // not lent any more: nothing else changes
   EXPECT_EQ(pool.GetUsed(1), 2);
+  EXPECT_EQ(first->parked, 1);
   EXPECT_EQ(pool.Take(1), first);
+  // Another keeper's sprite is hidden but not parked: its keeper shows it
+  // again by `visible` alone.
+  GSprite foreign;
+  foreign.visible = 1;
+  pool.Release(&foreign);
+  EXPECT_EQ(foreign.visible, 0);
+  EXPECT_EQ(foreign.parked, 0);
   const int16_t again[] = {9};
   pool.Create(1, again);  // a pool that has kinds keeps them
   EXPECT_EQ(pool.total, 5);

@@ -1,10 +1,12 @@
 // A random scene redrawn incrementally, frame after frame, must show exactly
 // what a full redraw of the same sprites shows: also when the bottom sprites
 // stand still long enough for the layer to keep them in its still base, and
-// when one of them then changes.
+// when one of them then changes; also when hidden sprites are parked, which
+// the layer passes over.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -91,8 +93,10 @@ struct SpriteState {
 class Scene {
  public:
   // The first `still` sprites above the backdrop change only on every 60th
-  // step.
-  Scene(uint32_t seed, bool background, int still = 0) : rng(seed), still(still) {
+  // step. With `parking`, sprites are hidden by parking and shown again by
+  // unparking.
+  Scene(uint32_t seed, bool background, int still = 0, bool parking = false)
+      : rng(seed), still(still), parking(parking) {
     for (int kind = 0; kind < kKindCount; ++kind) {
       for (int i = 0; i < 3; ++i) imagesOf[kind].push_back(MakeImage(kind));
     }
@@ -122,6 +126,19 @@ class Scene {
       const size_t index = first + rng() % count;
       Change(*sprites[index], states[index]);
     }
+  }
+
+  // Moves a random sprite above the backdrop to the top of the order, as a
+  // changed sprite; the caller moves it in the layer's list.
+  GSprite* RaiseRandom() {
+    const size_t bottom = backdrop >= 0 ? 1 : 0;
+    const size_t index = bottom + rng() % (sprites.size() - bottom);
+    std::rotate(sprites.begin() + static_cast<std::ptrdiff_t>(index),
+                sprites.begin() + static_cast<std::ptrdiff_t>(index) + 1, sprites.end());
+    std::rotate(states.begin() + static_cast<std::ptrdiff_t>(index),
+                states.begin() + static_cast<std::ptrdiff_t>(index) + 1, states.end());
+    Force(*sprites.back());
+    return sprites.back().get();
   }
 
   // A fresh copy of every sprite as its owner set it, never drawn.
@@ -223,7 +240,14 @@ class Scene {
         s.x = GFixed::FromRaw(s.x.raw + static_cast<int32_t>(rng() % 512) - 256);
         break;
       case 2:
-        s.visible = !s.visible;
+        if (!parking) {
+          s.visible = !s.visible;
+        } else if (s.visible) {
+          s.Park();
+        } else {
+          s.Unpark();
+          s.visible = 1;
+        }
         break;
       case 3:
         s.alpha = static_cast<uint8_t>(rng());
@@ -259,6 +283,7 @@ class Scene {
   int backdrop = -1;
   std::vector<SpriteState> states;
   size_t still;
+  bool parking;
   int steps = 0;
 };
 
@@ -346,6 +371,32 @@ TEST(StillBase, LayersTakingTurnsEachShowTheirOwnSprites) {
   }
   EXPECT_GT(based[0], 0);
   EXPECT_GT(based[1], 0);
+}
+
+// Parked sprites show again when unparked, at their place in the order,
+// also after sprites below them left the list or came back on top.
+TEST(ParkedSprites, EqualFullRedrawAfterEveryFrame) {
+  Scene scene(4242, true, 0, true);
+  SurfacePtr surface = MakeSurface(0);
+  Lists lists;
+  GSpriteLayer layer;
+  layer.AttachSurface(surface.get(), scene.store.get(), lists.sprites.get(), lists.dirty.get());
+  for (const auto& s : scene.sprites) ASSERT_EQ(layer.AddSprite(s.get()), 1);
+  GRect rect(0, 0, kWidth - 1, kHeight - 1);
+  int parked = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    layer.Render(rect, frame == 0 ? 1 : 0, 0);
+    ASSERT_EQ(FirstDifference(Pixels(*surface), FullRedraw(scene, layer)), "") << "frame " << frame;
+    for (const auto& s : scene.sprites) parked += s->parked != 0 && s->drawnVisible == 0 ? 1 : 0;
+    scene.Step();
+    if (frame % 7 == 3) {
+      GSprite* raised = scene.RaiseRandom();
+      layer.RemoveSprite(raised);
+      layer.AddSprite(raised);
+    }
+  }
+  // Parked sprites were there to pass over.
+  EXPECT_GT(parked, kFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, IncrementalRedraw,
