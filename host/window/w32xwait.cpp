@@ -21,6 +21,10 @@ namespace {
 // for a pump.
 constexpr Uint64 kPumpPeriodMs = 100;
 
+// A wait no longer than this ends with a frame: the main loop's waits last
+// until its next frame (some 30 ms), other waits longer.
+constexpr int kInputJoinsFrameMs = 40;
+
 std::atomic<bool> g_pump_due{true};
 Uint64 g_last_pump_ms = 0;
 
@@ -79,14 +83,29 @@ bool WaitForX11Input(SDL_Window* window, int milliseconds) {
   // wait does. Flushing also reads the connection, so it is left out when
   // nothing waits to go (the frame's picture was flushed as it was put).
   if (display->bufptr != display->buffer) XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     g_pump_due = true;
     return true;
   }
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-  // A wait that ran out with nothing come leaves nothing to pump.
-  if (poll(fds, 2, milliseconds) != 0) g_pump_due = true;
-  if ((fds[1].revents & POLLIN) != 0) {
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(milliseconds > 0 ? milliseconds : 0);
+  bool input = XEventsQueued(display, QueuedAlready) > 0;
+  bool woken = false;
+  pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+  if (!input) {
+    const int ready = poll(fds, 2, milliseconds);
+    woken = ready > 0 && (fds[0].revents & POLLIN) != 0;
+    input = ready > 0 && fds[1].revents != 0;
+  }
+  // A wait that ends with the frame keeps the window system's input for
+  // then: the frame reads it all in one pump, not one pump for each event
+  // that comes (a moving pointer sends one every few milliseconds), and
+  // shows what it did no later. Only a wake ends such a wait sooner.
+  if (input && !woken && milliseconds <= kInputJoinsFrameMs) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now < end) woken = poll(fds, 1, static_cast<int>(end - now)) > 0;
+  }
+  if (input || woken) g_pump_due = true;
+  if (woken) {
     uint64_t count;
     [[maybe_unused]] const ssize_t read_bytes = read(WakeFd(), &count, sizeof count);
   }

@@ -5,7 +5,9 @@
 // frame rate while it idles. Here SDL pumps the connection only when it may
 // have something: after a wait that something ended, when events were
 // already read into Xlib's queue (a reply read brings them along), and at
-// least every 100 ms for what SDL does over time.
+// least every 100 ms for what SDL does over time. Input that comes during
+// a wait that ends with the next frame is read when the wait ends, in one
+// pump.
 
 #include <SDL.h>
 
@@ -18,8 +20,9 @@ bool PumpDue(SDL_Window* window);
 // The window system was just pumped.
 void NotePumped();
 // Main thread: waits up to `milliseconds` for the X connection to have data,
-// SDL's queue an event, or WakeInputWait. False off X11: the caller waits
-// through SDL instead.
+// SDL's queue an event, or WakeInputWait; a wait of at most 40 ms (one that
+// lasts until the next frame) ends for the X connection only when its time
+// is up. False off X11: the caller waits through SDL instead.
 bool WaitForX11Input(SDL_Window* window, int milliseconds);
 // Ends the main thread's wait; any thread.
 void WakeInputWait();

@@ -47,6 +47,7 @@ void CheckWaits(const std::string& display_name) {
   const Window xid = x11.xid;
   SDL_PumpEvents();
   host::NotePumped();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the program takes what SDL queued
 
   // Another thread ends a long wait, and the pump that follows reads the
   // connection.
@@ -77,8 +78,19 @@ void CheckWaits(const std::string& display_name) {
   SDL_PumpEvents();
   host::NotePumped();
 
+  // An event during a wait that ends with the frame is kept for the wait's
+  // end, and is due then.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the program takes what SDL queued
+  SendFromOutside(display_name.c_str(), xid);
+  start = Clock::now();
+  if (!host::WaitForX11Input(window, 30)) _exit(21);
+  if (SecondsSince(start) < 0.02) _exit(22);
+  if (!host::PumpDue(window)) _exit(23);
+  SDL_PumpEvents();
+  host::NotePumped();
+
   // An event already read into Xlib's queue (a reply read brings it along)
-  // is due at once, and a wait does not sleep on it.
+  // is due at once, and a long wait does not sleep on it.
   SendFromOutside(display_name.c_str(), xid);
   XSync(display, False);
   if (XEventsQueued(display, QueuedAlready) == 0) _exit(8);
