@@ -16,17 +16,20 @@ namespace host {
 
 namespace {
 
-// SDL's own work over time (focus changes it settles 200 ms after they
-// come, the screensaver's keep-alive every 30 s) waits at most this long
-// for a pump.
-constexpr Uint64 kPumpPeriodMs = 100;
+// SDL's own work over time gets pumps of its own: a focus change settles
+// 200 ms after it came, so a pump follows every pump that read something
+// this long after (unless more came meanwhile); the rest (the screensaver's
+// keep-alive every 30 s) waits at most a second.
+constexpr Uint64 kFocusSettledMs = 210;
+constexpr Uint64 kPumpPeriodMs = 1000;
 
 // A wait no longer than this ends with a frame: the main loop's waits last
 // until its next frame (some 30 ms), other waits longer.
 constexpr int kInputJoinsFrameMs = 40;
 
 std::atomic<bool> g_pump_due{true};
-Uint64 g_last_pump_ms = 0;
+bool g_pump_reads = true;  // the pump PumpDue allowed last has something to read
+Uint64 g_next_timed_pump_ms = 0;
 
 // The display of the last window asked about. Asking SDL takes its lock
 // and fills a large record, twice a frame; a window's display never
@@ -65,15 +68,14 @@ int WakeFd() {
 }  // namespace
 
 bool PumpDue(SDL_Window* window) {
-  if (g_pump_due) return true;
-  Display* display = X11Display(window);
-  if (display == nullptr) return true;
-  return XEventsQueued(display, QueuedAlready) > 0 || SDL_GetTicks64() - g_last_pump_ms >= kPumpPeriodMs;
+  Display* display = g_pump_due ? nullptr : X11Display(window);
+  g_pump_reads = g_pump_due || display == nullptr || XEventsQueued(display, QueuedAlready) > 0;
+  return g_pump_reads || SDL_GetTicks64() >= g_next_timed_pump_ms;
 }
 
 void NotePumped() {
   g_pump_due = false;
-  g_last_pump_ms = SDL_GetTicks64();
+  g_next_timed_pump_ms = SDL_GetTicks64() + (g_pump_reads ? kFocusSettledMs : kPumpPeriodMs);
 }
 
 bool WaitForX11Input(SDL_Window* window, int milliseconds) {

@@ -4,10 +4,11 @@
 // several times in each wait: some 800 reads a second at the program's
 // frame rate while it idles. Here SDL pumps the connection only when it may
 // have something: after a wait that something ended, when events were
-// already read into Xlib's queue (a reply read brings them along), and at
-// least every 100 ms for what SDL does over time. Input that comes during
-// a wait that ends with the next frame is read when the wait ends, in one
-// pump.
+// already read into Xlib's queue (a reply read brings them along), and for
+// what SDL does over time: 210 ms after a pump that read something (SDL
+// settles a focus change 200 ms after it came), else at least every second.
+// Input that comes during a wait that ends with the next frame is read when
+// the wait ends, in one pump.
 
 #include <SDL.h>
 

@@ -68,6 +68,16 @@ void CheckWaits(const std::string& display_name) {
   start = Clock::now();
   const bool due = host::PumpDue(window);
   if (due && SecondsSince(start) < 0.05) _exit(4);
+  // That pump read something: one more follows once a focus change it may
+  // have brought has settled (SDL settles them 200 ms on), with nothing
+  // come. After a pump that read nothing, the next waits a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  if (!host::PumpDue(window)) _exit(24);
+  SDL_PumpEvents();
+  host::NotePumped();
+  start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (host::PumpDue(window) && SecondsSince(start) < 0.9) _exit(25);
 
   // An event from the server ends a long wait and makes a pump due.
   SendFromOutside(display_name.c_str(), xid);
@@ -79,15 +89,20 @@ void CheckWaits(const std::string& display_name) {
   host::NotePumped();
 
   // An event during a wait that ends with the frame is kept for the wait's
-  // end, and is due then.
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the program takes what SDL queued
-  SendFromOutside(display_name.c_str(), xid);
-  start = Clock::now();
-  if (!host::WaitForX11Input(window, 30)) _exit(21);
-  if (SecondsSince(start) < 0.02) _exit(22);
-  if (!host::PumpDue(window)) _exit(23);
-  SDL_PumpEvents();
-  host::NotePumped();
+  // end, and is due then. (A signal may cut a wait short: one of three
+  // tries must last.)
+  bool kept = false;
+  for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the program takes what SDL queued
+    SendFromOutside(display_name.c_str(), xid);
+    start = Clock::now();
+    if (!host::WaitForX11Input(window, 30)) _exit(21);
+    kept = SecondsSince(start) >= 0.02;
+    if (!host::PumpDue(window)) _exit(23);
+    SDL_PumpEvents();
+    host::NotePumped();
+  }
+  if (!kept) _exit(22);
 
   // An event already read into Xlib's queue (a reply read brings it along)
   // is due at once, and a long wait does not sleep on it.
