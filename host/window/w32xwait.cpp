@@ -89,22 +89,20 @@ bool WaitForX11Input(SDL_Window* window, int milliseconds) {
     g_pump_due = true;
     return true;
   }
-  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(milliseconds > 0 ? milliseconds : 0);
-  bool input = XEventsQueued(display, QueuedAlready) > 0;
-  bool woken = false;
   pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
-  if (!input) {
+  bool input = XEventsQueued(display, QueuedAlready) > 0, woken = false;
+  if (milliseconds <= kInputJoinsFrameMs) {
+    // A wait that ends with the frame keeps the window system's input for
+    // then: the frame reads it all in one pump, not one pump for each event
+    // that comes (a moving pointer sends one every few milliseconds), and
+    // shows what it did no later. Only a wake ends it sooner; the
+    // connection is looked at when it ends.
+    woken = poll(fds, 1, milliseconds) > 0;
+    input = input || poll(fds + 1, 1, 0) > 0;
+  } else if (!input) {
     const int ready = poll(fds, 2, milliseconds);
     woken = ready > 0 && (fds[0].revents & POLLIN) != 0;
     input = ready > 0 && fds[1].revents != 0;
-  }
-  // A wait that ends with the frame keeps the window system's input for
-  // then: the frame reads it all in one pump, not one pump for each event
-  // that comes (a moving pointer sends one every few milliseconds), and
-  // shows what it did no later. Only a wake ends such a wait sooner.
-  if (input && !woken && milliseconds <= kInputJoinsFrameMs) {
-    const Uint64 now = SDL_GetTicks64();
-    if (now < end) woken = poll(fds, 1, static_cast<int>(end - now)) > 0;
   }
   if (input || woken) g_pump_due = true;
   if (woken) {
