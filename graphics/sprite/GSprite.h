@@ -38,7 +38,10 @@ class GSprite {
   // and shows again only after Unpark, so the layers pass over it without
   // looking at it once it was drawn hidden. Showing a parked sprite by
   // `visible` alone may leave it undrawn.
-  void Park() { visible = 0, parked = 1; }
+  void Park() {
+    visible = 0;
+    parked = 1;
+  }
   void Unpark();
   // How many sprites were unparked so far: a layer that passes over parked
   // sprites looks at them all again when this changed.
