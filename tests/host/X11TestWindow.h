@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace quorvel_test {
@@ -27,7 +28,14 @@ inline X11TestWindow OpenX11TestWindow(const std::string& display_name, const ch
   setenv("SDL_VIDEODRIVER", "x11", 1);
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(10);
+  // On a loaded machine the virtual server can turn a connection away now
+  // and then (seen once in a full run): a few tries before giving up.
+  int tries = 0;
+  while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+    if (++tries == 5) _exit(10);
+    SDL_Delay(200);
+  }
   X11TestWindow window;
   window.sdl = SDL_CreateWindow(title, 0, 0, width, height, flags);
   if (window.sdl == nullptr) _exit(11);
