@@ -80,9 +80,13 @@ class RegistrySnapshot {
 // core empties them when it is destroyed. Call once, from a static
 // initialiser of the test program.
 inline bool RestoreRegistriesBeforeEachTest() {
+  // gtest deletes its listeners at exit, after the function-local static
+  // registries may be gone: the snapshot (which restores them when it goes)
+  // is let go when the tests end, while the registries still live.
   class Restorer : public testing::EmptyTestEventListener {
     void OnTestProgramStart(const testing::UnitTest&) override { initial = std::make_unique<RegistrySnapshot>(); }
     void OnTestStart(const testing::TestInfo&) override { initial->Restore(); }
+    void OnTestProgramEnd(const testing::UnitTest&) override { initial.reset(); }
     std::unique_ptr<RegistrySnapshot> initial;
   };
   testing::UnitTest::GetInstance()->listeners().Append(new Restorer);
