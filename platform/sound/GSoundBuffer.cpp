@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/sound/GOggFile.h"
 #include "platform/sound/SoundVolume.h"
@@ -18,7 +19,40 @@ bool GSoundBuffer::Create(const char* path) {
   if (FAILED(file.Open(path))) return false;
   format_ = *file.GetFormat();
   length_ = file.GetLength();
-  return MakeBuffer() && Decode(file);
+  // The length is the file's own claim, which a damaged file can make far
+  // beyond its audio: the samples are decoded first, into memory that grows
+  // with what really decodes, and the buffer is made only for a whole sound.
+  std::vector<uint8_t> pcm;
+  if (!DecodeWhole(file, length_, pcm) || !MakeBuffer()) return false;
+  void* to;
+  DWORD toBytes;
+  if (FAILED(buffer_->Lock(0, length_, &to, &toBytes, nullptr, nullptr, 0))) {
+    Unload();
+    return false;
+  }
+  std::memcpy(to, pcm.data(), std::min<size_t>(toBytes, pcm.size()));
+  buffer_->Unlock(to, toBytes, nullptr, 0);
+  if (toBytes >= length_) return true;
+  Unload();
+  return false;
+}
+
+bool GSoundBuffer::DecodeWhole(GOggFile& file, DWORD length, std::vector<uint8_t>& pcm) {
+  // Grows by doubling from one second of audio, so a short decode costs
+  // little more than what it gave.
+  constexpr DWORD kFirstPiece = 44100 * 4;
+  DWORD written = 0;
+  while (written < length) {
+    const DWORD room = std::min<DWORD>(length - written, std::max<DWORD>(kFirstPiece, written));
+    pcm.reserve(written + static_cast<size_t>(room));
+    pcm.resize(written + static_cast<size_t>(room));
+    DWORD read = 0;
+    file.ReadAll(pcm.data() + written, room, &read);
+    written += std::min(read, room);
+    if (read < room) break;
+  }
+  pcm.resize(written);
+  return written >= length;
 }
 
 bool GSoundBuffer::MakeBuffer() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/sound/w32dsound.h"
 
@@ -18,10 +19,12 @@ class GSoundBuffer {
   GSoundBuffer(const GSoundBuffer&) = delete;
   GSoundBuffer& operator=(const GSoundBuffer&) = delete;
 
-  // Makes a buffer of the file's length and format with frequency, pan and
-  // volume controls and decodes the file into it. False when the file fails,
-  // the buffer cannot be made or locked (the effect would otherwise play
-  // silence or garbage), or fewer bytes than the file's length decode.
+  // Decodes the file, then makes a buffer of its length and format with
+  // frequency, pan and volume controls holding the sound. False when the file
+  // fails, fewer bytes than the file's length decode (the memory taken grows
+  // only with what decodes, whatever length the file claims), or the buffer
+  // cannot be made or locked (the effect would otherwise play silence or
+  // garbage).
   bool Create(const char* path);
   // Made as Create would make it from `same`'s file, without reading the
   // file again: a copy of the samples `same` holds, or, when it holds none
@@ -53,6 +56,9 @@ class GSoundBuffer {
 
  private:
   bool Decode(GOggFile& file);
+  // Decodes the file's first `length` bytes of samples into `pcm`, which
+  // grows only as far as they decode; false when fewer decode.
+  static bool DecodeWhole(GOggFile& file, DWORD length, std::vector<uint8_t>& pcm);
   bool MakeBuffer();
 
   std::string path_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,39 @@ TEST_F(SoundBankTest, LengthClaimsBeyondWhatTheFileHoldsAreRefusedBeforeAllocati
     GSoundBuffer buffer(device_);
     EXPECT_EQ(buffer.Create(path.c_str()), c.creates) << c.name;
   }
+}
+
+// The process's peak resident memory in bytes since the last ResetPeakMemory.
+int64_t PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return -1;
+}
+
+bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// A real effect whose last page claims the longest sound one buffer holds
+// (268 MB of PCM), padded with zeros until its bytes could hold that claim:
+// the file opens, but only the effect's few seconds decode. Making the
+// buffer costs what decodes, not what the file claims.
+TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
+  const std::string real = EncodeOgg(Tone(3 * 44100, 2, 44100, 440), 2, 44100);
+  std::string crafted = WithLastGranule(real, DSBSIZE_MAX / 4);
+  crafted.append(std::max<size_t>(244000, 270000 - real.size()), '\0');
+  folder_.Write("SFX/crafted.ogg", crafted);
+  {
+    GOggFile file;
+    ASSERT_EQ(file.Open("SFX/crafted.ogg"), S_OK) << "the claim must pass the opening check";
+    ASSERT_GT(file.GetLength(), 256u << 20);
+  }
+  ASSERT_TRUE(ResetPeakMemory());
+  const int64_t before = PeakMemory();
+  ASSERT_GT(before, 0);
+  GSoundBuffer buffer(device_);
+  EXPECT_FALSE(buffer.Create("SFX/crafted.ogg"));
+  EXPECT_FALSE(buffer.IsLoaded());
+  EXPECT_LT(PeakMemory() - before, int64_t{64} << 20);
 }
 
 TEST_F(SoundBankTest, RemoveEffectMovesTheLastIntoPlaceAndIgnoresUnknownIds) {

@@ -1,0 +1,74 @@
+// A sound effect made from any bytes: GSoundBuffer::Create either refuses the
+// file or holds exactly the length the file claims, decoded, and its memory
+// grows only with what decodes, whatever length the file claims. Each input
+// may raise the process's peak memory by at most kMostGrowth (so a buffer of
+// a damaged file's claimed length, up to 268 MB, fails the input even where
+// libFuzzer's own -rss_limit_mb would not catch it); run it with
+// -malloc_limit_mb=64 as well, so one large allocation is reported where it
+// is made.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "fuzz/FuzzFolder.h"
+#include "host/sound/w32dsound.h"
+#include "host/test/w32test_audio.h"
+#include "platform/sound/GSoundBuffer.h"
+
+namespace {
+
+constexpr int64_t kMostGrowth = int64_t{64} << 20;
+
+IDirectSound* Device() {
+  static IDirectSound* device = [] {
+    w32test::SetAudioManualMode(true);  // no audio device is opened
+    IDirectSound* made = nullptr;
+    if (DirectSoundCreate(nullptr, &made, nullptr) != DS_OK) std::abort();
+    return made;
+  }();
+  return device;
+}
+
+// The peak resident memory since the last reset, in bytes; -1 where the
+// system does not tell.
+int64_t PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return -1;
+}
+
+bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  IDirectSound* device = Device();
+  fuzz::WriteFile("effect.ogg", data, size);
+  const std::string path = (fuzz::Folder() / "effect.ogg").string();
+  const bool measured = ResetPeakMemory();
+  const int64_t before = PeakMemory();
+  {
+    GSoundBuffer buffer(device);
+    if (buffer.Create(path.c_str())) {
+      if (!buffer.IsLoaded() || buffer.Play(false) != DS_OK) std::abort();
+      // A copy holds the same sound without reading the file again.
+      GSoundBuffer copy(device);
+      if (!copy.CreateLike(buffer) || !copy.IsLoaded()) std::abort();
+    } else if (buffer.IsLoaded()) {
+      std::abort();  // a refused effect keeps no buffer
+    }
+  }
+  if (measured && before > 0 && PeakMemory() - before > kMostGrowth) {
+    std::fprintf(stderr, "an effect of %zu bytes raised the peak memory by %lld bytes\n", size,
+                 static_cast<long long>(PeakMemory() - before));
+    std::abort();
+  }
+  return 0;
+}
+
+// libvorbisfile 1.3.7 loses its list of stream serial numbers when it refuses
+// some damaged files; the caller has no way to free it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
