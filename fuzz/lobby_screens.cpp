@@ -24,6 +24,7 @@
 #include "app/online/GMultiplayerClient.h"
 #include "app/screens/GTopScoresForm.h"
 #include "base/data/Scrambling.h"
+#include "graphics/font/GFallbackFaces.h"
 #include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
 #include "platform/files/GRegistryKey.h"
@@ -138,23 +139,26 @@ class Game {
   TopTenRelay* relay = nullptr;
 };
 
-// The one game of the process, ended at exit before the host's own state
-// goes (its music thread still uses that).
+// The one game of the process, started before the first input (starting
+// takes seconds, longer than an input may) and ended at exit before the
+// host's own state goes (its music thread still uses that).
 Game* theGame = nullptr;
-
-Game& TheGame() {
-  if (theGame == nullptr) {
-    theGame = new Game;
-    std::atexit([] { delete theGame; });
-  }
-  return *theGame;
-}
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // fontconfig loads its configuration once, on the first character a
+  // game font lacks, and keeps it for the run: loaded here, its allocation
+  // is no input's leak.
+  GFallbackFaces::Instance().FaceFor(U'\u4e2d');
+  theGame = new Game;
+  std::atexit([] { delete theGame; });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  Game& game = TheGame();
+  Game& game = *theGame;
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (text.find("doGame") != std::string::npos || text.find("ConnectionError") != std::string::npos)
     game.AwaitGame();

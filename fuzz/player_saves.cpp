@@ -1,5 +1,5 @@
 // The readers of the files kept for the players: the profiles file, the
-// top-ten record and the user pictures. The first byte picks the reader, the
+// top-ten file and the user pictures. The first byte picks the reader, the
 // rest is the file. Whatever the bytes, reading must not fault; a profiles
 // file must be writable afterwards and read back with no profile lost, and a
 // record or picture that is accepted must be exactly what its format says.
@@ -38,13 +38,28 @@ void Profiles(const uint8_t* data, size_t size) {
   if (NamedProfiles(again) < before) std::abort();
 }
 
+// The bytes are the top-ten file as it lies on disk (scrambled). Loading
+// must give what the parser gives for the bytes unscrambled, keep a copy of
+// a file it refuses, and tables it takes must write back to the same bytes.
 void TopTen(const uint8_t* data, size_t size) {
-  if (size != GTopScores::kBytes) return;
+  const std::filesystem::path folder = fuzz::Folder() / "top";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  fuzz::WriteFile("top/00000000.bin", data, size);
   GTopScores tables;
-  if (tables.FromBytes(data) != GTopScores::kLoaded) return;
+  const GTopScores::LoadResult result = tables.LoadChecked(0, folder.c_str());
+  std::string plain(reinterpret_cast<const char*>(data), size);
+  UnscrambleBytes(plain.data(), nullptr, plain.size(), 0);
+  GTopScores parsed;
+  const GTopScores::LoadResult expected =
+      size < static_cast<size_t>(GTopScores::kBytes) ? GTopScores::kShort : parsed.FromBytes(reinterpret_cast<uint8_t*>(plain.data()));
+  if (result != expected) std::abort();
+  if (std::filesystem::exists(folder / "00000000.bin.damaged") != (result != GTopScores::kLoaded && size > 0))
+    std::abort();
+  if (result != GTopScores::kLoaded) return;
   uint8_t back[GTopScores::kBytes];
   tables.ToBytes(back);
-  if (std::memcmp(back, data, size) != 0) std::abort();
+  if (std::memcmp(back, plain.data(), GTopScores::kBytes) != 0) std::abort();
   for (int m = 0; m < GTopScores::kModes; ++m) tables.Insert(m, *tables.GetEntry(m, 0));
 }
 

@@ -1,6 +1,7 @@
 // The registry file reader: any bytes must parse without fault, and what it
 // keeps must come back unchanged after being written out and read again.
-// The same bytes are then the machine and the user hive on disk, and every
+// The same bytes are then the machine and the user hive on disk and the
+// game folder's list of the installation's machine keys, and every
 // value of every key is read through the typed reads of the registry key
 // (a number, a text, bytes) into buffers of several sizes, none of which may
 // be written past; then the game's and the screensaver's own readers of
@@ -27,13 +28,29 @@ constexpr int kGuardBytes = 16;
 constexpr int kSizes[] = {0, 1, 4, 5, 260};
 
 // Each input gets a registry folder of another name, so that the registry
-// never takes a file for the one it read before.
+// never takes a file for the one it read before. The folder is the game
+// folder too, where the list of the installation's machine keys lies.
 std::string FreshRegistryFolder() {
   static int next = 0;
   const std::string folder = (fuzz::Folder() / ("reg" + std::to_string(next++ % 2))).string();
   std::filesystem::create_directories(folder);
   setenv("QUORVEL_REGISTRY_DIR", folder.c_str(), 1);
+  setenv("QUORVEL_GAME_DIR", folder.c_str(), 1);
   return folder;
+}
+
+// The lines of the machine keys' list that name a key ("#" starts a
+// comment line; a line may end in CR LF).
+std::vector<std::string> ListedKeys(std::string_view text) {
+  std::vector<std::string> keys;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') keys.push_back(line);
+  }
+  return keys;
 }
 
 void CheckGuard(const std::vector<uint8_t>& buffer, int size) {
@@ -74,12 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(host::RegHive::Parse(hive.Serialise()) == hive)) std::abort();
 
   const std::string folder = FreshRegistryFolder();
-  for (const char* file : {"/HKLM.reg", "/HKCU.reg"}) {
+  for (const char* file : {"/HKLM.reg", "/HKCU.reg", "/machine-keys.txt"}) {
     const std::string path = folder + file;
     fuzz::WriteFile(path.substr(fuzz::Folder().string().size() + 1), data, size);
   }
   ReadEveryValue(HKEY_LOCAL_MACHINE, hive);
   ReadEveryValue(HKEY_CURRENT_USER, hive);
+  // Every key the list names is in the machine hive, with its values.
+  for (const std::string& listed : ListedKeys(text)) {
+    if (listed.find('\0') != std::string::npos) continue;  // a name ends at its first zero
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, listed.c_str(), false, true);
+    if (key.failed != 0) std::abort();
+    if (const host::RegKey* stored = hive.Find(listed))
+      for (const host::RegValue& value : stored->values) ReadValue(key, value.name.c_str());
+  }
   IsScreenSaverEnabled();
   options::IsGameScreenSaverActive();
   ReadAppPath();
