@@ -2,7 +2,8 @@
 # Plays the game the way a new player would: the preloader, the first player
 # "Ann", the main menu, a solo game (closing the how-to-play demonstration
 # that a first game opens) with a few shots, back to the menu, the top ten's
-# three tabs (the online one filled by a lobby that has a ranking) and out;
+# three tabs (the online one filled by a lobby that has a ranking), Esc on
+# the quit question (the menu stays) and out;
 # then a second start, which must greet Ann with the same main menu.
 # Usage: play_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
@@ -82,6 +83,17 @@ stable top-ranking
   fail "the online tab shows the local scores"
 key Escape
 in_menu changed back-from-top top-ranking
+
+# Esc on the quit question answers no: the question goes, the main menu
+# stays and the game runs on.
+in_menu stable before-kept
+key Escape
+in_menu changed kept-question before-kept
+key Escape
+in_menu changed kept-menu kept-question
+kill -0 "$pid" 2>/dev/null || fail "Esc on the quit question ended the game"
+[ "$(differ "$WORK/step-before-kept.rgb" "$WORK/step-kept-menu.rgb")" -lt "$MENU_TOLERANCE" ] ||
+  fail "Esc on the quit question did not come back to the main menu"
 quit_by_esc 1
 
 game_start || session_end

@@ -26,7 +26,10 @@ struct Reference {
   std::vector<int> coverage;  // -1 where no glyph covers the pixel
 };
 
-Reference Rasterise(const std::u16string& text, int size, int x, int y, int w, int h) {
+// With `fallback`, the characters DejaVu lacks come from that face, on
+// DejaVu's baseline.
+Reference Rasterise(const std::u16string& text, int size, int x, int y, int w, int h,
+                    FT_Face fallback = nullptr) {
   Reference out;
   out.coverage.assign(static_cast<size_t>(w) * h, -1);
   FT_Library library;
@@ -37,8 +40,13 @@ Reference Rasterise(const std::u16string& text, int size, int x, int y, int w, i
   const long ascender = face->size->metrics.ascender >> 6;
   long pen = 0;
   for (char16_t c : text) {
-    EXPECT_EQ(FT_Load_Char(face, c, FT_LOAD_RENDER), 0);
-    const FT_GlyphSlot g = face->glyph;
+    FT_Face from = face;
+    if (fallback != nullptr && FT_Get_Char_Index(face, c) == 0) {
+      from = fallback;
+      EXPECT_EQ(FT_Set_Char_Size(fallback, size * 64, size * 64, 96, 96), 0);
+    }
+    EXPECT_EQ(FT_Load_Char(from, c, FT_LOAD_RENDER), 0);
+    const FT_GlyphSlot g = from->glyph;
     out.height = std::max<int>(out.height, ascender - g->bitmap_top + g->bitmap.rows);
     for (unsigned r = 0; r < g->bitmap.rows; ++r) {
       for (unsigned c2 = 0; c2 < g->bitmap.width; ++c2) {
@@ -251,6 +259,27 @@ TEST(TtfFont, CharactersTheFaceLacksComeFromAFallbackFace) {
   int16_t w = 0, h = 0;
   font.MeasureText(GWideString(u"\u738B\u674E"), 18, &w, &h);
   EXPECT_GT(w, 2 * 18) << "two ideographs, each about an em wide";
+}
+
+// A character from a fallback face has its ink where that face's own
+// rendering puts it, on the text's baseline after the characters before it.
+TEST(TtfFont, AFallbackCharacterIsDrawnAsItsFaceDrawsIt) {
+  FT_Face fallback = GFallbackFaces::Instance().FaceFor(U'\u738B');
+  if (fallback == nullptr)
+    GTEST_SKIP() << "no installed face has Chinese characters (scripts/setup installs one)";
+  std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(4));
+  GTtfFont font(store.get());
+  ASSERT_EQ(font.LoadFace(kDejaVu, 0), 1);
+  for (const std::u16string text : {u"\u738B", u"Ab\u738B\u674E"}) {
+    const int16_t index = font.RenderText(GWideString(text.c_str()), nullptr, 18, 0x3366CC, 0, 0);
+    ASSERT_GE(index, store->GetFixedCount());
+    const GImage* image = store->GetImage(index);
+    ASSERT_NE(image, nullptr);
+    const Reference want = Rasterise(text, 18, 0, 0, image->width, image->height, fallback);
+    const uint8_t clear[4] = {255, 0, 0, 0};
+    ExpectRendered(*image, want, 0x3366CC, clear);
+    store->FreeSlot(index - store->GetFixedCount());
+  }
 }
 
 TEST(TtfFont, FontsShareOneLibrary) {

@@ -186,13 +186,14 @@ std::vector<uint8_t> DrawArea(const BlendKernels& build, const std::vector<uint8
 // The area entry of the vector build filters each source row once for the
 // two target rows that read it, a column of blocks at a time; the plain
 // build draws row by row. Areas narrower and wider than a block, one to
-// many rows, read downwards and upwards, inside a larger image.
+// many rows (past one band of 64 rows and two), read downwards and upwards,
+// inside a larger image.
 TEST(BlendKernels, BothBuildsBlendEveryAreaAlike) {
   const auto builds = Builds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
   Bytes bytes(11);
   const int widths[] = {1, 2, 3, 8, 15, 16, 17, 18, 31, 32, 33, 40, 47, 48, 49, 64, 70};
-  const int heights[] = {1, 2, 3, 4, 5, 8, 17};
+  const int heights[] = {1, 2, 3, 4, 5, 8, 17, 64, 65, 130};
   const AreaPlacement placements[] = {{0, 0, 0, 0, 0}, {3, 2, 0, 0, 5}, {0, 0, 4, 3, 3}, {5, 1, 2, 6, 0}};
   const int fractions[][2] = {{0, 0}, {255, 255}, {100, 60}, {1, 254}, {200, 128}};
   int n = 0;

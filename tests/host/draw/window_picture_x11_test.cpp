@@ -112,6 +112,20 @@ void CheckPresenting(const std::string& display_name) {
     const POINT in_part = scaled.ToWindow(12, 12);
     if (ServerPixel(display, xid, in_part.x, in_part.y) != BlockColour(12, 12, 4)) _exit(6);
 
+    // The height alone changes: the canvas is made again for the new height
+    // and the whole picture shows, down to its last row of blocks.
+    Resize(window, kW * 2, kH * 3);
+    const host::Viewport taller = host::Viewport::Fit(kW * 2, kH * 3, kW, kH);
+    picture->ShowAll(window, taller);
+    if (InCanvas(*picture, window)) _exit(16);
+    for (int by = kBlock / 2; by < kH; by += kBlock)
+      for (int bx = kBlock / 2; bx < kW; bx += kBlock) {
+        const bool in = bx >= part.left && bx < part.right && by >= part.top && by < part.bottom;
+        const POINT at = taller.ToWindow(bx, by);
+        if (ServerPixel(display, xid, at.x, at.y) != BlockColour(bx, by, in ? 4 : 3)) _exit(17);
+      }
+    if (ServerPixel(display, xid, kW, kH * 3 - 1) != 0) _exit(18);  // the band below the picture
+
     // Back to its size, it is the canvas again.
     Resize(window, kW, kH);
     picture->ShowAll(window, one_to_one);

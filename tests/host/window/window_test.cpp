@@ -280,6 +280,38 @@ TEST_F(WindowTest, ALargerWindowShowsThePictureScaledAndMapsThePointerBack) {
   ReleaseDC(hwnd, window_dc);
 }
 
+// On a window taller than the picture's aspect (a 5:4 screen, a portrait
+// one) the black bands lie above and below it: the pointer there reaches
+// the top or bottom row, at the column under it.
+TEST_F(WindowTest, ThePointerInTheBandsAboveAndBelowReachesTheEdgeRows) {
+  HWND hwnd = Make(0, WS_POPUP);
+  host::DrawTarget target;
+  ASSERT_TRUE(host::GetDrawTarget(hwnd, &target));
+  struct Case {
+    int window_w, window_h;  // 400x300 fits as 640x480 at y 16, or 300x225 at y 187
+    int x, y;                // window pixel
+    int client_x, client_y;
+  };
+  const Case kCases[] = {{640, 512, 320, 0, 200, 0},   {640, 512, 320, 15, 200, 0},
+                         {640, 512, 639, 511, 399, 299}, {640, 512, 0, 500, 0, 299},
+                         {300, 600, 150, 50, 200, 0},  {300, 600, 150, 590, 200, 299},
+                         {300, 600, 0, 0, 0, 0},       {300, 600, 299, 599, 399, 299}};
+  for (const Case& c : kCases) {
+    SDL_SetWindowSize(target.sdl, c.window_w, c.window_h);
+    Drain();
+    g_received.clear();
+    w32test::InjectMotion(hwnd, c.x, c.y, false);
+    w32test::InjectButton(hwnd, 1, true, 1, c.x, c.y);
+    auto got = Drain({WM_MOUSEMOVE, WM_LBUTTONDOWN});
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& message : got)
+      EXPECT_EQ(message.lParam, MAKELPARAM(c.client_x, c.client_y))
+          << c.window_w << "x" << c.window_h << " at " << c.x << "," << c.y;
+    w32test::InjectButton(hwnd, 1, false, 1, c.x, c.y);
+    Drain();
+  }
+}
+
 // A 400x300 24-bit bitmap selected into a memory context made beside a
 // window's context; all given back when it goes.
 struct MemoryBitmap {
