@@ -82,3 +82,31 @@ function(quorvel_fuzz_target name source)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${dirs})
   endif()
 endfunction()
+
+# Whole-program tests take the lock `whole_program` where they are added.
+# quorvel_whole_program_lanes(), called at the end of a folder that adds
+# them, gives each such test of the folder one of QUORVEL_WHOLE_PROGRAM_LANES
+# locks in turn instead: as many run side by side (each on an X server of
+# its own) while the unit tests fill the other processors. They and the
+# serial tests are marked costly, so that ctest starts them before the many
+# short unit tests and the suite ends about when the longest lane does.
+set(QUORVEL_WHOLE_PROGRAM_LANES 2 CACHE STRING "How many whole-program tests run at once")
+function(quorvel_whole_program_lanes)
+  get_property(lane GLOBAL PROPERTY quorvel_whole_program_lane)
+  if(NOT lane)
+    set(lane 0)
+  endif()
+  get_property(names DIRECTORY PROPERTY TESTS)
+  foreach(name ${names})
+    get_test_property(${name} RESOURCE_LOCK locks)
+    get_test_property(${name} RUN_SERIAL serial)
+    if(locks AND "whole_program" IN_LIST locks)
+      list(TRANSFORM locks REPLACE "^whole_program$" "whole_program_${lane}")
+      math(EXPR lane "(${lane} + 1) % ${QUORVEL_WHOLE_PROGRAM_LANES}")
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}" COST 1000)
+    elseif(serial)
+      set_tests_properties(${name} PROPERTIES COST 2000)
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY quorvel_whole_program_lane ${lane})
+endfunction()
