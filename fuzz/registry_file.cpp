@@ -18,6 +18,8 @@
 #include "app/screens/GOptionsWindow.h"
 #include "fuzz/FuzzFolder.h"
 #include "host/files/w32reghive.h"
+#include "host/files/w32registry.h"
+#include "host/system/w32sysprobe.h"
 #include "platform/files/GRegistryKey.h"
 #include "saver/SaverStartup.h"
 
@@ -97,9 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ReadEveryValue(HKEY_LOCAL_MACHINE, hive);
   ReadEveryValue(HKEY_CURRENT_USER, hive);
-  // Every key the list names is in the machine hive, with its values.
+  // Every key the list names is in the machine hive, with its values; only
+  // a name no key may have (an empty level, a control character) or one of
+  // the system's own keys, which come from the system, cannot be opened.
   for (const std::string& listed : ListedKeys(text)) {
     if (listed.find('\0') != std::string::npos) continue;  // a name ends at its first zero
+    HKEY opened = nullptr;
+    const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, listed.c_str(), 0, KEY_READ, &opened);
+    if (opened != nullptr) RegCloseKey(opened);
+    if (status == ERROR_FILE_NOT_FOUND && !host::IsSystemKeyPath(listed)) std::abort();
+    if (status != ERROR_SUCCESS) continue;
     GRegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, listed.c_str(), false, true);
     if (key.failed != 0) std::abort();

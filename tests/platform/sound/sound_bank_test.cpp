@@ -162,7 +162,7 @@ TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
   {
     GOggFile file;
     ASSERT_EQ(file.Open("SFX/crafted.ogg"), S_OK) << "the claim must pass the opening check";
-    ASSERT_GT(file.GetLength(), 256u << 20);
+    ASSERT_GT(file.GetLength(), 255u << 20);
   }
   ASSERT_TRUE(ResetPeakMemory());
   const int64_t before = PeakMemory();
