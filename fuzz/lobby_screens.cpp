@@ -146,10 +146,12 @@ Game* theGame = nullptr;
 
 }  // namespace
 
+// fontconfig loads its configuration once, on the first character a game
+// font lacks, and keeps blocks of it where leak checking cannot see them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // fontconfig loads its configuration once, on the first character a
-  // game font lacks, and keeps it for the run: loaded here, its allocation
-  // is no input's leak.
+  // That load takes a while: done here, before the first input's time runs.
   GFallbackFaces::Instance().FaceFor(U'\u4e2d');
   theGame = new Game;
   std::atexit([] { delete theGame; });

@@ -69,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// libvorbisfile 1.3.7 loses its list of stream serial numbers when it refuses
-// some damaged files; the caller has no way to free it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+// libvorbisfile 1.3.7 loses its list of stream serial numbers, and on some
+// damaged chains the stream headers it had read, when it refuses a file; the
+// caller has no way to free them. (libvorbis made the headers, and the fast
+// unwinder often stops in it before reaching libvorbisfile.)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
+}
