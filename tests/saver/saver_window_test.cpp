@@ -523,11 +523,24 @@ TEST_F(SaverWindowTest, PreviewFillsItsParentScaledAndEndsWithIt) {
         fitted.ToWindow(GSaverWindow::kPreviewShownWidth - 2, GSaverWindow::kPreviewShownHeight - 2);
     EXPECT_EQ(pixel(first.x, first.y), picture);
     EXPECT_EQ(pixel(last.x, last.y), picture);
-    EXPECT_EQ(pixel(w / 2, h / 2), picture);
-    // It fills one side whole; on the other the bands are black.
-    EXPECT_TRUE(last.x - first.x >= w - 8 || last.y - first.y >= h - 8) << "the picture fills the window";
-    if (first.x > 3) EXPECT_EQ(pixel(first.x - 3, h / 2), black);
-    if (first.y > 3) EXPECT_EQ(pixel(w / 2, first.y - 3), black);
+    // Across the middle row and column the picture runs exactly over its
+    // fitted place, black beside it, and so fills the window one way.
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < w; ++x) {
+      if (pixel(x, h / 2) == black) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    for (int y = 0; y < h; ++y) {
+      if (pixel(w / 2, y) == black) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    EXPECT_NEAR(left, fitted.x, 1);
+    EXPECT_NEAR(right, fitted.x + fitted.width - 1, 1);
+    EXPECT_NEAR(top, fitted.y, 1);
+    EXPECT_NEAR(bottom, fitted.y + fitted.height - 1, 1);
+    EXPECT_TRUE(right - left >= w - 2 || bottom - top >= h - 2) << "the picture fills the window";
   }
   // Input does nothing in preview.
   SendMessageA(saver->GetHwnd(), WM_KEYDOWN, 'A', 0);
@@ -541,7 +554,6 @@ TEST_F(SaverWindowTest, PreviewFillsItsParentScaledAndEndsWithIt) {
 // once with code 1, saying why on stderr and in its log, and shows no box:
 // nobody could see it behind the window of the program that started it.
 TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(Start("zembra /p 12345", 1), testing::ExitedWithCode(1), "zembra: Error: Cannot create window");
   EXPECT_NE(quorvel_test::TempFolder::Read(LogFile()).find("Cannot create window"), std::string::npos);
 }
@@ -662,7 +674,6 @@ TEST_F(SaverWindowTest, SceneFollowsTheSizeOfTheWindowItWasGiven) {
 }
 
 TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
   struct Case {
     const char* name;
     const char* line;

@@ -278,7 +278,6 @@ TEST_F(SaverStartup, AStaleOrMissingAppPathFallsBackToTheDataBesideTheProgram) {
 // at once (the forked child of the death test). In a window of its own the
 // box is shown and the start-up returns.
 TEST_F(SaverStartup, AFailureInAGivenWindowEndsWithoutABox) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
   std::filesystem::create_directories(folder.path() / "800x600");
   const std::string gamePath = folder.path().string() + "/";
   WriteKey(&gamePath, "True");
