@@ -88,10 +88,17 @@ if sees_scene daemon "$window" 1024x768+0+0; then
     fail "the screen does not show the scene"
 fi
 
-# The end: the daemon unblanks and ends zembra within a second.
+# The end: the daemon unblanks and ends zembra within a second. zembra's
+# parent, the daemon's drawing process, ends at the same time, so nobody may
+# collect zembra at once: a process that is only an exit status has ended.
+running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null)
+  [ -n "$state" ] && [ "${state#Z}" = "$state" ]
+}
 sent=$(date +%s%N)
 command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
-while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 3000 ]; do sleep 0.01; done
+while running "$pid" && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 3000 ]; do sleep 0.01; done
 waited=$(( ($(date +%s%N) - sent) / 1000000 ))
 echo "daemon: zembra ended $waited ms after -deactivate"
 [ "$waited" -le 1000 ] || fail "zembra was still there $waited ms after -deactivate"

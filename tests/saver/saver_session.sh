@@ -44,19 +44,21 @@ other_window() {
   return 1
 }
 
-# A capture of an X window as PNG (to a file, or - for the standard output).
-capture() { xwd -id "$1" -silent 2>/dev/null | convert xwd:- "png:$2" 2>/dev/null; }
+# A capture of an X window as PNG (to a file, or - for the standard output),
+# without its border.
+capture() { xwd -id "$1" -nobdrs -silent 2>/dev/null | convert xwd:- "png:$2" 2>/dev/null; }
 
-# Starts zembra with the arguments in FOLDER, with changes of its
-# environment first (env's -u NAME and NAME=VALUE, then --); message boxes
-# are recorded.
+# Starts zembra (SAVER, by default the game folder's) with the arguments
+# in FOLDER, with changes of its environment first (env's -u NAME and
+# NAME=VALUE, then --); message boxes are recorded, stderr goes to
+# WORK/stderr.
 start_saver() {
   local folder=$1 settings=()
   shift
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
   (cd "$folder" && exec env "${settings[@]}" QUORVEL_HEADLESS=1 QUORVEL_MSGBOX_LOG="$WORK/boxes" \
-     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" "$@") &
+     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "${SAVER:-$GAME/zembra}" "$@" 2>"$WORK/stderr") &
   pid=$!
 }
 
@@ -83,27 +85,45 @@ sees_scene() {
 # The scene in the capture step-NAME.png of the window WINDOW fills it as a
 # full screen does: scaled to the largest size that fits with its aspect
 # kept, centred, black bars on the other two sides. The scene reaches each
-# edge of its place (not the 800x600 picture alone in the middle).
+# edge of its place (not the 800x600 picture alone in the middle). The
+# picture is PICTURE_SIZE (default 800x600). With FILL_QUIET set, a miss
+# only makes the function false (for waiting until it holds).
 fills_window() {
-  local name=$1 shot="$WORK/step-$1.png" width height w h x y part
+  local name=$1 shot="$WORK/step-$1.png" width height w h x y part pw ph missed=0
+  IFS=x read -r pw ph <<< "${PICTURE_SIZE:-800x600}"
+  miss() { missed=1; [ -n "${FILL_QUIET:-}" ] || fail "$@"; }
   read -r width height < <(xwininfo -id "$2" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-  if (( width * 600 <= height * 800 )); then
-    w=$width h=$(( (width * 600 * 2 + 800) / 1600 ))
+  [ -n "$width" ] && [ -n "$height" ] || { miss "$name: the window $2 has gone"; return 1; }
+  if (( width * ph <= height * pw )); then
+    w=$width h=$(( (width * ph * 2 + pw) / (2 * pw) ))
   else
-    h=$height w=$(( (height * 800 * 2 + 600) / 1200 ))
+    h=$height w=$(( (height * pw * 2 + ph) / (2 * ph) ))
   fi
   x=$(( (width - w) / 2 )) y=$(( (height - h) / 2 ))
-  echo "$name: the scene's place in the ${width}x$height window is ${w}x$h+$x+$y"
+  [ -n "${FILL_QUIET:-}" ] || echo "$name: the scene's place in the ${width}x$height window is ${w}x$h+$x+$y"
   for part in "${w}x8+$x+$y" "${w}x8+$x+$(( y + h - 8 ))" "8x$h+$x+$y" "8x$h+$(( x + w - 8 ))+$y"; do
     [ "$(convert "$shot" -crop "$part" +repage -format '%k' info:)" -gt 50 ] ||
-      fail "$name: the scene does not reach the edge $part of its place"
+      miss "$name: the scene does not reach the edge $part of its place"
   done
   for part in "${x}x$height+0+0" "$(( width - x - w ))x$height+$(( x + w ))+0" \
               "${width}x$y+0+0" "${width}x$(( height - y - h ))+0+$(( y + h ))"; do
     case $part in 0x*|*x0+*) continue ;; esac
     [ "$(convert "$shot" -crop "$part" +repage -format '%[fx:maxima]' info:)" = 0 ] ||
-      fail "$name: the bar $part beside the scene is not black"
+      miss "$name: the bar $part beside the scene is not black"
   done
+  [ $missed = 0 ]
+}
+
+# Waits until the capture step-NAME.png of WINDOW shows the scene filling
+# it (fills_window), then checks it once more aloud.
+comes_to_fill() {
+  local name=$1 window=$2 i
+  for i in $(seq 1 300); do
+    capture "$window" "$WORK/step-$name.png" && FILL_QUIET=1 fills_window "$name" "$window" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fills_window "$name" "$window"
 }
 
 # Sends SIGTERM and sees the saver end within a second with exit code 0.
