@@ -114,11 +114,11 @@ fills_window() {
   [ $missed = 0 ]
 }
 
-# Waits until the capture step-NAME.png of WINDOW shows the scene filling
-# it (fills_window), then checks it once more aloud.
+# Waits (up to 30 seconds) until the capture step-NAME.png of WINDOW shows
+# the scene filling it (fills_window), then checks it once more aloud.
 comes_to_fill() {
-  local name=$1 window=$2 i
-  for i in $(seq 1 300); do
+  local name=$1 window=$2 until=$((SECONDS + 30))
+  while [ $SECONDS -lt $until ]; do
     capture "$window" "$WORK/step-$name.png" && FILL_QUIET=1 fills_window "$name" "$window" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
