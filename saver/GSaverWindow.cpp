@@ -108,6 +108,7 @@ GSaverWindow::GSaverWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
 }
 
 GSaverWindow::~GSaverWindow() {
+  SetSaverLog(nullptr);
   if (previewPicture != nullptr) DeleteObject(previewPicture);
   if (passwordModule != nullptr) FreeLibrary(passwordModule);
   // Messages that still reach the window must not find this object.
@@ -136,13 +137,10 @@ int GSaverWindow::Create(const SaverCommand& command) {
 
 bool GSaverWindow::CreateForMode(const char* caption, const char* className, int16_t w, int16_t h) {
   {
-    // The installation's key and the game's folder must be there, although
-    // the folder itself was taken at start-up.
+    // The installation's key must be there; the game's folder was found at
+    // start-up, through "app_path" or beside the program.
     GRegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, true);
-    if (key.failed != 0) return false;
-    char scratch[kBaseFolderSize];
-    key.ReadBinary("app_path", scratch, sizeof scratch - 1);
     if (key.failed != 0) return false;
   }
   if (parentWindow != nullptr && IsWindow(parentWindow)) ::GetClientRect(parentWindow, &parentRect);
@@ -242,9 +240,10 @@ bool GSaverWindow::CreatePreviewWindow(const char* caption, const char* classNam
     MessageBoxA(nullptr, "Cannot create window", "Error", MB_OK);
     return false;
   }
-  AdjustWindowRect(&parentRect, kPreviewStyle, FALSE);
-  previewWidth = static_cast<int16_t>(parentRect.right - parentRect.left);
-  previewHeight = static_cast<int16_t>(parentRect.bottom - parentRect.top);
+  // The picture's own size, centred in the parent: the parent shows it
+  // scaled to fill it, as a scene in a given window is shown.
+  previewWidth = kPreviewShownWidth;
+  previewHeight = kPreviewShownHeight;
   hwnd = CreateWindowExA(0, className, caption, kPreviewStyle, CW_USEDEFAULT, CW_USEDEFAULT, previewWidth,
                          previewHeight, parentWindow, nullptr, instance, nullptr);
   if (hwnd == nullptr) {
@@ -253,9 +252,29 @@ bool GSaverWindow::CreatePreviewWindow(const char* caption, const char* classNam
   }
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   EnableFrameStats(false);
-  // A child is placed in its parent's client coordinates: its top-left corner.
-  SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, previewWidth, previewHeight, SWP_SHOWWINDOW);
+  const POINT at = CentreInParent(previewWidth, previewHeight);
+  SetWindowPos(hwnd, HWND_NOTOPMOST, at.x, at.y, previewWidth, previewHeight, SWP_SHOWWINDOW);
   return true;
+}
+
+// A child is placed in its parent's client coordinates.
+POINT GSaverWindow::CentreInParent(int w, int h) const {
+  return POINT{(parentRect.right - parentRect.left - w) / 2, (parentRect.bottom - parentRect.top - h) / 2};
+}
+
+void GSaverWindow::FollowParentSize() {
+  const bool child = mode == kSaverPreview || canvas != kCanvasOwn;
+  if (!child || hwnd == nullptr || parentWindow == nullptr || !IsWindow(parentWindow)) return;
+  RECT now{0, 0, 0, 0};
+  if (!::GetClientRect(parentWindow, &now)) return;
+  if (now.right == parentRect.right && now.bottom == parentRect.bottom && now.left == parentRect.left &&
+      now.top == parentRect.top)
+    return;
+  parentRect = now;
+  RECT own{0, 0, 0, 0};
+  ::GetClientRect(hwnd, &own);
+  const POINT at = CentreInParent(own.right, own.bottom);
+  SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 bool GSaverWindow::OnCreate() {
@@ -270,6 +289,7 @@ bool GSaverWindow::OnCreate() {
   app->LoadParticleBitmaps();
   GShowDialogCommand scene;
   if (scene.Init(app, "scr_saver_wnd.xml") != 0) scene.Execute();
+  SetSaverLog(app->GetLog());
   SetTitle("Pellumar");
   SetFrameInterval(30);
   if (canvas == kCanvasOwn) SetFullScreen(true);
@@ -277,6 +297,9 @@ bool GSaverWindow::OnCreate() {
 }
 
 void GSaverWindow::OnUpdate(int elapsedMs) {
+  // The owner of a given window may size it at any time; the picture stays
+  // centred in it, and so the window shows it scaled to its new size.
+  FollowParentSize();
   if (mode == kSaverPreview) return;
   GDialogStack::OnUpdate(elapsedMs);
 }

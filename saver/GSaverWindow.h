@@ -7,6 +7,9 @@
 // its window is closed; the preview when its window is destroyed. In the
 // test and the full-screen saver the reduced game start-up runs and the scene
 // dialog "scr_saver_wnd.xml" opens; the preview shows a fixed picture.
+// The preview's picture and the scene in a given window stand centred in the
+// window they were given, which shows them scaled to fill it (aspect kept,
+// black bands), and follow that window's size.
 //
 // Another program may give the window to draw in: the preview's parent, or
 // the window of an X screensaver or of its settings panel, where the scene
@@ -73,6 +76,10 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   bool CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h);
   bool CreatePreviewWindow(const char* caption, const char* className);
   bool RegisterSaverClass(const char* className);
+  // Where a child of this size stands centred in the parent window.
+  POINT CentreInParent(int w, int h) const;
+  // Centres the child again when its parent's size changed.
+  void FollowParentSize();
   void OnPaint();
 
   using PasswordVerifier = BOOL (*)(HWND);

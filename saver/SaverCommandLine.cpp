@@ -46,32 +46,58 @@ uint32_t ReadWindowId(const char* p) {
   return static_cast<uint32_t>(value);
 }
 
-// Whether the switch at `p` is the whole word `word`.
-bool IsWord(const char* p, const char* word) {
+// Where the switch at `p` ends if it is `word` (given with one dash),
+// written with one dash or two and followed by a blank, the end or, when a
+// value may follow, "="; null for any other word.
+const char* MatchSwitch(const char* p, const char* word, bool valueMayFollow) {
+  if (p[0] == '-' && p[1] == '-') ++p;
   const size_t length = std::strlen(word);
-  return std::strncmp(p, word, length) == 0 && (p[length] == '\0' || p[length] == ' ');
+  if (std::strncmp(p, word, length) != 0) return nullptr;
+  const char end = p[length];
+  return end == '\0' || end == ' ' || (valueMayFollow && end == '=') ? p + length : nullptr;
+}
+
+// The value of a switch that ends at `p`: after "=" (empty when a blank
+// follows it), else the next word.
+const char* ValueAfter(const char* p) {
+  if (*p != '=') return p;
+  return p[1] == ' ' ? "" : p + 1;
+}
+
+const char* NextWord(const char* p) {
+  while (*p != '\0' && *p != ' ') ++p;
+  while (*p == ' ') ++p;
+  return p;
 }
 
 // The X screensavers' switches, which run the full-screen scene in a window
-// given to the saver; false for any other switch.
+// given to the saver; false for any other first switch. They come with one
+// dash or two, and the words after the first are read too: the settings
+// program's preview adds "--window-id ID" after the hack's own "--root", and
+// the window it names is the one to draw in. Other words (the hacks'
+// common "-fps" and the like) change nothing.
 bool ReadHackSwitch(const char* p, const char* xscreensaverWindow, SaverCommand& command) {
-  if (IsWord(p, "-root")) {
-    command.mode = kSaverFullScreen;
-    if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
-      command.canvas = kCanvasRoot;
-    } else {
-      command.canvas = kCanvasGiven;
-      command.parent = ReadWindowId(xscreensaverWindow);
+  if (MatchSwitch(p, "-root", false) == nullptr && MatchSwitch(p, "-window-id", true) == nullptr) return false;
+  command.mode = kSaverFullScreen;
+  bool root = false;
+  bool windowId = false;
+  for (; *p != '\0'; p = NextWord(p)) {
+    if (MatchSwitch(p, "-root", false) != nullptr) {
+      root = true;
+    } else if (const char* end = MatchSwitch(p, "-window-id", true)) {
+      windowId = true;
+      command.parent = ReadWindowId(ValueAfter(end));
     }
-    return true;
   }
-  if (IsWord(p, "-window-id")) {
-    command.mode = kSaverFullScreen;
+  if (windowId) {
     command.canvas = kCanvasGiven;
-    command.parent = ReadWindowId(p + std::strlen("-window-id"));
-    return true;
+  } else if (root && (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0')) {
+    command.canvas = kCanvasRoot;
+  } else {
+    command.canvas = kCanvasGiven;
+    command.parent = ReadWindowId(xscreensaverWindow);
   }
-  return false;
+  return true;
 }
 
 const char* SkipProgramName(const char* p) {

@@ -5,11 +5,13 @@
 // full-screen saver. "-" may replace "/", letters in either case, and only
 // the first switch counts.
 //
-// X screensavers start a program of theirs ("hack") with "-root", naming the
-// window it is to draw in through the environment variable
-// XSCREENSAVER_WINDOW, and their settings panels with "-window-id <id>" for
-// the little preview. Both run the full-screen scene in that window; "-root"
-// without the variable draws on the screen's root window.
+// X screensavers start a program of theirs ("hack") with "-root" or
+// "--root", naming the window it is to draw in through the environment
+// variable XSCREENSAVER_WINDOW, and their settings panels add
+// "--window-id <id>" (or "-window-id", or "=<id>") for the little preview,
+// which names the window whatever else the line holds. Both run the
+// full-screen scene in that window; "-root" without the variable draws on
+// the screen's root window.
 
 #include <cstdint>
 

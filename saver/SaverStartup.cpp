@@ -1,13 +1,23 @@
 #include "saver/SaverStartup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/core/GGameApp.h"
 #include "base/data/FileReading.h"
+#include "host/files/w32file.h"
 #include "host/shell/w32msgbox.h"
 #include "platform/files/GRegistryKey.h"
 #include "platform/files/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+
+namespace {
+
+GHtmlLog* g_saverLog = nullptr;
+
+}  // namespace
 
 bool ReadAppPath() {
   char* base = BaseFolder();
@@ -25,19 +35,50 @@ bool ReadAppPath() {
   return true;
 }
 
+bool FindGameFolder() {
+  if (ReadAppPath() && host::HoldsDataSet(host::ResolvePath(BaseFolder()))) return true;
+  char* base = BaseFolder();
+  std::memset(base, 0, kBaseFolderSize);
+  const std::string beside = host::GameFolder() + "/";
+  if (!host::HoldsDataSet(beside) || beside.size() >= kBaseFolderSize) return false;
+  std::memcpy(base, beside.data(), beside.size());
+  return true;
+}
+
+bool DrawsInGivenWindow(const SaverCommand& command) {
+  return command.canvas != kCanvasOwn || command.mode == kSaverPreview;
+}
+
+void SetSaverLog(GHtmlLog* log) { g_saverLog = log; }
+
+void EndWithoutBox(const char* caption, const char* text) {
+  std::fprintf(stderr, "zembra: %s: %s\n", caption, text);
+  std::fflush(stderr);
+  if (g_saverLog != nullptr) {
+    g_saverLog->Error("%s: %s", caption, text);
+  } else {
+    GHtmlLog log("Zembra.html");
+    log.Error("%s: %s", caption, text);
+  }
+  // Nothing else is to be said or kept: the scene's objects are not taken
+  // down, which could only hang on the window that failed.
+  std::_Exit(1);
+}
+
 void ShowSaverOptions() {
   MessageBoxA(nullptr, "This screen saver has no options that you can set.", "Quorvel",
               MB_OK | MB_ICONWARNING);
 }
 
 int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell) {
-  const bool haveGameFolder = ReadAppPath();
+  const SaverCommand command = ParseSaverCommandLine(commandLine, std::getenv("XSCREENSAVER_WINDOW"));
+  if (DrawsInGivenWindow(command)) host::SetMessageBoxStandIn(EndWithoutBox);
+  const bool haveGameFolder = FindGameFolder();
   std::unique_ptr<GSaverShell> shell = makeShell ? makeShell() : nullptr;
   if (shell == nullptr) {
     AlertBox("Not enough memory!! Close some application then try again!");
     return 2;
   }
-  const SaverCommand command = ParseSaverCommandLine(commandLine, std::getenv("XSCREENSAVER_WINDOW"));
   if (command.mode == kSaverConfigure) {
     ShowSaverOptions();
     return 0;

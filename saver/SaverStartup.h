@@ -8,6 +8,8 @@
 
 #include "saver/SaverCommandLine.h"
 
+class GHtmlLog;
+
 // The screensaver's window as the start-up drives it.
 class GSaverShell {
  public:
@@ -30,10 +32,33 @@ using SaverShellMaker = std::function<std::unique_ptr<GSaverShell>()>;
 // a cut path would name some other folder.
 bool ReadAppPath();
 
+// The game's folder for the start-up: the folder "app_path" names when it
+// holds the game's data; else (no value, a folder moved or deleted, one
+// without the data) the data beside the program, as the game finds its own,
+// so that an installed or moved copy works. False, with the base folder
+// empty, when neither has the data.
+bool FindGameFolder();
+
+// Whether the command draws in a window another program gave: the X
+// screensavers' hack and preview and the "/p" preview. Such a run shows no
+// message box (see EndWithoutBox).
+bool DrawsInGivenWindow(const SaverCommand& command);
+
+// Stands in for every message box of a saver drawing in a given window: the
+// text goes to the log (the running scene's, else a new one) and to stderr,
+// and the process ends with exit code 1, so that the program that started
+// it sees the failure and no process stays behind waiting for a click.
+[[noreturn]] void EndWithoutBox(const char* caption, const char* text);
+
+// The log EndWithoutBox writes to while the scene runs; null when none.
+void SetSaverLog(GHtmlLog* log);
+
 // The configure request: a box saying there is nothing to set.
 void ShowSaverOptions();
 
-// The whole start-up; the process exit code is 0 whatever this returns.
-// Returns 0 when the saver ran or had nothing to do (configure, password
-// change, not enabled), 1 when it could not start, 2 when out of memory.
+// The whole start-up; the process exit code is 0 whatever this returns,
+// except in a given window, where a failure ends the process with code 1
+// instead of showing its box (EndWithoutBox). Returns 0 when the saver ran
+// or had nothing to do (configure, password change, not enabled), 1 when it
+// could not start, 2 when out of memory.
 int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell);

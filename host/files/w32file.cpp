@@ -199,13 +199,23 @@ bool SameFolder(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
+std::string& OwnLogFolder() {
+  static std::string name;
+  return name;
+}
+
 }  // namespace
+
+void host::SetOwnLogFolder(const char* name) { OwnLogFolder() = name != nullptr ? name : ""; }
 
 std::string host::LogFilePath(const char* name) {
   const std::string path = NormalizePath(name);
   if (path.empty() || path[0] == '/') return path;
-  if (::access(".", W_OK) == 0 && SameFolder(".", GameFolder()) && !GameFolderIsInstalled()) return path;
-  const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvel";
+  const std::string& own = OwnLogFolder();
+  if (own.empty() && ::access(".", W_OK) == 0 && SameFolder(".", GameFolder()) && !GameFolderIsInstalled())
+    return path;
+  const std::string state =
+      XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvel" + (own.empty() ? "" : "/" + own);
   return MakeFolders(state, 0700) ? state + "/" + path : path;
 }
 

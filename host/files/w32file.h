@@ -106,4 +106,10 @@ bool MakeFolders(const std::string& folder, unsigned mode);
 // one when the state folder cannot be made.
 std::string LogFilePath(const char* name);
 
+// Gives the program's logs a folder of their own, `name` in "quorvel" in the
+// state folder, whatever the working folder: a second program of the game
+// that writes logs of the same names (the screensaver) then never empties
+// the game's. An empty name restores the game's own places.
+void SetOwnLogFolder(const char* name);
+
 }  // namespace host

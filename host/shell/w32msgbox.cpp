@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,8 @@ struct BoxState {
   w32test::MessageBoxResponder responder;
   std::mutex showing;  // held while a real box is open, one at a time
 };
+
+std::atomic<host::MessageBoxStandIn> g_stand_in{nullptr};
 
 BoxState& State() {
   static BoxState state;
@@ -140,6 +143,8 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
 
 }  // namespace
 
+void host::SetMessageBoxStandIn(MessageBoxStandIn standIn) { g_stand_in = standIn; }
+
 bool host::DialogsAreScripted() {
   const char* headless = std::getenv("QUORVEL_HEADLESS");
   return headless != nullptr && *headless != '\0' && std::strcmp(headless, "0") != 0;
@@ -153,6 +158,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   const w32test::MessageBoxRecord box{owner, caption != nullptr ? caption : "Error",
                                       text != nullptr ? text : "", type};
+  if (const host::MessageBoxStandIn standIn = g_stand_in.load()) {
+    standIn(box.caption.c_str(), box.text.c_str());
+    return IDOK;
+  }
   AppendToLog(box);
   return host::DialogsAreScripted() ? AnswerFromScript(box) : ShowToPerson(box);
 }
@@ -168,6 +177,7 @@ void w32test::SetMessageBoxResponder(MessageBoxResponder responder) {
 }
 
 void w32test::ResetMessageBoxes() {
+  g_stand_in = nullptr;
   std::lock_guard<std::mutex> lock(State().mutex);
   State().records.clear();
   State().responder = nullptr;

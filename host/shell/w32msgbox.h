@@ -31,6 +31,14 @@ constexpr int IDCANCEL = 2;
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace host {
+// A program that must show no box (one drawing in a window another program
+// gave it, where a box would stand hidden behind that program's window and
+// keep the process waiting for a click nobody can give) hands every box to
+// `standIn` instead: it is neither shown, recorded nor logged, and
+// MessageBoxA returns IDOK if the stand-in returns. Null shows boxes again.
+using MessageBoxStandIn = void (*)(const char* caption, const char* text);
+void SetMessageBoxStandIn(MessageBoxStandIn standIn);
+
 // True when QUORVEL_HEADLESS asks for scripted message boxes, shell calls and
 // file dialogs in place of real ones.
 bool DialogsAreScripted();

@@ -23,7 +23,7 @@ std::vector<MessageBoxRecord> MessageBoxes();
 // its result is the button pressed. Without one every box gets IDOK.
 using MessageBoxResponder = std::function<int(const MessageBoxRecord& box)>;
 void SetMessageBoxResponder(MessageBoxResponder responder);
-// Forgets the records and the responder.
+// Forgets the records, the responder and any stand-in for boxes.
 void ResetMessageBoxes();
 // Reads the file that QUORVEL_MSGBOX_LOG names, as a child process wrote it.
 std::vector<MessageBoxRecord> ReadMessageBoxLog(const std::string& path);

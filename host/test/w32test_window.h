@@ -85,5 +85,7 @@ void VanishForeignWindow(HWND hwnd);
 // The caption and client size the window itself has now.
 std::string ForeignWindowCaption(HWND hwnd);
 void ForeignWindowSize(HWND hwnd, int* width, int* height);
+// Its owner sized it; the program hears of it as from the window system.
+void ResizeForeignWindow(HWND hwnd, int width, int height);
 
 }  // namespace w32test

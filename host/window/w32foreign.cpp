@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -27,6 +28,7 @@ struct ForeignState {
   std::map<unsigned long, HWND> windows;  // by X id; an entry may outlive its window
   std::set<unsigned long> known;          // every id ever taken in
   std::set<unsigned long> vanished;       // gone since the last pump
+  std::map<unsigned long, unsigned long> covers;  // a given window's id: our window over its children
   XErrorHandler previous_handler = nullptr;
   unsigned long next_stand_in = 0xF0000000;  // above every X id
 };
@@ -107,6 +109,38 @@ bool Watch(SDL_Window* sdl, unsigned long id) {
   return true;
 }
 
+Display* DisplayOf(SDL_Window* sdl) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+// Anything drawn into a window is hidden where its children lie (an
+// xterm's or a toolkit's window is mostly children). A window of ours,
+// black, over them and covering the whole window, is drawn into instead; it
+// follows the window's size (FollowCover) and goes with it. 0 when the
+// window has no children (a screensaver's window, a settings panel's
+// preview area) or is the root window, whose children are other programs'
+// windows that drawing on the root is meant to stay under.
+unsigned long CoverChildren(SDL_Window* wrapper, unsigned long id) {
+  Display* display = DisplayOf(wrapper);
+  if (display == nullptr) return 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, id, &root, &parent, &children, &count) == 0) return 0;
+  if (children != nullptr) XFree(children);
+  XWindowAttributes attributes;
+  if (count == 0 || id == root || XGetWindowAttributes(display, id, &attributes) == 0) return 0;
+  const Window cover = XCreateSimpleWindow(display, id, 0, 0, static_cast<unsigned>(std::max(attributes.width, 1)),
+                                           static_cast<unsigned>(std::max(attributes.height, 1)), 0, 0, 0);
+  if (cover == 0) return 0;
+  XMapRaised(display, cover);
+  XSync(display, False);
+  return cover;
+}
+
 }  // namespace
 
 HWND host::ForeignWindow(uint32_t x11_id) {
@@ -121,6 +155,26 @@ HWND host::ForeignWindow(uint32_t x11_id) {
   if (!Watch(sdl, x11_id)) {
     SDL_DestroyWindow(sdl);
     return nullptr;
+  }
+  if (const unsigned long cover = CoverChildren(sdl, x11_id)) {
+    // The given window's wrapper stays only to hear of its size and its end.
+    SDL_Window* drawn = Wrap(cover);
+    if (drawn == nullptr || !Watch(drawn, cover)) {
+      if (drawn != nullptr) SDL_DestroyWindow(drawn);
+      XDestroyWindow(DisplayOf(sdl), cover);
+      SDL_DestroyWindow(sdl);
+      return nullptr;
+    }
+    {
+      std::lock_guard<std::mutex> lock(Foreign().mutex);
+      Foreign().known.insert(cover);
+      Foreign().covers[x11_id] = cover;
+    }
+    KeepWakeupsHome();
+    HWND hwnd = AdoptForeignWindow(drawn);
+    Register(x11_id, hwnd);
+    Register(cover, hwnd);
+    return hwnd;
   }
   KeepWakeupsHome();
   HWND hwnd = AdoptForeignWindow(sdl);
@@ -147,6 +201,20 @@ void CatchForeignWindowErrors() {
 void NoteForeignEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message->msg.x11.event;
+  if (event.type == ConfigureNotify) {
+    // A covered window's cover takes its new size; the cover's own
+    // notification then refits the picture.
+    unsigned long cover = 0;
+    {
+      std::lock_guard<std::mutex> lock(Foreign().mutex);
+      auto it = Foreign().covers.find(event.xconfigure.window);
+      if (it != Foreign().covers.end()) cover = it->second;
+    }
+    if (cover != 0 && event.xconfigure.event == event.xconfigure.window)
+      XResizeWindow(event.xconfigure.display, cover, static_cast<unsigned>(std::max(event.xconfigure.width, 1)),
+                    static_cast<unsigned>(std::max(event.xconfigure.height, 1)));
+    return;
+  }
   if (event.type != DestroyNotify) return;
   std::lock_guard<std::mutex> lock(Foreign().mutex);
   if (Foreign().known.count(event.xdestroywindow.window) != 0)
@@ -167,6 +235,7 @@ void CloseVanishedForeignWindows() {
 void ResetForeignWindows() {
   std::lock_guard<std::mutex> lock(Foreign().mutex);
   Foreign().windows.clear();
+  Foreign().covers.clear();
   Foreign().vanished.clear();
 }
 
@@ -199,6 +268,13 @@ void ForeignWindowSize(HWND hwnd, int* width, int* height) {
   *width = *height = 0;
   host::DrawTarget target;
   if (host::GetDrawTarget(hwnd, &target)) SDL_GetWindowSize(target.sdl, width, height);
+}
+
+void ResizeForeignWindow(HWND hwnd, int width, int height) {
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) return;
+  SDL_SetWindowSize(target.sdl, width, height);
+  host::RefreshSurface(hwnd);
 }
 
 }  // namespace w32test

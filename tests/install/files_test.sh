@@ -5,7 +5,11 @@
 # that desktop-file-validate passes and that starts the installed game, the
 # icon in the hicolor theme at 48 to 256 pixels and as SVG, an AppStream
 # metainfo that `appstreamcli validate --no-net --pedantic` passes without a
-# remark, and manual pages that man and groff render without a warning.
+# remark, manual pages that man and groff render without a warning, and
+# what screensaver settings read: XScreenSaver's description of zembra
+# (named as its program is, labelled as the README's entry, with a text)
+# and the screensaver entry of MATE's settings, which starts the installed
+# zembra.
 # Usage: files_test.sh <build folder> <work folder>
 set -uo pipefail
 for tool in desktop-file-validate appstreamcli man groff identify xmllint; do
@@ -30,6 +34,26 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate fai
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 grep -qx "Exec=\"$BIN/quorvel\"" "$entry" || fail "the desktop entry does not start $BIN/quorvel: $(grep ^Exec "$entry")"
 grep -qx "Icon=quorvel" "$entry" || fail "the desktop entry names no icon quorvel"
+
+hack=$SHARE/xscreensaver/config/zembra.xml
+report=$(xmllint --noout "$hack" 2>&1) || fail "zembra.xml is no well-formed XML: $report"
+[ "$(xmllint --xpath 'string(/screensaver/@name)' "$hack" 2>/dev/null)" = zembra ] ||
+  fail "zembra.xml does not describe the program zembra"
+[ "$(xmllint --xpath 'string(/screensaver/@_label)' "$hack" 2>/dev/null)" = Quorvel ] ||
+  fail "zembra.xml is not labelled Quorvel"
+[ "$(xmllint --xpath 'string(/screensaver/command/@arg)' "$hack" 2>/dev/null)" = --root ] ||
+  fail "zembra.xml does not give the hack's --root"
+description=$(xmllint --xpath 'normalize-space(/screensaver/_description)' "$hack" 2>/dev/null)
+[ "${#description}" -gt 40 ] || fail "zembra.xml has no description: \"$description\""
+case $description in *10000*) ;; *) fail "zembra.xml does not say when the saver is earned" ;; esac
+saver_entry=$SHARE/applications/screensavers/zembra.desktop
+# The category screensaver entries share is no main menu category; that hint
+# is all the validator may say.
+report=$(desktop-file-validate "$saver_entry" 2>&1) || fail "desktop-file-validate failed on $saver_entry: $report"
+report=$(echo "$report" | grep -v 'hint: value "Screensaver;" for key "Categories"')
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+grep -qx "Exec=\"$BIN/zembra\" --root" "$saver_entry" ||
+  fail "the screensaver entry does not start $BIN/zembra --root: $(grep ^Exec "$saver_entry")"
 
 for side in 48 64 128 256; do
   png=$SHARE/icons/hicolor/${side}x${side}/apps/quorvel.png

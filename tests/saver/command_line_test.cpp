@@ -77,6 +77,27 @@ const Case kCases[] = {
     {"zembra -window-id", kSaverFullScreen, 0, kCanvasGiven},
     {"zembra -window-id 12x", kSaverFullScreen, 0, kCanvasGiven},
     {"zembra -window-id 99999999999", kSaverFullScreen, 0, kCanvasGiven},
+    // The daemon and its settings program write the switches with two
+    // dashes; the preview's "--window-id" follows "--root" and names the
+    // window, whatever the variable says; its value may follow "=".
+    {"/usr/bin/zembra --root", kSaverFullScreen, 0x800008, kCanvasGiven, "0x800008"},
+    {"zembra --root", kSaverFullScreen, 0, kCanvasRoot},
+    {"zembra --root --window-id 0x60001A", kSaverFullScreen, 0x60001A, kCanvasGiven},
+    {"zembra --root --window-id 0x60001A", kSaverFullScreen, 0x60001A, kCanvasGiven, "0x800008"},
+    {"zembra -root -window-id 42", kSaverFullScreen, 42, kCanvasGiven, "0x800008"},
+    {"zembra --window-id 0x60001A --root", kSaverFullScreen, 0x60001A, kCanvasGiven, "0x800008"},
+    {"zembra --window-id=0x60001A", kSaverFullScreen, 0x60001A, kCanvasGiven},
+    {"zembra -window-id=77", kSaverFullScreen, 77, kCanvasGiven},
+    {"zembra --root --fps --window-id=0x5", kSaverFullScreen, 5, kCanvasGiven},
+    {"zembra --window-id= 0x5", kSaverFullScreen, 0, kCanvasGiven},
+    {"zembra --root --window-id", kSaverFullScreen, 0, kCanvasGiven, "0x800008"},
+    {"zembra ---root", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra --rooted", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra --root=1", kSaverFullScreen, 0, kCanvasOwn, "0x10"},
+    {"zembra --window-idx 5", kSaverFullScreen, 0, kCanvasOwn},
+    // The Windows switches keep one character after "/" or "-".
+    {"zembra --s", kSaverFullScreen, 0, kCanvasOwn},
+    {"zembra /p 5 --window-id 7", kSaverPreview, 5, kCanvasOwn},
     // The variable alone changes nothing; the words must be whole, and only
     // the first switch counts.
     {"zembra /s", kSaverFullScreen, 0, kCanvasOwn, "0x10"},

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/GGameApp.h"
@@ -489,49 +490,72 @@ TEST_F(SaverWindowTest, MissingOrOverlongGameFolderCannotStart) {
   }
 }
 
-TEST_F(SaverWindowTest, PreviewShowsTheSmallPictureInsideItsParentAndEndsWithIt) {
-  // The parent stands for the display settings' little screen.
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "Settings";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  const HWND parent = CreateWindowExA(0, "Settings", "Settings", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150,
-                                      nullptr, nullptr, nullptr, nullptr);
+// The settings panel's little screen, another program's window, shows the
+// picture scaled to fill it (aspect kept, black bands), and so it does at
+// every size its owner gives it.
+TEST_F(SaverWindowTest, PreviewFillsItsParentScaledAndEndsWithIt) {
+  const HWND parent = w32test::MakeForeignWindow(300, 200, "Settings");
   ASSERT_NE(parent, nullptr);
   GSaverWindow::SetParentResolver([parent](uint32_t n) { return n == 77 ? parent : nullptr; });
   GSaverWindow* saver = Start("zembra /p 77");
   ASSERT_NE(saver, nullptr);
   ASSERT_NE(saver->GetHwnd(), nullptr);
   EXPECT_EQ(saver->GetGameApp(), nullptr) << "the game is not started in preview";
-  saver->PaintPreview();
-  const std::vector<uint8_t> pixels = w32test::ReadClientPixels(parent);
-  ASSERT_EQ(pixels.size(), static_cast<size_t>(200 * 150 * 3));
-  const auto pixel = [&](int x, int y) {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 200 + x) * 3];
-    return std::vector<int>{p[2], p[1], p[0]};
-  };
-  const std::vector<int> picture{30, 60, 200};
-  EXPECT_EQ(pixel(0, 0), picture);
-  EXPECT_EQ(pixel(151, 111), picture);
-  EXPECT_NE(pixel(152, 50), picture) << "only 152 columns are shown";
-  EXPECT_NE(pixel(50, 112), picture) << "only 112 rows are shown";
+  const std::vector<int> picture{30, 60, 200}, black{0, 0, 0};
+  for (const auto& [w, h] : {std::pair{300, 200}, std::pair{120, 300}, std::pair{640, 400}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    w32test::ResizeForeignWindow(parent, w, h);
+    saver->OnUpdate(30);
+    EXPECT_FALSE(QuitPosted());
+    saver->PaintPreview();
+    int shownWidth = 0, shownHeight = 0;
+    const std::vector<uint8_t> shown = w32test::ReadWindowPixels(parent, &shownWidth, &shownHeight);
+    ASSERT_EQ(shownWidth, w);
+    ASSERT_EQ(shownHeight, h);
+    const auto pixel = [&](int x, int y) {
+      const uint8_t* p = &shown[(static_cast<size_t>(y) * w + x) * 3];
+      return std::vector<int>{p[2], p[1], p[0]};
+    };
+    const host::Viewport fitted =
+        host::Viewport::Fit(w, h, GSaverWindow::kPreviewShownWidth, GSaverWindow::kPreviewShownHeight);
+    const POINT first = fitted.ToWindow(1, 1);
+    const POINT last =
+        fitted.ToWindow(GSaverWindow::kPreviewShownWidth - 2, GSaverWindow::kPreviewShownHeight - 2);
+    EXPECT_EQ(pixel(first.x, first.y), picture);
+    EXPECT_EQ(pixel(last.x, last.y), picture);
+    // Across the middle row and column the picture runs exactly over its
+    // fitted place, black beside it, and so fills the window one way.
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < w; ++x) {
+      if (pixel(x, h / 2) == black) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    for (int y = 0; y < h; ++y) {
+      if (pixel(w / 2, y) == black) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    EXPECT_NEAR(left, fitted.x, 1);
+    EXPECT_NEAR(right, fitted.x + fitted.width - 1, 1);
+    EXPECT_NEAR(top, fitted.y, 1);
+    EXPECT_NEAR(bottom, fitted.y + fitted.height - 1, 1);
+    EXPECT_TRUE(right - left >= w - 2 || bottom - top >= h - 2) << "the picture fills the window";
+  }
   // Input does nothing in preview.
   SendMessageA(saver->GetHwnd(), WM_KEYDOWN, 'A', 0);
   for (int x = 1; x <= 8; ++x) SendMessageA(saver->GetHwnd(), WM_MOUSEMOVE, 0, At(x, 1));
   EXPECT_FALSE(QuitPosted());
-  DestroyWindow(parent);
-  EXPECT_TRUE(QuitPosted()) << "destroying the parent ends the preview";
+  w32test::VanishForeignWindow(parent);
+  EXPECT_TRUE(QuitPosted()) << "the parent's end ends the preview";
 }
 
+// Without the window it was given, a saver that would draw there ends at
+// once with code 1, saying why on stderr and in its log, and shows no box:
+// nobody could see it behind the window of the program that started it.
 TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
-  GSaverWindow* saver = Start("zembra /p 12345", 1);
-  ASSERT_NE(saver, nullptr);
-  EXPECT_EQ(saver->GetHwnd(), nullptr);
-  std::vector<std::string> texts;
-  for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
-  EXPECT_EQ(texts,
-            (std::vector<std::string>{"Error: Cannot create window", std::string("Alert: ") + kCannotStart}));
+  EXPECT_EXIT(Start("zembra /p 12345", 1), testing::ExitedWithCode(1), "zembra: Error: Cannot create window");
+  EXPECT_NE(quorvel_test::TempFolder::Read(LogFile()).find("Cannot create window"), std::string::npos);
 }
 
 TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
@@ -615,6 +639,40 @@ TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
   }
 }
 
+// The owner of the given window sizes it, smaller and larger: within a
+// frame the scene stands in the middle of the new size again, and the
+// window shows it scaled to fill it.
+TEST_F(SaverWindowTest, SceneFollowsTheSizeOfTheWindowItWasGiven) {
+  const HWND given = w32test::MakeForeignWindow(640, 400, "Given");
+  ASSERT_NE(given, nullptr);
+  GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
+  GSaverWindow* saver = Start("zembra --root --window-id 77");
+  ASSERT_NE(saver, nullptr);
+  ASSERT_NE(saver->GetHwnd(), nullptr);
+  const std::vector<int> mark{79, 39, 89};
+  for (const auto& [w, h] : {std::pair{300, 400}, std::pair{800, 600}, std::pair{1000, 500}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    w32test::ResizeForeignWindow(given, w, h);
+    saver->OnUpdate(30);
+    saver->ShowFirstFrame();
+    EXPECT_FALSE(QuitPosted());
+    RECT outer, scene;
+    ASSERT_TRUE(GetWindowRect(given, &outer));
+    ASSERT_TRUE(GetWindowRect(saver->GetHwnd(), &scene));
+    EXPECT_EQ(scene.left - outer.left, (w - 800) / 2);
+    EXPECT_EQ(scene.top - outer.top, (h - 600) / 2);
+    int shownWidth = 0, shownHeight = 0;
+    const std::vector<uint8_t> shown = w32test::ReadWindowPixels(given, &shownWidth, &shownHeight);
+    ASSERT_EQ(shownWidth, w);
+    ASSERT_EQ(shownHeight, h);
+    const host::Viewport fitted = host::Viewport::Fit(w, h, 800, 600);
+    for (const POINT inMark : {fitted.ToWindow(103, 103), fitted.ToWindow(112, 112)}) {
+      const uint8_t* p = &shown[(static_cast<size_t>(inMark.y) * w + inMark.x) * 3];
+      EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), mark) << inMark.x << "," << inMark.y;
+    }
+  }
+}
+
 TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
   struct Case {
     const char* name;
@@ -634,14 +692,10 @@ TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
     window.reset();
     if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
     GSaverWindow::SetParentResolver([](uint32_t) { return nullptr; });
-    GSaverWindow* saver = Start(c.line, 1);
+    fs::remove(LogFile());
+    EXPECT_EXIT(Start(c.line, 1), testing::ExitedWithCode(1), "zembra: Error: Cannot create window");
     unsetenv("XSCREENSAVER_WINDOW");
-    ASSERT_NE(saver, nullptr);
-    EXPECT_EQ(saver->GetHwnd(), nullptr);
-    std::vector<std::string> texts;
-    for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Error: Cannot create window",
-                                               std::string("Alert: ") + kCannotStart}));
+    EXPECT_NE(quorvel_test::TempFolder::Read(LogFile()).find("Cannot create window"), std::string::npos);
   }
 }
 

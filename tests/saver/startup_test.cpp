@@ -183,6 +183,7 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
       // No password support: ends without a window.
       {"zembra /a 77", true, "True", Path::kGame, 1, 0, {}, 0, 0},
   };
+  std::filesystem::create_directories(folder.path() / "800x600");
   const std::string gamePath = folder.path().string() + "/";
   const std::string tooLong(kBaseFolderSize, 'x');
   for (const Case& c : cases) {
@@ -211,6 +212,7 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
 }
 
 TEST_F(SaverStartup, PreviewWindowGetsItsParentAndTheOptionsBoxItsIcon) {
+  std::filesystem::create_directories(folder.path() / "800x600");
   const std::string gamePath = folder.path().string() + "/";
   WriteKey(&gamePath, "True");
   FakeShell::Record record;
@@ -220,11 +222,87 @@ TEST_F(SaverStartup, PreviewWindowGetsItsParentAndTheOptionsBoxItsIcon) {
   EXPECT_EQ(record.command.parent, 123u);
   EXPECT_EQ(std::string(BaseFolder()), gamePath);
 
+  w32test::ResetMessageBoxes();
   EXPECT_EQ(SaverAppMain("zembra /c", make), 0);
   const auto boxes = w32test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, nullptr);
   EXPECT_EQ(boxes[0].flags, 0x30u) << "exclamation icon and an OK button";
+}
+
+TEST_F(SaverStartup, AStaleOrMissingAppPathFallsBackToTheDataBesideTheProgram) {
+  folder.Write("installed/800x600/Interface/Data5.dat", "five");
+  folder.Write("nodata/Data5.dat", "not a game");
+  const std::string installed = (folder.path() / "installed").string() + "/";
+  const std::string nodata = (folder.path() / "nodata").string() + "/";
+  const std::string gone = (folder.path() / "gone").string() + "/";
+  struct Case {
+    const char* name;
+    const std::string* appPath;  // null: no value
+    bool dataBeside;
+    bool found;
+    std::string base;
+  };
+  const std::string besideFolder = (folder.path() / "beside").string();
+  folder.Write("beside/800x600/Interface/Data5.dat", "beside five");
+  const Case cases[] = {
+      {"app_path with the data", &installed, true, true, installed},
+      {"app_path moved away", &gone, true, true, besideFolder + "/"},
+      {"app_path without the data", &nodata, true, true, besideFolder + "/"},
+      {"no app_path", nullptr, true, true, besideFolder + "/"},
+      {"app_path with the data, nothing beside", &installed, false, true, installed},
+      {"app_path moved away, nothing beside", &gone, false, false, ""},
+      {"no app_path, nothing beside", nullptr, false, false, ""},
+  };
+  const char* previous = std::getenv("QUORVEL_GAME_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const quorvel_test::TempFolder registry;
+    setenv("QUORVEL_REGISTRY_DIR", (registry.path() / "config").c_str(), 1);
+    WriteKey(c.appPath, "True");
+    setenv("QUORVEL_GAME_DIR", c.dataBeside ? besideFolder.c_str() : (folder.path() / "nodata").c_str(), 1);
+    std::strcpy(BaseFolder(), "/stale/");
+    EXPECT_EQ(FindGameFolder(), c.found);
+    EXPECT_EQ(std::string(BaseFolder()), c.base);
+  }
+  if (previous != nullptr) {
+    setenv("QUORVEL_GAME_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("QUORVEL_GAME_DIR");
+  }
+}
+
+// Drawing in a window another program gave, the saver shows no box: a
+// failure is written to stderr and the log, and the process ends with code 1
+// at once (the forked child of the death test). In a window of its own the
+// box is shown and the start-up returns.
+TEST_F(SaverStartup, AFailureInAGivenWindowEndsWithoutABox) {
+  std::filesystem::create_directories(folder.path() / "800x600");
+  const std::string gamePath = folder.path().string() + "/";
+  WriteKey(&gamePath, "True");
+  const char* previousState = std::getenv("XDG_STATE_HOME");
+  const std::string keptState = previousState != nullptr ? previousState : "";
+  setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+  FakeShell::Record record;
+  const auto failing = [&]() -> std::unique_ptr<GSaverShell> { return std::make_unique<FakeShell>(record, 0); };
+  const std::string log = (folder.path() / "state" / "quorvel" / "Zembra.html").string();
+  for (const char* line : {"zembra --root", "zembra -root", "zembra --root --window-id 0x60001A", "zembra /p 5"}) {
+    SCOPED_TRACE(line);
+    std::filesystem::remove(log);
+    EXPECT_EXIT(SaverAppMain(line, failing), testing::ExitedWithCode(1),
+                std::string("zembra: Alert: ") + kCannotStart);
+    EXPECT_NE(quorvel_test::TempFolder::Read(log).find(kCannotStart), std::string::npos)
+        << "the reason is in the log";
+  }
+  w32test::ResetMessageBoxes();
+  EXPECT_EQ(SaverAppMain("zembra /s", failing), 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Alert: ") + kCannotStart});
+  if (previousState != nullptr) {
+    setenv("XDG_STATE_HOME", keptState.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
 }
 
 TEST_F(SaverStartup, NoWindowObjectReportsMemory) {

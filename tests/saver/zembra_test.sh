@@ -6,7 +6,8 @@
 # code 0, end as well at the first press of a key that has no letter, and
 # leave the player's files alone. Before that, the runs that end
 # at once: the options request, a saver the game has not enabled, and a
-# missing game folder.
+# copy of the program with no game data anywhere (neither through app_path
+# nor beside it).
 # Usage: zembra_test.sh <game folder with zembra> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
@@ -24,7 +25,7 @@ quick_run() {
   local tag=$1 expected_boxes=$2
   shift 2
   (cd "$elsewhere" && exec env QUORVEL_HEADLESS=1 QUORVEL_MSGBOX_LOG="$WORK/boxes-$tag" \
-     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" "$@") &
+     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "${program:-$GAME/zembra}" "$@") &
   pid=$!
   wait_end "$tag"
   local boxes
@@ -41,8 +42,14 @@ quick_run options "This screen saver has no options that you can set."
 quick_run options-with-handle "This screen saver has no options that you can set." -C:123
 write_key "$GAME/" "$LOWER_TRUE_BYTES"
 quick_run not-enabled "" /s
+lone=$WORK/lone
+rm -rf "$lone"
+mkdir -p "$lone"
+cp "$GAME/zembra" "$lone/"
 write_key "" "$TRUE_BYTES"
-quick_run no-game-folder "Cannot initialize the screen saver! Please reinstall." /s
+program=$lone/zembra quick_run no-game-folder "Cannot initialize the screen saver! Please reinstall." /s
+write_key "$WORK/gone/" "$TRUE_BYTES"
+program=$lone/zembra quick_run stale-game-folder "Cannot initialize the screen saver! Please reinstall." /s
 
 # The player's files, which the saver must not touch.
 profiles=$QUORVEL_DATA_DIR/Tervanik/Quorvel/PROFILES
@@ -114,7 +121,7 @@ after=$(stat -c '%n %s %Y' "$profiles"/*)
 [ "$before" = "$after" ] || fail "the player's files changed: $after"
 # Started from another folder, the saver keeps its log in the state folder
 # and leaves nothing behind.
-log=$XDG_STATE_HOME/quorvel/Zembra.html
+log=$XDG_STATE_HOME/quorvel/zembra/Zembra.html
 [ -f "$log" ] || fail "no log in the state folder"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the saver left files in the working folder: $(ls -A "$elsewhere")"
 [ -z "$(log_errors "$log")" ] || fail "the log has errors: $(log_errors "$log")"

@@ -48,6 +48,7 @@ class LogPathTest : public testing::Test {
     setenv("HOME", (root.path() / "home").c_str(), 1);
   }
   void TearDown() override {
+    host::SetOwnLogFolder("");
     SetImmutable(root.path() / "game", false);
     fs::permissions(root.path() / "game", fs::perms::owner_all);
     fs::current_path(root.path());
@@ -110,6 +111,24 @@ TEST_F(LogPathTest, AGameFolderTheProgramMayNotWriteSendsTheLogToTheStateFolder)
     GTEST_SKIP() << "this file system lets the tests write into any folder";
   fs::current_path(root.path() / "game");
   EXPECT_EQ(host::LogFilePath("Zembra.html"), (root.path() / "state" / "quorvel" / "Zembra.html").string());
+}
+
+// The screensaver writes logs of the game's names into a folder of its own
+// under the state folder, from wherever it starts (the game's folder too),
+// so neither program empties the other's log.
+TEST_F(LogPathTest, AProgramWithItsOwnLogFolderNeverWritesTheGamesLog) {
+  const std::string state = (root.path() / "state" / "quorvel").string();
+  for (const char* from : {"game", "elsewhere"}) {
+    SCOPED_TRACE(from);
+    fs::current_path(root.path() / from);
+    host::SetOwnLogFolder("zembra");
+    const std::string saver = host::LogFilePath("Zembra.html");
+    EXPECT_EQ(saver, state + "/zembra/Zembra.html");
+    EXPECT_TRUE(fs::is_directory(state + "/zembra")) << "the folder is made";
+    EXPECT_EQ(host::LogFilePath("/var/tmp/Zembra.html"), "/var/tmp/Zembra.html");
+    host::SetOwnLogFolder("");
+    EXPECT_NE(host::LogFilePath("Zembra.html"), saver) << "the game's log is another file";
+  }
 }
 
 }  // namespace
