@@ -32,7 +32,9 @@ edit_field=244x32+278+182
 refused() {
   local name=$1 file=$2 told=$3 typed=$4 since
   echo "$file" > "$WORK/answer"
-  since=$(last_step)
+  hover 582 312                                    # the game draws its own pointer
+  stable "before-$name"
+  since=before-$name
   click 582 312                                    # Own picture
   alert_box "$name" || return
   [ "$ALERT_TEXT" = "$told\\n$file" ] || fail "the box for $name says: $ALERT_TEXT"
