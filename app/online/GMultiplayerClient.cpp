@@ -191,6 +191,7 @@ void GMultiplayerClient::OnCall(const char* command, const char* argument) {
   const int count = parts.Count();
   auto part = [&parts](int i) { return *parts.At(i); };
   if (std::strcmp(command, "doGame") == 0) {
+    unreachable = 0;
     int code = GMultiplayerListener::kNoGame;
     if (count >= 2 && part(0) != "noGame" && !part(1).IsEmpty()) {
       opponentName = part(0);
@@ -199,6 +200,7 @@ void GMultiplayerClient::OnCall(const char* command, const char* argument) {
     }
     TellListeners([code](GMultiplayerListener* l) { l->OnGame(code); });
   } else if (std::strcmp(command, "ConnectionError") == 0) {
+    unreachable = 1;
     TellListeners([](GMultiplayerListener* l) { l->OnGame(GMultiplayerListener::kConnectionError); });
   } else if (std::strcmp(command, "doSay") == 0) {
     GWideString line = text;
@@ -207,6 +209,7 @@ void GMultiplayerClient::OnCall(const char* command, const char* argument) {
   } else if (std::strcmp(command, "getTop") == 0) {
     if (count >= 3) TellListeners([&](GMultiplayerListener* l) { l->OnTop(part(0), part(1), part(2)); });
   } else if (std::strcmp(command, "getTop10") == 0) {
+    unreachable = 0;
     TellListeners([&text](GMultiplayerListener* l) { l->OnTop10(text); });
   } else if (std::strcmp(command, "getCountPlayers") == 0) {
     if (count >= 1) TellListeners([&](GMultiplayerListener* l) { l->OnCountPlayers(part(0)); });

@@ -103,6 +103,11 @@ class GMultiplayerClient : public GUserNameSink {
   // An FSCommand of the movie.
   void OnCall(const char* command, const char* argument);
 
+  // 1 when the lobby's last answer to a request for a recorded game or the
+  // online top ten was a connection error: its server cannot be reached.
+  // Such an answer that came through clears it; 0 before any.
+  int IsUnreachable() const { return unreachable; }
+
  private:
   class FlashListener : public GFlashListener {
    public:
@@ -132,6 +137,7 @@ class GMultiplayerClient : public GUserNameSink {
   GChatInput* chatInput = nullptr;
   GHtmlLog* log = nullptr;
   int inChat = 0;
+  int unreachable = 0;
 };
 
 // The application's own listener on the multiplayer movie's player: the

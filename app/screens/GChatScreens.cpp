@@ -206,9 +206,19 @@ int GScrolListBoxListener::OnNotify(GDialog*, GDialogData* data, GBaseControl* c
 
 int GLoginNormalState::Enter() {
   GDialogNormalState::Enter();
-  if (GameAppOf(*this) == nullptr) return 0;
+  GGameApp* app = GameAppOf(*this);
+  if (app == nullptr) return 0;
   for (const char* name : {"edLogin", "edPassword"}) {
     if (auto* edit = dynamic_cast<GTextEdit*>(Find(*this, name))) edit->SetActive(0);
+  }
+  // The player who logs in to a lobby that cannot be reached is told so
+  // before OK closes the screen.
+  if (GBaseControl* offline = Find(*this, "lblLobbyOffline")) {
+    if (app->GetMultiplayerClient().IsUnreachable() != 0) {
+      SetControlText(offline, app->DictionaryText("lblLobbyOffline", "The lobby cannot be reached."));
+    } else {
+      offline->Hide();
+    }
   }
   return 1;
 }

@@ -66,6 +66,8 @@ class GScrolListBoxListener : public GControlListener {
 
 class GLoginNormalState : public GDialogNormalState {
  public:
+  // Makes both edits inactive and, when the lobby's server cannot be
+  // reached, shows "lblLobbyOffline" with the text that says so.
   int Enter() override;
   // Enter keeps the login and the password in the current profile for the
   // rest of the run (never written to the file).

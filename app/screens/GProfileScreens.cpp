@@ -51,12 +51,20 @@ GWideString Text(GGameApp& app, const char* key, const char* fallback) {
   return app.DictionaryText(key, fallback);
 }
 
-// Why a picture was not added: in the log, and to the player in the Alert
-// box (on purpose: a file chosen that silently adds nothing looks like a
-// broken button).
-void Refuse(GGameApp& app, const char* key, const char* fallback, const std::string& path) {
-  if (app.GetLog() != nullptr) app.GetLog()->Error("No picture added from %s: %s", path.c_str(), fallback);
-  AlertBox(Text(app, key, fallback).Narrow());
+// Why a picture was not added: in the log, and to the player in one Alert
+// box that names the file (on purpose: a file chosen that silently adds
+// nothing looks like a broken button). The texts mark the file's place with
+// %s and break lines at a backslash and an n.
+void Refuse(GGameApp& app, const char* key, const char* fallback, std::string path) {
+  // The file as the player's system writes it.
+  std::replace(path.begin(), path.end(), '\\', '/');
+  GWideString told = Text(app, key, fallback);
+  GWideString logged = told;
+  told.ReplaceAll(GWideString("\\n"), GWideString("\n"));
+  logged.ReplaceAll(GWideString("\\n"), GWideString(" "));
+  if (app.GetLog() != nullptr)
+    app.GetLog()->Error("No picture added: %s", FillIn(logged, "%s", GWideString(path.c_str())).Narrow());
+  AlertBox(FillIn(told, "%s", GWideString(path.c_str())).Narrow());
 }
 
 // The fitted picture, centred on a 110 x 110 margin.
@@ -191,16 +199,21 @@ int GNewUserWndControlListener::AddAvatarFromFile(GGameApp& app) {
     return 0;
   const char kind = PictureKind(path);
   if (kind == 0) {
-    Refuse(app, "msgPictureKind", "Only BMP and JPEG pictures can be added.", path);
+    Refuse(app, "msgPictureKind", "Only BMP and JPEG pictures can be added:\\n%s", path);
     return 0;
   }
   GPictureLoader* loader = GPictureLoader::Create();
   if (loader == nullptr) return 0;
   const int slot = kind == 'B' ? loader->LoadBmp(path, store, -1, kPictureSide, kPictureSide, 0)
                                : loader->LoadJpeg(path, store, -1, kPictureSide, kPictureSide, 0);
+  const int notJpeg = loader->WrongJpegFormat();
   delete loader;
+  if (slot < 0 && notJpeg != 0) {
+    Refuse(app, "msgPictureNotJpeg", "This file is not a JPEG picture:\\n%s", path);
+    return 0;
+  }
   if (slot < 0) {
-    Refuse(app, "msgPictureUnreadable", "This picture cannot be read.", path);
+    Refuse(app, "msgPictureUnreadable", "This picture cannot be read:\\n%s", path);
     return 0;
   }
   const GImage* image = store->GetSlots()->GetImage(slot);
@@ -211,7 +224,7 @@ int GNewUserWndControlListener::AddAvatarFromFile(GGameApp& app) {
   MakeDirectory(folder.c_str());
   const int number = NextFreePictureNumber(app);
   if (image == nullptr || !WriteUserPicture(number, folder, picture)) {
-    Refuse(app, "msgPictureNotSaved", "The picture could not be saved.", path);
+    Refuse(app, "msgPictureNotSaved", "The picture could not be saved:\\n%s", path);
     return 0;
   }
   app.GetProfileStore().current.avatarId = number + GGameApp::kBuiltInAvatars;

@@ -5,6 +5,8 @@
 #include "app/core/GGameApp.h"
 #include "app/screens/GMenuStates.h"
 #include "app/core/GTopScores.h"
+#include "app/core/ControlText.h"
+#include "base/math/Ticks.h"
 #include "gui/core/GBaseControl.h"
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogStateFactory.h"
@@ -127,14 +129,54 @@ int GTopScoresForm::Open(GGameApp* owner) {
   if (app == nullptr) return 1;
   client = &app->GetMultiplayerClient();
   client->AddListener(this);
-  if (app->GetProfileStore().iTop10Mode == kOnlineMode) client->GetTop10();
+  AskOnline(app->GetProfileStore().iTop10Mode == kOnlineMode ? 1 : 0);
   return 1;
+}
+
+void GTopScoresForm::AskOnline(int asked) {
+  status = osNone;
+  if (asked != 0 && client != nullptr) {
+    status = osAsking;
+    askedAt = GetTicks();
+    client->GetTop10();
+  }
+  ShowOnlineStatus();
+}
+
+void GTopScoresForm::ShowOnlineStatus() {
+  GBaseControl* line = ControlNamed(GetControlData(), "lblOnlineStatus");
+  if (line == nullptr) return;
+  if (status == osNone || app == nullptr) {
+    line->Hide();
+    return;
+  }
+  SetControlText(line, status == osAsking ? app->DictionaryText("lblLobbyAsking", "Asking the lobby...")
+                                          : app->DictionaryText("lblLobbyOffline", "The lobby cannot be reached."));
+  line->Reset();
+}
+
+void GTopScoresForm::OnGame(int code) {
+  if (status != osAsking || code != kConnectionError) return;
+  status = osUnreachable;
+  ShowOnlineStatus();
+}
+
+int GTopScoresForm::Update() {
+  if (status == osAsking && GetTicks() - askedAt >= kPatienceMs) {
+    status = osUnreachable;
+    ShowOnlineStatus();
+  }
+  return GDialog::Update();
 }
 
 // Records without a "," (an empty text, a trailing ";", a damaged record)
 // are skipped: a line left empty in one column would shift the lines below
 // it against the other column.
 void GTopScoresForm::OnTop10(const GWideString& text) {
+  if (status != osNone) {
+    status = osNone;
+    ShowOnlineStatus();
+  }
   Columns columns;
   if (!ClearedColumns(GetControlData(), columns)) return;
   const GArray<GWideString> records = Fields(text, u';');
@@ -158,16 +200,22 @@ int GTop10NormalState::Enter() {
   const int mode = app->GetProfileStore().iTop10Mode;
   top10::FillList(data, app->GetTopScores(), mode);
   top10::SelectMode(data, mode);
+  if (auto* form = dynamic_cast<GTopScoresForm*>(dialog)) form->ShowOnlineStatus();
   return 1;
 }
 
 void GTop10WndControlListener::SetOwner(GBaseApp* core) { app = dynamic_cast<GGameApp*>(core); }
 
-int GTop10WndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBaseControl*, GBaseControl*) {
+int GTop10WndControlListener::OnControlEvent(GDialog* dialog, GDialogData* data, GBaseControl*, GBaseControl*) {
   if (app == nullptr) return 0;
   const int checked = top10::CheckedMode(data);
   if (checked >= 0) app->GetProfileStore().iTop10Mode = checked;
-  if (checked == GTopScoresForm::kOnlineMode) app->GetMultiplayerClient().GetTop10();
+  auto* form = dynamic_cast<GTopScoresForm*>(dialog);
+  if (form != nullptr) {
+    form->AskOnline(checked == GTopScoresForm::kOnlineMode ? 1 : 0);
+  } else if (checked == GTopScoresForm::kOnlineMode) {
+    app->GetMultiplayerClient().GetTop10();
+  }
   top10::FillList(data, app->GetTopScores(), app->GetProfileStore().iTop10Mode);
   return 1;
 }

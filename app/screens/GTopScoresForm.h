@@ -5,7 +5,10 @@
 // the table (the profile's iTop10Mode), and "btnClear", which empties the
 // table shown. The online table is the list the lobby sends, shown as it
 // comes whatever table is chosen: the form listens to the lobby while it
-// exists, and asks for the list whenever the online table is chosen.
+// exists, and asks for the list whenever the online table is chosen. Until
+// the list comes the line "lblOnlineStatus" over it says that the lobby is
+// being asked, and then, when the lobby answers that its server cannot be
+// reached or says nothing for kPatienceMs, that it cannot be reached.
 
 #include "app/online/GMultiplayerClient.h"
 #include "base/text/GWideString.h"
@@ -31,11 +34,29 @@ class GTopScoresForm : public GDialog, public GMultiplayerListener {
   // The lobby's online list: records "name,score" separated by ";", the
   // first ten shown. Records without "," are skipped.
   void OnTop10(const GWideString& text) override;
+  // A connection error while the online list is awaited: the lobby cannot
+  // be reached.
+  void OnGame(int code) override;
+  // The lobby that says nothing for kPatienceMs counts as unreachable.
+  int Update() override;
   GGameApp* GetApp() const { return app; }
+
+  // Asks the lobby for the online list (with the online table chosen), or
+  // stops waiting for it (another table); the status line follows.
+  void AskOnline(int asked);
+  // Shows the status line as the lobby's answer stands; the window state
+  // calls it again once it has reset the controls.
+  void ShowOnlineStatus();
+
+  static constexpr uint32_t kPatienceMs = 10000;
+  enum OnlineStatus { osNone, osAsking, osUnreachable };
+  int GetOnlineStatus() const { return status; }
 
  private:
   GGameApp* app = nullptr;
   GMultiplayerClient* client = nullptr;
+  int status = osNone;
+  uint32_t askedAt = 0;
 };
 
 class GTop10NormalState : public GDialogNormalState {

@@ -15,7 +15,6 @@
 #include "graphics/surface/GImage.h"
 #include "host/core/Closers.h"
 #include "host/files/w32file.h"
-#include "platform/files/PlatformUtils.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ int GPictureLoader::OpenJpeg(const char* path) {
   // is as unusable as one without the signature.
   if (jpeg.stream->GetSize() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF ||
       jpeg.decoder->Begin(jpeg.stream) != 0) {
-    AlertBox("Wrong jpg format!");
+    jpeg.wrongFormat = 1;
     return 0;
   }
   jpeg.width = jpeg.decoder->GetWidth();

@@ -29,14 +29,19 @@ class GPictureLoader {
   // when `slot` is -1, then rescale it to the target size when the picture
   // has another size: exactly to it when `exact` is nonzero, else to the
   // largest size of the picture's proportions that fits it. Return the slot
-  // that holds the picture, or -1. A JPEG file that is not one is reported
-  // in the "Alert" box as "Wrong jpg format!".
+  // that holds the picture, or -1. The loader shows nothing: a JPEG file
+  // that is not one is marked (WrongJpegFormat) for the caller, which tells
+  // the player in one box that names the file.
   int LoadJpeg(const char* path, GBitmapStore* store, int slot, int targetWidth, int targetHeight, int exact);
   int LoadBmp(const char* path, GBitmapStore* store, int slot, int targetWidth, int targetHeight, int exact);
 
   // 1 when the file was read, carries the JPEG signature and its headers
   // decode; the picture's size is then known.
   int OpenJpeg(const char* path);
+  // 1 when the last OpenJpeg read a file that has no JPEG signature or
+  // whose headers the decoder refuses ("Wrong jpg format!"); 0 after one
+  // that opened, or that was missing or empty.
+  int WrongJpegFormat() const { return jpeg.wrongFormat; }
   // 1 when the file is an uncompressed BMP of 8, 16 (5-5-5) or 24 bits per
   // pixel whose headers, colour table and rows are all in the file; its rows
   // are then held top row first.
@@ -69,6 +74,7 @@ class GPictureLoader {
     int height = 0;
     GJpegDecoderHolder* decoder = nullptr;
     GFileStream* stream = nullptr;
+    int wrongFormat = 0;
   };
 
   void FreeBmp();

@@ -21,6 +21,7 @@
 #include "gui/core/GListenerFactory.h"
 #include "gui/core/GOldFontManager.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "platform/log/DebugTrace.h"
 #include "platform/log/GHtmlLog.h"
 #include "platform/files/PlatformUtils.h"
 
@@ -33,6 +34,7 @@ int GBaseApp::Init(GDialogStack* window, GStdCommandFactory* factory, GListenerF
   mainWindow = window;
   log = new (std::nothrow) GHtmlLog(logName != nullptr ? logName : kDefaultLogName);
   if (log == nullptr) return 0;
+  DebugTraceTo(log);
   bitmapStore = GBitmapStore::Create(kCommonSkin, kStoreSlots, kStoreLoadCount);
   if (bitmapStore == nullptr) {
     return InitFailure("Graphics resources initialization failed. Path=%s, MemCount=%d, LoadCount=%d",

@@ -40,10 +40,18 @@ int GDialogNormalState::OnLButtonDown(int x, int y) {
   }
   if (pressed != nullptr && pressed->WantsKeys() != 0) {
     TakeKeyboard(*pressed, x, y);
-  } else {
+  } else if (pressed != nullptr && !KeepsTyping(data->keyboardControl)) {
     data->SetKeyFocusControl(nullptr);
   }
   return pressed != nullptr ? 1 : 0;
+}
+
+// A text field that has the keyboard keeps it through a press on a button
+// (or anything else that takes no keys): the player clicks an arrow or a
+// check box and types on, as in any desktop dialog, where otherwise the
+// characters would go nowhere until the field is clicked again.
+bool GDialogNormalState::KeepsTyping(GBaseControl* keyboard) {
+  return IsUsable(keyboard) && keyboard->IsContainer() == 0 && keyboard->WantsKeys() != 0;
 }
 
 void GDialogNormalState::TakeKeyboard(GBaseControl& pressed, int x, int y) {

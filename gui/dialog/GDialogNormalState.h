@@ -3,7 +3,10 @@
 // from the topmost (the last in the list) down; a control takes input when
 // it is neither disabled nor hidden and can take the focus. A press goes to
 // the topmost such control under the point, which takes the focus and, when
-// it wants keys, the keyboard; a release goes to the focused control and to
+// it wants keys, the keyboard. A press that no control takes (an empty area,
+// a disabled control) leaves the keyboard where it is; one on a control that
+// wants no keys takes it from any control but a text field, which keeps
+// typing. A release goes to the focused control and to
 // every such control under the point. Copy, paste and cut go to the focused
 // control through the system clipboard, Enter and Esc run the dialog's
 // command strings.
@@ -32,6 +35,9 @@ class GDialogNormalState : public GDialogState {
 
  protected:
   void TakeKeyboard(GBaseControl& pressed, int x, int y);
+  // Whether the keyboard control keeps the keyboard through a press on a
+  // control that wants no keys: a usable text field does.
+  static bool KeepsTyping(GBaseControl* keyboard);
   // The clipboard keys; -1 when the key goes on to the keyboard control.
   int ClipboardKey(int gameKey);
   int RunDialogCommand(const GWideString& commands);

@@ -13,6 +13,7 @@
 #include "host/shell/w32shell.h"
 #include "host/system/w32sysinfo.h"
 #include "platform/files/GRegistryKey.h"
+#include "platform/log/DebugTrace.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ GHtmlLog::GHtmlLog(const char* file_name) {
 }
 
 GHtmlLog::~GHtmlLog() {
+  if (DebugTraceLog() == this) DebugTraceTo(nullptr);
   OpenFile();
   if (file == nullptr) return;
   std::fprintf(file.get(), "\n<B><FONT color= '0000ff'>Total Errors = %d\n", errorCount);

@@ -13,7 +13,7 @@ session_begin "$1" "$2"
 
 # The lobby the game ships, but with a ranking of ten players to send.
 ranking="Quill,9900;Rhea,9100;Sven,8800;Tova,8300;Ugo,7700;Vera,7100;Wim,6600;Xia,6000;Yann,5500;Zoe,5000"
-sed "s|<Function name=\"getTop10\"/>|<Function name=\"getTop10\" delayMs=\"200\"><FSCommand command=\"getTop10\" argument=\"$ranking\"/></Function>|" \
+sed "s|<Function name=\"getTop10\".*</Function>|<Function name=\"getTop10\" delayMs=\"200\"><FSCommand command=\"getTop10\" argument=\"$ranking\"/></Function>|" \
   "$GAME/800x600/ZembraMultiplayer.swf" > "$WORK/lobby.swf"
 grep -q "$ranking" "$WORK/lobby.swf" || fail "the lobby's top ten could not be given a ranking"
 use_lobby "$WORK/lobby.swf" || fail "no game folder with the test's lobby"

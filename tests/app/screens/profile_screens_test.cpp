@@ -441,27 +441,20 @@ TEST_F(ProfileScreensTest, PicturesAreFittedAndKeptAsRecords) {
   EXPECT_NE(xml.find("iAvID=\"26\""), std::string::npos) << xml;
 }
 
-TEST_F(ProfileScreensTest, FilesThatAreNotPicturesAddNothingAndSaySo) {
+// One box for each file refused, naming it; the log says the same.
+TEST_F(ProfileScreensTest, FilesThatAreNotPicturesAddNothingAndSaySoInOneBoxNamingTheFile) {
   struct Case {
     const char* file;
     std::string bytes;
-    const char* told;
+    const char* told;  // before the file's path, on a line of its own
   };
+  const std::string bmp = quorvel_test::MakeBmp(40, 40, [](int, int) { return quorvel_test::Bgr{1, 2, 3}; });
   const Case kCases[] = {
-      {"photo.png", "\x89PNG\r\n\x1a\n", "Only BMP and JPEG pictures can be added."},
-      {"noext",
-       quorvel_test::MakeBmp(4, 4,
-                             [](int, int) {
-                               return quorvel_test::Bgr{1, 2, 3};
-                             }),
-       "Only BMP and JPEG pictures can be added."},
-      {"cut.bmp",
-       quorvel_test::MakeBmp(40, 40,
-                             [](int, int) {
-                               return quorvel_test::Bgr{1, 2, 3};
-                             })
-           .substr(0, 300),
-       "This picture cannot be read."},
+      {"photo.png", "\x89PNG\r\n\x1a\n", "Only BMP and JPEG pictures can be added:"},
+      {"noext", bmp, "Only BMP and JPEG pictures can be added:"},
+      {"notes.jpg", "Shopping: bread, milk.\n", "This file is not a JPEG picture:"},
+      {"photo.jpeg", bmp, "This file is not a JPEG picture:"},
+      {"cut.bmp", bmp.substr(0, 300), "This picture cannot be read:"},
   };
   WriteProfiles({"Ann"});
   GGameApp* app = StartInMenu();
@@ -469,10 +462,15 @@ TEST_F(ProfileScreensTest, FilesThatAreNotPicturesAddNothingAndSaySo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
     w32test::ResetMessageBoxes();
+    const size_t errorsBefore = LogErrors().size();
     Choose(c.file, c.bytes);
     Click("EditUser", "btnAddAvatar");
+    const std::string path = (folder.path() / c.file).string();
     ASSERT_EQ(w32test::MessageBoxes().size(), 1u);
-    EXPECT_EQ(w32test::MessageBoxes()[0].text, c.told);
+    EXPECT_EQ(w32test::MessageBoxes()[0].text, std::string(c.told) + "\n" + path);
+    const std::vector<std::string> errors = LogErrors();
+    ASSERT_EQ(errors.size(), errorsBefore + 1);
+    EXPECT_NE(errors.back().find(std::string(c.told) + " " + path), std::string::npos) << errors.back();
     EXPECT_FALSE(std::filesystem::exists(PictureFolder() + "/00000000.bin"));
     EXPECT_EQ(app->GetProfileStore().current.avatarId, 0);
     EXPECT_EQ(app->GetAvatarCount(), GGameApp::kBuiltInAvatars);

@@ -278,48 +278,51 @@ TEST_F(PictureLoaderTest, RefusedFiles) {
   Bmp manyColours = rle;
   manyColours.compression = 0;
   manyColours.clrUsed = 300;
-  const std::string wrong = "Wrong jpg format!";
   const struct {
     const char* name;
     bool jpeg;
     Bytes file;
     bool missing;
-    std::vector<std::string> alerts;
+    bool wrongJpeg;  // told to the caller, which names the file
   } cases[] = {
-      {"missing JPEG", true, {}, true, {}},
-      {"empty JPEG", true, {}, false, {}},
-      {"PNG named .jpg", true, {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, false, {wrong}},
-      {"two bytes of JPEG", true, {0xFF, 0xD8}, false, {wrong}},
-      {"signature alone", true, {0xFF, 0xD8, 0xFF}, false, {wrong}},
-      {"progressive JPEG", true, Jpeg(16, 16, true), false, {wrong}},
-      {"JPEG cut inside its headers", true, Bytes(jpeg.begin(), jpeg.begin() + 40), false, {wrong}},
-      {"missing BMP", false, {}, true, {}},
-      {"empty BMP", false, {}, false, {}},
-      {"not BM", false, bmpWith([](Bytes& b) { b[1] = 'A'; }), false, {}},
-      {"headers cut short", false, bmpWith([](Bytes& b) { b.resize(30); }), false, {}},
-      {"rows cut short", false, bmpWith([](Bytes& b) { b.pop_back(); }), false, {}},
-      {"rows offset past the end", false, bmpWith([](Bytes& b) { Put32(b, 10, 100000); }), false, {}},
+      {"missing JPEG", true, {}, true, false},
+      {"empty JPEG", true, {}, false, false},
+      {"PNG named .jpg", true, {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, false, true},
+      {"two bytes of JPEG", true, {0xFF, 0xD8}, false, true},
+      {"signature alone", true, {0xFF, 0xD8, 0xFF}, false, true},
+      {"progressive JPEG", true, Jpeg(16, 16, true), false, true},
+      {"JPEG cut inside its headers", true, Bytes(jpeg.begin(), jpeg.begin() + 40), false, true},
+      {"missing BMP", false, {}, true, false},
+      {"empty BMP", false, {}, false, false},
+      {"not BM", false, bmpWith([](Bytes& b) { b[1] = 'A'; }), false, false},
+      {"headers cut short", false, bmpWith([](Bytes& b) { b.resize(30); }), false, false},
+      {"rows cut short", false, bmpWith([](Bytes& b) { b.pop_back(); }), false, false},
+      {"rows offset past the end", false, bmpWith([](Bytes& b) { Put32(b, 10, 100000); }), false, false},
       {"huge size, small file",
        false,
        bmpWith([](Bytes& b) { Put32(b, 18, 32767), Put32(b, 22, 32767); }),
        false,
-       {}},
-      {"wider than an image", false, bmpWith([](Bytes& b) { Put32(b, 18, 40000); }), false, {}},
-      {"no rows", false, bmpWith([](Bytes& b) { Put32(b, 22, 0); }), false, {}},
-      {"lowest height", false, bmpWith([](Bytes& b) { Put32(b, 22, 0x80000000u); }), false, {}},
-      {"old core header", false, bmpWith([](Bytes& b) { Put32(b, 14, 12); }), false, {}},
-      {"32 bits", false, bmpWith([](Bytes& b) { Put16(b, 28, 32); }), false, {}},
-      {"4 bits", false, fourBit.Write(), false, {}},
-      {"run-length coded", false, rle.Write(), false, {}},
-      {"300 colours", false, manyColours.Write(), false, {}},
+       false},
+      {"wider than an image", false, bmpWith([](Bytes& b) { Put32(b, 18, 40000); }), false, false},
+      {"no rows", false, bmpWith([](Bytes& b) { Put32(b, 22, 0); }), false, false},
+      {"lowest height", false, bmpWith([](Bytes& b) { Put32(b, 22, 0x80000000u); }), false, false},
+      {"old core header", false, bmpWith([](Bytes& b) { Put32(b, 14, 12); }), false, false},
+      {"32 bits", false, bmpWith([](Bytes& b) { Put16(b, 28, 32); }), false, false},
+      {"4 bits", false, fourBit.Write(), false, false},
+      {"run-length coded", false, rle.Write(), false, false},
+      {"300 colours", false, manyColours.Write(), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     w32test::ResetMessageBoxes();
     const std::string path = c.missing ? (folder.path() / "none.jpg").string() : Write("f", c.file);
-    EXPECT_EQ(Load(path, c.jpeg), -1);
+    std::unique_ptr<GPictureLoader> loader(GPictureLoader::Create());
+    EXPECT_EQ(c.jpeg ? loader->LoadJpeg(path.c_str(), store.get(), -1, 110, 110, 0)
+                     : loader->LoadBmp(path.c_str(), store.get(), -1, 110, 110, 0),
+              -1);
     EXPECT_EQ(Filled(), 0);
-    EXPECT_EQ(Alerts(), c.alerts);
+    EXPECT_EQ(loader->WrongJpegFormat(), c.wrongJpeg ? 1 : 0);
+    EXPECT_TRUE(Alerts().empty()) << "the loader shows no box of its own";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,13 +248,43 @@ TEST_F(DialogInputTest, PressGoesToTheTopmostEnabledControlUnderThePoint) {
   EXPECT_EQ(dialog->GetControlData()->focusIndex, 1);
 }
 
-TEST_F(DialogInputTest, PressOnEmptyAreaResetsTheKeyboardControl) {
-  dialog->OnLButtonDown(45, 5);
-  ASSERT_EQ(dialog->GetControlData()->keyboardControl, Probe(*dialog, "c"));
-  Take();
-  EXPECT_EQ(dialog->OnLButtonDown(300, 5), 0);
-  EXPECT_EQ(Take(), (Lines{"c Reset"}));
-  EXPECT_EQ(dialog->GetControlData()->keyboardControl, nullptr);
+// A text field keeps typing through presses that take no keys: on an empty
+// area, on a disabled control, on a control that wants none. Any other
+// keyboard control (one that wants no keys, or a text field now disabled)
+// loses the keyboard to a press on a control.
+TEST_F(DialogInputTest, WhereAPressLeavesTheKeyboard) {
+  struct Case {
+    const char* what;
+    const char* holder;    // given the keyboard before the press
+    const char* disabled;  // disabled before the press, or null
+    int x;
+    GBaseControl* (*after)(GDialog&);
+  };
+  auto c = [](GDialog& d) -> GBaseControl* { return Probe(d, "c"); };
+  auto none = [](GDialog&) -> GBaseControl* { return nullptr; };
+  const Case cases[] = {
+      {"text field, empty area", "c", nullptr, 300, c},
+      {"text field, the only control there disabled", "c", "a", 5, c},
+      {"text field, a control that wants no keys", "c", nullptr, 15, c},
+      {"text field, a control under a disabled one", "c", "b", 15, c},
+      {"disabled text field, a control that wants no keys", "c", "c", 15, none},
+      {"no text field, a control that wants no keys", "b", nullptr, 5, none},
+      {"no text field, empty area", "b", nullptr, 300, [](GDialog& d) -> GBaseControl* { return Probe(d, "b"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GDialogData* data = dialog->GetControlData();
+    for (const char* name : {"a", "b", "c"}) Probe(*dialog, name)->disabled = 0;
+    data->SetKeyFocusControl(Probe(*dialog, k.holder));
+    if (k.disabled != nullptr) Probe(*dialog, k.disabled)->disabled = 1;
+    Take();
+    dialog->OnLButtonDown(k.x, 5);
+    EXPECT_EQ(data->keyboardControl, k.after(*dialog));
+    const Lines journal = Take();
+    const bool reset = std::find(journal.begin(), journal.end(), std::string(k.holder) + " Reset") != journal.end();
+    EXPECT_EQ(reset, k.after(*dialog) == nullptr) << "the holder is reset exactly when it loses the keyboard";
+    dialog->OnLButtonUp(k.x, 5);
+  }
 }
 
 TEST_F(DialogInputTest, ReleaseGoesToTheFocusedAndEveryEnabledControlUnderThePoint) {

@@ -436,12 +436,12 @@ TEST_F(FlashControlTest, LobbyMovieAcceptsEveryCallAndReportsItsServerUnreachabl
     EXPECT_EQ(Call(request.c_str(), &reply), S_OK) << name;
   }
   Run(2000);
-  // Nobody online, no recorded game, and a chat that says it is offline and
-  // hands lines back unsent.
+  // Nobody online, no recorded game nor top ten (the server is not
+  // reached), and a chat that says it is offline and hands lines back unsent.
   std::vector<std::string> answers = Commands();
   std::sort(answers.begin(), answers.end());
   const std::vector<std::string> expected = {
-      "ConnectionError ", "doSay (not sent) give_me",
+      "ConnectionError ", "ConnectionError ", "doSay (not sent) give_me",
       "doSay Lobby: the chat server cannot be reached^ so nobody else can read this chat.", "getChatCount 0",
       "getCountPlayers 0"};
   EXPECT_EQ(answers, expected);
