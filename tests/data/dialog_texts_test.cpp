@@ -422,7 +422,7 @@ constexpr int kFrameOpacity = 96;
 // margin, or "clear" of it by the margin; in between lies its edge.
 class FrameZones {
  public:
-  FrameZones(const GSprite& sprite, const GImage& image) {
+  FrameZones(const GSprite& sprite, const GImage& image, int line) {
     const int pad = kFrameLine + kTextMargin + 1;
     area = GRect(sprite.screenRect.left - pad, sprite.screenRect.top - pad, sprite.screenRect.left + image.width - 1 + pad,
                  sprite.screenRect.top + image.height - 1 + pad);
@@ -458,7 +458,7 @@ class FrameZones {
             boundary = ni >= 0 && nj >= 0 && ni < w && nj < h && solid[static_cast<size_t>(nj) * w + ni] != here;
           }
         if (!boundary) continue;
-        if (here == 0) paint(i, j, kFrameLine + kTextMargin, 1, kEdge);
+        if (here == 0) paint(i, j, line + kTextMargin, 1, kEdge);
         else paint(i, j, kTextMargin, 0, kEdge);
       }
   }
@@ -513,7 +513,10 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
   }
   const auto where = [&]() {
     std::ostringstream text;
-    text << control->GetName().Narrow() << " \"" << GetControlText(control).Narrow() << "\" drawn over x "
+    const auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(control->GetAnimator());
+    const GWideString shown =
+        button != nullptr && button->GetCaption() != nullptr ? button->GetCaption()->GetText() : GetControlText(control);
+    text << control->GetName().Narrow() << " \"" << shown.Narrow() << "\" drawn over x "
          << inked.left << ".." << inked.right << ", y " << inked.top << ".." << inked.bottom;
     return text.str();
   };
@@ -522,10 +525,15 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
     fault << where() << ": nearer than " << kTextMargin << " px to the picture's edge. ";
   for (GSprite* sprite : dialog.PictureSprites()) {
     const GImage* image = core.GetBitmapStore()->GetImage(sprite->frame.ToInt());
-    // The veil behind popups is no frame.
+    // The veil behind popups is no frame,
     if (image == nullptr || std::string(image->name) == "BGR_GRAY") continue;
+    // Nor are the floating bubbles, which drift over anything.
+    if (std::string(image->name).rfind("FLOATB", 0) == 0) continue;
     if (image->width >= kWidth && image->height >= kHeight) continue;  // a backdrop: the picture's edge counts
-    const FrameZones zones(*sprite, *image);
+    // A button's body has no line apart from its edge: its caption keeps
+    // the margin from the edge itself.
+    const bool own = std::find(parts.pictures.begin(), parts.pictures.end(), sprite) != parts.pictures.end();
+    const FrameZones zones(*sprite, *image, own ? 0 : kFrameLine);
     int deep = 0, clear = 0, edge = 0, edgeX = 0, edgeY = 0;
     for (const auto& [x, y] : ink) {
       const uint8_t zone = zones.At(x, y);
@@ -536,7 +544,8 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
     if (deep == static_cast<int>(ink.size()) || clear == static_cast<int>(ink.size())) continue;
     const GRect& a = zones.Area();
     const int pad = kFrameLine + kTextMargin + 1;
-    fault << where() << ": crosses the frame \"" << image->name << "\" at x " << a.left + pad << ".."
+    fault << where() << ": crosses the frame \"" << (image->name[0] != 0 ? image->name : "background")
+          << "\" at x " << a.left + pad << ".."
           << a.right - pad << ", y " << a.top + pad << ".." << a.bottom - pad << " (";
     if (edge > 0)
       fault << edge << " pixels on its line or within " << kTextMargin << " px of it, the first at (" << edgeX
@@ -558,8 +567,8 @@ struct GameText {
 };
 const GameText kGameTexts[] = {
     {"lblHTPText", {"HTPText1", "HTPText2", "HTPText3", "HTPText4"}, ""},
-    {"Baner1", {"lblBanner11", "lblBanner21", "lblBannerCompleted"}, ""},
-    {"Baner2", {"lblBanner12", "lblBanner22"}, ""},
+    {"Baner1", {"lblBanner11", "lblBanner21"}, ""},
+    {"Baner2", {"lblBanner12", "lblBanner22", "lblBannerCompleted"}, ""},
     {"lblScreenSaverNote", {"optScreenSaverNote"}, ""},
     {"lblProfName", {"lblHello"}, "WWWWWWWWWW !"},
     {"lblOnline", {"lblOnline"}, "12345"},
@@ -619,8 +628,8 @@ TEST_P(DialogTextsTest, TheFrameCheckCatchesATextTooWideForItsPopup) {
   } cases[] = {
       {"Too bad.", true},
       {"Too bad.\\nTry again!", true},
-      {"The bubbles reached the very bottom of the field.", false},
-      {"The bubbles reached\\nthe very bottom of the whole field, sadly.", false},
+      {"The bubbles reached the very bottom now.", false},
+      {"Oh!\\nTHE BUBBLES HAVE REACHED THE BOTTOM!", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
