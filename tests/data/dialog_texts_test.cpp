@@ -1,9 +1,10 @@
 // Every dialog of every interface skin, built from the game folder with the
 // engine's own controls and looks and drawn as the game draws it: every text
-// stands out from what is behind it, and every button's caption sits in the
-// middle of its button. Texts that the game fills in (names, scores) get a
-// sample text; the floating bubbles and movies, which drift over anything,
-// are left out.
+// stands out from what is behind it, every button's caption sits in the
+// middle of its button, and every text lies well inside each frame, panel or
+// button it is drawn on, or well clear of it. Texts that the game fills in
+// (names, scores) get a sample text, or the texts the game puts there; the
+// floating bubbles and movies, which drift over anything, are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -424,8 +425,8 @@ class FrameZones {
  public:
   FrameZones(const GSprite& sprite, const GImage& image, int line) {
     const int pad = kFrameLine + kTextMargin + 1;
-    area = GRect(sprite.screenRect.left - pad, sprite.screenRect.top - pad, sprite.screenRect.left + image.width - 1 + pad,
-                 sprite.screenRect.top + image.height - 1 + pad);
+    const int left = sprite.screenRect.left, top = sprite.screenRect.top;
+    area = GRect(left - pad, top - pad, left + image.width - 1 + pad, top + image.height - 1 + pad);
     w = area.Width();
     h = area.Height();
     std::vector<uint8_t> solid(static_cast<size_t>(w) * h, 0);
@@ -458,8 +459,11 @@ class FrameZones {
             boundary = ni >= 0 && nj >= 0 && ni < w && nj < h && solid[static_cast<size_t>(nj) * w + ni] != here;
           }
         if (!boundary) continue;
-        if (here == 0) paint(i, j, line + kTextMargin, 1, kEdge);
-        else paint(i, j, kTextMargin, 0, kEdge);
+        if (here == 0) {
+          paint(i, j, line + kTextMargin, 1, kEdge);
+        } else {
+          paint(i, j, kTextMargin, 0, kEdge);
+        }
       }
   }
 
@@ -514,8 +518,9 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
   const auto where = [&]() {
     std::ostringstream text;
     const auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(control->GetAnimator());
-    const GWideString shown =
-        button != nullptr && button->GetCaption() != nullptr ? button->GetCaption()->GetText() : GetControlText(control);
+    const GWideString shown = button != nullptr && button->GetCaption() != nullptr
+                                  ? button->GetCaption()->GetText()
+                                  : GetControlText(control);
     text << control->GetName().Narrow() << " \"" << shown.Narrow() << "\" drawn over x "
          << inked.left << ".." << inked.right << ", y " << inked.top << ".." << inked.bottom;
     return text.str();
@@ -525,9 +530,9 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
     fault << where() << ": nearer than " << kTextMargin << " px to the picture's edge. ";
   for (GSprite* sprite : dialog.PictureSprites()) {
     const GImage* image = core.GetBitmapStore()->GetImage(sprite->frame.ToInt());
-    // The veil behind popups is no frame,
+    // Neither the veil behind popups nor a floating bubble, which drifts
+    // over anything, is a frame.
     if (image == nullptr || std::string(image->name) == "BGR_GRAY") continue;
-    // Nor are the floating bubbles, which drift over anything.
     if (std::string(image->name).rfind("FLOATB", 0) == 0) continue;
     if (image->width >= kWidth && image->height >= kHeight) continue;  // a backdrop: the picture's edge counts
     // A button's body has no line apart from its edge: its caption keeps
@@ -558,8 +563,9 @@ std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* co
 }
 
 // The texts that the game puts into controls in place of what the dialog
-// says, each shown in turn by the frame check; `%d` is the score that earns
-// the screensaver, `%s` the longest name a player can take.
+// says, each shown in turn by the frame check: the keys' dictionary texts,
+// `%d` filled with the score that earns the screensaver, and after each the
+// tail (the widest name a player can take, a count of players).
 struct GameText {
   const char* control;
   std::vector<const char*> keys;
@@ -646,7 +652,6 @@ TEST_P(DialogTextsTest, TheFrameCheckCatchesATextTooWideForItsPopup) {
     }
   }
 }
-
 
 // The game screens' gun: the bubble being aimed sits in the ring of the gun's
 // picture, the next one in its socket, and both stay inside the field's
