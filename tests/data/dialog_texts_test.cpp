@@ -1,9 +1,10 @@
 // Every dialog of every interface skin, built from the game folder with the
 // engine's own controls and looks and drawn as the game draws it: every text
-// stands out from what is behind it, and every button's caption sits in the
-// middle of its button. Texts that the game fills in (names, scores) get a
-// sample text; the floating bubbles and movies, which drift over anything,
-// are left out.
+// stands out from what is behind it, every button's caption sits in the
+// middle of its button, and every text lies well inside each frame, panel or
+// button it is drawn on, or well clear of it. Texts that the game fills in
+// (names, scores) get a sample text, or the texts the game puts there; the
+// floating bubbles and movies, which drift over anything, are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -148,6 +150,14 @@ class ShownDialog {
       }
     }
     return picture;
+  }
+
+  // The pictures shown (glyphs apart), placed at the last Draw.
+  std::vector<GSprite*> PictureSprites() const {
+    std::vector<GSprite*> pictures;
+    for (GSprite* sprite : VisibleSprites())
+      if (!IsGlyph(*sprite)) pictures.push_back(sprite);
+    return pictures;
   }
 
   int opened = 0;
@@ -397,6 +407,250 @@ GBaseControl* Named(GDialogData* data, const char* name) {
   for (int i = 0; i < data->GetControlCount(); ++i)
     if (data->GetControl(i)->GetName() == name) return data->GetControl(i);
   return nullptr;
+}
+
+// How far a text's drawn pixels (strokes and outline) must stay from the
+// line of a frame or panel it sits in or beside, and from the picture's
+// edge; the frames' lines are at most kFrameLine pixels wide at the edge of
+// their pictures.
+constexpr int kTextMargin = 4;
+constexpr int kFrameLine = 3;
+// What counts as part of a frame: panels are see-through, their soft shadows
+// more so.
+constexpr int kFrameOpacity = 96;
+
+// Where a picture may hold a text: "deep" inside it, past its line and the
+// margin, or "clear" of it by the margin; in between lies its edge.
+class FrameZones {
+ public:
+  FrameZones(const GSprite& sprite, const GImage& image, int line) {
+    const int pad = kFrameLine + kTextMargin + 1;
+    const int left = sprite.screenRect.left, top = sprite.screenRect.top;
+    area = GRect(left - pad, top - pad, left + image.width - 1 + pad, top + image.height - 1 + pad);
+    w = area.Width();
+    h = area.Height();
+    std::vector<uint8_t> solid(static_cast<size_t>(w) * h, 0);
+    const uint8_t* plane = image.GetPlane();
+    for (int j = 0; j < image.height; ++j)
+      for (int i = 0; i < image.width; ++i) {
+        const int opacity = plane == nullptr ? 255 : 255 - plane[static_cast<size_t>(j) * image.width + i];
+        solid[static_cast<size_t>(j + pad) * w + i + pad] = opacity >= kFrameOpacity ? 1 : 0;
+      }
+    // Deep: solid, and no see-through pixel nearer than line and margin.
+    // Clear: see-through, and no solid pixel within the margin.
+    zone.assign(solid.size(), 0);
+    for (size_t k = 0; k < solid.size(); ++k) zone[k] = solid[k] != 0 ? kDeep : kClear;
+    const auto paint = [&](int ci, int cj, int reach, uint8_t on, uint8_t becomes) {
+      for (int dj = -reach; dj <= reach; ++dj)
+        for (int di = -reach; di <= reach; ++di) {
+          const int i = ci + di, j = cj + dj;
+          if (i < 0 || j < 0 || i >= w || j >= h || di * di + dj * dj > reach * reach) continue;
+          uint8_t& z = zone[static_cast<size_t>(j) * w + i];
+          if (solid[static_cast<size_t>(j) * w + i] == on) z = becomes;
+        }
+    };
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const uint8_t here = solid[static_cast<size_t>(j) * w + i];
+        bool boundary = false;
+        for (int dj = -1; dj <= 1 && !boundary; ++dj)
+          for (int di = -1; di <= 1 && !boundary; ++di) {
+            const int ni = i + di, nj = j + dj;
+            boundary = ni >= 0 && nj >= 0 && ni < w && nj < h && solid[static_cast<size_t>(nj) * w + ni] != here;
+          }
+        if (!boundary) continue;
+        if (here == 0) {
+          paint(i, j, line + kTextMargin, 1, kEdge);
+        } else {
+          paint(i, j, kTextMargin, 0, kEdge);
+        }
+      }
+  }
+
+  // kDeep, kClear or kEdge at a picture position.
+  uint8_t At(int x, int y) const {
+    if (x < area.left || y < area.top || x > area.right || y > area.bottom) return kClear;
+    return zone[static_cast<size_t>(y - area.top) * w + (x - area.left)];
+  }
+  const GRect& Area() const { return area; }
+
+  static constexpr uint8_t kDeep = 1, kClear = 2, kEdge = 3;
+
+ private:
+  GRect area;
+  int w = 0, h = 0;
+  std::vector<uint8_t> zone;
+};
+
+// The pixels of the picture that a text's glyphs draw (strokes and outline).
+std::vector<std::pair<int, int>> TextPixels(SkinCore& core, const std::vector<GSprite*>& glyphs) {
+  std::vector<std::pair<int, int>> pixels;
+  for (const GSprite* glyph : glyphs) {
+    const GImage* image = core.GetBitmapStore()->GetImage(glyph->frame.ToInt());
+    if (image == nullptr || image->GetPlane() == nullptr) continue;
+    for (int j = 0; j < image->height; ++j)
+      for (int i = 0; i < image->width; ++i)
+        if (255 - image->GetPlane()[static_cast<size_t>(j) * image->width + i] >= 128)
+          pixels.emplace_back(glyph->screenRect.left + i, glyph->screenRect.top + j);
+  }
+  return pixels;
+}
+
+// What is wrong with where the control's text stands: every picture of the
+// dialog (backgrounds, panels, buttons, its own button too) holds it deep
+// inside or leaves it clear, and it keeps the margin from the picture's
+// edges. Empty when the text sits well, or when the control shows none.
+std::string TextFrameFault(SkinCore& core, ShownDialog& dialog, GBaseControl* control) {
+  const ShownDialog::Parts parts = dialog.PartsOf(control);
+  dialog.Draw();  // places every sprite's screen rectangle
+  const std::vector<std::pair<int, int>> ink = TextPixels(core, parts.glyphs);
+  if (ink.empty()) return "";
+  std::ostringstream fault;
+  struct {
+    int left, top, right, bottom;
+  } inked{ink.front().first, ink.front().second, ink.front().first, ink.front().second};
+  for (const auto& [x, y] : ink) {
+    inked.left = std::min(inked.left, x);
+    inked.top = std::min(inked.top, y);
+    inked.right = std::max(inked.right, x);
+    inked.bottom = std::max(inked.bottom, y);
+  }
+  const auto where = [&]() {
+    std::ostringstream text;
+    const auto* button = dynamic_cast<GStBmpFontButtonAnimator*>(control->GetAnimator());
+    const GWideString shown = button != nullptr && button->GetCaption() != nullptr
+                                  ? button->GetCaption()->GetText()
+                                  : GetControlText(control);
+    text << control->GetName().Narrow() << " \"" << shown.Narrow() << "\" drawn over x "
+         << inked.left << ".." << inked.right << ", y " << inked.top << ".." << inked.bottom;
+    return text.str();
+  };
+  if (inked.left < kTextMargin || inked.top < kTextMargin || inked.right >= kWidth - kTextMargin ||
+      inked.bottom >= kHeight - kTextMargin)
+    fault << where() << ": nearer than " << kTextMargin << " px to the picture's edge. ";
+  for (GSprite* sprite : dialog.PictureSprites()) {
+    const GImage* image = core.GetBitmapStore()->GetImage(sprite->frame.ToInt());
+    // Neither the veil behind popups nor a floating bubble, which drifts
+    // over anything, is a frame.
+    if (image == nullptr || std::string(image->name) == "BGR_GRAY") continue;
+    if (std::string(image->name).rfind("FLOATB", 0) == 0) continue;
+    if (image->width >= kWidth && image->height >= kHeight) continue;  // a backdrop: the picture's edge counts
+    // A button's body has no line apart from its edge: its caption keeps
+    // the margin from the edge itself.
+    const bool own = std::find(parts.pictures.begin(), parts.pictures.end(), sprite) != parts.pictures.end();
+    const FrameZones zones(*sprite, *image, own ? 0 : kFrameLine);
+    int deep = 0, clear = 0, edge = 0, edgeX = 0, edgeY = 0;
+    for (const auto& [x, y] : ink) {
+      const uint8_t zone = zones.At(x, y);
+      deep += zone == FrameZones::kDeep ? 1 : 0;
+      clear += zone == FrameZones::kClear ? 1 : 0;
+      if (zone == FrameZones::kEdge && edge++ == 0) edgeX = x, edgeY = y;
+    }
+    if (deep == static_cast<int>(ink.size()) || clear == static_cast<int>(ink.size())) continue;
+    const GRect& a = zones.Area();
+    const int pad = kFrameLine + kTextMargin + 1;
+    fault << where() << ": crosses the frame \"" << (image->name[0] != 0 ? image->name : "background")
+          << "\" at x " << a.left + pad << ".."
+          << a.right - pad << ", y " << a.top + pad << ".." << a.bottom - pad << " (";
+    if (edge > 0)
+      fault << edge << " pixels on its line or within " << kTextMargin << " px of it, the first at (" << edgeX
+            << ", " << edgeY << ")";
+    else
+      fault << deep << " pixels inside it, " << clear << " outside";
+    fault << "). ";
+  }
+  return fault.str();
+}
+
+// The texts that the game puts into controls in place of what the dialog
+// says, each shown in turn by the frame check: the keys' dictionary texts,
+// `%d` filled with the score that earns the screensaver, and after each the
+// tail (the widest name a player can take, a count of players).
+struct GameText {
+  const char* control;
+  std::vector<const char*> keys;
+  const char* tail;
+};
+const GameText kGameTexts[] = {
+    {"lblHTPText", {"HTPText1", "HTPText2", "HTPText3", "HTPText4"}, ""},
+    {"Baner1", {"lblBanner11", "lblBanner21"}, ""},
+    {"Baner2", {"lblBanner12", "lblBanner22", "lblBannerCompleted"}, ""},
+    {"lblScreenSaverNote", {"optScreenSaverNote"}, ""},
+    {"lblProfName", {"lblHello"}, "WWWWWWWWWW !"},
+    {"lblOnline", {"lblOnline"}, "12345"},
+};
+
+// The score in levels.xml that earns the screensaver.
+int ScreenSaverScore() {
+  GXmlDataset levels;
+  if (levels.Load((GameDir() / "800x600/Game/levels.xml").string().c_str(), 219) == 0) return 0;
+  GDataset* root = levels.Child("Levels");
+  GDataset* score = root != nullptr ? root->Child("OpenScreenSaverScore") : nullptr;
+  return score != nullptr ? score->GetAttributeInt("Value", 0) : 0;
+}
+
+// The texts to try in the control: those the game puts there, or the one
+// the dialog gives it.
+std::vector<GWideString> TextsFor(SkinCore& core, GBaseControl* control) {
+  for (const GameText& game : kGameTexts) {
+    if (!(control->GetName() == game.control)) continue;
+    std::vector<GWideString> texts;
+    for (const char* key : game.keys) {
+      std::string text = core.GetDictionary()->Lookup(key).Narrow();
+      for (size_t at; (at = text.find("%d")) != std::string::npos;)
+        text.replace(at, 2, std::to_string(ScreenSaverScore()));
+      texts.emplace_back((text + game.tail).c_str());
+    }
+    return texts;
+  }
+  return {};
+}
+
+TEST_P(DialogTextsTest, EveryTextSitsInsideItsFrameOrClearOfIt) {
+  SkinCore core(GetParam());
+  int texts = 0;
+  ForEachControl(core, GetParam(), [&](ShownDialog& dialog, GBaseControl* control) {
+    if (control->GetName() == "pbIndicator") return;
+    std::vector<GWideString> shown = TextsFor(core, control);
+    if (shown.empty()) shown.push_back(GetControlText(control));
+    for (const GWideString& text : shown) {
+      if (!(text == GetControlText(control))) SetControlText(control, text);
+      if (dialog.PartsOf(control).glyphs.empty()) continue;
+      ++texts;
+      const std::string fault = TextFrameFault(core, dialog, control);
+      EXPECT_TRUE(fault.empty()) << fault;
+    }
+  });
+  EXPECT_GT(texts, 60) << "the dialogs show texts";
+}
+
+// The check itself: the popups' texts fit, and the same text made too wide
+// for its popup, on one line or two, is caught.
+TEST_P(DialogTextsTest, TheFrameCheckCatchesATextTooWideForItsPopup) {
+  SkinCore core(GetParam());
+  const struct {
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {"Too bad.", true},
+      {"Too bad.\\nTry again!", true},
+      {"The bubbles reached the very bottom now.", false},
+      {"Oh!\\nTHE BUBBLES HAVE REACHED THE BOTTOM!", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ShownDialog dialog(core, "level_failed.xml");
+    ASSERT_EQ(dialog.opened, 1);
+    GBaseControl* note = Named(dialog.Data(), "lblNote");
+    ASSERT_NE(note, nullptr);
+    SetControlText(note, c.text);
+    const std::string fault = TextFrameFault(core, dialog, note);
+    if (c.fits) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find("crosses the frame"), std::string::npos) << fault;
+    }
+  }
 }
 
 // The game screens' gun: the bubble being aimed sits in the ring of the gun's
