@@ -53,7 +53,8 @@ if [ "$BENCH_SOUND" = 1 ]; then
   mkdir -p "$work/pulse"
   (export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" PULSE_RUNTIME_PATH="$work/pulse/run"
    exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-level=error \
-     -L "module-null-sink sink_name=bench" -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native") &
+     -L "module-null-sink sink_name=bench" -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+     2>"$work/pulse/log") &
   pulse_pid=$!
   for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
   [ -S "$work/pulse/native" ] || { echo "the PulseAudio server did not start"; exit 1; }
@@ -181,7 +182,10 @@ printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms
 printf 'peak resident memory: %s (goal 40 MB)\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 [ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
 if [ "$sound" = 1 ]; then
-  session_cleanup
+  # The game's music would drown the clicks.
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
   delay="$GAME/../bench/bench_sound_delay"
   if [ -x "$delay" ]; then
     "$delay" 40 | sed 's/^/sound output alone: /' || fail "the effects were not heard"
