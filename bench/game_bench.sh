@@ -8,7 +8,15 @@
 #     pointer rests on one of its buttons;
 #   - the peak resident memory.
 # Processor time is the game's own (/proc/<pid>/stat utime + stime), all
-# threads; the X server's is not counted.
+# threads; the X server's is not counted. Beside it come the game's wakeups
+# a second (voluntary context switches of all its threads), and of its sound
+# thread alone.
+# Every figure is taken twice: silent (SDL's dummy sound driver, music and
+# effects off), then with sound: music and effects on, played through a
+# PulseAudio server of the bench's own whose only sink is a null sink; that
+# run ends with the delay from an effect's Play to its first sound in the
+# sink (build-rel/bench/bench_sound_delay). BENCH_SOUND=0 or 1 takes only
+# one of the two.
 # With BENCH_PERF=<folder>, perf records the idle menu and the busy game
 # there (menu.data, game.data; the recording costs processor time too).
 # With BENCH_FULL_SCREEN=1 the game runs full screen, its picture scaled to
@@ -19,23 +27,52 @@
 # Build a release folder first (scripts/build build-rel -DCMAKE_BUILD_TYPE=Release).
 # Usage: bench/game_bench.sh [game folder, default build-rel/game] [seconds of each measurement, default 10]
 set -uo pipefail
+if [ -z "${BENCH_SOUND:-}" ]; then
+  echo "== silent"
+  BENCH_SOUND=0 "$0" "$@"
+  silent=$?
+  echo "== with sound"
+  BENCH_SOUND=1 "$0" "$@"
+  sound=$?
+  [ "$silent" = 0 ] && exit "$sound"
+  exit "$silent"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/app/game_session.sh"
 seconds=${2:-10}
 export QUORVEL_RANDOM_SEED=${BENCH_SEED:-1}
 work=$(mktemp -d)
 session_begin "${1:-$root/build-rel/game}" "$work"
-trap 'session_cleanup; rm -rf "$work"' EXIT
+pulse_pid=
+trap 'session_cleanup; [ -n "$pulse_pid" ] && kill "$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
+sound=0
+if [ "$BENCH_SOUND" = 1 ]; then
+  command -v pulseaudio >/dev/null || { echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"; exit 77; }
+  # A server of the bench's own, its files in the work folder, so that it
+  # meets no other.
+  mkdir -p "$work/pulse"
+  (export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" PULSE_RUNTIME_PATH="$work/pulse/run"
+   exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-level=error \
+     -L "module-null-sink sink_name=bench" -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+     2>"$work/pulse/log") &
+  pulse_pid=$!
+  for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+  [ -S "$work/pulse/native" ] || { echo "the PulseAudio server did not start"; exit 1; }
+  export PULSE_SERVER="unix:$work/pulse/native"
+  GAME_WRAP="SDL_AUDIODRIVER=pulseaudio"
+  sound=1
+fi
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
-# A player who has played, windowed (or full screen) and silent: the
-# preloader leads straight to the main menu, and Solo straight to a game.
+# A player who has played, windowed (or full screen), silent or with music
+# and effects: the preloader leads straight to the main menu, and Solo
+# straight to a game.
 profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
 mkdir -p "$profiles"
 full=${BENCH_FULL_SCREEN:-0}
 # Full screen needs a window manager to fill the screen (as on a desktop).
 [ "$full" = 1 ] && start_window_manager
-echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='0' iSound='0' iFullScreen='$full'/></UserProfiles>" \
+echo "<UserProfiles Default='Bench'><Profile iProfileName='Bench' iSoloLevel='-1' iMusic='$sound' iSound='$sound' iFullScreen='$full'/></UserProfiles>" \
   > "$WORK/profiles.plain"
 "$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || { echo "cannot write the profiles file"; exit 1; }
 
@@ -44,8 +81,26 @@ ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 # Processor time in ms between two tick counts.
 cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
+# Voluntary context switches so far: of all the game's threads, and of its
+# sound thread (ours to a sound server, or SDL's).
+wakeups() {
+  local all=0 audio=0 task n
+  for task in /proc/"$pid"/task/*; do
+    n=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)
+    [ -n "$n" ] || continue
+    all=$((all + n))
+    case $(cat "$task/comm" 2>/dev/null) in SoundServer | SDLAudio*) audio=$((audio + n)) ;; esac
+  done
+  echo "$all $audio"
+}
+# "N wakeups a second (sound thread M)" between two wakeups counts over ms.
+wakeups_rate() {
+  local -a a=($1) b=($2)
+  printf '%.0f wakeups a second (sound thread %.0f)' "$(echo "(${b[0]} - ${a[0]}) * 1000 / $3" | bc -l)" \
+    "$(echo "(${b[1]} - ${a[1]}) * 1000 / $3" | bc -l)"
+}
 
-echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full"
+echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full, sound: $sound"
 begin=$(now_ms)
 FIND_POLL=0.01 game_start || session_end
 window=$(now_ms)
@@ -78,23 +133,25 @@ printf 'start to window: %.2f s; start to main menu: %.2f s (goal 0.8 s; shown a
   "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
 
 # The idle menu, the pointer on nothing.
-t0=$(ticks) s0=$(now_ms)
+t0=$(ticks) s0=$(now_ms) w0=$(wakeups)
 if [ -n "${BENCH_PERF:-}" ]; then
   perf record -q -g -p "$pid" -o "$BENCH_PERF/menu.data" -- sleep "$seconds" 2>/dev/null
 else
   sleep "$seconds"
 fi
-t1=$(ticks) s1=$(now_ms)
-printf 'idle main menu: %.1f %% of one core (goal 1.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+t1=$(ticks) s1=$(now_ms) w1=$(wakeups)
+printf 'idle main menu: %.1f %% of one core (goal 1.0 %% silent); %s\n' \
+  "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)" "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
 
 # The same menu with the pointer resting on a button (it glows), then away
 # again before Solo is clicked.
 hover $(menu_button solo)
 sleep 1
-t0=$(ticks) s0=$(now_ms)
+t0=$(ticks) s0=$(now_ms) w0=$(wakeups)
 sleep "$seconds"
-t1=$(ticks) s1=$(now_ms)
-printf 'hovered button: %.1f %% of one core (goal 2.0 %%)\n' "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)"
+t1=$(ticks) s1=$(now_ms) w1=$(wakeups)
+printf 'hovered button: %.1f %% of one core (goal 2.0 %% silent); %s\n' \
+  "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)" "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
 hover 780 590
 
 # A solo game; a first level opens the how-to-play demonstration over it,
@@ -106,21 +163,34 @@ click 540 543
 in_menu changed game solo
 # Shots across the field, one after another, as fast as xdotool sends them.
 [ -n "${BENCH_PERF:-}" ] && { perf record -q -g -p "$pid" -o "$BENCH_PERF/game.data" 2>/dev/null & recorder=$!; }
-t0=$(ticks) s0=$(now_ms) shots=0
+t0=$(ticks) s0=$(now_ms) w0=$(wakeups) shots=0
 while [ $(( $(now_ms) - s0 )) -lt $((seconds * 1000)) ]; do
   for x in 230 300 370 440 510 580; do
     click "$x" 150
     shots=$((shots + 1))
   done
 done
-t1=$(ticks) s1=$(now_ms)
+t1=$(ticks) s1=$(now_ms) w1=$(wakeups)
 [ -n "${BENCH_PERF:-}" ] && { kill -INT "$recorder"; wait "$recorder"; }
 shot "$WORK/now.rgb" && keep busy-end
 # The shots were the game's: the score beside the field changed.
 [ "$(differ "$WORK/step-game.rgb" "$WORK/step-busy-end.rgb" 180x300+0+300)" != 0 ] || fail "the shots did not score"
 frame_ms=$(echo "$(cpu_ms "$t0" "$t1") * 30 / ($s1 - $s0)" | bc -l)
-printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%; goal 0.5 ms)\n' \
-  "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)"
+printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%; goal 0.5 ms silent); %s\n' \
+  "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)" \
+  "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
 printf 'peak resident memory: %s (goal 40 MB)\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 [ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
+if [ "$sound" = 1 ]; then
+  # The game's music would drown the clicks.
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+  delay="$GAME/../bench/bench_sound_delay"
+  if [ -x "$delay" ]; then
+    "$delay" 40 | sed 's/^/sound output alone: /' || fail "the effects were not heard"
+  else
+    echo "no $delay: build it for the effect delay"
+  fi
+fi
 session_end

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 // The reference library's header needs the stdio types declared first.
 #include <jpeglib.h>
@@ -110,30 +111,79 @@ jpeg_reference::Picture PhotoLike(int width, int height, int components) {
   return picture;
 }
 
+// The scene with the fine detail of a camera's photograph: texture of one
+// to two pixels everywhere (leaves, grain, fabric) and sensor noise in each
+// channel, which keep the coded data dense (2 bits a pixel at quality 75
+// and 5-6 at 95, against 1 and 4 for the plain scene).
+jpeg_reference::Picture CameraLike(int width, int height) {
+  jpeg_reference::Picture picture = PhotoLike(width, height, 3);
+  uint32_t noise = 777;
+  size_t i = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double fine = 34 * ValueNoise(x / 1.6, y / 1.6, 41) + 14 * ValueNoise(x / 3.3, y / 3.3, 43);
+      for (int c = 0; c < 3; ++c, ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double grain = static_cast<int>((noise >> 10) & 15) - 7.5;
+        picture.samples[i] = static_cast<uint8_t>(std::clamp(picture.samples[i] + fine + grain, 0.0, 255.0));
+      }
+    }
+  }
+  return picture;
+}
+
 struct Case {
   const char* name;
   int width, height, components;
   int lumaH, lumaV;
   int quality;
   int restartInterval;  // in MCUs; -1 one MCU row
+  // Each decode makes its decoder, as the game's loaders do (one per
+  // picture); else one decoder serves every decode.
+  bool decoderPerPicture;
+  // CameraLike's picture, else PhotoLike's.
+  bool camera = false;
 };
 
 // One picture a line.
 // clang-format off
 const Case kCases[] = {
-    {"h2v2_800x600", 800, 600, 3, 2, 2, 85, 0},
-    {"h1v1_800x600", 800, 600, 3, 1, 1, 85, 0},
-    {"h2v1_800x600", 800, 600, 3, 2, 1, 85, 0},
-    {"h1v2_800x600", 800, 600, 3, 1, 2, 85, 0},
-    {"grey_800x600", 800, 600, 1, 1, 1, 85, 0},
-    {"h2v1_1920x1080", 1920, 1080, 3, 2, 1, 85, 0},
-    {"h2v2_4000x3000", 4000, 3000, 3, 2, 2, 85, 0},
-    {"h2v2_800x600_q100", 800, 600, 3, 2, 2, 100, 0},
-    {"h2v2_800x600_rst_mcu", 800, 600, 3, 2, 2, 85, 1},
-    {"h2v2_800x600_rst_row", 800, 600, 3, 2, 2, 85, -1},
-    {"h2v2_110x110_avatar", 110, 110, 3, 2, 2, 85, 0},
+    {"h2v2_800x600", 800, 600, 3, 2, 2, 85, 0, false},
+    {"h1v1_800x600", 800, 600, 3, 1, 1, 85, 0, false},
+    {"h2v1_800x600", 800, 600, 3, 2, 1, 85, 0, false},
+    {"h1v2_800x600", 800, 600, 3, 1, 2, 85, 0, false},
+    {"grey_800x600", 800, 600, 1, 1, 1, 85, 0, false},
+    {"h2v1_1920x1080", 1920, 1080, 3, 2, 1, 85, 0, false},
+    {"h2v2_4000x3000", 4000, 3000, 3, 2, 2, 85, 0, false},
+    {"h2v2_800x600_q100", 800, 600, 3, 2, 2, 100, 0, false},
+    {"h2v2_800x600_rst_mcu", 800, 600, 3, 2, 2, 85, 1, false},
+    {"h2v2_800x600_rst_row", 800, 600, 3, 2, 2, 85, -1, false},
+    {"h2v2_110x110_avatar", 110, 110, 3, 2, 2, 85, 0, false},
+    // A decoder per picture, 4:2:2 and 4:2:0, on pictures as a camera
+    // takes them, at the qualities cameras and image sites use.
+    {"new_h2v1_800x600", 800, 600, 3, 2, 1, 85, 0, true, true},
+    {"new_h2v2_800x600", 800, 600, 3, 2, 2, 85, 0, true, true},
+    {"new_h2v1_1920x1080_q75", 1920, 1080, 3, 2, 1, 75, 0, true, true},
+    {"new_h2v1_1920x1080_q95", 1920, 1080, 3, 2, 1, 95, 0, true, true},
+    {"new_h2v2_1920x1080_q75", 1920, 1080, 3, 2, 2, 75, 0, true, true},
+    {"new_h2v2_1920x1080_q95", 1920, 1080, 3, 2, 2, 95, 0, true, true},
+    {"new_h2v1_4000x3000_q75", 4000, 3000, 3, 2, 1, 75, 0, true, true},
+    {"new_h2v1_4000x3000_q95", 4000, 3000, 3, 2, 1, 95, 0, true, true},
+    {"new_h2v2_4000x3000_q75", 4000, 3000, 3, 2, 2, 75, 0, true, true},
+    {"new_h2v2_4000x3000_q95", 4000, 3000, 3, 2, 2, 95, 0, true, true},
+    {"new_h2v1_4000x3000_rst", 4000, 3000, 3, 2, 1, 85, -1, true, true},
+    // The plain scene with a decoder per picture, beside its reused one.
+    {"new_h2v2_1920x1080_plain", 1920, 1080, 3, 2, 2, 75, 0, true, false},
 };
 // clang-format on
+
+// The picture of a case, made once for every case of that size and kind.
+const jpeg_reference::Picture& Scene(const Case& c) {
+  static std::map<std::tuple<int, int, int, bool>, jpeg_reference::Picture> scenes;
+  auto [at, made] = scenes.try_emplace({c.width, c.height, c.components, c.camera});
+  if (made) at->second = c.camera ? CameraLike(c.width, c.height) : PhotoLike(c.width, c.height, c.components);
+  return at->second;
+}
 
 const std::vector<uint8_t>& Encoded(int index) {
   static std::map<int, std::vector<uint8_t>> pictures;
@@ -146,7 +196,7 @@ const std::vector<uint8_t>& Encoded(int index) {
     options.lumaV = c.lumaV;
     options.restartInterval =
         c.restartInterval >= 0 ? c.restartInterval : (c.width + 8 * c.lumaH - 1) / (8 * c.lumaH);
-    jpeg = jpeg_reference::Encode(PhotoLike(c.width, c.height, c.components), options);
+    jpeg = jpeg_reference::Encode(Scene(c), options);
   }
   return jpeg;
 }
@@ -254,7 +304,12 @@ void Compare(benchmark::State& state) {
   }
   const int batch = std::max(1, 1000000 / (c.width * c.height));
   auto ours = [&] {
-    DecodeOurs(decoder, jpeg, pixels);
+    if (c.decoderPerPicture) {
+      GJpegDecoderHolder own;
+      DecodeOurs(own, jpeg, pixels);
+    } else {
+      DecodeOurs(decoder, jpeg, pixels);
+    }
     benchmark::DoNotOptimize(pixels.data());
   };
   auto theirs = [&] {
@@ -305,10 +360,10 @@ BENCHMARK(Compare)->Apply(Pictures)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\n%-22s %5s %9s %9s  %s\n", "picture", "bpp", "ours ms", "ref ms",
+  std::printf("\n%-24s %5s %9s %9s  %s\n", "picture", "bpp", "ours ms", "ref ms",
               "ours / reference CPU time: median [quartiles] over turns");
   for (const auto& [index, r] : Results())
-    std::printf("%-22s %5.2f %9.3f %9.3f  %.3f [%.3f-%.3f] n=%zu\n", kCases[index].name, r.bitsPerPixel,
+    std::printf("%-24s %5.2f %9.3f %9.3f  %.3f [%.3f-%.3f] n=%zu\n", kCases[index].name, r.bitsPerPixel,
                 r.oursMs, r.referenceMs, r.ratio, r.low, r.high, r.turns);
   benchmark::Shutdown();
   return 0;

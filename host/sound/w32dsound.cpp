@@ -1,9 +1,12 @@
 #include "host/sound/w32dsound.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -103,6 +106,14 @@ struct Mixer {
   // opens it again when a buffer starts; a buffer's play cursor stands still
   // meanwhile, so its first sound is not lost.
   std::atomic<SDL_AudioDeviceID> output{0};
+  // The sound server's stream while `output` is kServerOutput; only the
+  // keeper (or the last device's close, once the keeper is gone) touches it.
+  std::unique_ptr<class ServerOutput> server;
+  // Where the output goes, chosen at the first opening and kept until the
+  // last device goes: a server that went away is waited for, not replaced
+  // by SDL's drivers (which would reach for the same server or its device).
+  enum class Backend { kUndecided, kServer, kSdl } backend = Backend::kUndecided;
+  bool sdl_audio = false;  // SDL's audio subsystem is up
   std::thread keeper;
   // Guards what wakes the keeper; held with none of the others.
   std::mutex keeper_mutex;
@@ -237,10 +248,9 @@ bool PlayInto(Mixer& mixer, int16_t* out, size_t frames) {
   return played;
 }
 
-void AudioCallback(void*, Uint8* stream, int length) {
-  Mixer& mixer = TheMixer();
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  const size_t samples = static_cast<size_t>(length) / 2;
+// Fills `samples` samples of the output, for whatever plays it: SDL's
+// callback or the sound server's stream.
+void Feed(Mixer& mixer, int16_t* out, size_t samples) {
   if (g_vanished != 0) {
     // A vanished device, up to its closing: it is not called back, or it
     // plays into nothing.
@@ -248,7 +258,7 @@ void AudioCallback(void*, Uint8* stream, int length) {
       ++mixer.callbacks;
       PlayInto(mixer, out, samples / kOutputChannels);
     }
-    std::memset(stream, 0, static_cast<size_t>(length));
+    std::memset(out, 0, samples * sizeof(int16_t));
     return;
   }
   ++mixer.callbacks;
@@ -256,8 +266,176 @@ void AudioCallback(void*, Uint8* stream, int length) {
   if (g_recording) Record(mixer, out, samples);
 }
 
-// Opens the SDL device and starts it; false when there is none.
+void AudioCallback(void*, Uint8* stream, int length) {
+  Feed(TheMixer(), reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 2);
+}
+
+// The stream's samples go to the server inline, in the messages that carry
+// them: from shared memory the server sends a message back for every block
+// it has played, which doubles the stream thread's wakeups. libpulse reads
+// this when a connection is made; it is set while the program loads, before
+// any other thread could read the environment.
+[[maybe_unused]] const bool kInlineSamples = [] { return setenv("PULSE_MEMPOOL_DISABLE", "1", 0) == 0; }();
+
+// `output` while the sound server's stream plays; SDL numbers its devices
+// from 1 up.
+constexpr SDL_AudioDeviceID kServerOutput = 0x7fffffff;
+
+// A stream straight to a PulseAudio server (PipeWire's stands in for one),
+// in SDL's place: SDL 2.26 leaves the size of the server's requests to the
+// server, a quarter of its buffer, and so wakes 200-300 times a second. This
+// stream asks for pieces of kServerRequest with kServerLatency queued in
+// all, so its thread wakes about 45 times a second, and a sound that starts
+// is heard within kServerLatency (plus the sink's own latency): it waits
+// for the next request, then plays after what is queued.
+class ServerOutput {
+ public:
+  static constexpr pa_usec_t kServerLatency = 40000;
+  static constexpr pa_usec_t kServerRequest = 23000;
+
+  // A stream that plays, or null when no server answers.
+  static std::unique_ptr<ServerOutput> Open(Mixer& mixer) {
+    std::unique_ptr<ServerOutput> output(new ServerOutput(mixer));
+    if (!output->Connect()) return nullptr;
+    output->thread_ = std::thread([raw = output.get()] { raw->Run(); });
+    return output;
+  }
+
+  ~ServerOutput() {
+    if (thread_.joinable()) {
+      quit_ = true;
+      pa_mainloop_wakeup(loop_);
+      thread_.join();
+    }
+    if (stream_ != nullptr) {
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+    if (context_ != nullptr) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    if (loop_ != nullptr) pa_mainloop_free(loop_);
+  }
+
+  // The server went away or dropped the stream.
+  bool Failed() const { return failed_; }
+
+ private:
+  explicit ServerOutput(Mixer& mixer) : mixer_(mixer) {}
+
+  // Runs the loop until `ready` or a failure, for at most two seconds: a
+  // server that does not answer must not hold the game up.
+  template <typename Ready>
+  bool Await(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!failed_) {
+      if (ready()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (pa_mainloop_prepare(loop_, 100000) < 0 || pa_mainloop_poll(loop_) < 0 ||
+          pa_mainloop_dispatch(loop_) < 0)
+        return false;
+    }
+    return false;
+  }
+
+  bool Connect() {
+    // Only where SDL would use the server itself: tests and players who
+    // chose another driver keep it.
+    const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+    if (driver != nullptr && *driver != 0 && SDL_strcasecmp(driver, "pulseaudio") != 0) return false;
+    loop_ = pa_mainloop_new();
+    if (loop_ == nullptr) return false;
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), program_invocation_short_name);
+    if (context_ == nullptr) return false;
+    pa_context_set_state_callback(context_, &ServerOutput::OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        !Await([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }))
+      return false;
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, kOutputRate, kOutputChannels};
+    stream_ = pa_stream_new(context_, "Sound", &spec, nullptr);
+    if (stream_ == nullptr) return false;
+    pa_stream_set_state_callback(stream_, &ServerOutput::OnStreamState, this);
+    pa_stream_set_write_callback(stream_, &ServerOutput::OnWrite, this);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerLatency, &spec));
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kServerRequest, &spec));
+    attr.fragsize = static_cast<uint32_t>(-1);
+    return pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
+           Await([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; });
+  }
+
+  void Run() {
+    pthread_setname_np(pthread_self(), "SoundServer");
+    while (!quit_)
+      if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) break;
+  }
+
+  static void OnContextState(pa_context* context, void* self) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) static_cast<ServerOutput*>(self)->failed_ = true;
+  }
+  static void OnStreamState(pa_stream* stream, void* self) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) static_cast<ServerOutput*>(self)->failed_ = true;
+  }
+  // The server asks for `bytes` more: mixed straight into its memory.
+  static void OnWrite(pa_stream* stream, size_t bytes, void* self) {
+    auto* output = static_cast<ServerOutput*>(self);
+    constexpr size_t kFrameBytes = kOutputChannels * sizeof(int16_t);
+    while (bytes >= kFrameBytes) {
+      void* data = nullptr;
+      size_t size = bytes;
+      if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) {
+        output->failed_ = true;
+        return;
+      }
+      size = std::min(size, bytes) / kFrameBytes * kFrameBytes;
+      if (size == 0) {
+        pa_stream_cancel_write(stream);
+        return;
+      }
+      Feed(output->mixer_, static_cast<int16_t*>(data), size / sizeof(int16_t));
+      if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        output->failed_ = true;
+        return;
+      }
+      bytes -= size;
+    }
+  }
+
+  Mixer& mixer_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> failed_{false};
+};
+
+// Opens the output and starts it: the sound server's stream where there is
+// a server, else SDL's device; false when there is none.
 bool OpenDevice(Mixer& mixer) {
+  if (g_fail_open) {
+    ++g_refused_opens;
+    return false;
+  }
+  if (mixer.backend != Mixer::Backend::kSdl) {
+    if ((mixer.server = ServerOutput::Open(mixer))) {
+      mixer.backend = Mixer::Backend::kServer;
+      mixer.output = kServerOutput;
+      return true;
+    }
+    if (mixer.backend == Mixer::Backend::kServer) return false;
+  }
+  if (!mixer.sdl_audio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    mixer.sdl_audio = true;
+    mixer.backend = Mixer::Backend::kSdl;
+  }
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_S16SYS;
@@ -265,10 +443,6 @@ bool OpenDevice(Mixer& mixer) {
   want.samples = kCallbackFrames;
   want.callback = AudioCallback;
   SDL_AudioSpec have{};
-  if (g_fail_open) {
-    ++g_refused_opens;
-    return false;
-  }
   // No changes allowed: SDL converts to whatever the hardware takes.
   const SDL_AudioDeviceID output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (output == 0) return false;
@@ -280,7 +454,10 @@ bool OpenDevice(Mixer& mixer) {
 void CloseDevice(Mixer& mixer) {
   const SDL_AudioDeviceID output = mixer.output.exchange(0);
   if (output == 0) return;
-  SDL_CloseAudioDevice(output);
+  if (output == kServerOutput)
+    mixer.server.reset();
+  else
+    SDL_CloseAudioDevice(output);
   // SDL hands the number out again.
   SDL_AudioDeviceID vanished = output;
   g_vanished.compare_exchange_strong(vanished, 0);
@@ -301,7 +478,7 @@ class VanishWatch {
     const SDL_AudioDeviceID output = mixer.output;
     if (output == 0) return false;
     if ((output == g_vanished && !g_vanished_silently) ||
-        SDL_GetAudioDeviceStatus(output) == SDL_AUDIO_STOPPED)
+        (output == kServerOutput ? mixer.server->Failed() : SDL_GetAudioDeviceStatus(output) == SDL_AUDIO_STOPPED))
       return true;
     if (mixer.callbacks == callbacks_) return Clock::now() - since_ >= kCallbackStall;
     Opened(mixer);
@@ -406,9 +583,10 @@ void WantSound() {
 // Opens the output for the first device; the caller holds the output mutex.
 bool OpenOutput(Mixer& mixer) {
   if (g_manual) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (!OpenDevice(mixer)) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (mixer.sdl_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer.sdl_audio = false;
+    mixer.backend = Mixer::Backend::kUndecided;
     return false;
   }
   mixer.keeper_stop = false;
@@ -429,7 +607,9 @@ void CloseOutput(Mixer& mixer) {
       mixer.keeper_wake.notify_one();
       mixer.keeper.join();
       CloseDevice(mixer);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      if (mixer.sdl_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      mixer.sdl_audio = false;
+      mixer.backend = Mixer::Backend::kUndecided;
     }
   }
   std::lock_guard<std::mutex> lock(mixer.mutex);

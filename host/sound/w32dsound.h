@@ -8,8 +8,10 @@
 // cursor passes them. A buffer that plays once stops at its end and goes back
 // to its start, so playing it again plays it whole.
 //
-// The output is an SDL audio device, closed while nothing plays and opened
-// again when a buffer starts. When the open device vanishes and while none
+// The output is a stream to the PulseAudio (or PipeWire) server where one
+// answers and SDL's audio driver is left to choose or is "pulseaudio", else
+// an SDL audio device; either is closed while nothing plays and opened again
+// when a buffer starts. A sound that starts is heard within about 40 ms. When the open device vanishes and while none
 // can be opened again (the sound server went away, the device was
 // unplugged), buffers play on unheard, in time, and the device is tried
 // again every few seconds. Tests use a manual
