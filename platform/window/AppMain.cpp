@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/window/EndRequest.h"
 #include "host/window/w32entry.h"
 #include "platform/window/GAppWindow.h"
 #include "platform/files/PlatformUtils.h"
@@ -18,7 +19,7 @@ int AppMain() {
     window->OnBeforeShow();
     window->ShowFirstFrame();
     window->RunMainLoop();
-  } else {
+  } else if (!host::EndRequested()) {
     AlertBox("Cannot initialize the application! Please reinstall.");
     result = 1;
   }
