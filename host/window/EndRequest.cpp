@@ -131,6 +131,11 @@ void RequestEnd(int signal) {
   WakeInputWait();
 }
 
+void EndProcessNow(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
 void ResetEndRequest() {
   g_end_requested = false;
   g_end_signal = 0;

@@ -20,6 +20,11 @@ bool EndRequested();
 // The signal that asked for the end, 0 when none did.
 int EndSignal();
 
+// Ends the process at once with `code`, stdio flushed, no exit handlers run:
+// for a start-up that an end request stopped, which has nothing to save and
+// need not take down what it loaded.
+[[noreturn]] void EndProcessNow(int code);
+
 // Asks for the end as the handler does (safe from a signal handler).
 void RequestEnd(int signal);
 // Forgets the request (the tests' reset).

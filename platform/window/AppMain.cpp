@@ -19,7 +19,10 @@ int AppMain() {
     window->OnBeforeShow();
     window->ShowFirstFrame();
     window->RunMainLoop();
-  } else if (!host::EndRequested()) {
+  } else if (host::EndRequested()) {
+    // Asked to end while starting: nothing of the player's changed yet.
+    host::EndProcessNow(0);
+  } else {
     AlertBox("Cannot initialize the application! Please reinstall.");
     result = 1;
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGINT and SIGHUP end the real programs within a second, with exit
-# code 0, in the state STATE, once for each signal, and leave no process of
+# SIGTERM, SIGINT and SIGHUP end the real programs within a second, with the
+# exit code of their own end (0), in the state STATE, once for each signal, and leave no process of
 # theirs behind (a message box's, zenity's). They end as the menu's Quit
 # does: the player made on the first run is greeted by the next, and a solo
 # game ended by a signal is what "Continue" brings back.
@@ -48,7 +48,7 @@ catches_signals() {
 }
 
 # Sends signal SIG and sees every process of the program's family end within
-# a second, the program with exit code 0 (in <work>/exit-TAG).
+# a second, the program with exit code END_CODE (default 0).
 ends_by() {
   local sig=$1 tag=$2 sent waited members
   members=$(family)
@@ -58,8 +58,11 @@ ends_by() {
   waited=$(( ($(date +%s%N) - sent) / 1000000 ))
   echo "$tag: ended $waited ms after SIG$sig"
   [ "$waited" -le 1000 ] || fail "$tag: SIG$sig ended the program after $waited ms"
-  wait_end "$tag"
-  local member
+  if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
+  wait "$pid"
+  local code=$? member
+  pid=
+  [ "$code" = "${END_CODE:-0}" ] || fail "$tag: exit code $code, not ${END_CODE:-0}"
   for member in $members; do
     kill -0 "$member" 2>/dev/null && { fail "$tag: process $member ($(cat /proc/$member/comm)) outlived the program"; kill -KILL "$member"; }
   done
@@ -120,7 +123,7 @@ case $state in
     # No sound device: the box comes before the window.
     for sig in TERM INT HUP; do
       EXTRA_ENV=SDL_AUDIODRIVER=no-such-device start_game "$state-$sig"
-      box=$(await_titled Alert) || { fail "$sig: no box about the sound"; continue; }
+      box=$(await_titled "Viv Eruvez") || { fail "$sig: no box about the sound"; continue; }
       alert_drawn "$box" "$state-$sig"
       ends_by "$sig" "$state-$sig"
     done
@@ -250,7 +253,9 @@ case $state in
           WINDOW_TITLE=Pellumar find_window || { fail "$tag: no saver window"; continue; }
           saver_scene_drawn
         fi
-        ends_by "$sig" "$tag"
+        # A game folder without its pictures ends the saver with 255 once
+        # its box has closed, however it closed.
+        END_CODE=$([ "$state" = saver-box ] && echo 255 || echo 0) ends_by "$sig" "$tag"
       done
     done
     ;;
