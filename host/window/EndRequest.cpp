@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -97,14 +98,21 @@ void WatchDialog(pid_t child, int done) {
   }
 }
 
+// Made before the handler or a watch may need it, never by the handler.
+void MakeEndPipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_end_read = fds[0];
+    g_end_write = fds[1];
+  });
+}
+
 }  // namespace
 
 void CatchEndSignals() {
-  int fds[2];
-  if (g_end_read.load() < 0 && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_end_read = fds[0];
-    g_end_write = fds[1];
-  }
+  MakeEndPipe();
   // The wake of the input wait is made now: the handler must not be the
   // first to ask for it.
   WakeInputWait();
@@ -151,6 +159,7 @@ struct DialogProcessWatch::Watcher {
 };
 
 DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
+  MakeEndPipe();
   watcher_->done = ::eventfd(0, EFD_CLOEXEC);
   if (watcher_->done < 0) return;
   try {
