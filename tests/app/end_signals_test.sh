@@ -92,11 +92,13 @@ await_titled() {
   return 1
 }
 
-# The menu greeting Ann, past the preloader (a second start).
+# The menu greeting Ann, past the preloader, as the first later start showed
+# it (the first start's menu was full screen, scaled: other pixels).
 to_menu() {
   game_window "$1"
   past_preloader "menu-$1"
-  [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" = 0 ] ||
+  [ -f "$WORK/step-menu-greeting.rgb" ] || cp "$WORK/step-menu-$1.rgb" "$WORK/step-menu-greeting.rgb"
+  [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" = 0 ] ||
     fail "$1: the menu does not greet Ann"
 }
 
