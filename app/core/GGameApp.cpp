@@ -22,6 +22,7 @@
 #include "gui/dialog/GDialogStack.h"
 #include "gui/command/GStdCommandFactory.h"
 #include "host/system/w32time.h"
+#include "host/window/EndRequest.h"
 #include "platform/core/CpuSpeed.h"
 #include "platform/files/DamagedFile.h"
 #include "platform/files/DataFolder.h"
@@ -100,6 +101,9 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   bool ready = false;
   const int result = StartCore(mainWindow, ready);
   if (!ready) return result;
+  // Asked to end while loading (a desktop's logout): the start-up stops at
+  // the next step, nothing of the player's having changed yet.
+  auto ending = [] { return host::EndRequested(); };
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:
       log->Error(
@@ -114,22 +118,28 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   }
   SetSkinFolder(profiles.iCurrSkin + 1);
   LoadFonts();
+  if (ending()) return 0;
   MakeGreyBackground(0);
   const int online = StartOnlinePlay();
   LoadFieldConfigs();
+  if (ending()) return 0;
   // Before the skin's dialogs, which ask for the verdict.
   EstimateProcessor();
+  if (ending()) return 0;
   if (profiles.GetDefaultName().IsEmpty()) {
     ChangeSkin(0, 1);
   } else {
     profiles.LoadCurrentProfile();
     ApplyProfileSkin();
   }
+  if (ending()) return 0;
   RunCommand("cmLoadDictionary", "");
   particleBitmapsLoaded = 0;
   StartSound();
+  if (ending()) return 0;
   RunCommand("cmUpdateSound", "");
   LoadUserPictures();
+  if (ending()) return 0;
   multiplayer.GetFlashPlayer()->AddListener(&appFlashListener);
   // The movie looks made from now on (the preloader's, the intro's) play in
   // the lobby's player; without a working player they have no movie.

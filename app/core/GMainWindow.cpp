@@ -7,6 +7,7 @@
 #include "gui/dialog/GDialog.h"
 #include "host/window/w32cursor.h"
 #include "host/files/w32file.h"
+#include "host/window/EndRequest.h"
 
 GMainWindow::GMainWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
   cursor.visible = 0;
@@ -42,6 +43,14 @@ void GMainWindow::OnExit() {
   GGameApp* app = GetGameApp();
   if (!started || app == nullptr) return;
   app->RunCommandNow("cmSaveProfile", "");
+  // Ended from outside (a desktop's logout, which waits a few seconds at
+  // most): once the dialogs have gone, and a game in progress with them has
+  // been saved, nothing is left to save, and the process ends without
+  // taking down what it loaded.
+  if (host::EndRequested()) {
+    DeleteDialogs();
+    host::EndProcessNow(0);
+  }
 }
 
 void GMainWindow::OnUpdate(int elapsedMs) {

@@ -7,10 +7,14 @@
 #include "gui/dialog/GDialog.h"
 
 GDialogStack::~GDialogStack() {
+  DeleteDialogs();
+  delete core;
+}
+
+void GDialogStack::DeleteDialogs() {
   for (int i = 0; i < dialogs.Count(); ++i) delete *dialogs.At(i);
   dialogs.Free();
   top = nullptr;
-  delete core;
 }
 
 int GDialogStack::SetApp(GBaseApp* app) {

@@ -17,6 +17,9 @@ class GDialogStack : public GAppWindow {
   explicit GDialogStack(GBackBufferFactory makeBackBuffer) : GAppWindow(makeBackBuffer) {}
   // Deletes the dialogs from the bottom up, then the core.
   ~GDialogStack() override;
+  // Deletes every dialog, as the destructor does first (what a dialog saves
+  // as it goes is saved); the app stays.
+  void DeleteDialogs();
 
   bool OnCreate() override { return false; }
   void OnUpdate(int elapsedMs) override;

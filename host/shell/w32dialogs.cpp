@@ -19,6 +19,7 @@
 #include "host/test/w32test_dialogs.h"
 #include "host/files/w32file.h"
 #include "host/shell/w32msgbox.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32wndinternal.h"
 
 extern char** environ;
@@ -195,17 +196,22 @@ int RunAndRead(const std::vector<std::string>& args, std::string* output) {
   const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
-  char chunk[4096];
-  ssize_t got = 0;
-  while (spawned == 0 && (got = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
-    if (got > 0)
-      output->append(chunk, static_cast<size_t>(got));
-    else if (errno != EINTR)
-      break;
+  int status = 0;
+  bool waited = false;
+  if (spawned == 0) {
+    const host::DialogProcessWatch watch(child);
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
+      if (got > 0)
+        output->append(chunk, static_cast<size_t>(got));
+      else if (errno != EINTR)
+        break;
+    }
+    waited = ::waitpid(child, &status, 0) == child;
   }
   ::close(pipe_fds[0]);
-  int status = 0;
-  if (spawned != 0 || ::waitpid(child, &status, 0) != child) return -1;
+  if (!waited) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -217,11 +223,13 @@ w32test::FileDialogAnswer AskPerson(const OPENFILENAMEA& request, bool save) {
     std::fprintf(stderr, "host: no file dialog: zenity is not installed (scripts/setup installs it)\n");
     return w32test::FailDialog(CDERR_INITIALIZATION);
   }
+  // The program is ending: nobody is there to choose.
+  if (host::EndRequested()) return w32test::CancelDialog();
   std::string chosen;
   SDL_Window* parent = host::BeginOwnDialog(request.hwndOwner);
   const int status = RunAndRead(ZenityArguments(zenity, request, save, AttachedTo(parent)), &chosen);
   host::EndOwnDialog(parent);
-  if (status == 1) return w32test::CancelDialog();
+  if (status == 1 || host::EndRequested()) return w32test::CancelDialog();
   if (status != 0) {
     std::fprintf(stderr, "host: the file dialog failed: zenity ended with status %d\n", status);
     return w32test::FailDialog(CDERR_INITIALIZATION);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "host/test/w32test_msgbox.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32queue.h"
 #include "host/window/w32wndinternal.h"
 
@@ -135,8 +136,12 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
   const SDL_MessageBoxData data{
       SdlIcon(box.flags), parent, box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
   int pressed = IDOK;
-  if (!HasDisplay() || SDL_ShowMessageBox(&data, &pressed) != 0)
-    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+  bool shown = false;
+  if (HasDisplay()) {
+    const host::DialogProcessWatch watch;
+    shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+  }
+  if (!shown) std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
   if (HasDisplay()) host::EndOwnDialog(parent);
   return IDOK;  // the only button; closing the box counts as pressing it
 }
@@ -163,7 +168,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return IDOK;
   }
   AppendToLog(box);
-  return host::DialogsAreScripted() ? AnswerFromScript(box) : ShowToPerson(box);
+  if (host::DialogsAreScripted()) return AnswerFromScript(box);
+  // The program is ending: nobody is there to close a box.
+  if (host::EndRequested()) {
+    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+    return IDOK;
+  }
+  return ShowToPerson(box);
 }
 
 std::vector<w32test::MessageBoxRecord> w32test::MessageBoxes() {

@@ -1,6 +1,10 @@
 #include "host/window/XDisplayClose.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -31,7 +35,24 @@ int OnClose(Display* display, XExtCodes*) {
   return 0;
 }
 
+pid_t g_program = 0;
+
+int OnLostDisplay(Display* display) {
+  if (::getpid() == g_program) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name,
+                 name != nullptr ? name : "");
+  }
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
 }  // namespace
+
+void EndWhenDisplayLost() {
+  g_program = ::getpid();
+  XSetIOErrorHandler(OnLostDisplay);
+}
 
 bool CallOnClose(Display* display, DisplayClosed closed) {
   auto& watches = Watches();

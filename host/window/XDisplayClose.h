@@ -15,3 +15,15 @@ using DisplayClosed = void (*)(Display* display);
 bool CallOnClose(Display* display, DisplayClosed closed);
 
 }  // namespace host
+
+namespace host {
+
+// When the connection to the X server breaks (the server ended, or the
+// connection was cut), the program ends at once with exit code 1 and one
+// line on stderr naming the display; Xlib's own end would run the exit
+// handlers while the program's threads still run. What the program saved
+// before is whole: every save replaces its file in one step. A copy of the
+// program that SDL forked for a message box ends silently.
+void EndWhenDisplayLost();
+
+}  // namespace host

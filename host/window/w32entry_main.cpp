@@ -1,23 +1,19 @@
 // The process entry of the programs that define WinMain.
 #include <SDL.h>
 
-#include <csignal>
 #include <string>
 
+#include "host/window/EndRequest.h"
 #include "host/window/w32entry.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 
-namespace {
-// A request to end (from the desktop's session, a service manager or Ctrl+C)
-// is a request to close the windows, which lets the program save and end as
-// after a click on the close box.
-void OnTerminate(int) { host::RequestCloseAll(); }
-}  // namespace
-
+// A request to end (SIGTERM from the desktop's session or a service manager,
+// SIGINT from Ctrl+C, SIGHUP from a closed terminal) is a request to close
+// the windows, which lets the program save and end as after a click on the
+// close box, with the exit code of that end.
 int main(int argc, char** argv) {
-  std::signal(SIGTERM, OnTerminate);
-  std::signal(SIGINT, OnTerminate);
+  host::CatchEndSignals();
   if (!host::EnsureVideo()) return 1;
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

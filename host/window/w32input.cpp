@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/test/w32test_window.h"
+#include "host/window/XDisplayClose.h"
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32keyboard.h"
@@ -330,6 +331,7 @@ bool EnsureVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  EndWhenDisplayLost();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/test/w32test_window.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -616,6 +617,8 @@ void ResetWindows() {
     state.fail_create = false;
     state.default_log.clear();
   }
+  g_close_requested = false;
+  host::ResetEndRequest();
   host::NoteActiveWindow(nullptr);
   for (auto& [hwnd, w] : windows)
     if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);

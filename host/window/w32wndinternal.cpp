@@ -25,14 +25,17 @@ SDL_Window* AnySdlWindow() {
 
 void Pump() {
   host::EnsureVideo();
-  if (g_close_requested.exchange(false)) {
+  // A request made before the first window exists (during the start-up)
+  // waits for it.
+  if (g_close_requested.load()) {
     std::vector<HWND> tops;
     {
       std::lock_guard<std::mutex> lock(State().mutex);
       for (auto& [hwnd, w] : State().windows)
         if (w->parent == nullptr) tops.push_back(hwnd);
     }
-    for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    if (!tops.empty() && g_close_requested.exchange(false))
+      for (HWND hwnd : tops) PostMessageA(hwnd, WM_CLOSE, 0, 0);
   }
   // The window system is read once, then what it and other threads queued
   // is taken (SDL_PollEvent would read the window system again for every
@@ -262,16 +265,32 @@ SDL_Window* BeginOwnDialog(HWND owner) {
 
 void EndOwnDialog(SDL_Window* window) {
   if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  // The dialog's focus changes wait in the queue, the program having waited
-  // for the dialog meanwhile: the loss is the dialog's; the gain that follows
-  // finds the window still active.
+  // What came while the program waited for the dialog waits in the queue.
+  // The dialog's focus changes: the loss is the dialog's; the gain that
+  // follows finds the window still active. Keys, clicks and the wheel on the
+  // windows behind it: a modal dialog leaves them without input, so they are
+  // dropped rather than acted on once it has closed (the pointer's moves
+  // stay, to say where it is now).
   SDL_PumpEvents();
   SDL_FilterEvents(
       [](void*, SDL_Event* event) {
-        const bool lost = event->type == SDL_WINDOWEVENT &&
-                          event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                          WindowFromSdl(event->window.windowID) != nullptr;
-        return lost ? 0 : 1;
+        switch (event->type) {
+          case SDL_WINDOWEVENT:
+            return event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                           WindowFromSdl(event->window.windowID) != nullptr
+                       ? 0
+                       : 1;
+          case SDL_KEYDOWN:
+          case SDL_KEYUP:
+          case SDL_TEXTEDITING:
+          case SDL_TEXTINPUT:
+          case SDL_MOUSEBUTTONDOWN:
+          case SDL_MOUSEBUTTONUP:
+          case SDL_MOUSEWHEEL:
+            return 0;
+          default:
+            return 1;
+        }
       },
       nullptr);
   if (window != nullptr) SDL_RaiseWindow(window);

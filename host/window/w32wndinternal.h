@@ -59,8 +59,10 @@ void ResumeExclusiveMode(HWND hwnd);
 // another, so the focus its window loses to the dialog does not deactivate
 // the program (a full screen stays as it is). Begin names the system window
 // the dialog belongs above: the owner's, else the program's shown window
-// (null: none). End drops the focus loss the dialog caused and gives that
-// window the focus back. Main thread only.
+// (null: none). End drops the focus loss the dialog caused and the keys,
+// clicks and wheel turns the program's windows got while it was up (a modal
+// dialog leaves them without input), and gives that window the focus back.
+// Main thread only.
 SDL_Window* BeginOwnDialog(HWND owner);
 void EndOwnDialog(SDL_Window* window);
 
@@ -91,8 +93,8 @@ void ResetCursor();
 void ResetClipboard();
 void ResetDisplay();
 
-// Asks every top-level window to close (WM_CLOSE is posted by the next pump);
-// safe from a signal handler.
+// Asks every top-level window to close (WM_CLOSE is posted by the next pump
+// that finds one); safe from a signal handler.
 void RequestCloseAll();
 
 // Sends WM_SETCURSOR for the pointer over a window.

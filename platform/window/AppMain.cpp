@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/window/EndRequest.h"
 #include "host/window/w32entry.h"
 #include "platform/window/GAppWindow.h"
 #include "platform/files/PlatformUtils.h"
@@ -18,6 +19,9 @@ int AppMain() {
     window->OnBeforeShow();
     window->ShowFirstFrame();
     window->RunMainLoop();
+  } else if (host::EndRequested()) {
+    // Asked to end while starting: nothing of the player's changed yet.
+    host::EndProcessNow(0);
   } else {
     AlertBox("Cannot initialize the application! Please reinstall.");
     result = 1;

@@ -6,7 +6,8 @@
 # Last, with the profile folder read-only: the first save that fails (the
 # options take a copy of the profiles) shows one Alert box that names the
 # folder, every later failure (Accept, the exit) is silent, the game goes
-# on and ends normally, and the files are as they were.
+# on and ends normally, and the files are as they were. Clicks and keys on
+# the game's window while the box is up are dropped.
 # Usage: saves_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -107,6 +108,13 @@ before=$(cd "$profiles" && md5sum ./* | sort)
 [ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
 restart_to_menu menu-5
 click $(menu_button options)
+# While the box is up the game's window takes no input: a click where the
+# options show the skin "Meadow", and Esc and Enter, given to it meanwhile,
+# are dropped rather than acted on once the box has closed.
+for i in $(seq 1 600); do [ -n "$(alert_window)" ] && break; sleep 0.1; done
+click 565 453
+xdotool windowfocus "$wid" 2>/dev/null
+xdotool key Escape Return a
 alert_box not-saved
 case $ALERT_TEXT in
   *"could not be saved in"*"$profiles"*) ;;
@@ -114,6 +122,8 @@ case $ALERT_TEXT in
 esac
 region_changes menu-5 400x300+200+150 100000 || fail "the options did not open after the alert"
 stable options-read-only
+apart=$(differ "$WORK/step-options-earned.rgb" "$WORK/step-options-read-only.rgb" 600x330+100+140)
+[ "$apart" -lt 3000 ] || fail "input given behind the Alert box changed the options by $apart bytes"
 click 300 507                                      # Accept: saves again
 in_menu changed menu-6 options-read-only
 quit_by_esc 3

@@ -209,6 +209,38 @@ TEST_F(WindowTest, FocusLostToAnOwnDialogKeepsTheProgramActive) {
   EXPECT_EQ(got[0].wParam, 0u);
 }
 
+// While a dialog of the program's own is up, the windows behind it take no
+// input: keys, characters, clicks and wheel turns they got meanwhile are
+// dropped when it ends, the pointer's moves kept. Those that come later are
+// the program's.
+TEST_F(WindowTest, InputBehindAnOwnDialogIsDropped) {
+  HWND hwnd = Make(0);
+  SDL_Window* parent = host::BeginOwnDialog(hwnd);
+  ASSERT_NE(parent, nullptr);
+  const std::vector<UINT> input{WM_KEYDOWN, WM_KEYUP,   WM_CHAR,      WM_LBUTTONDOWN,
+                                WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MOUSEWHEEL};
+  auto press_everything = [hwnd] {
+    w32test::InjectKey(hwnd, SDL_SCANCODE_A, true);
+    w32test::InjectText(hwnd, "a");
+    w32test::InjectKey(hwnd, SDL_SCANCODE_A, false);
+    w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, true, 1, 30, 40);
+    w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, false, 1, 30, 40);
+    w32test::InjectButton(hwnd, SDL_BUTTON_RIGHT, true, 1, 30, 40);
+    w32test::InjectWheel(hwnd, 1, 30, 40);
+  };
+  press_everything();
+  w32test::InjectMotion(hwnd, 50, 60, false);
+  host::EndOwnDialog(parent);
+  EXPECT_TRUE(Drain(input).empty()) << "input given while the dialog was up";
+  auto moves = Drain({WM_MOUSEMOVE});
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().lParam, MAKELPARAM(50, 60));
+
+  g_received.clear();
+  press_everything();
+  EXPECT_EQ(Drain(input).size(), input.size()) << "input after the dialog";
+}
+
 // A window the system made larger than its client area shows the picture
 // scaled to fit, centred on black, and the pointer over it reaches the
 // client pixel under it; over the black border, the nearest one.

@@ -1,0 +1,182 @@
+#include "host/window/EndRequest.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "host/window/w32wndinternal.h"
+#include "host/window/w32xwait.h"
+
+namespace host {
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler stores into these");
+
+std::atomic<bool> g_end_requested{false};
+std::atomic<int> g_end_signal{0};
+// A pipe that becomes readable with the first request and stays so (it is
+// never read): the watches of dialogs poll its read end.
+std::atomic<int> g_end_read{-1};
+std::atomic<int> g_end_write{-1};
+
+void OnEndSignal(int signal) {
+  const int saved_errno = errno;
+  RequestEnd(signal);
+  errno = saved_errno;
+}
+
+// The name the kernel gives a process: its program's, kept across a fork.
+std::string ProcessName(const char* stat_path, pid_t* parent) {
+  char text[512];
+  const int fd = ::open(stat_path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return std::string();
+  text[got] = '\0';
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+  const char* open = std::strchr(text, '(');
+  const char* close = std::strrchr(text, ')');
+  if (open == nullptr || close == nullptr || close < open) return std::string();
+  char state = 0;
+  int ppid = 0;
+  if (std::sscanf(close + 1, " %c %d", &state, &ppid) != 2) return std::string();
+  if (parent != nullptr) *parent = ppid;
+  return std::string(open + 1, close);
+}
+
+// SDL shows a message box from a fork of the program, which it waits for
+// without end; such a copy has our name and us as its parent. SIGKILL,
+// because it caught SIGTERM as we do.
+void KillForkedDialogs() {
+  const std::string own = ProcessName("/proc/self/stat", nullptr);
+  if (own.empty()) return;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == self) continue;
+    pid_t parent = 0;
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    if (ProcessName(path.c_str(), &parent) == own && parent == self) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+  ::closedir(proc);
+}
+
+// Waits, beside the dialog, for the dialog's end or the program's; once the
+// program is to end, ends the dialog's process, again every 50 ms in case
+// the process was not there yet.
+void WatchDialog(pid_t child, int done) {
+  pollfd fds[2] = {{done, POLLIN, 0}, {g_end_read.load(), POLLIN, 0}};
+  for (;;) {
+    const bool ending = EndRequested();
+    const int ready = ::poll(fds, ending ? 1 : 2, ending ? 50 : -1);
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
+    if (ready < 0 && errno != EINTR) return;
+    if (!EndRequested()) continue;
+    if (child > 0)
+      ::kill(child, SIGTERM);
+    else
+      KillForkedDialogs();
+  }
+}
+
+// Made before the handler or a watch may need it, never by the handler.
+void MakeEndPipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_end_read = fds[0];
+    g_end_write = fds[1];
+  });
+}
+
+}  // namespace
+
+void CatchEndSignals() {
+  MakeEndPipe();
+  // The wake of the input wait is made now: the handler must not be the
+  // first to ask for it.
+  WakeInputWait();
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+bool EndRequested() { return g_end_requested.load(); }
+int EndSignal() { return g_end_signal.load(); }
+
+void RequestEnd(int signal) {
+  int none = 0;
+  g_end_signal.compare_exchange_strong(none, signal);
+  g_end_requested = true;
+  RequestCloseAll();
+  const int fd = g_end_write.load();
+  if (fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+  }
+  WakeInputWait();
+}
+
+void EndProcessNow(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+void ResetEndRequest() {
+  g_end_requested = false;
+  g_end_signal = 0;
+  char bytes[64];
+  const int fd = g_end_read.load();
+  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+struct DialogProcessWatch::Watcher {
+  int done = -1;
+  std::thread thread;
+};
+
+DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
+  MakeEndPipe();
+  watcher_->done = ::eventfd(0, EFD_CLOEXEC);
+  if (watcher_->done < 0) return;
+  try {
+    watcher_->thread = std::thread(WatchDialog, child, watcher_->done);
+  } catch (const std::system_error&) {
+    // Without the watch the dialog only ends when a person closes it.
+  }
+}
+
+DialogProcessWatch::~DialogProcessWatch() {
+  if (watcher_->thread.joinable()) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(watcher_->done, &one, sizeof one);
+    watcher_->thread.join();
+  }
+  if (watcher_->done >= 0) ::close(watcher_->done);
+  delete watcher_;
+}
+
+}  // namespace host

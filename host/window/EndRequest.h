@@ -1,0 +1,49 @@
+#pragma once
+// A request from outside to end the program: SIGTERM (a desktop's logout or
+// shutdown, a service manager), SIGINT (Ctrl+C) or SIGHUP (a closed
+// terminal). The program then ends as after a click on its close box: the
+// next pump posts WM_CLOSE to every top-level window (once there is one),
+// whatever state the program is in, and it saves what its own end saves.
+// A modal dialog that is up (a message box, the file dialog) is closed, and
+// none opens afterwards, so nothing waits for a person who is gone.
+
+#include <sys/types.h>
+
+namespace host {
+
+// Installs the handlers of the three signals (the process entry, first of
+// all). The handler only stores the request and writes to descriptors.
+void CatchEndSignals();
+
+// Whether an end has been asked for; once true it stays true.
+bool EndRequested();
+// The signal that asked for the end, 0 when none did.
+int EndSignal();
+
+// Ends the process at once with `code`, stdio flushed, no exit handlers run:
+// for a start-up that an end request stopped, which has nothing to save and
+// need not take down what it loaded.
+[[noreturn]] void EndProcessNow(int code);
+
+// Asks for the end as the handler does (safe from a signal handler).
+void RequestEnd(int signal);
+// Forgets the request (the tests' reset).
+void ResetEndRequest();
+
+// While an object lives, an end request closes the dialog that the calling
+// thread waits for in a child process: `child` (a program the host runs,
+// such as zenity) gets SIGTERM; with 0, the copies of this program that SDL
+// forks to show its message boxes are killed (they inherit these handlers).
+class DialogProcessWatch {
+ public:
+  explicit DialogProcessWatch(pid_t child = 0);
+  ~DialogProcessWatch();
+  DialogProcessWatch(const DialogProcessWatch&) = delete;
+  DialogProcessWatch& operator=(const DialogProcessWatch&) = delete;
+
+ private:
+  struct Watcher;
+  Watcher* watcher_;
+};
+
+}  // namespace host

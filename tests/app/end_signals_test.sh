@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGINT and SIGHUP end the real programs within a second, with the
+# exit code of their own end (0), in the state STATE, once for each signal, and leave no process of
+# theirs behind (a message box's, zenity's). They end as the menu's Quit
+# does: the player made on the first run is greeted by the next, and a solo
+# game ended by a signal is what "Continue" brings back.
+#
+#   starting     quorvel just started: the signal is caught, no window yet
+#   sound-box    quorvel's "Error initializing DirectSound" box at start-up
+#   preloader    quorvel's first screen
+#   menu         the main menu
+#   question     the main menu's question "quit?" (Esc)
+#   game         a solo game after some shots; Continue restores it
+#   alert        the "could not be saved" Alert box (read-only profiles)
+#   file-dialog  zenity's file dialog of "own picture"
+#   saver-box    zembra /s and /t: the Alert box of a stale app_path
+#   saver        zembra /t showing its scene
+#
+# Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state>
+set -uo pipefail
+source "$(dirname "$0")/game_session.sh"
+source "$(dirname "$0")/../saver/saver_session.sh"
+state=$3
+session_begin "$1" "$2"
+for tool in zenity pgrep; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
+done
+"$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
+profiles=$WORK/appdata/Tervanik/Quorvel/PROFILES
+# Boxes stand where a window manager puts them, and it gives the game the
+# focus back after one, as on a desktop.
+start_window_manager
+
+# The program's own processes and those it started (a forked message box,
+# zenity), as the kernel lists them.
+family() { echo "$pid" $(pgrep -P "$pid"); }
+
+# Waits until the program catches SIGTERM (a signal before that would kill
+# it, as it kills any program).
+catches_signals() {
+  local i caught
+  for i in $(seq 1 600); do
+    caught=$(awk '/^SigCgt:/ {print $2}' /proc/$pid/status 2>/dev/null)
+    [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && return 0
+    sleep 0.01
+  done
+  fail "$state: the program never caught SIGTERM"
+}
+
+# Sends signal SIG and sees every process of the program's family end within
+# a second, the program with exit code END_CODE (default 0).
+ends_by() {
+  local sig=$1 tag=$2 sent waited members
+  members=$(family)
+  sent=$(date +%s%N)
+  kill -s "$sig" "$pid"
+  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 5000 ]; do sleep 0.01; done
+  waited=$(( ($(date +%s%N) - sent) / 1000000 ))
+  echo "$tag: ended $waited ms after SIG$sig"
+  [ "$waited" -le 1000 ] || fail "$tag: SIG$sig ended the program after $waited ms"
+  if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
+  wait "$pid"
+  local code=$? member
+  pid=
+  [ "$code" = "${END_CODE:-0}" ] || fail "$tag: exit code $code, not ${END_CODE:-0}"
+  for member in $members; do
+    kill -0 "$member" 2>/dev/null && { fail "$tag: process $member ($(cat /proc/$member/comm)) outlived the program"; kill -KILL "$member"; }
+  done
+  grep -i "terminate called\|AddressSanitizer\|runtime error" "$WORK/stderr-$tag" && fail "$tag: see its stderr"
+}
+
+# Starts quorvel with its stderr kept for TAG. WRAP (words, may be empty)
+# comes between the environment and the program, as GAME_WRAP does.
+start_game() {
+  # shellcheck disable=SC2086
+  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${EXTRA_ENV:-} ${WRAP:-} \
+    ./quorvel 2>"$WORK/stderr-$1") &
+  pid=$!
+}
+game_window() { find_window || { fail "$1: no game window"; session_end; }; }
+
+# The window whose name is NAME (xwininfo finds what xdotool does not).
+titled() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
+await_titled() {
+  local i id
+  for i in $(seq 1 600); do
+    id=$(titled "$1")
+    [ -n "$id" ] && xdotool getwindowgeometry "$id" >/dev/null 2>&1 && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The menu greeting Ann, past the preloader, as the first later start showed
+# it (the first start's menu was full screen, scaled: other pixels).
+to_menu() {
+  game_window "$1"
+  past_preloader "menu-$1"
+  [ -f "$WORK/step-menu-greeting.rgb" ] || cp "$WORK/step-menu-$1.rgb" "$WORK/step-menu-greeting.rgb"
+  [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" = 0 ] ||
+    fail "$1: the menu does not greet Ann"
+}
+
+# Ann, made on a first start that a signal ended: what Quit saves, the
+# signal saved.
+make_ann() {
+  start_game first
+  game_window first
+  first_player_ann
+  ends_by TERM first
+  [ -s "$profiles/profiles.xml" ] || fail "the signal did not save the new player"
+}
+
+field=420x300+190+40
+case $state in
+  starting)
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      catches_signals
+      ends_by "$sig" "$state-$sig"
+    done
+    ;;
+  sound-box)
+    # No sound device: the box comes before the window.
+    for sig in TERM INT HUP; do
+      EXTRA_ENV=SDL_AUDIODRIVER=no-such-device start_game "$state-$sig"
+      box=$(await_titled "Viv Eruvez") || { fail "$sig: no box about the sound"; continue; }
+      alert_drawn "$box" "$state-$sig"
+      ends_by "$sig" "$state-$sig"
+    done
+    ;;
+  preloader)
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      game_window "$state-$sig"
+      ends_by "$sig" "$state-$sig"
+    done
+    ;;
+  menu | question)
+    make_ann
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      to_menu "$state-$sig"
+      if [ "$state" = question ]; then
+        key Escape
+        in_menu changed "question-$sig" "menu-$state-$sig"
+      fi
+      ends_by "$sig" "$state-$sig"
+    done
+    start_game after
+    to_menu after
+    ends_by TERM after
+    ;;
+  game)
+    make_ann
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      to_menu "$state-$sig"
+      click $(menu_button solo)
+      changed "solo-$sig" "menu-$state-$sig"
+      # A new player's first game opens how to play over it; later ones ask
+      # whether to continue, and Continue does.
+      if [ "$sig" = TERM ]; then
+        # It stands on the menu's backdrop, whose top right corner shows
+        # nothing else, while the game has a backdrop of its own.
+        for i in $(seq 1 600); do
+          shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
+          sleep 0.1
+        done
+        keep "how-to-play"
+        click 540 543                  # Close
+      else
+        click 305 360                  # Continue
+      fi
+      changed "playing-$sig" "$(last_step)"
+      shots=0
+      for x in 303 400 497 355; do
+        since=$(last_step)
+        for try in 1 2 3; do
+          click "$x" 320
+          if differs_within 50 "$since"; then stable "shot-$sig-$x"; shots=$((shots + 1)); break; fi
+        done
+      done
+      [ $shots -ge 2 ] || fail "$sig: only $shots of 4 aims shot"
+      hover 400 580                    # the pointer away from the field
+      stable "before-$sig"
+      ends_by "$sig" "$state-$sig"
+
+      start_game "continue-$sig"
+      to_menu "continue-$sig"
+      click $(menu_button solo)
+      changed "continue-question-$sig" "menu-continue-$sig"
+      click 305 360                    # Continue
+      changed "continued-$sig" "continue-question-$sig"
+      hover 400 580
+      stable "continued-$sig"
+      apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$field")
+      [ "$apart" -lt 3000 ] || fail "$sig: the field Continue brought back is $apart bytes from the one left"
+      ends_by TERM "continue-$sig"
+    done
+    ;;
+  alert)
+    make_ann
+    record_boxes
+    chmod 555 "$profiles"
+    before=$(cd "$profiles" && md5sum ./* | sort)
+    # Root writes anywhere; the game runs without that power.
+    [ "$(id -u)" = 0 ] && WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      to_menu "$state-$sig"
+      click $(menu_button options)
+      box=$(await_titled Alert) || { fail "$sig: no Alert box"; continue; }
+      alert_drawn "$box" "$state-$sig"
+      ends_by "$sig" "$state-$sig"
+    done
+    chmod 755 "$profiles"
+    [ "$(cd "$profiles" && md5sum ./* | sort)" = "$before" ] || fail "the files changed"
+    ;;
+  file-dialog)
+    make_ann
+    for sig in TERM INT HUP; do
+      start_game "$state-$sig"
+      to_menu "$state-$sig"
+      click $(menu_button players)
+      in_menu changed "players-$sig" "menu-$state-$sig"
+      click 622 319                    # New
+      changed "new-player-$sig" "players-$sig"
+      click 582 312                    # Own picture
+      await_titled "Find your files" >/dev/null || { fail "$sig: no file dialog"; continue; }
+      ends_by "$sig" "$state-$sig"
+      [ -z "$(titled "Find your files")" ] || fail "$sig: the file dialog stayed"
+    done
+    ;;
+  saver-box | saver)
+    [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
+    mkdir -p "$WORK/stale" "$WORK/elsewhere"
+    for sig in TERM INT HUP; do
+      for mode in /s /t; do
+        [ "$state" = saver ] && [ "$mode" = /s ] && continue
+        tag="$state-${mode#/}-$sig"
+        if [ "$state" = saver-box ]; then
+          write_key "$WORK/stale/" "$TRUE_BYTES"
+        else
+          write_key "$GAME/" "$TRUE_BYTES"
+        fi
+        (cd "$WORK/elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+          "$GAME/zembra" "$mode" 2>"$WORK/stderr-$tag") &
+        pid=$!
+        if [ "$state" = saver-box ]; then
+          box=$(await_titled Alert) || { fail "$tag: no Alert box"; continue; }
+          alert_drawn "$box" "$tag"
+        else
+          WINDOW_TITLE=Pellumar find_window || { fail "$tag: no saver window"; continue; }
+          saver_scene_drawn
+        fi
+        # A game folder without its pictures ends the saver with 255 once
+        # its box has closed, however it closed.
+        END_CODE=$([ "$state" = saver-box ] && echo 255 || echo 0) ends_by "$sig" "$tag"
+      done
+    done
+    ;;
+  *)
+    fail "no state $state"
+    ;;
+esac
+session_end

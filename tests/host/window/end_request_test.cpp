@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include "host/test/w32test.h"
+#include "host/window/EndRequest.h"
+#include "host/window/w32window.h"
+#include "host/window/w32wndinternal.h"
+
+namespace {
+
+std::vector<UINT> g_messages;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  g_messages.push_back(message);
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+class EndRequestTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w32test::ResetWindows();
+    host::ResetQueues();
+    g_messages.clear();
+  }
+  void TearDown() override {
+    w32test::ResetWindows();
+    host::ResetQueues();
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  static HWND Make() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Ending";
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, "Ending", "E", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
+// Milliseconds until `child` has ended (it is reaped), at most `limit`;
+// the status goes to `status`.
+long EndsWithin(pid_t child, long limit, int* status) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const long waited = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    if (waitpid(child, status, WNOHANG) == child) return waited;
+    if (waited > limit) {
+      kill(child, SIGKILL);
+      waitpid(child, status, 0);
+      return waited;
+    }
+    usleep(5000);
+  }
+}
+
+// The request made during the start-up, before any window exists, waits
+// for the first one, which the pump then asks to close; so does a request
+// made while a window exists.
+TEST_F(EndRequestTest, ACloseRequestWaitsForTheFirstWindow) {
+  host::RequestEnd(SIGTERM);
+  Pump();
+  EXPECT_TRUE(host::EndRequested());
+  EXPECT_EQ(host::EndSignal(), SIGTERM);
+  HWND hwnd = Make();
+  ASSERT_NE(hwnd, nullptr);
+  g_messages.clear();
+  Pump();
+  EXPECT_EQ(std::count(g_messages.begin(), g_messages.end(), static_cast<UINT>(WM_CLOSE)), 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+
+  host::RequestEnd(SIGINT);
+  EXPECT_EQ(host::EndSignal(), SIGTERM) << "the first signal is the one kept";
+}
+
+// A dialog shown through a child process ends when the end is asked for:
+// a program the host ran by SIGTERM, a fork of ours (SDL's message box,
+// which has our handlers) by SIGKILL. Without a request it is left alone.
+TEST_F(EndRequestTest, TheDialogsChildProcessEndsWithTheRequest) {
+  for (const bool forked : {false, true}) {
+    SCOPED_TRACE(forked ? "a fork of the program" : "another program");
+    host::ResetEndRequest();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (forked) {
+        // As a fork that caught the end signals would: it stays.
+        signal(SIGTERM, SIG_IGN);
+        for (;;) pause();
+      }
+      execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    {
+      const host::DialogProcessWatch watch(forked ? 0 : child);
+      usleep(100000);
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "it ended without a request";
+      host::RequestEnd(SIGTERM);
+      EXPECT_LT(EndsWithin(child, 2000, &status), 1000);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), forked ? SIGKILL : SIGTERM);
+  }
+}
+
+}  // namespace
