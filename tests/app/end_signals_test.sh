@@ -13,7 +13,7 @@
 #   game         a solo game after some shots; Continue restores it
 #   alert        the "could not be saved" Alert box (read-only profiles)
 #   file-dialog  zenity's file dialog of "own picture"
-#   saver-box    zembra /s and /t: the Alert box of a stale app_path
+#   saver-box    zembra /s and /t: the Alert box of a saver without game data
 #   saver        zembra /t showing its scene
 #
 # Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state>
@@ -235,18 +235,23 @@ case $state in
     ;;
   saver-box | saver)
     [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
-    mkdir -p "$WORK/stale" "$WORK/elsewhere"
+    mkdir -p "$WORK/stale" "$WORK/elsewhere" "$WORK/lone"
+    # A copy of the saver with no game data anywhere, neither where app_path
+    # points nor beside it, shows its Alert box.
+    cp "$GAME/zembra" "$WORK/lone/"
     for sig in TERM INT HUP; do
       for mode in /s /t; do
         [ "$state" = saver ] && [ "$mode" = /s ] && continue
         tag="$state-${mode#/}-$sig"
         if [ "$state" = saver-box ]; then
           write_key "$WORK/stale/" "$TRUE_BYTES"
+          program=$WORK/lone/zembra
         else
           write_key "$GAME/" "$TRUE_BYTES"
+          program=$GAME/zembra
         fi
         (cd "$WORK/elsewhere" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-          "$GAME/zembra" "$mode" 2>"$WORK/stderr-$tag") &
+          "$program" "$mode" 2>"$WORK/stderr-$tag") &
         pid=$!
         if [ "$state" = saver-box ]; then
           box=$(await_titled Alert) || { fail "$tag: no Alert box"; continue; }
@@ -255,9 +260,7 @@ case $state in
           WINDOW_TITLE=Pellumar find_window || { fail "$tag: no saver window"; continue; }
           saver_scene_drawn
         fi
-        # A game folder without its pictures ends the saver with 255 once
-        # its box has closed, however it closed.
-        END_CODE=$([ "$state" = saver-box ] && echo 255 || echo 0) ends_by "$sig" "$tag"
+        ends_by "$sig" "$tag"
       done
     done
     ;;
