@@ -60,9 +60,10 @@ std::string ProcessName(const char* stat_path, pid_t* parent) {
   return std::string(open + 1, close);
 }
 
-// SDL shows a message box from a fork of the program, which it waits for
-// without end; such a copy has our name and us as its parent. SIGKILL,
-// because it caught SIGTERM as we do.
+// SDL shows a message box from a fork of the program, or (before its video
+// has started) through zenity, and waits for it without end; either is our
+// child, named as we are or "zenity". SIGKILL, because a copy of ours
+// caught SIGTERM as we do.
 void KillForkedDialogs() {
   const std::string own = ProcessName("/proc/self/stat", nullptr);
   if (own.empty()) return;
@@ -75,7 +76,8 @@ void KillForkedDialogs() {
     if (pid <= 0 || *end != '\0' || pid == self) continue;
     pid_t parent = 0;
     const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-    if (ProcessName(path.c_str(), &parent) == own && parent == self) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    const std::string name = ProcessName(path.c_str(), &parent);
+    if (parent == self && (name == own || name == "zenity")) ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
   ::closedir(proc);
 }
