@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -84,9 +85,10 @@ void KillForkedDialogs() {
 
 // Waits, beside the dialog, for the dialog's end or the program's; once the
 // program is to end, ends the dialog's process, again every 50 ms in case
-// the process was not there yet.
-void WatchDialog(pid_t child, int done) {
+// the process was not there yet. Says it has started before it waits.
+void WatchDialog(pid_t child, int done, std::promise<void>* started) {
   pollfd fds[2] = {{done, POLLIN, 0}, {g_end_read.load(), POLLIN, 0}};
+  started->set_value();
   for (;;) {
     const bool ending = EndRequested();
     const int ready = ::poll(fds, ending ? 1 : 2, ending ? 50 : -1);
@@ -164,8 +166,14 @@ DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
   MakeEndPipe();
   watcher_->done = ::eventfd(0, EFD_CLOEXEC);
   if (watcher_->done < 0) return;
+  // The dialog's process may be a fork of this one, made as soon as this
+  // returns. A thread still starting may hold the allocator's lock at that
+  // instant (the sanitizers' does not survive a fork), and the copy would
+  // wait for it for ever: so the thread is running before this returns.
+  std::promise<void> started;
   try {
-    watcher_->thread = std::thread(WatchDialog, child, watcher_->done);
+    watcher_->thread = std::thread(WatchDialog, child, watcher_->done, &started);
+    started.get_future().wait();
   } catch (const std::system_error&) {
     // Without the watch the dialog only ends when a person closes it.
   }
