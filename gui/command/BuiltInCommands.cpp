@@ -5,6 +5,7 @@
 
 #include "base/text/TextRoutines.h"
 #include "gui/core/GBaseApp.h"
+#include "host/window/EndRequest.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
@@ -85,7 +86,9 @@ int GShowDialogCommand::Init(GBaseApp* owner, const char* dialogFile) {
 
 GDialog* GShowDialogCommand::OpenDialog(GDialogData** data) {
   GDialogStack* window = core->GetMainWindow();
-  if (window == nullptr) return nullptr;
+  // A program asked to end opens no screen: it would only delay the end,
+  // which the desktop waits for a few seconds at most.
+  if (window == nullptr || host::EndRequested()) return nullptr;
   GDialog* dialog = new (std::nothrow) GDialog;
   if (dialog == nullptr) return nullptr;
   GDialogData* opened = dialog->OpenEx(core, fileName);

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-
+#include <csignal>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +14,7 @@
 #include "gui/dialog/GDialogStateFactory.h"
 #include "gui/dialog/StandardDialogStates.h"
 #include "host/test/w32test.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -229,6 +230,20 @@ TEST_F(DialogStackTest, FailedShowDeletesTheDialog) {
   EXPECT_EQ(stack->GetDialogCount(), 0);
   EXPECT_EQ(gui_test::ErrorLines(),
             Lines{"unsuccess creating dialog: config file cannot be loaded (dialog missing.xml)"});
+}
+
+// Once the program is asked to end, a screen that a command would open is
+// not opened (the end waits for nothing), and the ones up stay as they are.
+TEST_F(DialogStackTest, NoDialogOpensOnceAnEndIsRequested) {
+  Show("full.xml");
+  host::RequestEnd(SIGTERM);
+  core->RunCommandString("cmShowDialog(popup.xml)");
+  core->GetCommandInvoker()->Execute(-1);
+  host::ResetEndRequest();
+  EXPECT_EQ(stack->GetDialogCount(), 1);
+  EXPECT_STREQ(stack->GetTopDialog()->GetName().Narrow(), "Full");
+  Show("popup.xml");
+  EXPECT_EQ(stack->GetDialogCount(), 2);
 }
 
 TEST_F(DialogStackTest, OneLeftPressAndOneReleasePerFrame) {
