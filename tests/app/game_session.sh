@@ -163,7 +163,7 @@ find_window() {
       fi
       last=$geometry
     fi
-    kill -0 "$pid" 2>/dev/null || return 1
+    program_gone && return 1
     sleep "${FIND_POLL:-0.1}"
   done
   return 1
@@ -235,6 +235,15 @@ keep() {
   convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" "$WORK/step-$1.png" 2>/dev/null
 }
 
+# Whether the program started as $pid has ended. A program that ended and
+# was not yet waited for is a zombie, which kill -0 still finds.
+program_gone() {
+  [ -n "${pid:-}" ] || return 1
+  local state=""
+  { read -r _ _ state _ < "/proc/$pid/stat"; } 2>/dev/null
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.
 # Captures that differ in fewer than STABLE_TOLERANCE colour bytes (default
 # 1500: a blinking caret or a stray sparkle, never a shot or a new screen)
@@ -243,6 +252,10 @@ stable() {
   local name=$1 i
   rm -f "$WORK/previous.rgb"
   for i in $(seq 1 600); do
+    if program_gone; then
+      fail "the program ended before $name"
+      return 1
+    fi
     if shot "$WORK/now.rgb"; then
       if [ -f "$WORK/previous.rgb" ] &&
          [ "$(bytes_apart "$WORK/now.rgb" "$WORK/previous.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ]; then
@@ -268,6 +281,7 @@ changed() {
 differs_within() {
   local tenths=$1 since=$2 i
   for i in $(seq 1 "$tenths"); do
+    program_gone && return 1
     shot "$WORK/now.rgb" &&
       [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && return 0
     sleep "${FIND_POLL:-0.1}"

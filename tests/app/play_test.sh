@@ -91,7 +91,7 @@ key Escape
 in_menu changed kept-question before-kept
 key Escape
 in_menu changed kept-menu kept-question
-kill -0 "$pid" 2>/dev/null || fail "Esc on the quit question ended the game"
+program_gone && fail "Esc on the quit question ended the game"
 # The buttons' column, which the question covers and no bubble crosses.
 [ "$(differ "$WORK/step-before-kept.rgb" "$WORK/step-kept-menu.rgb" 256x290+272+225)" -lt 1500 ] ||
   fail "Esc on the quit question did not come back to the main menu"
