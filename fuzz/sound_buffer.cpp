@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
 #include "host/sound/w32dsound.h"
 #include "host/test/w32test_audio.h"
 #include "platform/sound/GSoundBuffer.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
@@ -31,25 +31,14 @@ IDirectSound* Device() {
   return device;
 }
 
-// The peak resident memory since the last reset, in bytes; -1 where the
-// system does not tell.
-int64_t PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return -1;
-}
-
-bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IDirectSound* device = Device();
   fuzz::WriteFile("effect.ogg", data, size);
   const std::string path = (fuzz::Folder() / "effect.ogg").string();
-  const bool measured = ResetPeakMemory();
-  const int64_t before = PeakMemory();
+  const bool measured = quorvel_test::ResetPeakMemory();
+  const int64_t before = quorvel_test::PeakMemory();
   {
     GSoundBuffer buffer(device);
     if (buffer.Create(path.c_str())) {
@@ -61,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();  // a refused effect keeps no buffer
     }
   }
-  if (measured && before > 0 && PeakMemory() - before > kMostGrowth) {
+  if (measured && before > 0 && quorvel_test::PeakMemory() - before > kMostGrowth) {
     std::fprintf(stderr, "an effect of %zu bytes raised the peak memory by %lld bytes\n", size,
-                 static_cast<long long>(PeakMemory() - before));
+                 static_cast<long long>(quorvel_test::PeakMemory() - before));
     std::abort();
   }
   return 0;

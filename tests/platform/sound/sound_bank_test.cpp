@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,15 @@
 #include "platform/sound/GOggFile.h"
 #include "platform/sound/GSoundBank.h"
 #include "platform/sound/GSoundBuffer.h"
+#include "tests/PeakMemory.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"
 
 namespace {
 
 using quorvel_test::EncodeOgg;
+using quorvel_test::PeakMemory;
+using quorvel_test::ResetPeakMemory;
 using quorvel_test::TempFolder;
 using quorvel_test::Tone;
 using quorvel_test::WithLastGranule;
@@ -139,16 +141,6 @@ TEST_F(SoundBankTest, LengthClaimsBeyondWhatTheFileHoldsAreRefusedBeforeAllocati
     EXPECT_EQ(buffer.Create(path.c_str()), c.creates) << c.name;
   }
 }
-
-// The process's peak resident memory in bytes since the last ResetPeakMemory.
-int64_t PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return -1;
-}
-
-bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 // A real effect whose last page claims the longest sound one buffer holds
 // (268 MB of PCM), padded with zeros until its bytes could hold that claim:
