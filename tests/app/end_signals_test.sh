@@ -93,13 +93,22 @@ await_titled() {
 }
 
 # The menu greeting Ann, past the preloader, as the first later start showed
-# it (the first start's menu was full screen, scaled: other pixels).
+# it (the first start's menu was full screen, scaled: other pixels). The
+# bubbles of the menu's background float across the greeting at times, so
+# the line only has to match in one of a few captures.
+greeting=220x40+290+158
 to_menu() {
+  local i
   game_window "$1"
   past_preloader "menu-$1"
   [ -f "$WORK/step-menu-greeting.rgb" ] || cp "$WORK/step-menu-$1.rgb" "$WORK/step-menu-greeting.rgb"
-  [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" = 0 ] ||
-    fail "$1: the menu does not greet Ann"
+  cp "$WORK/step-menu-$1.rgb" "$WORK/now.rgb"
+  for i in $(seq 1 100); do
+    [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/now.rgb" $greeting)" = 0 ] && return 0
+    sleep 0.1
+    shot "$WORK/now.rgb"
+  done
+  fail "$1: the menu does not greet Ann"
 }
 
 # Ann, made on a first start that a signal ended: what Quit saves, the
