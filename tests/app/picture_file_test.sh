@@ -40,9 +40,11 @@ refused() {
   [ "$ALERT_TEXT" = "$told\\n$file" ] || fail "the box for $name says: $ALERT_TEXT"
   stable "after-$name"
   type_text "$typed"
-  changed "typed-$name" "after-$name"
-  [ "$(differ "$WORK/step-after-$name.rgb" "$WORK/step-typed-$name.rgb" "$edit_field")" != 0 ] ||
+  # A letter or two: more than the caret's blink (about 150 bytes), less
+  # than what a whole screen's change must reach.
+  region_changes "after-$name" "$edit_field" 400 ||
     fail "the name field did not take $typed after the box for $name"
+  stable "typed-$name"
   [ "$(differ "$WORK/step-$since.rgb" "$WORK/step-typed-$name.rgb" "$avatar")" = 0 ] ||
     fail "the avatar changed after $name"
   [ -z "$(alert_window)" ] || fail "a second box followed the one for $name"
