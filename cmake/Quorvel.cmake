@@ -6,6 +6,12 @@ set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
 if(QUORVEL_SANITIZE)
   add_compile_options(${QUORVEL_SANITIZER_FLAGS})
   add_link_options(${QUORVEL_SANITIZER_FLAGS})
+  # The sanitizers' tables of globals and source places are pointers: in a
+  # position-independent program the loader relocates a million of them at
+  # each start (a third of a second for a test program, which ctest starts
+  # once per test). The sanitizer build's programs are linked at a fixed
+  # place instead; release builds stay position-independent.
+  add_link_options(-no-pie)
 endif()
 
 # Flags for the code under test: the libraries, the programs, the tools and
