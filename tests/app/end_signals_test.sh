@@ -98,7 +98,9 @@ to_menu() {
   game_window "$1"
   past_preloader "menu-$1"
   [ -f "$WORK/step-menu-greeting.rgb" ] || cp "$WORK/step-menu-$1.rgb" "$WORK/step-menu-greeting.rgb"
-  [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" = 0 ] ||
+  # A floating bubble may cross the band (tens of bytes); another name or
+  # none changes thousands.
+  [ "$(differ "$WORK/step-menu-greeting.rgb" "$WORK/step-menu-$1.rgb" 800x50+0+175)" -lt "${STABLE_TOLERANCE:-1500}" ] ||
     fail "$1: the menu does not greet Ann"
 }
 
