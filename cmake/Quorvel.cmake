@@ -6,6 +6,30 @@ set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
 if(QUORVEL_SANITIZE)
   add_compile_options(${QUORVEL_SANITIZER_FLAGS})
   add_link_options(${QUORVEL_SANITIZER_FLAGS})
+  # The sanitizers' tables of globals and source places are pointers: in a
+  # position-independent program the loader relocates a million of them at
+  # each start (a third of a second for a test program, which ctest starts
+  # once per test). The sanitizer build's programs are linked at a fixed
+  # place instead; release builds stay position-independent.
+  add_link_options(-no-pie)
+endif()
+
+# Flags for the code under test: the libraries, the programs, the tools and
+# the fuzz targets, not the test programs' own sources (tests/ takes them off
+# again). scripts/test builds with -O1: faults that only optimised code shows
+# (an order of static destruction, undefined behaviour the optimiser builds
+# on) come out under the sanitizers, and the games, tools and tests run
+# faster, while the test sources, long lists of assertions, compile fast at
+# the build type's level.
+set(QUORVEL_CODE_FLAGS "" CACHE STRING "Compile flags for the code under test (e.g. -O1)")
+separate_arguments(QUORVEL_CODE_FLAGS_LIST UNIX_COMMAND "${QUORVEL_CODE_FLAGS}")
+add_compile_options(${QUORVEL_CODE_FLAGS_LIST})
+
+# lld links the large sanitized programs in a fraction of ld's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QUORVEL_HAVE_LLD)
+if(QUORVEL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 if(QUORVEL_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)

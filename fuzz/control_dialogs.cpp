@@ -65,7 +65,9 @@ class FuzzCore : public gui_test::TestCore {
 };
 
 FuzzCore& Core() {
-  static quorvel_test::TempFolder* folder = [] {
+  // Held for the whole run through a volatile pointer: an optimiser drops a
+  // static that is never read, and LeakSanitizer then counts the folder lost.
+  static quorvel_test::TempFolder* volatile folder = [] {
     setenv("QUORVEL_HEADLESS", "1", 1);  // alerts are recorded, never shown
     auto* made = new quorvel_test::TempFolder;
     std::filesystem::create_directories("skin");

@@ -351,7 +351,7 @@ void GBaseGroupControl::AddChild(GBaseControl* child) {
 
 void GBaseGroupControl::CreateCfgChildren(GCfgTree* node) {
   for (int i = 0; i < 100; ++i) {
-    char key[16];
+    char key[24];  // room for any int, which -O1's range analysis cannot rule out
     std::snprintf(key, sizeof key, "control%d", i);
     GCfgTree* child = node->FindObjects(key).At(0);
     if (child == nullptr) break;
@@ -374,7 +374,7 @@ void GBaseGroupControl::LoadListeners(GDataset* node, GListenerFactory* factory)
 void GBaseGroupControl::LoadCfgListeners(GCfgTree* node, GListenerFactory* factory) {
   if (factory == nullptr) return;
   for (int i = 0; i < 10; ++i) {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof key, "listener%d", i);
     const char* className = node->Get(key, "");
     if (className[0] == '\0') break;

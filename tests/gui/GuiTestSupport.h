@@ -274,9 +274,11 @@ class ProbeLook : public GCAnimator {
     const int slot = store->GetSlots()->Put(static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0,
                                             nullptr, nullptr, -1);
     GImage* image = store->GetSlots()->GetImage(slot);
+    uint8_t* const pixels = image->GetPixels();
+    const int pitch = image->GetPitch();
     for (int row = 0; row < height; ++row) {
-      for (int col = 0; col < width; ++col) {
-        uint8_t* p = image->GetPixels() + row * image->GetPitch() + 3 * col;
+      uint8_t* p = pixels + row * pitch;
+      for (int col = 0; col < width; ++col, p += 3) {
         p[0] = static_cast<uint8_t>(colour);
         p[1] = static_cast<uint8_t>(colour >> 8);
         p[2] = static_cast<uint8_t>(colour >> 16);

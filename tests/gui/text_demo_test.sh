@@ -9,7 +9,7 @@
 # Usage: text_demo_test.sh <gui_demo> <its data folder> <work folder> <LSan suppressions>
 set -uo pipefail
 demo=$1 data=$2 work=$3 supp=$4
-for tool in xvfb-run xwd convert compare xdotool xclip; do
+for tool in xvfb-run xwd convert compare xdotool xclip xmodmap; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/setup installs it)"
     exit 77
@@ -23,6 +23,12 @@ export LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="detect_leaks=0" DEMO="$de
 
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   cd "$WORK" || exit 1
+  # xdotool types a letter the keymap lacks by binding it to a spare key
+  # for the moment of the press: a program that reads the press after the
+  # binding is undone (on a busy machine) finds no letter. The letters
+  # typed here are in the keymap before the program starts.
+  xmodmap -e "keycode any = ediaeresis Ediaeresis" -e "keycode any = Cyrillic_zhe Cyrillic_ZHE" ||
+    { echo "xmodmap failed"; exit 1; }
   # The demo runs in its data folder; what it prints and captures stay here.
   ( cd "$DATA" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 GUI_DEMO_DIALOG=text_demo.xml "$DEMO" ) \
     > texts.txt 2> demo.err & pid=$!
