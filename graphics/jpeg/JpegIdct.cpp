@@ -261,7 +261,9 @@ void JpegDecoder::SetUpFrame() {
   size_t lineBytes = static_cast<size_t>((width_ + 15) & ~15) * bytesPerPixel_ + 8;
   lines_[0] = static_cast<uint8_t*>(Allocate(lineBytes));
   lines_[1] = static_cast<uint8_t*>(Allocate(lineBytes));
-  coefficients_ = static_cast<int16_t*>(Allocate(static_cast<size_t>(blocksPerRow_) * 64 * sizeof(int16_t)));
+  // One block more: the entropy decoder writes zeros just past a block.
+  coefficients_ =
+      static_cast<int16_t*>(Allocate(static_cast<size_t>(blocksPerRow_ + 1) * 64 * sizeof(int16_t)));
   samples_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_) * 64));
   blockEnds_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_)));
   if (error_) return;
