@@ -199,6 +199,10 @@ uint8_t JpegDecoder::EntropyByte() {
 
 namespace {
 
+// The worst block takes 27 bits of DC and 63 codes of 31 bits; the reader
+// holds up to 8 bytes more and reads 8 at a time.
+constexpr int kBlockBytes = 272;
+
 bool HasFF(uint64_t word) {
   const uint64_t inverted = ~word;
   constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
@@ -237,8 +241,11 @@ void JpegDecoder::FillClean() {
     cleanFiller_ = true;
     cleanData_ = static_cast<int32_t>(out - clean_);
   }
-  std::memset(out, 0xFF, static_cast<size_t>(limit - out));
-  cleanEnd_ = kCleanSize;
+  // Filler enough for two blocks at a time: with a restart every MCU it
+  // follows each one.
+  uint8_t* const end = cleanFiller_ ? std::min(limit, out + 2 * kBlockBytes) : limit;
+  std::memset(out, 0xFF, static_cast<size_t>(end - out));
+  cleanEnd_ = static_cast<int32_t>(end - clean_);
   if (!cleanFiller_) cleanData_ = cleanEnd_;
 }
 
@@ -509,7 +516,8 @@ bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], bool dc, u
       if (code >= (1u << length)) return false;
       int32_t symbol = symbols[k++];
       if (length <= kLookBits && !(dc && symbol > kMaxDcCategory)) {
-        const uint32_t entry = dc ? LookEntry(length, symbol, 0) : LookEntry(length, symbol & 15, AcStep(symbol));
+        const uint32_t entry =
+            dc ? LookEntry(length, symbol, 0) : LookEntry(length, symbol & 15, AcStep(symbol));
         const uint32_t first = code << (kLookBits - length);
         std::fill(look + first, look + first + (1u << (kLookBits - length)), entry);
       }
@@ -549,10 +557,6 @@ bool JpegDecoder::BuildHuffmanTables() {
 // ---------------------------------------------------------------- entropy-coded data
 
 namespace {
-
-// The worst block takes 27 bits of DC and 63 codes of 31 bits; the reader
-// holds up to 8 bytes more and reads 8 at a time.
-constexpr int kBlockBytes = 272;
 
 // Tops the bits up to at least 56 from the stuffing-free copy. The bytes
 // past the count go in as well: they are the data's next bits, which later
