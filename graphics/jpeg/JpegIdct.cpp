@@ -295,6 +295,11 @@ const uint8_t* JpegDecoder::ProduceLine() {
 
 const JpegKernels kJpegPlainKernels = {TransformBlocksPlain, ConvertLinesPlain, "plain"};
 
+const JpegKernels* JpegVectorKernels() {
+  const JpegKernels* avx2 = JpegAvx2Kernels();
+  return avx2 ? avx2 : JpegSse2Kernels();
+}
+
 const JpegKernels& JpegBestKernels() {
   static const JpegKernels& best = PickKernels();
   return best;
