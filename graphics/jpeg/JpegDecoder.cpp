@@ -28,9 +28,9 @@ constexpr int kLookBits = 11;
 constexpr int kEndStep = 80;
 // An end of block moves the position past 63 by more than any run can, so
 // that one comparison ends the block both ways and tells them apart; the
-// positions it passes lead to a zero (padded) quantisation step and to the
+// positions it reaches lead to a zero (padded) quantisation step and to the
 // first coefficient of the next block, so nothing is written there.
-constexpr int kPaddedPositions = 64 + kEndStep;
+constexpr int kPaddedPositions = 63 + kEndStep;
 
 constexpr uint32_t LookEntry(int length, int size, int step) {
   return static_cast<uint32_t>((length + size) | length << 8 | (63 - size) << 16 | step << 24);
@@ -593,8 +593,9 @@ inline __attribute__((always_inline)) void Consume(uint64_t& bits, int32_t& nbit
 // entry of its symbol with no code bits left. Damaged data that matches no
 // code decodes as symbol 0 without using bits. The caller has just refilled;
 // this refills again after the code, so the value's bits are there.
-uint32_t JpegDecoder::LongCode(const HuffmanTable& table, bool dc, uint64_t& bits, int32_t& nbits,
-                               const uint8_t*& pos) {
+uint32_t JpegDecoder::LongCode(const HuffmanTable& table, bool dc, BitReader& reader) {
+  uint64_t& bits = reader.bits;
+  int32_t& nbits = reader.nbits;
   int32_t entry = table.fast[bits >> 56];
   if (entry > 0) {  // not reached while the look-ahead covers every 8-bit code
     const int length = entry >> 8;
@@ -611,11 +612,22 @@ uint32_t JpegDecoder::LongCode(const HuffmanTable& table, bool dc, uint64_t& bit
     }
   }
   const int symbol = entry & 0xFF;
-  TopUp(bits, nbits, pos);
+  TopUp(bits, nbits, reader.pos);
   if (!dc) return LookEntry(0, symbol & 15, AcStep(symbol));
   if (symbol <= kMaxDcCategory) return LookEntry(0, symbol, 0);
   Fail(kJpegBadDcCategory);
   return 0;
+}
+
+// LongCode on a copy of the bit reader, so that the caller's stays in
+// registers.
+inline __attribute__((always_inline)) uint32_t JpegDecoder::SlowCode(const HuffmanTable& table, bool dc,
+                                                                     uint64_t& bits, int32_t& nbits,
+                                                                     const uint8_t*& pos) {
+  BitReader reader{bits, nbits, pos};
+  const uint32_t entry = LongCode(table, dc, reader);
+  bits = reader.bits, nbits = reader.nbits, pos = reader.pos;
+  return entry;
 }
 
 // The marker is looked for from the first byte that the bit reader has not
@@ -659,7 +671,7 @@ inline __attribute__((always_inline)) bool JpegDecoder::DecodeBlock(const BlockC
   TopUp(bits, nbits, pos);
   uint32_t entry = coding.dc->look[bits >> (64 - kLookBits)];
   if (__builtin_expect(entry == 0, 0)) {
-    entry = LongCode(*coding.dc, true, bits, nbits, pos);
+    entry = SlowCode(*coding.dc, true, bits, nbits, pos);
     if (error_) return false;
   }
   const int32_t difference = CodedValue(bits, entry);
@@ -674,30 +686,30 @@ inline __attribute__((always_inline)) bool JpegDecoder::DecodeBlock(const BlockC
   // A code of the look-ahead takes at most 26 bits, so two of them follow
   // each top-up; LongCode tops up itself.
   const uint32_t* look = coding.ac->look;
-  int k = 1;  // the next coding position
+  uint32_t at = 0;  // the coding position of the last coefficient
   auto next = [&]() __attribute__((always_inline)) {
     uint32_t e = look[bits >> (64 - kLookBits)];
-    if (__builtin_expect(e == 0, 0)) e = LongCode(*coding.ac, false, bits, nbits, pos);
+    if (__builtin_expect(e == 0, 0)) e = SlowCode(*coding.ac, false, bits, nbits, pos);
     const int32_t value = CodedValue(bits, e);
     Consume(bits, nbits, e);
-    k += e >> 24;
-    block[kNatural.at[k - 1]] = static_cast<int16_t>(value * q[k - 1]);
+    at += e >> 24;
+    block[kNatural.at[at]] = static_cast<int16_t>(value * q[at]);
   };
   next();  // the DC code took at most 22 bits
-  while (k < 64) {
+  while (at < 63) {
     TopUp(bits, nbits, pos);
     next();
-    if (k >= 64) break;
+    if (at >= 63) break;
     next();
   }
-  if (k > 64) {
-    if (k < kEndStep) {  // a run passed position 63
-      Fail(kJpegBadRun);
-      return false;
-    }
-    k -= kEndStep;
+  if (at >= kEndStep) {
+    *end = static_cast<uint8_t>(at - kEndStep + 1);
+  } else if (at > 63) {  // a run passed position 63
+    Fail(kJpegBadRun);
+    return false;
+  } else {
+    *end = 64;
   }
-  *end = static_cast<uint8_t>(k);
   return true;
 }
 

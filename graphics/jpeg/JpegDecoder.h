@@ -144,7 +144,13 @@ class JpegDecoder {
     const HuffmanTable* ac;
     int32_t* predictor;
   };
-  uint32_t LongCode(const HuffmanTable& table, bool dc, uint64_t& bits, int32_t& nbits, const uint8_t*& pos);
+  struct BitReader {
+    uint64_t bits;
+    int32_t nbits;
+    const uint8_t* pos;
+  };
+  __attribute__((noinline)) uint32_t LongCode(const HuffmanTable& table, bool dc, BitReader& reader);
+  uint32_t SlowCode(const HuffmanTable& table, bool dc, uint64_t& bits, int32_t& nbits, const uint8_t*& pos);
   bool ProcessRestart(const uint8_t* pos);
   void DecodeMcuRow();
   bool DecodeBlock(const BlockCoding& coding, int16_t* block, uint8_t* end, uint64_t& bits, int32_t& nbits,
