@@ -201,7 +201,7 @@ void ConvertLinesPlain(const JpegLineJob& job) {
     ConvertLinesWith<ConvertRun<1>>(job);
 }
 
-// Components coded as red, green and blue take the same path in both builds.
+// Components coded as red, green and blue take the same path in every build.
 void CopyLines(const JpegLineJob& job) {
   if (job.scanType == 1 || job.scanType == 3)
     ConvertLinesWith<CopyRun<0>>(job);

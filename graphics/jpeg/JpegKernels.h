@@ -37,6 +37,6 @@ const JpegKernels* JpegSse2Kernels();
 const JpegKernels* JpegAvx2Kernels();
 // The widest vector build the processor runs; null where there is none.
 const JpegKernels* JpegVectorKernels();
-// The vector build where the processor runs it, else the plain one; fixed
+// The widest vector build where the processor runs one, else the plain one; fixed
 // when the program is loaded.
 const JpegKernels& JpegBestKernels();

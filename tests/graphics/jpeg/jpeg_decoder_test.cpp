@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegMatch,
                                   std::get<1>(info.param)->name;
                          });
 
-// ---------------------------------------------------------------- the two builds of the pixel work
+// ---------------------------------------------------------------- the builds of the pixel work
 
 #if defined(__x86_64__)
 TEST(JpegKernels, TheProcessorGetsItsWidestVectorBuild) {
