@@ -48,7 +48,8 @@ Outcome Decode(const uint8_t* data, size_t size, const JpegKernels& kernels) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome plain = Decode(data, size, kJpegPlainKernels);
-  if (const JpegKernels* vector = JpegVectorKernels()) {
+  for (const JpegKernels* vector : {JpegSse2Kernels(), JpegAvx2Kernels()}) {
+    if (!vector) continue;
     const Outcome other = Decode(data, size, *vector);
     if (other.begin != plain.begin || other.last != plain.last || other.error != plain.error ||
         other.bytes != plain.bytes)

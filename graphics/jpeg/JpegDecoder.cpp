@@ -16,19 +16,38 @@ constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25,
                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-// A value coded in `count` bits: the lower half of the range is negative.
-inline int32_t Extend(uint32_t value, int count) {
-  int32_t v = static_cast<int32_t>(value);
-  return v < (1 << (count - 1)) ? v - (1 << count) + 1 : v;
-}
-
 constexpr int kMaxDcCategory = 11;  // 8-bit samples give DC differences of at most 11 bits
 constexpr int kTreeSize = 512;
 constexpr int kLookBits = 11;
 
-// Look-ahead entries: the bits used in bits 0-4, the symbol in bits 8-15 and,
-// with kFolded set, the value its extra bits code in bits 16-31.
-constexpr int32_t kFolded = 0x20;
+// Look-ahead entries: the length of the code and its value bits in bits
+// 0-5, the code's length in bits 8-12, 63 less the value's bit count in
+// bits 16-21 and, for AC codes, how far the coding position moves in bits
+// 24-31: the run plus one, or kEndStep for the end of the block. Every code
+// that fits has an entry that is not 0.
+constexpr int kEndStep = 80;
+// An end of block moves the position past 63 by more than any run can, so
+// that one comparison ends the block both ways and tells them apart; the
+// positions it reaches lead to a zero (padded) quantisation step and to the
+// first coefficient of the next block, so nothing is written there.
+constexpr int kPaddedPositions = 63 + kEndStep;
+
+constexpr uint32_t LookEntry(int length, int size, int step) {
+  return static_cast<uint32_t>((length + size) | length << 8 | (63 - size) << 16 | step << 24);
+}
+
+struct PaddedZigzag {
+  uint8_t at[kPaddedPositions];
+};
+
+constexpr PaddedZigzag MakePaddedZigzag() {
+  PaddedZigzag z{};
+  for (int i = 0; i < kPaddedPositions; ++i) z.at[i] = i < 64 ? kZigzag[i] : 64;
+  return z;
+}
+
+constexpr PaddedZigzag kNatural = MakePaddedZigzag();
+
 constexpr int kRestartSearchLimit = 1536;
 constexpr int kMaxDimension = 8192;
 
@@ -45,15 +64,15 @@ struct JpegDecoder::HuffmanSpec {
   uint8_t symbols[256];
 };
 
-// look: indexed by the next kLookBits bits; for a code that fits, its length
-// and symbol, and where the value bits that follow the code fit too, the
-// value and the length of both (kFolded); 0 elsewhere.
+// look: indexed by the next kLookBits bits; LookEntry of the code that
+// starts there, 0 for longer codes, where no code starts and for DC values
+// longer than 11 bits.
 // fast: indexed by the next 8 bits; (length << 8 | symbol) for codes of up to
 // 8 bits, a negative tree node for longer ones, 0 where no code starts.
 // tree: node n has its 1-child at [-n - 1] and its 0-child at [-n]; a child is
 // a node, 0x100 | symbol for a leaf, or 0 where no code continues.
 struct JpegDecoder::HuffmanTable {
-  int32_t look[1 << kLookBits];
+  uint32_t look[1 << kLookBits];
   int32_t fast[256];
   int32_t tree[kTreeSize];
 };
@@ -178,35 +197,64 @@ uint8_t JpegDecoder::EntropyByte() {
   return 0xFF;
 }
 
-// Tops the bit buffer up to at least 57 bits. Eight bytes at a time while
-// none of them is FF; byte by byte through the stuffing and marker rules
-// otherwise.
-void JpegDecoder::FillBits() {
-  if (!markerReached_ && left_ >= 8) {
-    uint64_t word;
-    std::memcpy(&word, pos_, 8);
-    word = __builtin_bswap64(word);  // the stream is big-endian
-    uint64_t inverted = ~word;
-    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    if (((inverted - kLow) & ~inverted & kHigh) == 0) {
-      int take = (64 - nbits_) >> 3;
-      bits_ |= (word >> nbits_) & (~0ull << (64 - nbits_ - 8 * take));
-      nbits_ += 8 * take;
-      pos_ += take;
-      left_ -= take;
-      return;
+namespace {
+
+// The worst block takes 27 bits of DC and 63 codes of 31 bits; the reader
+// holds up to 8 bytes more and reads 8 at a time.
+constexpr int kBlockBytes = 272;
+
+bool HasFF(uint64_t word) {
+  const uint64_t inverted = ~word;
+  constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  return ((inverted - kLow) & ~inverted & kHigh) != 0;
+}
+
+}  // namespace
+
+// Eight bytes at a time while none of them is FF; byte by byte through the
+// stuffing and marker rules otherwise.
+void JpegDecoder::FillClean() {
+  const int32_t keep = cleanEnd_ - cleanPos_;
+  std::memmove(clean_, clean_ + cleanPos_, static_cast<size_t>(keep));
+  cleanData_ = std::max(0, cleanData_ - cleanPos_);
+  cleanPos_ = 0;
+  uint8_t* out = clean_ + keep;
+  uint8_t* const limit = clean_ + kCleanSize;
+  while (!cleanFiller_ && out < limit) {
+    while (left_ >= 8 && limit - out >= 8) {
+      uint64_t word;
+      std::memcpy(&word, pos_, 8);
+      if (HasFF(word)) break;
+      std::memcpy(out, &word, 8);
+      out += 8;
+      pos_ += 8;
+      left_ -= 8;
     }
+    if (out == limit) break;
+    if (!markerReached_ && (left_ > 0 || Refill())) {
+      const uint8_t byte = EntropyByte();
+      if (!markerReached_) {
+        *out++ = byte;
+        continue;
+      }
+    }
+    cleanFiller_ = true;
+    cleanData_ = static_cast<int32_t>(out - clean_);
   }
-  while (nbits_ <= 56) {
-    bits_ |= static_cast<uint64_t>(EntropyByte()) << (56 - nbits_);
-    nbits_ += 8;
-  }
+  // Filler enough for two blocks at a time: with a restart every MCU it
+  // follows each one.
+  uint8_t* const end = cleanFiller_ ? std::min(limit, out + 2 * kBlockBytes) : limit;
+  std::memset(out, 0xFF, static_cast<size_t>(end - out));
+  cleanEnd_ = static_cast<int32_t>(end - clean_);
+  if (!cleanFiller_) cleanData_ = cleanEnd_;
 }
 
 void JpegDecoder::ResetBits() {
   bits_ = 0;
   nbits_ = 0;
   markerReached_ = false;
+  cleanPos_ = cleanEnd_ = cleanData_ = 0;
+  cleanFiller_ = false;
 }
 
 // ---------------------------------------------------------------- headers
@@ -358,7 +406,8 @@ void JpegDecoder::ReadQuantSegment() {
     int32_t size = wide ? 129 : 65;
     if (remaining < size) return Fail(kJpegBadQuantTable);
     int16_t*& table = quantTables_[number];
-    if (!table && !(table = static_cast<int16_t*>(Allocate(64 * sizeof(int16_t))))) return;
+    // Zero steps past the 64, where an end of block leads.
+    if (!table && !(table = static_cast<int16_t*>(Allocate(kPaddedPositions * sizeof(int16_t))))) return;
     for (int i = 0; i < 64; ++i) table[i] = static_cast<int16_t>(wide ? Plain16() : PlainByte());
     remaining -= size;
   }
@@ -439,12 +488,19 @@ void JpegDecoder::ReadScanHeader() {
 
 namespace {
 
+// How far an AC symbol moves the coding position. A size of 0 is the end of
+// the block, except with a run of 15: sixteen zeros.
+constexpr int AcStep(int symbol) {
+  const int run = symbol >> 4, size = symbol & 15;
+  return size == 0 && run != 15 ? kEndStep : run + 1;
+}
+
 // Builds the decoding tables of canonical codes (codes of one length are
 // consecutive; the code doubles at each new length). Refuses code sets whose
 // codes outgrow their length and those whose long codes need more tree nodes
 // than the tree holds. A DC table's symbol is the bit count of its value; an
 // AC table's low four bits are.
-bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], bool dc, int32_t look[1 << kLookBits],
+bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], bool dc, uint32_t look[1 << kLookBits],
                 int32_t fast[256], int32_t tree[kTreeSize]) {
   int32_t nextNode = -1;
   auto newNode = [&nextNode](int32_t* slot) {
@@ -459,21 +515,11 @@ bool BuildTable(const uint8_t counts[17], const uint8_t symbols[256], bool dc, i
     for (int i = 0; i < counts[length]; ++i, ++code) {
       if (code >= (1u << length)) return false;
       int32_t symbol = symbols[k++];
-      if (length <= kLookBits) {
-        const int size = dc ? symbol : symbol & 15;
-        const bool folds = size <= kMaxDcCategory && length + size <= kLookBits && (dc || size > 0);
+      if (length <= kLookBits && !(dc && symbol > kMaxDcCategory)) {
+        const uint32_t entry =
+            dc ? LookEntry(length, symbol, 0) : LookEntry(length, symbol & 15, AcStep(symbol));
         const uint32_t first = code << (kLookBits - length);
-        for (uint32_t j = 0; j < (1u << (kLookBits - length)); ++j) {
-          int32_t entry = symbol << 8 | length;
-          if (folds) {
-            const int rest = kLookBits - length - size;
-            const uint32_t bits = (j >> rest) & ((1u << size) - 1);
-            const int32_t value = size ? Extend(bits, size) : 0;
-            entry = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | symbol << 8 | kFolded |
-                    (length + size);
-          }
-          look[first + j] = entry;
-        }
+        std::fill(look + first, look + first + (1u << (kLookBits - length)), entry);
       }
       if (length <= 8) {
         uint32_t first = code << (8 - length);
@@ -510,29 +556,95 @@ bool JpegDecoder::BuildHuffmanTables() {
 
 // ---------------------------------------------------------------- entropy-coded data
 
-// A code longer than the look-ahead, or none: walk the tree one bit at a
-// time from the first 8. Damaged data that matches no code decodes as symbol
-// 0 without using bits. The caller has made sure that 16 bits are buffered.
-int JpegDecoder::DecodeLongSymbol(const HuffmanTable& table) {
-  int32_t entry = table.fast[bits_ >> 56];
-  if (entry == 0) return 0;
-  if (entry > 0) {  // not reached while the look-ahead covers every 8-bit code
-    TakeBits(entry >> 8);
-    return entry & 0xFF;
-  }
-  bits_ <<= 8;
-  nbits_ -= 8;
-  while (entry < 0) {
-    int32_t bit = static_cast<int32_t>(bits_ >> 63);
-    bits_ <<= 1;
-    --nbits_;
-    entry = table.tree[-entry - bit];
-  }
-  return entry & 0xFF;
+namespace {
+
+// Tops the bits up to at least 56 from the stuffing-free copy. The bytes
+// past the count go in as well: they are the data's next bits, which later
+// refills put in again at the same places.
+inline __attribute__((always_inline)) void TopUp(uint64_t& bits, int32_t& nbits, const uint8_t*& pos) {
+  uint64_t word;
+  std::memcpy(&word, pos, 8);
+  bits |= __builtin_bswap64(word) >> nbits;  // the data is big-endian
+  pos += (63 - nbits) >> 3;
+  nbits |= 56;
 }
 
-bool JpegDecoder::ProcessRestart() {
+// The value of the bits that follow the code of a look-ahead entry: the
+// lower half of each range is negative (its bits are those of the
+// magnitude, inverted); no bits give 0.
+inline __attribute__((always_inline)) int32_t CodedValue(uint64_t bits, uint32_t entry) {
+  const uint64_t after = bits << (entry >> 8 & 31);
+  const uint64_t flip = ~static_cast<uint64_t>(static_cast<int64_t>(after) >> 63);  // all ones when negative
+  const uint64_t magnitude = ((after ^ flip) >> 1) >> (entry >> 16 & 63);
+  return static_cast<int32_t>((magnitude ^ flip) - flip);
+}
+
+// Takes the bits of a look-ahead entry's code and value.
+inline __attribute__((always_inline)) void Consume(uint64_t& bits, int32_t& nbits, uint32_t entry) {
+  const int used = entry & 63;
+  bits <<= used;
+  nbits -= used;
+}
+
+}  // namespace
+
+// A code longer than the look-ahead, or a DC value too long: walk the tree
+// one bit at a time from the first 8, take the code's bits and give the
+// entry of its symbol with no code bits left. Damaged data that matches no
+// code decodes as symbol 0 without using bits. The caller has just refilled;
+// this refills again after the code, so the value's bits are there.
+uint32_t JpegDecoder::LongCode(const HuffmanTable& table, bool dc, BitReader& reader) {
+  uint64_t& bits = reader.bits;
+  int32_t& nbits = reader.nbits;
+  int32_t entry = table.fast[bits >> 56];
+  if (entry > 0) {  // not reached while the look-ahead covers every 8-bit code
+    const int length = entry >> 8;
+    bits <<= length;
+    nbits -= length;
+  } else if (entry < 0) {
+    bits <<= 8;
+    nbits -= 8;
+    while (entry < 0) {
+      const int32_t bit = static_cast<int32_t>(bits >> 63);
+      bits <<= 1;
+      --nbits;
+      entry = table.tree[-entry - bit];
+    }
+  }
+  const int symbol = entry & 0xFF;
+  TopUp(bits, nbits, reader.pos);
+  if (!dc) return LookEntry(0, symbol & 15, AcStep(symbol));
+  if (symbol <= kMaxDcCategory) return LookEntry(0, symbol, 0);
+  Fail(kJpegBadDcCategory);
+  return 0;
+}
+
+// LongCode on a copy of the bit reader, so that the caller's stays in
+// registers.
+inline __attribute__((always_inline)) uint32_t JpegDecoder::SlowCode(const HuffmanTable& table, bool dc,
+                                                                     uint64_t& bits, int32_t& nbits,
+                                                                     const uint8_t*& pos) {
+  BitReader reader{bits, nbits, pos};
+  const uint32_t entry = LongCode(table, dc, reader);
+  bits = reader.bits, nbits = reader.nbits, pos = reader.pos;
+  return entry;
+}
+
+// The marker is looked for from the first byte that the bit reader has not
+// taken in, as the input stood before the copy. The bytes of the copy from
+// there on stand for the input up to where the copy stopped, in which an FF
+// was FF 00: the search below would stop at it, and fail.
+bool JpegDecoder::ProcessRestart(const uint8_t* pos) {
   int count = 0;
+  const uint8_t* dataEnd = clean_ + cleanData_;
+  if (pos < dataEnd) {
+    const size_t unread = static_cast<size_t>(dataEnd - pos);
+    if (std::memchr(pos, 0xFF, unread)) {
+      Fail(kJpegBadRestart);
+      return false;
+    }
+    count = static_cast<int>(std::min<size_t>(unread, kRestartSearchLimit + 1));
+  }
   uint8_t byte = 0;
   do byte = count++ < kRestartSearchLimit ? PlainByte() : 0;
   while (byte != 0xFF && count <= kRestartSearchLimit);
@@ -549,125 +661,60 @@ bool JpegDecoder::ProcessRestart() {
   return true;
 }
 
-// Tops the bits up to at least 56 when fewer than 32 are left (a code and
-// the value bits after it take at most 16 + 15). Where the next 8 bytes hold
-// no FF, all of them go into the word at once: the bits past the count are
-// the stream's next ones, which later refills put in again at the same
-// places, so the word only ever holds the stream's bits.
-inline __attribute__((always_inline)) void JpegDecoder::TopUpBits(uint64_t& bits, int32_t& nbits) {
-  if (nbits >= 32) return;
-  if (!markerReached_ && left_ >= 8) {
-    uint64_t word;
-    std::memcpy(&word, pos_, 8);
-    word = __builtin_bswap64(word);  // the stream is big-endian
-    const uint64_t inverted = ~word;
-    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    if (((inverted - kLow) & ~inverted & kHigh) == 0) {
-      bits |= word >> nbits;
-      const int take = (63 - nbits) >> 3;
-      pos_ += take;
-      left_ -= take;
-      nbits |= 56;
-      return;
-    }
-  }
-  bits_ = bits;
-  nbits_ = nbits;
-  FillBits();
-  bits = bits_;
-  nbits = nbits_;
-}
-
-// A code longer than the look-ahead, decoded on the members.
-inline int JpegDecoder::LongSymbol(const HuffmanTable& table, uint64_t& bits, int32_t& nbits) {
-  bits_ = bits;
-  nbits_ = nbits;
-  const int symbol = DecodeLongSymbol(table);
-  bits = bits_;
-  nbits = nbits_;
-  return symbol;
-}
-
 // Decodes one block into `block` (natural order, dequantised), which holds
 // zeros on entry; *end becomes the coding position just past the last
-// coefficient written, so that the row transform knows a flat block.
+// coefficient written, so that the row transform knows a flat block. Every
+// code of the look-ahead takes the same steps, with no branch on its kind.
 inline __attribute__((always_inline)) bool JpegDecoder::DecodeBlock(const BlockCoding& coding, int16_t* block,
                                                                     uint8_t* end, uint64_t& bits,
-                                                                    int32_t& nbits) {
-  const int16_t* q = coding.quant;
-  auto take = [&bits, &nbits](int count) {
-    const uint32_t value = static_cast<uint32_t>(bits >> (64 - count));
-    bits <<= count;
-    nbits -= count;
-    return value;
-  };
-
-  TopUpBits(bits, nbits);
-  int32_t entry = coding.dc->look[bits >> (64 - kLookBits)];
-  int32_t difference = 0;
-  if (entry & kFolded) {
-    take(entry & 31);
-    difference = entry >> 16;
-  } else {
-    int s;
-    if (entry) {
-      take(entry & 31);
-      s = entry >> 8 & 0xFF;
-    } else {
-      s = LongSymbol(*coding.dc, bits, nbits);
-    }
-    if (s > kMaxDcCategory) {
-      Fail(kJpegBadDcCategory);
-      return false;
-    }
-    if (s) difference = Extend(take(s), s);
+                                                                    int32_t& nbits, const uint8_t*& pos) {
+  TopUp(bits, nbits, pos);
+  uint32_t entry = coding.dc->look[bits >> (64 - kLookBits)];
+  if (__builtin_expect(entry == 0, 0)) {
+    entry = SlowCode(*coding.dc, true, bits, nbits, pos);
+    if (error_) return false;
   }
+  const int32_t difference = CodedValue(bits, entry);
+  Consume(bits, nbits, entry);
   // The predictor and its product wrap rather than overflow on damaged data;
   // coefficients keep the low 16 bits.
   const uint32_t predictor = static_cast<uint32_t>(*coding.predictor) + static_cast<uint32_t>(difference);
   *coding.predictor = static_cast<int32_t>(predictor);
+  const int16_t* q = coding.quant;
   block[0] = static_cast<int16_t>(predictor * static_cast<uint32_t>(q[0]));
 
-  const int32_t* look = coding.ac->look;
-  int k = 1;
-  while (k < 64) {
-    TopUpBits(bits, nbits);
-    entry = look[bits >> (64 - kLookBits)];
-    if (entry & kFolded) {
-      k += entry >> 12 & 15;
-      if (k > 63) {
-        Fail(kJpegBadRun);
-        return false;
-      }
-      take(entry & 31);
-      block[kZigzag[k]] = static_cast<int16_t>((entry >> 16) * q[k]);
-      ++k;
-      continue;
-    }
-    int rs;
-    if (entry) {
-      take(entry & 31);
-      rs = entry >> 8 & 0xFF;
-    } else {
-      rs = LongSymbol(*coding.ac, bits, nbits);
-    }
-    const int run = rs >> 4;
-    const int s = rs & 15;
-    if (s == 0 && run != 15) break;  // end of block
-    if (k + run > 63) {
-      Fail(kJpegBadRun);
-      return false;
-    }
-    k += run;  // a run of 16 zeros is coded as 15 and a zero
-    if (s) block[kZigzag[k]] = static_cast<int16_t>(Extend(take(s), s) * q[k]);
-    ++k;
+  // A code of the look-ahead takes at most 26 bits, so two of them follow
+  // each top-up; LongCode tops up itself.
+  const uint32_t* look = coding.ac->look;
+  uint32_t at = 0;  // the coding position of the last coefficient
+  auto next = [&]() __attribute__((always_inline)) {
+    uint32_t e = look[bits >> (64 - kLookBits)];
+    if (__builtin_expect(e == 0, 0)) e = SlowCode(*coding.ac, false, bits, nbits, pos);
+    const int32_t value = CodedValue(bits, e);
+    Consume(bits, nbits, e);
+    at += e >> 24;
+    block[kNatural.at[at]] = static_cast<int16_t>(value * q[at]);
+  };
+  next();  // the DC code took at most 22 bits
+  while (at < 63) {
+    TopUp(bits, nbits, pos);
+    next();
+    if (at >= 63) break;
+    next();
   }
-  *end = static_cast<uint8_t>(k);
+  if (at >= kEndStep) {
+    *end = static_cast<uint8_t>(at - kEndStep + 1);
+  } else if (at > 63) {  // a run passed position 63
+    Fail(kJpegBadRun);
+    return false;
+  } else {
+    *end = 64;
+  }
   return true;
 }
 
-// The entropy bits stay in registers while a row is decoded: bits_ and
-// nbits_ hold them only between rows and around the slow paths.
+// The entropy bits stay in registers while a row is decoded: bits_, nbits_
+// and cleanPos_ hold them only between rows and around the slow paths.
 void JpegDecoder::DecodeMcuRow() {
   int16_t* block = coefficients_;
   uint8_t* end = blockEnds_;
@@ -680,19 +727,28 @@ void JpegDecoder::DecodeMcuRow() {
   }
   uint64_t bits = bits_;
   int32_t nbits = nbits_;
+  const uint8_t* pos = clean_ + cleanPos_;
   bool ok = true;
   for (int mcu = 0; mcu < mcusPerRow_ && ok; ++mcu) {
     if (restartInterval_ && restartsLeft_ == 0) {
-      ok = ProcessRestart();
+      ok = ProcessRestart(pos);
       bits = bits_;
       nbits = nbits_;
+      pos = clean_ + cleanPos_;
     }
-    for (int b = 0; b < blocksPerMcu_ && ok; ++b, block += 64, ++end)
-      ok = DecodeBlock(coding[b], block, end, bits, nbits);
+    for (int b = 0; b < blocksPerMcu_ && ok; ++b, block += 64, ++end) {
+      if (clean_ + cleanEnd_ - pos < kBlockBytes) {
+        cleanPos_ = static_cast<int32_t>(pos - clean_);
+        FillClean();
+        pos = clean_ + cleanPos_;
+      }
+      ok = DecodeBlock(coding[b], block, end, bits, nbits, pos);
+    }
     if (restartInterval_) --restartsLeft_;
   }
   bits_ = bits;
   nbits_ = nbits;
+  cleanPos_ = static_cast<int32_t>(pos - clean_);
 }
 
 // After the last MCU row: skip to the marker that follows the scan, reading

@@ -92,6 +92,7 @@ class JpegDecoder {
   static constexpr int kInputSize = 4096;
   static constexpr int kPushBackRoom = 128;
   static constexpr int kPoolSize = 100;
+  static constexpr int kCleanSize = 8192;
 
   // Memory: every buffer of one picture comes zero-filled from the pool and
   // is freed with it.
@@ -115,15 +116,10 @@ class JpegDecoder {
   void PushBack(uint8_t byte);
   void SkipBytes(int32_t count);
   uint8_t EntropyByte();
-  void FillBits();
+  // Refills the stuffing-free copy of the entropy data (below), keeping its
+  // unread bytes.
+  void FillClean();
   void ResetBits();
-  // The caller has made sure that `count` bits are buffered.
-  uint32_t TakeBits(int count) {
-    uint32_t value = static_cast<uint32_t>(bits_ >> (64 - count));
-    bits_ <<= count;
-    nbits_ -= count;
-    return value;
-  }
 
   // Headers.
   bool FindStart();
@@ -148,12 +144,17 @@ class JpegDecoder {
     const HuffmanTable* ac;
     int32_t* predictor;
   };
-  int DecodeLongSymbol(const HuffmanTable& table);
-  bool ProcessRestart();
+  struct BitReader {
+    uint64_t bits;
+    int32_t nbits;
+    const uint8_t* pos;
+  };
+  __attribute__((noinline)) uint32_t LongCode(const HuffmanTable& table, bool dc, BitReader& reader);
+  uint32_t SlowCode(const HuffmanTable& table, bool dc, uint64_t& bits, int32_t& nbits, const uint8_t*& pos);
+  bool ProcessRestart(const uint8_t* pos);
   void DecodeMcuRow();
-  void TopUpBits(uint64_t& bits, int32_t& nbits);
-  int LongSymbol(const HuffmanTable& table, uint64_t& bits, int32_t& nbits);
-  bool DecodeBlock(const BlockCoding& coding, int16_t* block, uint8_t* end, uint64_t& bits, int32_t& nbits);
+  bool DecodeBlock(const BlockCoding& coding, int16_t* block, uint8_t* end, uint64_t& bits, int32_t& nbits,
+                   const uint8_t*& pos);
   void ReadToEndOfImage();
 
   // Pixels (JpegIdct.cpp).
@@ -206,7 +207,17 @@ class JpegDecoder {
   bool fillerToggle_ = false;
   bool markerReached_ = false;  // the entropy data stopped at a marker
 
-  // Entropy bits, the next one in bit 63.
+  // The entropy data as the decoder reads it: each FF 00 turned into FF, and
+  // past a marker or the end of the input FF for ever. Bytes up to cleanEnd_
+  // are valid, those from cleanData_ on are that filler. A block is decoded
+  // only where enough bytes follow for any block, so the bit reader takes 8
+  // bytes at a time without a check.
+  uint8_t clean_[kCleanSize] = {};
+  int32_t cleanPos_ = 0, cleanEnd_ = 0, cleanData_ = 0;
+  bool cleanFiller_ = false;
+
+  // Entropy bits, the next one in bit 63: nbits_ of them, followed by more
+  // of the data's bits up to bit 0.
   uint64_t bits_ = 0;
   int32_t nbits_ = 0;
 };

@@ -201,7 +201,7 @@ void ConvertLinesPlain(const JpegLineJob& job) {
     ConvertLinesWith<ConvertRun<1>>(job);
 }
 
-// Components coded as red, green and blue take the same path in both builds.
+// Components coded as red, green and blue take the same path in every build.
 void CopyLines(const JpegLineJob& job) {
   if (job.scanType == 1 || job.scanType == 3)
     ConvertLinesWith<CopyRun<0>>(job);
@@ -261,7 +261,9 @@ void JpegDecoder::SetUpFrame() {
   size_t lineBytes = static_cast<size_t>((width_ + 15) & ~15) * bytesPerPixel_ + 8;
   lines_[0] = static_cast<uint8_t*>(Allocate(lineBytes));
   lines_[1] = static_cast<uint8_t*>(Allocate(lineBytes));
-  coefficients_ = static_cast<int16_t*>(Allocate(static_cast<size_t>(blocksPerRow_) * 64 * sizeof(int16_t)));
+  // One block more: the entropy decoder writes zeros just past a block.
+  coefficients_ =
+      static_cast<int16_t*>(Allocate(static_cast<size_t>(blocksPerRow_ + 1) * 64 * sizeof(int16_t)));
   samples_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_) * 64));
   blockEnds_ = static_cast<uint8_t*>(Allocate(static_cast<size_t>(blocksPerRow_)));
   if (error_) return;
@@ -292,6 +294,11 @@ const uint8_t* JpegDecoder::ProduceLine() {
 }
 
 const JpegKernels kJpegPlainKernels = {TransformBlocksPlain, ConvertLinesPlain, "plain"};
+
+const JpegKernels* JpegVectorKernels() {
+  const JpegKernels* avx2 = JpegAvx2Kernels();
+  return avx2 ? avx2 : JpegSse2Kernels();
+}
 
 const JpegKernels& JpegBestKernels() {
   static const JpegKernels& best = PickKernels();

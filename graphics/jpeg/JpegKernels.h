@@ -1,12 +1,11 @@
 #pragma once
 // The pixel work of JpegDecoder, done a whole MCU row or line at a time: the
 // inverse DCT of every block of a row and the colour conversion of a line.
-// There are two builds of it, plain C++ for every processor and SSE2 vectors
-// for x86 ones; the vector build is taken when the processor has SSE2, once,
-// when the program is loaded, and on x86-64 its code comes in the AVX2
-// encoding where the processor has AVX2. Both give the same bytes for any
-// coefficients, those of damaged data included. Private to the decoder and
-// its tests.
+// There are three builds of it: plain C++ for every processor, SSE2 vectors
+// for x86 ones and AVX2 vectors for x86-64 ones; the widest build the
+// processor runs is taken once, when the program is loaded. All give the
+// same bytes for any coefficients, those of damaged data included. Private
+// to the decoder and its tests.
 #include <cstdint>
 
 // One line, or the two lines of a vertically subsampled MCU row that are made
@@ -33,8 +32,11 @@ struct JpegKernels {
 };
 
 extern const JpegKernels kJpegPlainKernels;
-// Null where the processor or the build has no vector form.
+// Each vector build; null where the processor or the build lacks it.
+const JpegKernels* JpegSse2Kernels();
+const JpegKernels* JpegAvx2Kernels();
+// The widest vector build the processor runs; null where there is none.
 const JpegKernels* JpegVectorKernels();
-// The vector build where the processor runs it, else the plain one; fixed
+// The widest vector build where the processor runs one, else the plain one; fixed
 // when the program is loaded.
 const JpegKernels& JpegBestKernels();

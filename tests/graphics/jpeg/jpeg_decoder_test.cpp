@@ -50,11 +50,18 @@ Decoded Decode(const Bytes& jpeg) {
   return DecodeWith(decoder, jpeg);
 }
 
-// The builds of the pixel work this processor runs: the plain one, and the
-// vector one where there is one.
+// The vector builds of the pixel work this processor runs.
+std::vector<const JpegKernels*> VectorBuilds() {
+  std::vector<const JpegKernels*> builds;
+  for (const JpegKernels* build : {JpegSse2Kernels(), JpegAvx2Kernels()})
+    if (build) builds.push_back(build);
+  return builds;
+}
+
+// Every build this processor runs: the plain one and the vector ones.
 std::vector<const JpegKernels*> Builds() {
   std::vector<const JpegKernels*> builds{&kJpegPlainKernels};
-  if (const JpegKernels* vector = JpegVectorKernels()) builds.push_back(vector);
+  for (const JpegKernels* build : VectorBuilds()) builds.push_back(build);
   return builds;
 }
 
@@ -280,31 +287,35 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegMatch,
                                   std::get<1>(info.param)->name;
                          });
 
-// ---------------------------------------------------------------- the two builds of the pixel work
+// ---------------------------------------------------------------- the builds of the pixel work
 
 #if defined(__x86_64__)
-TEST(JpegKernels, TheProcessorGetsTheVectorBuild) {
-  ASSERT_NE(JpegVectorKernels(), nullptr);
-  EXPECT_EQ(&JpegBestKernels(), JpegVectorKernels());
+TEST(JpegKernels, TheProcessorGetsItsWidestVectorBuild) {
+  ASSERT_NE(JpegSse2Kernels(), nullptr);
+  const JpegKernels* widest = JpegAvx2Kernels() ? JpegAvx2Kernels() : JpegSse2Kernels();
+  EXPECT_EQ(JpegVectorKernels(), widest);
+  EXPECT_EQ(&JpegBestKernels(), widest);
 }
 #endif
 
 // Damaged data gives any 16-bit coefficients, where the transform's sums
-// wrap: the vector build must wrap exactly as the plain one does.
-TEST(JpegKernels, BothBuildsTransformAnyCoefficientsAlike) {
-  const JpegKernels* vector = JpegVectorKernels();
-  if (!vector) GTEST_SKIP() << "no vector build here";
+// wrap: each vector build must wrap exactly as the plain one does. The
+// blocks come in an order where flat, sparse and full ones follow each other
+// in every way, as the AVX2 build takes neighbours two at a time.
+TEST(JpegKernels, EveryBuildTransformsAnyCoefficientsAlike) {
+  if (VectorBuilds().empty()) GTEST_SKIP() << "no vector build here";
   std::mt19937 random(11);
   std::uniform_int_distribution<int> any(-32768, 32767), valid(-1024, 1023), pick(0, 3);
   const int16_t extremes[] = {-32768, -32767, -8193, -8192, 8188, 8191, 8192, 32767};
   // Natural positions of the first 13 coding positions.
   const int kFirstZigzag[13] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18};
-  constexpr int kBlocks = 600;
+  constexpr int kBlocks = 601;  // odd: the last block has no neighbour
   std::vector<int16_t> coefficients(kBlocks * 64);
   std::vector<uint8_t> ends(kBlocks, 64);
+  const int kOrder[12] = {0, 1, 5, 5, 5, 2, 5, 3, 0, 5, 4, 5};
   for (int b = 0; b < kBlocks; ++b) {
     int16_t* block = &coefficients[b * 64];
-    switch (b % 6) {
+    switch (kOrder[b % 12]) {
       case 0:  // flat: only the DC term, any value
         block[0] = b < 48 ? extremes[b / 6] : static_cast<int16_t>(any(random));
         ends[b] = 1;
@@ -325,48 +336,59 @@ TEST(JpegKernels, BothBuildsTransformAnyCoefficientsAlike) {
         }
         break;
       case 5:  // sparse: anything within the first few coding positions, all in the top left 4x4
-        ends[b] = static_cast<uint8_t>(2 + b / 6 % 12);
+        ends[b] = static_cast<uint8_t>(2 + (b / 12 + b) % 12);
         for (int i = 0; i < ends[b]; ++i) block[kFirstZigzag[i]] = extremes[random() % 8];
         if (b / 72 % 2) block[kFirstZigzag[ends[b] - 1]] = static_cast<int16_t>(any(random));
         break;
     }
   }
-  std::vector<int16_t> plainCoefficients = coefficients, vectorCoefficients = coefficients;
-  std::vector<uint8_t> plainSamples(kBlocks * 64, 1), vectorSamples(kBlocks * 64, 2);
+  std::vector<int16_t> plainCoefficients = coefficients;
+  std::vector<uint8_t> plainSamples(kBlocks * 64, 1);
   kJpegPlainKernels.transformBlocks(plainCoefficients.data(), ends.data(), plainSamples.data(), kBlocks);
-  vector->transformBlocks(vectorCoefficients.data(), ends.data(), vectorSamples.data(), kBlocks);
-  for (int b = 0; b < kBlocks; ++b) {
-    SCOPED_TRACE(b);
-    ASSERT_TRUE(std::equal(plainSamples.begin() + b * 64, plainSamples.begin() + b * 64 + 64,
-                           vectorSamples.begin() + b * 64));
-  }
-  // Both leave the blocks cleared for the next row.
+  // Every build leaves the blocks cleared for the next row.
   EXPECT_EQ(plainCoefficients, std::vector<int16_t>(kBlocks * 64, 0));
-  EXPECT_EQ(vectorCoefficients, std::vector<int16_t>(kBlocks * 64, 0));
+  for (const JpegKernels* vector : VectorBuilds()) {
+    SCOPED_TRACE(vector->name);
+    std::vector<int16_t> vectorCoefficients = coefficients;
+    std::vector<uint8_t> vectorSamples(kBlocks * 64, 2);
+    vector->transformBlocks(vectorCoefficients.data(), ends.data(), vectorSamples.data(), kBlocks);
+    for (int b = 0; b < kBlocks; ++b) {
+      SCOPED_TRACE(b);
+      ASSERT_TRUE(std::equal(plainSamples.begin() + b * 64, plainSamples.begin() + b * 64 + 64,
+                             vectorSamples.begin() + b * 64));
+    }
+    EXPECT_EQ(vectorCoefficients, std::vector<int16_t>(kBlocks * 64, 0));
+  }
 }
 
-// Every colour layout and every line of its MCU row, from random samples.
-TEST(JpegKernels, BothBuildsConvertEveryLayoutAlike) {
-  const JpegKernels* vector = JpegVectorKernels();
-  if (!vector) GTEST_SKIP() << "no vector build here";
+// Every colour layout and every line of its MCU row, from random samples,
+// in rows of an even and an odd number of MCUs (the AVX2 build takes two
+// MCUs at a time).
+TEST(JpegKernels, EveryBuildConvertsEveryLayoutAlike) {
+  if (VectorBuilds().empty()) GTEST_SKIP() << "no vector build here";
   std::mt19937 random(12);
-  constexpr int kMcus = 40;
   const struct {
     int scanType, blocks, width, height;
   } layouts[] = {{1, 3, 8, 8}, {2, 4, 16, 8}, {3, 4, 8, 16}, {4, 6, 16, 16}};
-  for (const auto& layout : layouts) {
-    std::vector<uint8_t> samples(kMcus * layout.blocks * 64);
-    for (uint8_t& sample : samples) sample = static_cast<uint8_t>(random());
-    const size_t lineBytes = kMcus * layout.width * 4;
-    for (int row = 0; row < layout.height; row += layout.height == 16 && layout.scanType >= 3 ? 2 : 1) {
-      SCOPED_TRACE(testing::Message() << "type " << layout.scanType << " row " << row);
-      Bytes plain0(lineBytes), plain1(lineBytes), vector0(lineBytes), vector1(lineBytes);
-      kJpegPlainKernels.convertLines(
-          {samples.data(), kMcus, layout.scanType, row, plain0.data(), plain1.data()});
-      vector->convertLines({samples.data(), kMcus, layout.scanType, row, vector0.data(), vector1.data()});
-      EXPECT_EQ(plain0, vector0);
-      EXPECT_EQ(plain1, vector1);
-      EXPECT_NE(plain0, Bytes(lineBytes)) << "the line was not written";
+  for (const int mcus : {40, 41}) {
+    for (const auto& layout : layouts) {
+      std::vector<uint8_t> samples(mcus * layout.blocks * 64);
+      for (uint8_t& sample : samples) sample = static_cast<uint8_t>(random());
+      const size_t lineBytes = mcus * layout.width * 4;
+      for (int row = 0; row < layout.height; row += layout.height == 16 && layout.scanType >= 3 ? 2 : 1) {
+        SCOPED_TRACE(testing::Message() << mcus << " MCUs, type " << layout.scanType << " row " << row);
+        Bytes plain0(lineBytes), plain1(lineBytes);
+        kJpegPlainKernels.convertLines(
+            {samples.data(), mcus, layout.scanType, row, plain0.data(), plain1.data()});
+        EXPECT_NE(plain0, Bytes(lineBytes)) << "the line was not written";
+        for (const JpegKernels* vector : VectorBuilds()) {
+          SCOPED_TRACE(vector->name);
+          Bytes vector0(lineBytes), vector1(lineBytes);
+          vector->convertLines({samples.data(), mcus, layout.scanType, row, vector0.data(), vector1.data()});
+          EXPECT_EQ(plain0, vector0);
+          EXPECT_EQ(plain1, vector1);
+        }
+      }
     }
   }
 }
