@@ -412,7 +412,9 @@ constexpr SDL_AudioDeviceID kServerOutput = 0x7fffffff;
 // in SDL's place: SDL 2.26 leaves the size of the server's requests to the
 // server, a quarter of its buffer, and so wakes 200-300 times a second. This
 // stream asks for pieces of kServerRequest with kServerLatency queued in
-// all, so its thread wakes about 7 times a second while the sound goes on
+// all (the queue never holds less than their difference, so a late thread
+// has that long before the sound breaks), and so its thread wakes about 7
+// times a second while the sound goes on
 // as it is (each wake of a thread costs far more than mixing a piece). A
 // change to a playing buffer (one starts, stops, changes its volume...)
 // does not wait behind the queue: the thread is woken at once and mixes the
@@ -423,7 +425,7 @@ constexpr SDL_AudioDeviceID kServerOutput = 0x7fffffff;
 // kServerLatency.
 class ServerOutput {
  public:
-  static constexpr pa_usec_t kServerLatency = 250000;
+  static constexpr pa_usec_t kServerLatency = 300000;
   static constexpr pa_usec_t kServerRequest = 150000;
 
   // A stream that plays, or null when no server answers.
@@ -1292,8 +1294,10 @@ bool AudioOutputOpen() { return TheMixer().output != 0; }
 
 void RecordAudioOutput(bool record) {
   Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> mixing(mixer.mutex);
   std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
   mixer.recorded.clear();
+  mixer.recorded_from = mixer.frame + mixer.queued;
   g_recording = record;
 }
 
