@@ -54,10 +54,12 @@ std::atomic<bool> g_fail_open{false};
 // callback stopped (else it goes on into nothing).
 std::atomic<SDL_AudioDeviceID> g_vanished{0};
 std::atomic<bool> g_vanished_silently{false};
-// An open device calls back every ~23 ms (it is never paused): one that has
-// not for this long is taken as gone. Long enough that a loaded machine does
-// not lose a working device.
-constexpr std::chrono::milliseconds kCallbackStall{1000};
+// An open device calls back every ~23 ms, the sound server's stream every
+// ~150 ms (neither is ever paused): one that has not for this long is taken
+// as gone. Long enough that a loaded machine does not lose a working device,
+// nor a stream the one that a null sink just woken from idle, which takes two
+// seconds of sound at once.
+constexpr std::chrono::milliseconds kCallbackStall{2500};
 std::atomic<uint32_t> g_refused_opens{0};
 std::atomic<bool> g_recording{false};
 
