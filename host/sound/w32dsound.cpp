@@ -416,15 +416,14 @@ constexpr SDL_AudioDeviceID kServerOutput = 0x7fffffff;
 // stream asks for pieces of kServerRequest with kServerLatency queued in
 // all (the queue never holds less than their difference, so a late thread
 // has that long before the sound breaks), and so its thread wakes about 7
-// times a second while the sound goes on
-// as it is (each wake of a thread costs far more than mixing a piece). A
-// change to a playing buffer (one starts, stops, changes its volume...)
-// does not wait behind the queue: the thread is woken at once and mixes the
-// queue again from kChangeLead after the frame the server plays now, and
-// writes it over the old one in the server, so a sound that starts is heard
-// within a few tens of milliseconds. The frame the server plays is told by
-// its requests: it asks for what it has played, and holds the rest of
-// kServerLatency.
+// times a second while the sound goes on as it is: each wake of a thread
+// costs far more than mixing a piece. A change to a playing buffer (one
+// starts, stops, changes its volume...) does not wait behind the queue: the
+// thread is woken at once, mixes the queue again from kChangeLead after the
+// frame the server plays now and writes it over the old one in the server,
+// so a sound that starts is heard within about 10 ms (plus the sink's own
+// latency). The frame the server plays is told by its requests: it asks for
+// what it has played, and holds the rest of kServerLatency.
 class ServerOutput {
  public:
   static constexpr pa_usec_t kServerLatency = 300000;
@@ -520,9 +519,10 @@ class ServerOutput {
     if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) != 0 ||
         !Await([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }))
       return false;
+    // Without the eventfd, changes wait for the server's next request.
     pa_mainloop_api* api = pa_mainloop_get_api(loop_);
-    nudged_ = api->io_new(api, mixer_.nudge, PA_IO_EVENT_INPUT, &ServerOutput::OnNudge, this);
-    return nudged_ != nullptr;
+    if (mixer_.nudge >= 0) nudged_ = api->io_new(api, mixer_.nudge, PA_IO_EVENT_INPUT, &ServerOutput::OnNudge, this);
+    return true;
   }
 
   void Run() {
