@@ -93,6 +93,21 @@ wakeups() {
   done
   echo "$all $audio"
 }
+# Processor time so far of each of the game's threads, in ns (from the
+# scheduler: exact, where the tick counts of stat are sampled): "name ns" lines.
+thread_ns() {
+  local task
+  for task in /proc/"$pid"/task/*; do
+    printf '%s %s\n' "$(tr ' ' _ < "$task/comm" 2>/dev/null)" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+  done
+}
+# Each thread name's share of one core between two thread_ns lists over ms,
+# the largest first, leaving out those under 0.05 %.
+thread_shares() {
+  awk -v ms="$3" 'FNR == NR { before[$1] += $2; next } { after[$1] += $2 }
+    END { for (n in after) { p = (after[n] - before[n]) / ms / 1e4; if (p >= 0.05) printf "%s %.2f\n", n, p } }' \
+    <(echo "$1") <(echo "$2") | sort -k2 -rn | awk '{ printf "%s%s %s %%", (NR > 1 ? ", " : ""), $1, $2 }'
+}
 # "N wakeups a second (sound thread M)" between two wakeups counts over ms.
 wakeups_rate() {
   local -a a=($1) b=($2)
@@ -133,15 +148,16 @@ printf 'start to window: %.2f s; start to main menu: %.2f s (goal 0.8 s; shown a
   "$(echo "(${previous:-$window} - $begin) / 1000" | bc -l)" "$(echo "$(cpu_ms 0 "$menu_ticks") / 1000" | bc -l)"
 
 # The idle menu, the pointer on nothing.
-t0=$(ticks) s0=$(now_ms) w0=$(wakeups)
+t0=$(ticks) s0=$(now_ms) w0=$(wakeups) n0=$(thread_ns)
 if [ -n "${BENCH_PERF:-}" ]; then
   perf record -q -g -p "$pid" -o "$BENCH_PERF/menu.data" -- sleep "$seconds" 2>/dev/null
 else
   sleep "$seconds"
 fi
-t1=$(ticks) s1=$(now_ms) w1=$(wakeups)
+t1=$(ticks) s1=$(now_ms) w1=$(wakeups) n1=$(thread_ns)
 printf 'idle main menu: %.1f %% of one core (goal 1.0 %% silent); %s\n' \
   "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)" "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
+printf 'idle main menu by thread: %s\n' "$(thread_shares "$n0" "$n1" $((s1 - s0)))"
 
 # The same menu with the pointer resting on a button (it glows), then away
 # again before Solo is clicked.
@@ -163,14 +179,14 @@ click 540 543
 in_menu changed game solo
 # Shots across the field, one after another, as fast as xdotool sends them.
 [ -n "${BENCH_PERF:-}" ] && { perf record -q -g -p "$pid" -o "$BENCH_PERF/game.data" 2>/dev/null & recorder=$!; }
-t0=$(ticks) s0=$(now_ms) w0=$(wakeups) shots=0
+t0=$(ticks) s0=$(now_ms) w0=$(wakeups) n0=$(thread_ns) shots=0
 while [ $(( $(now_ms) - s0 )) -lt $((seconds * 1000)) ]; do
   for x in 230 300 370 440 510 580; do
     click "$x" 150
     shots=$((shots + 1))
   done
 done
-t1=$(ticks) s1=$(now_ms) w1=$(wakeups)
+t1=$(ticks) s1=$(now_ms) w1=$(wakeups) n1=$(thread_ns)
 [ -n "${BENCH_PERF:-}" ] && { kill -INT "$recorder"; wait "$recorder"; }
 shot "$WORK/now.rgb" && keep busy-end
 # The shots were the game's: the score beside the field changed.
@@ -179,6 +195,7 @@ frame_ms=$(echo "$(cpu_ms "$t0" "$t1") * 30 / ($s1 - $s0)" | bc -l)
 printf 'busy solo game (%d shots in %.1f s): %.2f ms of processor time per 30 ms frame (%.1f %%; goal 0.5 ms silent); %s\n' \
   "$shots" "$(echo "($s1 - $s0) / 1000" | bc -l)" "$frame_ms" "$(echo "$frame_ms * 100 / 30" | bc -l)" \
   "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
+printf 'busy solo game by thread: %s\n' "$(thread_shares "$n0" "$n1" $((s1 - s0)))"
 printf 'peak resident memory: %s (goal 40 MB)\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 [ -n "${BENCH_KEEP:-}" ] && cp "$WORK"/step-*.png "$BENCH_KEEP"/ 2>/dev/null
 if [ "$sound" = 1 ]; then

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,10 +54,12 @@ std::atomic<bool> g_fail_open{false};
 // callback stopped (else it goes on into nothing).
 std::atomic<SDL_AudioDeviceID> g_vanished{0};
 std::atomic<bool> g_vanished_silently{false};
-// An open device calls back every ~23 ms (it is never paused): one that has
-// not for this long is taken as gone. Long enough that a loaded machine does
-// not lose a working device.
-constexpr std::chrono::milliseconds kCallbackStall{1000};
+// An open device calls back every ~23 ms, the sound server's stream every
+// ~150 ms (neither is ever paused): one that has not for this long is taken
+// as gone. Long enough that a loaded machine does not lose a working device,
+// nor a stream the one that a null sink just woken from idle, which takes two
+// seconds of sound at once.
+constexpr std::chrono::milliseconds kCallbackStall{2500};
 std::atomic<uint32_t> g_refused_opens{0};
 std::atomic<bool> g_recording{false};
 
@@ -122,9 +126,30 @@ struct Mixer {
   bool sound_wanted = false;       // a buffer started playing
   std::atomic<bool> heard{false};  // a buffer played since the keeper last looked
   std::atomic<uint64_t> callbacks{0};
-  // The output as mixed while recording, for tests.
+  // The output in frames since the mixer began, guarded by `mutex`. Every
+  // buffer's own state (play cursor, playing or not) is its state at frame
+  // `frame`; the mixer has mixed on from there up to `frame + queued`. An
+  // output that plays what it is given at once (SDL's device, or none) keeps
+  // `queued` at 0. The sound server's stream keeps a deep queue, so that its
+  // thread seldom wakes; the buffers' state follows what the server plays,
+  // and a change to a playing buffer takes effect a moment ahead of that:
+  // the queue is mixed again from there and rewritten in the server.
+  int64_t frame = 0;
+  int64_t queued = 0;
+  // While the server's stream plays: the frame the server was reading at
+  // `read_at`, from which the frame it reads now is told by the clock.
+  bool server_live = false;
+  int64_t server_read = 0;
+  std::chrono::steady_clock::time_point read_at;
+  bool rewrite = false;  // the queue is to be mixed again from `frame`
+  // Wakes the server's stream thread to rewrite its queue (an eventfd that
+  // lives as long as the program).
+  int nudge = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // The output as it plays while recording, for tests; a rewrite replaces
+  // what it rewrites. `recorded_from` is the frame of its first sample.
   std::mutex recorded_mutex;
   std::vector<int16_t> recorded;
+  int64_t recorded_from = 0;
 };
 
 Mixer& TheMixer() {
@@ -163,10 +188,14 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
   HRESULT SetNotifications(DWORD count, const DSBPOSITIONNOTIFY* positions);
 
-  // With the mixer's mutex held: adds `frames` output frames of this buffer
-  // to `mix` and appends the events of the notifications passed.
-  // False when the buffer does not play.
-  bool MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired);
+  // With the mixer's mutex held: adds `frames` output frames of this buffer,
+  // from `ahead` frames after its state, to `mix`. False when the buffer does
+  // not play there.
+  bool MixInto(int32_t* mix, size_t frames, int64_t ahead) const;
+  // With the mixer's mutex held: moves the buffer's state on by `frames`
+  // output frames, as playing them would, and appends the events of the
+  // notifications passed.
+  void Advance(int64_t frames, std::vector<HANDLE>* fired);
   w32test::SoundBufferState State() const;
   bool Playing() const { return playing_ && !lost_; }
   void Lose(int failed_restores);
@@ -176,6 +205,11 @@ class SoundBuffer final : public IDirectSoundBuffer {
   bool Primary() const { return (flags_ & DSBCAPS_PRIMARYBUFFER) != 0; }
   uint32_t Frames() const { return bytes_ / format_.nBlockAlign; }
   DWORD Rate() const { return frequency_ != 0 ? frequency_ : format_.nSamplesPerSec; }
+  // Play cursor steps (32.32 frames) per output frame.
+  uint64_t Step() const { return (static_cast<uint64_t>(Rate()) << 32) / kOutputRate; }
+  // The play cursor `frames` output frames on; false when the buffer no
+  // longer plays there (it never did, or a one-shot buffer has ended).
+  bool Ahead(int64_t frames, uint64_t* position) const;
   void ReadFrame(uint32_t index, float* left, float* right) const;
   void Sample(uint64_t position, float* left, float* right) const;
   void CollectNotifications(uint64_t start, uint64_t travelled, std::vector<HANDLE>* fired) const;
@@ -191,13 +225,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   // Sets a control's value, for a buffer that has the control and a value in
   // its range.
   template <typename T>
-  HRESULT Store(DWORD control, bool in_range, T SoundBuffer::*member, T value) {
-    if (HRESULT hr = NeedsControl(control); FAILED(hr)) return hr;
-    if (!in_range) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(TheMixer().mutex);
-    this->*member = value;
-    return DS_OK;
-  }
+  HRESULT Store(DWORD control, bool in_range, T SoundBuffer::*member, T value);
 
   DirectSound* device_;
   std::atomic<ULONG> refs_{1};
@@ -216,34 +244,134 @@ class SoundBuffer final : public IDirectSoundBuffer {
   std::vector<DSBPOSITIONNOTIFY> notifications_;
 };
 
-// Mixes `frames` frames of every playing buffer into `out`; the events of the
-// notifications passed go to `fired`, for the caller to signal while it holds
-// the signal mutex. True when a buffer played.
-bool Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired) {
+// With the mixer's mutex held: mixes `frames` frames of every playing buffer
+// into `out`, from `ahead` frames after the buffers' state. True when a
+// buffer played.
+bool MixAhead(Mixer& mixer, int16_t* out, size_t frames, int64_t ahead) {
   thread_local std::vector<int32_t> mix;
   mix.assign(frames * kOutputChannels, 0);
   bool played = false;
-  {
-    Mixer& mixer = TheMixer();
-    std::lock_guard<std::mutex> lock(mixer.mutex);
-    for (SoundBuffer* buffer : mixer.buffers) played |= buffer->MixInto(mix.data(), frames, fired);
-  }
+  for (SoundBuffer* buffer : mixer.buffers) played |= buffer->MixInto(mix.data(), frames, ahead);
   for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
   return played;
 }
 
-void Record(Mixer& mixer, const int16_t* samples, size_t count) {
+// With the mixer's mutex held: the buffers' state moves on by `frames`
+// (within what is queued); the events of the notifications passed go to
+// `fired`, for the caller to signal while it holds the signal mutex.
+void AdvanceHeard(Mixer& mixer, int64_t frames, std::vector<HANDLE>* fired) {
+  if (frames <= 0) return;
+  for (SoundBuffer* buffer : mixer.buffers) buffer->Advance(frames, fired);
+  mixer.frame += frames;
+  mixer.queued = std::max<int64_t>(mixer.queued - frames, 0);
+}
+
+// How far ahead of what the server plays a change to a buffer takes effect:
+// time enough to rewrite the queue from there before the server reads it.
+constexpr int64_t kChangeLead = kOutputRate / 100;
+
+// With the mixer's mutex held: how many frames after the buffers' state
+// the output plays now, plus `lead` frames, within what is queued. Always 0
+// but while the server's stream plays.
+int64_t PlayingAhead(const Mixer& mixer, int64_t lead) {
+  if (!mixer.server_live) return 0;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - mixer.read_at);
+  const int64_t now = mixer.server_read + elapsed.count() * kOutputRate / 1000000 + lead;
+  return std::clamp<int64_t>(now - mixer.frame, 0, mixer.queued);
+}
+
+// With the mixer's mutex held: the buffers' state moves on to the frame the
+// output plays now, plus `lead` frames.
+void CatchUp(Mixer& mixer, int64_t lead, std::vector<HANDLE>* fired) {
+  AdvanceHeard(mixer, PlayingAhead(mixer, lead), fired);
+}
+
+// Wakes the server's stream thread to rewrite its queue.
+void Nudge(Mixer& mixer) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(mixer.nudge, &one, sizeof one);
+}
+
+// A change to the buffers by the program, with the signal mutex and the
+// mixer's mutex held for its life. The buffers' state is first brought on to
+// kChangeLead after what the output plays now, where the change takes
+// effect, and the server's queue is rewritten from there. Changes made while
+// a rewrite is pending join it. The notifications passed meanwhile are
+// signalled at the end. (A look at a buffer takes the mixer's mutex alone,
+// and sees the buffer's state moved on to what plays by PlayingAhead.)
+class Moment {
+ public:
+  Moment() : mixer_(TheMixer()), signalling_(mixer_.signal_mutex), lock_(mixer_.mutex) {
+    if (!mixer_.rewrite) CatchUp(mixer_, kChangeLead, &fired_);
+  }
+  ~Moment() {
+    const bool nudge = changed_ && mixer_.server_live && mixer_.queued > 0;
+    if (nudge) mixer_.rewrite = true;
+    lock_.unlock();
+    for (HANDLE event : fired_) host::SignalEvent(event);
+    signalling_.unlock();
+    if (nudge) Nudge(mixer_);
+  }
+  Moment(const Moment&) = delete;
+  Moment& operator=(const Moment&) = delete;
+  // What the output plays from here on has changed.
+  void Changed() { changed_ = true; }
+
+ private:
+  Mixer& mixer_;
+  std::unique_lock<std::mutex> signalling_;
+  std::unique_lock<std::mutex> lock_;
+  std::vector<HANDLE> fired_;
+  bool changed_ = false;
+};
+
+template <typename T>
+HRESULT SoundBuffer::Store(DWORD control, bool in_range, T SoundBuffer::*member, T value) {
+  if (HRESULT hr = NeedsControl(control); FAILED(hr)) return hr;
+  if (!in_range) return DSERR_INVALIDPARAM;
+  Moment moment;
+  this->*member = value;
+  if (Playing()) moment.Changed();
+  return DS_OK;
+}
+
+// Mixes `frames` frames of every playing buffer into `out` for an output
+// that plays them at once, and moves the buffers on past them; the events
+// of the notifications passed go to `fired`. True when a buffer played.
+bool Mix(int16_t* out, size_t frames, std::vector<HANDLE>* fired, int64_t* first = nullptr) {
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.mutex);
+  // What a server's queue held is gone with it.
+  AdvanceHeard(mixer, mixer.queued, fired);
+  if (first != nullptr) *first = mixer.frame;
+  const bool played = MixAhead(mixer, out, frames, 0);
+  AdvanceHeard(mixer, static_cast<int64_t>(frames), fired);
+  return played;
+}
+
+// Keeps what the output plays from `frame` on, replacing what was kept there.
+void Record(Mixer& mixer, int64_t frame, const int16_t* samples, size_t count) {
   std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
-  mixer.recorded.insert(mixer.recorded.end(), samples, samples + count);
+  if (frame < mixer.recorded_from) {
+    const auto skip = static_cast<size_t>(mixer.recorded_from - frame) * kOutputChannels;
+    if (skip >= count) return;
+    samples += skip;
+    count -= skip;
+    frame = mixer.recorded_from;
+  }
+  const auto at = static_cast<size_t>(frame - mixer.recorded_from) * kOutputChannels;
+  if (mixer.recorded.size() < at + count) mixer.recorded.resize(at + count);
+  std::copy(samples, samples + count, mixer.recorded.begin() + static_cast<ptrdiff_t>(at));
 }
 
 // Mixes `frames` frames into `out` and signals the notifications passed.
-// True when a buffer played.
-bool PlayInto(Mixer& mixer, int16_t* out, size_t frames) {
+// True when a buffer played; the frame of the first goes to `first`.
+bool PlayInto(Mixer& mixer, int16_t* out, size_t frames, int64_t* first = nullptr) {
   thread_local std::vector<HANDLE> fired;
   fired.clear();
   std::lock_guard<std::mutex> lock(mixer.signal_mutex);
-  const bool played = Mix(out, frames, &fired);
+  const bool played = Mix(out, frames, &fired, first);
   for (HANDLE event : fired) host::SignalEvent(event);
   return played;
 }
@@ -262,8 +390,9 @@ void Feed(Mixer& mixer, int16_t* out, size_t samples) {
     return;
   }
   ++mixer.callbacks;
-  if (PlayInto(mixer, out, samples / kOutputChannels)) mixer.heard = true;
-  if (g_recording) Record(mixer, out, samples);
+  int64_t first = 0;
+  if (PlayInto(mixer, out, samples / kOutputChannels, &first)) mixer.heard = true;
+  if (g_recording) Record(mixer, first, out, samples);
 }
 
 void AudioCallback(void*, Uint8* stream, int length) {
@@ -285,13 +414,20 @@ constexpr SDL_AudioDeviceID kServerOutput = 0x7fffffff;
 // in SDL's place: SDL 2.26 leaves the size of the server's requests to the
 // server, a quarter of its buffer, and so wakes 200-300 times a second. This
 // stream asks for pieces of kServerRequest with kServerLatency queued in
-// all, so its thread wakes about 45 times a second, and a sound that starts
-// is heard within kServerLatency (plus the sink's own latency): it waits
-// for the next request, then plays after what is queued.
+// all (the queue never holds less than their difference, so a late thread
+// has that long before the sound breaks), and so its thread wakes about 7
+// times a second while the sound goes on as it is: each wake of a thread
+// costs far more than mixing a piece. A change to a playing buffer (one
+// starts, stops, changes its volume...) does not wait behind the queue: the
+// thread is woken at once, mixes the queue again from kChangeLead after the
+// frame the server plays now and writes it over the old one in the server,
+// so a sound that starts is heard within about 10 ms (plus the sink's own
+// latency). The frame the server plays is told by its requests: it asks for
+// what it has played, and holds the rest of kServerLatency.
 class ServerOutput {
  public:
-  static constexpr pa_usec_t kServerLatency = 40000;
-  static constexpr pa_usec_t kServerRequest = 23000;
+  static constexpr pa_usec_t kServerLatency = 300000;
+  static constexpr pa_usec_t kServerRequest = 150000;
 
   // A stream that plays, or null when no server answers.
   static std::unique_ptr<ServerOutput> Open(Mixer& mixer) {
@@ -307,6 +443,7 @@ class ServerOutput {
       pa_mainloop_wakeup(loop_);
       thread_.join();
     }
+    if (nudged_ != nullptr) pa_mainloop_get_api(loop_)->io_free(nudged_);
     if (stream_ != nullptr) {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -319,6 +456,19 @@ class ServerOutput {
       pa_context_unref(context_);
     }
     if (loop_ != nullptr) pa_mainloop_free(loop_);
+    // What the server's queue held is not played: the buffers go on from
+    // its end.
+    std::vector<HANDLE> fired;
+    {
+      std::lock_guard<std::mutex> signalling(mixer_.signal_mutex);
+      {
+        std::lock_guard<std::mutex> lock(mixer_.mutex);
+        AdvanceHeard(mixer_, mixer_.queued, &fired);
+        mixer_.server_live = false;
+        mixer_.rewrite = false;
+      }
+      for (HANDLE event : fired) host::SignalEvent(event);
+    }
   }
 
   // The server went away or dropped the stream.
@@ -366,8 +516,13 @@ class ServerOutput {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kServerRequest, &spec));
     attr.fragsize = static_cast<uint32_t>(-1);
-    return pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
-           Await([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; });
+    if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) != 0 ||
+        !Await([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }))
+      return false;
+    // Without the eventfd, changes wait for the server's next request.
+    pa_mainloop_api* api = pa_mainloop_get_api(loop_);
+    if (mixer_.nudge >= 0) nudged_ = api->io_new(api, mixer_.nudge, PA_IO_EVENT_INPUT, &ServerOutput::OnNudge, this);
+    return true;
   }
 
   void Run() {
@@ -382,35 +537,90 @@ class ServerOutput {
   static void OnStreamState(pa_stream* stream, void* self) {
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) static_cast<ServerOutput*>(self)->failed_ = true;
   }
-  // The server asks for `bytes` more: mixed straight into its memory.
-  static void OnWrite(pa_stream* stream, size_t bytes, void* self) {
-    auto* output = static_cast<ServerOutput*>(self);
-    constexpr size_t kFrameBytes = kOutputChannels * sizeof(int16_t);
-    while (bytes >= kFrameBytes) {
-      void* data = nullptr;
-      size_t size = bytes;
-      if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) {
-        output->failed_ = true;
-        return;
-      }
-      size = std::min(size, bytes) / kFrameBytes * kFrameBytes;
-      if (size == 0) {
-        pa_stream_cancel_write(stream);
-        return;
-      }
-      Feed(output->mixer_, static_cast<int16_t*>(data), size / sizeof(int16_t));
-      if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-        output->failed_ = true;
-        return;
-      }
-      bytes -= size;
+  // The server asks for `bytes` more.
+  static void OnWrite(pa_stream*, size_t bytes, void* self) { static_cast<ServerOutput*>(self)->Write(bytes); }
+  // A buffer changed: the queue is rewritten.
+  static void OnNudge(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    uint64_t count;
+    while (read(fd, &count, sizeof count) > 0) {
     }
+    static_cast<ServerOutput*>(self)->Write(0);
+  }
+
+  // Writes `bytes` more to the server, mixed straight into its memory, after
+  // the queue mixed again from the buffers' state when a buffer changed, and
+  // signals the notifications that the server's playing passed.
+  void Write(size_t bytes) {
+    constexpr size_t kFrameBytes = kOutputChannels * sizeof(int16_t);
+    const auto frames = static_cast<int64_t>(bytes / kFrameBytes);
+    thread_local std::vector<HANDLE> fired;
+    fired.clear();
+    std::lock_guard<std::mutex> signalling(mixer_.signal_mutex);
+    {
+      std::lock_guard<std::mutex> lock(mixer_.mutex);
+      if (!started_) {
+        // The stream's first frame is frame 0 of its write index.
+        started_ = true;
+        AdvanceHeard(mixer_, mixer_.queued, &fired);
+        base_ = mixer_.frame;
+        mixer_.server_read = mixer_.frame;
+        mixer_.read_at = std::chrono::steady_clock::now();
+      }
+      const bool vanished = g_vanished != 0;
+      if (frames > 0) {
+        if (!vanished || !g_vanished_silently) ++mixer_.callbacks;
+        if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_))
+          mixer_.server_read = mixer_.frame + mixer_.queued + frames - attr->tlength / kFrameBytes;
+        mixer_.read_at = std::chrono::steady_clock::now();
+        mixer_.server_live = true;
+      }
+      CatchUp(mixer_, 0, &fired);
+      const int64_t end = mixer_.frame + mixer_.queued;
+      const int64_t from = mixer_.rewrite ? mixer_.frame : end;
+      mixer_.rewrite = false;
+      if (!WriteRange(from, end + frames, from < end, vanished)) failed_ = true;
+    }
+    for (HANDLE event : fired) host::SignalEvent(event);
+  }
+
+  // With the mixer's mutex held: mixes frames `from` up to `to` and writes
+  // them to the server at their place in the stream, over what was there
+  // (`over`), and queues them.
+  bool WriteRange(int64_t from, int64_t to, bool over, bool vanished) {
+    constexpr size_t kFrameBytes = kOutputChannels * sizeof(int16_t);
+    for (int64_t at = from; at < to;) {
+      void* data = nullptr;
+      size_t size = static_cast<size_t>(to - at) * kFrameBytes;
+      if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr) return false;
+      size = std::min<size_t>(size, static_cast<size_t>(to - at) * kFrameBytes) / kFrameBytes * kFrameBytes;
+      if (size == 0) {
+        pa_stream_cancel_write(stream_);
+        return true;
+      }
+      auto* out = static_cast<int16_t*>(data);
+      const size_t count = size / kFrameBytes;
+      if (MixAhead(mixer_, out, count, at - mixer_.frame) && !vanished) mixer_.heard = true;
+      if (vanished) std::memset(out, 0, size);
+      if (g_recording) Record(mixer_, at, out, count * kOutputChannels);
+      // A rewrite goes to its place in the stream; the server then asks for
+      // what it took as written, so its requests stay the queue's.
+      const bool seek = over && at == from;
+      if (pa_stream_write(stream_, data, size, nullptr, seek ? (at - base_) * static_cast<int64_t>(kFrameBytes) : 0,
+                          seek ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE) < 0)
+        return false;
+      at += static_cast<int64_t>(count);
+      mixer_.queued = std::max(mixer_.queued, at - mixer_.frame);
+    }
+    return true;
   }
 
   Mixer& mixer_;
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  pa_io_event* nudged_ = nullptr;
+  bool started_ = false;
+  int64_t base_ = 0;  // the mixer's frame at the stream's start
   std::thread thread_;
   std::atomic<bool> quit_{false};
   std::atomic<bool> failed_{false};
@@ -713,9 +923,9 @@ ULONG SoundBuffer::Release() {
   ULONG left = --refs_;
   if (left != 0) return left;
   if (!Primary()) {
+    Moment moment;
+    if (Playing()) moment.Changed();
     Mixer& mixer = TheMixer();
-    std::lock_guard<std::mutex> signalling(mixer.signal_mutex);
-    std::lock_guard<std::mutex> lock(mixer.mutex);
     mixer.buffers.erase(std::find(mixer.buffers.begin(), mixer.buffers.end(), this));
   }
   // Not under the locks: the last buffer may release the device, and closing
@@ -741,8 +951,11 @@ HRESULT SoundBuffer::NeedsControl(DWORD control) const {
 
 HRESULT SoundBuffer::GetCurrentPosition(DWORD* play, DWORD* write) {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  DWORD at = static_cast<DWORD>(position_ >> 32) * format_.nBlockAlign;
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.mutex);
+  uint64_t position;
+  Ahead(PlayingAhead(mixer, 0), &position);
+  DWORD at = static_cast<DWORD>(position >> 32) * format_.nBlockAlign;
   if (play != nullptr) *play = at;
   if (write != nullptr) *write = (at + kWriteCursorLead) % bytes_;
   return DS_OK;
@@ -759,8 +972,11 @@ HRESULT SoundBuffer::GetPan(LONG* pan) { return Load(DSBCAPS_CTRLPAN, &SoundBuff
 
 HRESULT SoundBuffer::GetStatus(DWORD* status) {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
-  *status = (playing_ ? DSBSTATUS_PLAYING : 0) | (playing_ && looping_ ? DSBSTATUS_LOOPING : 0) |
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.mutex);
+  uint64_t position;
+  const bool playing = Ahead(PlayingAhead(mixer, 0), &position);
+  *status = (playing ? DSBSTATUS_PLAYING : 0) | (playing && looping_ ? DSBSTATUS_LOOPING : 0) |
             (lost_ ? DSBSTATUS_BUFFERLOST : 0);
   return DS_OK;
 }
@@ -801,10 +1017,11 @@ HRESULT SoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (reserved != 0 || priority != 0 || (flags & ~DSBPLAY_LOOPING) != 0)
     return Unsupported("IDirectSoundBuffer::Play", "arguments");
   {
-    std::lock_guard<std::mutex> lock(TheMixer().mutex);
+    Moment moment;
     if (lost_) return DSERR_BUFFERLOST;
     playing_ = true;
     looping_ = (flags & DSBPLAY_LOOPING) != 0;
+    moment.Changed();
   }
   WantSound();
   return DS_OK;
@@ -813,8 +1030,9 @@ HRESULT SoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
 HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
   if (offset >= bytes_) return DSERR_INVALIDPARAM;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  Moment moment;
   position_ = static_cast<uint64_t>(offset / format_.nBlockAlign) << 32;
+  if (Playing()) moment.Changed();
   return DS_OK;
 }
 
@@ -845,7 +1063,8 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
 
 HRESULT SoundBuffer::Stop() {
   if (HRESULT hr = NeedsControl(0); FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  Moment moment;
+  if (Playing()) moment.Changed();
   playing_ = false;
   return DS_OK;
 }
@@ -865,8 +1084,7 @@ HRESULT SoundBuffer::SetNotifications(DWORD count, const DSBPOSITIONNOTIFY* posi
   if (count > 0 && positions == nullptr) return DSERR_INVALIDPARAM;
   for (DWORD i = 0; i < count; ++i)
     if (positions[i].dwOffset >= bytes_ || positions[i].hEventNotify == nullptr) return DSERR_INVALIDPARAM;
-  std::lock_guard<std::mutex> signalling(TheMixer().signal_mutex);
-  std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  Moment moment;
   if (playing_) return DSERR_INVALIDCALL;
   notifications_.assign(positions, positions + count);
   return DS_OK;
@@ -898,35 +1116,54 @@ void SoundBuffer::Sample(uint64_t position, float* left, float* right) const {
   *right += (next_right - *right) * t;
 }
 
-bool SoundBuffer::MixInto(int32_t* mix, size_t frames, std::vector<HANDLE>* fired) {
+bool SoundBuffer::Ahead(int64_t frames, uint64_t* position) const {
+  *position = position_;
   if (!playing_ || lost_) return false;
+  if (frames <= 0) return true;
   const uint64_t length = static_cast<uint64_t>(Frames()) << 32;
-  const uint64_t step = (static_cast<uint64_t>(Rate()) << 32) / kOutputRate;
+  const uint64_t at = position_ + static_cast<uint64_t>(frames) * Step();
+  if (at < length) {
+    *position = at;
+    return true;
+  }
+  *position = looping_ ? at % length : 0;
+  return looping_;
+}
+
+bool SoundBuffer::MixInto(int32_t* mix, size_t frames, int64_t ahead) const {
+  uint64_t position;
+  if (!Ahead(ahead, &position)) return false;
+  const uint64_t length = static_cast<uint64_t>(Frames()) << 32;
+  const uint64_t step = Step();
   const float gain = Gain(volume_);
   const float left_gain = gain * Gain(-std::max<LONG>(pan_, 0));
   const float right_gain = gain * Gain(std::min<LONG>(pan_, 0));
-  const uint64_t start = position_;
-  uint64_t travelled = 0;
   for (size_t i = 0; i < frames; ++i) {
     float left, right;
-    Sample(position_, &left, &right);
+    Sample(position, &left, &right);
     mix[2 * i] += static_cast<int32_t>(std::lrint(left * left_gain));
     mix[2 * i + 1] += static_cast<int32_t>(std::lrint(right * right_gain));
-    travelled += step;
-    position_ += step;
-    if (position_ < length) continue;
-    if (looping_) {
-      position_ %= length;
-    } else {
-      // The end: the buffer stops and goes back to its start.
-      travelled = length - start;
-      playing_ = false;
-      position_ = 0;
-      break;
-    }
+    position += step;
+    if (position < length) continue;
+    // A one-shot buffer ends here.
+    if (!looping_) break;
+    position %= length;
   }
-  CollectNotifications(start, travelled, fired);
   return true;
+}
+
+void SoundBuffer::Advance(int64_t frames, std::vector<HANDLE>* fired) {
+  if (!playing_ || lost_ || frames <= 0) return;
+  const uint64_t start = position_;
+  uint64_t travelled = static_cast<uint64_t>(frames) * Step();
+  if (Ahead(frames, &position_)) {
+    CollectNotifications(start, travelled, fired);
+    return;
+  }
+  // The end: the buffer stops and goes back to its start.
+  travelled = (static_cast<uint64_t>(Frames()) << 32) - start;
+  playing_ = false;
+  CollectNotifications(start, travelled, fired);
 }
 
 // The notifications whose offsets the play cursor reached or passed going
@@ -1059,8 +1296,10 @@ bool AudioOutputOpen() { return TheMixer().output != 0; }
 
 void RecordAudioOutput(bool record) {
   Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> mixing(mixer.mutex);
   std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
   mixer.recorded.clear();
+  mixer.recorded_from = mixer.frame + mixer.queued;
   g_recording = record;
 }
 

@@ -11,7 +11,11 @@
 // The output is a stream to the PulseAudio (or PipeWire) server where one
 // answers and SDL's audio driver is left to choose or is "pulseaudio", else
 // an SDL audio device; either is closed while nothing plays and opened again
-// when a buffer starts. A sound that starts is heard within about 40 ms. When the open device vanishes and while none
+// when a buffer starts. A sound that starts is heard within about 40 ms
+// (through a sound server, about 10 ms: its deep queue is rewritten from
+// just ahead of what plays when a buffer starts, stops or changes, and
+// play cursors and notifications follow what the server plays). When the
+// open device vanishes and while none
 // can be opened again (the sound server went away, the device was
 // unplugged), buffers play on unheard, in time, and the device is tried
 // again every few seconds. Tests use a manual

@@ -106,7 +106,7 @@ class ThreadState final : public SyncObject {
       // thread touches nothing shared but its own state.
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
-      host::WakeWaiters();
+      host::WakeHandleWaiters();
     }
     changed_.notify_all();
   }
@@ -212,7 +212,7 @@ uint64_t SignalEvent(HANDLE handle) {
     return 0;
   }
   uint64_t count = event->Set();
-  WakeWaiters();
+  WakeHandleWaiters();
   return count;
 }
 

@@ -66,7 +66,9 @@ enum class Vanishing {
 };
 void VanishAudioOutput(Vanishing how);
 // Starts (clearing what was kept) or stops keeping what the output device
-// plays, as interleaved 16-bit stereo samples.
+// plays, as interleaved 16-bit stereo samples, from the end of what is
+// queued for it then. Where the sound server's queue is rewritten, what is
+// kept there is replaced, so the recording is what the server plays.
 void RecordAudioOutput(bool record);
 std::vector<int16_t> RecordedAudio();
 // Makes every Lock fail with DSERR_INVALIDCALL while set.

@@ -60,13 +60,21 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return MSG{hwnd, message, wparam, lparam, GetTickCount(), POINT{0, 0}};
 }
 
-void WakeAll(QueueState& state) {
+// How many waits of the main thread look at handles now. The main thread
+// is woken for a handle signalled only then: it wakes far more often for
+// other threads' events (the music's, several a second) than it waits on one.
+std::atomic<int> g_main_handle_waits{0};
+
+void WakeAll(QueueState& state, bool for_handles = false) {
   {
     std::lock_guard<std::mutex> lock(state.mutex);
     ++state.wakes;
   }
   state.changed.notify_all();
-  if (state.hooks.wake_main) state.hooks.wake_main();
+  // The signal was made before this look, and the main thread counts its
+  // wait before it looks at its handles: one of the two sees the other.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (state.hooks.wake_main && (!for_handles || g_main_handle_waits.load() > 0)) state.hooks.wake_main();
 }
 
 bool PostTo(DWORD thread_id, const MSG& msg, bool create) {
@@ -289,6 +297,16 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
     return WAIT_FAILED;
   }
   uint64_t deadline = host::NowNanoseconds() + static_cast<uint64_t>(milliseconds) * 1000000u;
+  struct HandleWait {
+    explicit HandleWait(bool counted) : counted(counted) {
+      if (counted) ++g_main_handle_waits;
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    ~HandleWait() {
+      if (counted) --g_main_handle_waits;
+    }
+    const bool counted;
+  } handle_wait(count > 0 && host::IsMainThread());
   for (;;) {
     const uint64_t seen = Wakes();
     DWORD result = CheckWaitConditions(count, handles, wait_all != FALSE);
@@ -316,6 +334,13 @@ void SetQueueHooks(const QueueHooks& hooks) {
 }
 
 void WakeWaiters() { WakeAll(State()); }
+
+void WakeHandleWaiters() { WakeAll(State(), true); }
+
+QueueHooks GetQueueHooks() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().hooks;
+}
 
 bool IsMainThread() { return std::this_thread::get_id() == g_main_thread; }
 

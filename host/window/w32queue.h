@@ -101,6 +101,8 @@ struct QueueHooks {
   void (*wake_main)() = nullptr;
 };
 void SetQueueHooks(const QueueHooks& hooks);
+// The hooks in force (for tests that put their own in for a while).
+QueueHooks GetQueueHooks();
 
 // Handles that MsgWaitForMultipleObjects can wait on implement this. They are
 // kernel objects, opened with OpenHandle and freed by CloseHandle; with one
@@ -113,8 +115,11 @@ class Waitable : public KernelObject {
 };
 
 // Wakes every thread blocked in MsgWaitForMultipleObjects or GetMessageA so
-// that it re-checks its queue and handles (called when a handle is signalled).
+// that it re-checks its queue and handles.
 void WakeWaiters();
+// The same for a handle that was signalled: the main thread is woken only
+// while it waits on handles.
+void WakeHandleWaiters();
 
 // True on the process's initial thread, the only one that pumps system input.
 bool IsMainThread();

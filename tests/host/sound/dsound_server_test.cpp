@@ -173,4 +173,124 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
   unsetenv("PULSE_SERVER");
 }
 
+// A looping buffer of quiet alternating samples and a short loud one-shot
+// buffer of one level, both 44100 Hz stereo.
+constexpr int16_t kLoopLevel = 1000;
+constexpr int16_t kClickLevel = 10000;
+constexpr DWORD kClickFrames = 2205;
+
+IDirectSoundBuffer* MakeBuffer(IDirectSound* device, DWORD frames, int16_t (*sample)(DWORD)) {
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, frames * 4, 0, &format};
+  IDirectSoundBuffer* buffer = nullptr;
+  if (FAILED(device->CreateSoundBuffer(&desc, &buffer, nullptr))) return nullptr;
+  void* part;
+  DWORD bytes;
+  buffer->Lock(0, desc.dwBufferBytes, &part, &bytes, nullptr, nullptr, 0);
+  auto* samples = static_cast<int16_t*>(part);
+  for (DWORD i = 0; i < frames; ++i) samples[2 * i] = samples[2 * i + 1] = sample(i);
+  buffer->Unlock(part, bytes, nullptr, 0);
+  return buffer;
+}
+
+// Frames kept so far by the output's recording.
+size_t RecordedFrames() { return w32test::RecordedAudio().size() / 2; }
+
+// The stream keeps its queue deep, so that its thread wakes seldom, yet a
+// change to a buffer does not wait behind the queue: the queue is rewritten
+// from just ahead of what the server plays. An effect that starts lands
+// well inside what was queued when it started, whole, mixed with the music;
+// a stop silences what was queued beyond that point.
+TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
+  SoundServer server;
+  if (!server.Start()) GTEST_SKIP() << "no PulseAudio server to start";
+  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  setenv("PULSE_SERVER", server.Address().c_str(), 1);
+  w32test::SetAudioLinger(500);
+  IDirectSound* device = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
+  IDirectSoundBuffer* loop =
+      MakeBuffer(device, 4410, [](DWORD i) { return static_cast<int16_t>(i % 2 ? kLoopLevel : -kLoopLevel); });
+  IDirectSoundBuffer* click = MakeBuffer(device, kClickFrames, [](DWORD) { return kClickLevel; });
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(click, nullptr);
+  // The null sink of a server that no stream has played to yet runs two
+  // seconds ahead of the clock, and the first stream's pieces go as fast as
+  // it takes them; once the first output has closed, the sink keeps time.
+  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
+  ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
+      << "no stream to the server";
+  ASSERT_TRUE(Heard()) << "the server asked for nothing";
+
+  // While only the loop plays, the thread wakes for the server's requests
+  // alone: about 7 times a second.
+  const long before = StreamWakeups();
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(static_cast<double>(StreamWakeups() - before) / seconds, 20) << "wakeups a second";
+
+  // The queue holds at least 150 ms beyond what plays; a change takes effect
+  // 10 ms beyond that, so it lands 100 ms or more before the queue's end. (An
+  // append would land at the end or later.) The recording goes on from
+  // Heard(), so its length is the queue's end. A piece the server asks for
+  // between the look at the queue's end and the change spoils the attempt.
+  constexpr size_t kWellInside = 4410;
+  constexpr size_t kQueue = 13230;
+  size_t queued_end = 0;
+  for (int attempt = 0; attempt < 5 && queued_end == 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    queued_end = RecordedFrames();
+    click->SetCurrentPosition(0);
+    ASSERT_EQ(click->Play(0, 0, 0), DS_OK);
+    if (RecordedFrames() != queued_end) queued_end = 0;
+  }
+  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  // The first loud frame past any earlier attempt's effect.
+  auto onset_in = [&](const std::vector<int16_t>& out) {
+    for (size_t f = queued_end - std::min(queued_end, kQueue); f < out.size() / 2; ++f)
+      if (out[2 * f] > kClickLevel / 2) return f;
+    return out.size();
+  };
+  std::vector<int16_t> out;
+  ASSERT_TRUE(Eventually([&] {
+    out = w32test::RecordedAudio();
+    const size_t onset = onset_in(out);
+    return onset < out.size() && out.size() / 2 > onset + kClickFrames;
+  })) << "the effect was never queued whole";
+  const size_t onset = onset_in(out);
+  EXPECT_LT(onset + kWellInside, queued_end) << "the effect waited behind the queue";
+  for (size_t f = onset; f < onset + kClickFrames; ++f)
+    ASSERT_EQ(std::abs(out[2 * f] - kClickLevel), kLoopLevel) << "frame " << f - onset << " of the effect";
+  EXPECT_EQ(std::abs(out[2 * (onset + kClickFrames)]), kLoopLevel) << "the effect did not end";
+
+  // A stop silences the loop from just ahead of what plays.
+  size_t stopped_end = 0;
+  for (int attempt = 0; attempt < 5 && stopped_end == 0; ++attempt) {
+    ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    stopped_end = RecordedFrames();
+    ASSERT_EQ(loop->Stop(), DS_OK);
+    if (RecordedFrames() != stopped_end) stopped_end = 0;
+  }
+  ASSERT_NE(stopped_end, 0u) << "the server asked for more at every attempt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  out = w32test::RecordedAudio();
+  size_t last_heard = 0;
+  for (size_t f = 0; f < out.size() / 2; ++f)
+    if (out[2 * f] != 0) last_heard = f + 1;
+  EXPECT_GT(last_heard, 0u);
+  EXPECT_LT(last_heard + kWellInside, stopped_end) << "the stop waited behind the queue";
+
+  w32test::RecordAudioOutput(false);
+  click->Release();
+  loop->Release();
+  device->Release();
+  w32test::SetAudioLinger(3000);
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  unsetenv("PULSE_SERVER");
+}
+
 }  // namespace

@@ -118,4 +118,48 @@ TEST_F(QueueTest, SignalledHandleIsReportedByIndexAndConsumed) {
   EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 0, QS_ALLEVENTS), WAIT_TIMEOUT);
 }
 
+// The main thread is woken through its hook (which interrupts its wait for
+// system input) for a signalled handle only while it waits on handles: other
+// threads' events, several a second for the music, would otherwise wake it
+// each time. A message posted to it wakes it always.
+TEST_F(QueueTest, SignalledHandleWakesTheMainThreadOnlyWhileItWaitsOnHandles) {
+  static std::atomic<int> wakes{0};
+  const host::QueueHooks saved = host::GetQueueHooks();
+  host::QueueHooks hooks;
+  hooks.wake_main = [] { ++wakes; };
+  host::SetQueueHooks(hooks);
+  wakes = 0;
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  const DWORD main_id = GetCurrentThreadId();
+  MSG msg;
+  PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
+
+  std::thread([&] { SetEvent(event); }).join();
+  EXPECT_EQ(wakes.load(), 0) << "woken for a handle while waiting on none";
+  std::thread([&] { PostThreadMessageA(main_id, WM_USER, 0, 0); }).join();
+  EXPECT_EQ(wakes.load(), 1) << "not woken for a posted message";
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  // A handle that tells when the wait looks at it.
+  class Probe : public host::Waitable {
+   public:
+    bool CheckSignalled(bool) override {
+      looked = true;
+      return false;
+    }
+    std::atomic<bool> looked{false};
+  } probe;
+  HANDLE waited = &probe;
+  std::thread signaller([&] {
+    while (!probe.looked) std::this_thread::yield();
+    SetEvent(event);
+  });
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &waited, FALSE, 100, QS_ALLEVENTS), WAIT_TIMEOUT);
+  signaller.join();
+  EXPECT_EQ(wakes.load(), 2) << "not woken for a handle while waiting on one";
+
+  CloseHandle(event);
+  host::SetQueueHooks(saved);
+}
+
 }  // namespace
