@@ -61,8 +61,7 @@ endfunction()
 
 # quorvel_test_suite(NAME [RECURSE] DEPS ...): one GoogleTest program from every
 # .cpp in the calling folder (with RECURSE, and in its subfolders: a floor's
-# tests lie in one folder per family), each test discovered by CTest and run
-# headless.
+# tests lie in one folder per family), each test suite run by CTest headless.
 function(quorvel_test_suite name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
@@ -80,9 +79,30 @@ function(quorvel_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quorvel_test_main)
   target_compile_definitions(${name} PRIVATE
     QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUORVEL_HEADLESS=1")
+  quorvel_test_each_suite(${name})
+endfunction()
+
+# quorvel_test_each_suite(NAME): CTest runs each test suite of the GoogleTest
+# program NAME as a test of its own, headless; the suites are listed when the
+# program is built (cmake/GTestSuites.cmake).
+function(quorvel_test_each_suite name)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${name}> -D CTEST_FILE=${suites_file}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+    VERBATIM)
+  # A suite holds many cases, so its time limit is long.
+  file(WRITE ${include_file}
+    "set(quorvel_suite_environment [==[SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUORVEL_HEADLESS=1]==])\n"
+    "set(quorvel_suite_timeout 900)\n"
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # quorvel_fuzz_target(NAME SOURCE DEPS ...): a libFuzzer target when QUORVEL_FUZZ

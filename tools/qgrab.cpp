@@ -20,6 +20,12 @@
 //     One process and one connection: a capture costs a few milliseconds,
 //     where starting qgrab for each costs tens, so the moment a picture
 //     first showed is known that closely.
+//   qgrab apart <a.rgb> <b.rgb> [WxH+X+Y]
+//     How many colour bytes of two 800x600 pictures differ (inside the
+//     rectangle, clipped to the picture, when one is given). Needs no
+//     display: the tests poll with it many times a second, where comparing
+//     through cmp or convert costs tens of milliseconds a poll. A file that
+//     cannot be read as a picture differs in every byte.
 //
 // Files are raw bytes red, green, blue, row by row. Exits 1 when the window
 // cannot be read (gone, unmapped), 2 on a usage error. The pixels come
@@ -274,15 +280,62 @@ int WholeScreen(Display* display, const std::string& out) {
   return 0;
 }
 
+// A picture file as bytes; empty unless it holds exactly one 800x600 picture.
+std::vector<uint8_t> ReadPicture(const char* path) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(kPictureW) * kPictureH * 3 + 1);
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return {};
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  if (got != bytes.size() - 1) return {};
+  bytes.pop_back();
+  return bytes;
+}
+
+// The rectangle "WxH+X+Y" clipped to the picture; false when it is not one.
+bool ParseRegion(const char* text, int* x0, int* y0, int* x1, int* y1) {
+  int w, h, x, y;
+  char end;
+  if (std::sscanf(text, "%dx%d+%d+%d%c", &w, &h, &x, &y, &end) != 4 || w < 0 || h < 0 || x < 0 || y < 0)
+    return false;
+  *x0 = std::min(x, kPictureW);
+  *y0 = std::min(y, kPictureH);
+  *x1 = std::min(x + w, kPictureW);
+  *y1 = std::min(y + h, kPictureH);
+  return true;
+}
+
+int Apart(const char* a_path, const char* b_path, const char* region) {
+  int x0 = 0, y0 = 0, x1 = kPictureW, y1 = kPictureH;
+  if (region != nullptr && !ParseRegion(region, &x0, &y0, &x1, &y1)) {
+    std::fprintf(stderr, "qgrab: not a rectangle WxH+X+Y: %s\n", region);
+    return 2;
+  }
+  const std::vector<uint8_t> a = ReadPicture(a_path), b = ReadPicture(b_path);
+  long apart = 0;
+  if (a.empty() || b.empty()) {
+    apart = 3L * (x1 - x0) * (y1 - y0);
+  } else {
+    for (int y = y0; y < y1; ++y) {
+      const size_t row = (static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x0)) * 3;
+      for (size_t i = row; i < row + 3 * static_cast<size_t>(x1 - x0); ++i) apart += a[i] != b[i];
+    }
+  }
+  std::printf("%ld\n", apart);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "apart" && (argc == 4 || argc == 5)) return Apart(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
         (mode == "pictures" && argc == 7))) {
     std::fprintf(stderr,
                  "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
-                 " qgrab pictures <window id> <folder> <pid> <count> <period ms>\n");
+                 " qgrab pictures <window id> <folder> <pid> <count> <period ms> |"
+                 " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

@@ -209,12 +209,20 @@ shot() {
 }
 
 # Colour bytes that differ between two captures or screenshots (optionally
-# inside a rectangle WxH+X+Y of both).
+# inside a rectangle WxH+X+Y of both). Captures are compared by qgrab, in a
+# few milliseconds: the tests poll with this, and cmp or convert would take
+# tens of milliseconds of a small machine's processor each time.
 bytes_apart() {
-  local crop=${3:+-crop $3 +repage}
-  if [ -z "$crop" ] && [ "${1%.rgb}" != "$1" ] && [ "${2%.rgb}" != "$2" ]; then
-    cmp -l "$1" "$2" 2>/dev/null | wc -l
-    return
+  local grab="$GAME/../tools/qgrab" crop=${3:+-crop $3 +repage}
+  if [ "${1%.rgb}" != "$1" ] && [ "${2%.rgb}" != "$2" ]; then
+    if [ -x "$grab" ]; then
+      "$grab" apart "$1" "$2" ${3:+"$3"}
+      return
+    fi
+    if [ -z "$crop" ]; then
+      cmp -l "$1" "$2" 2>/dev/null | wc -l
+      return
+    fi
   fi
   cmp -l <(as_rgb "$1" $crop) <(as_rgb "$2" $crop) 2>/dev/null | wc -l
 }
@@ -436,11 +444,16 @@ in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
 # Clicks away from the buttons until the preloader has given way to the main
 # menu, then keeps the menu as step-NAME. The preloader also ends by itself,
 # so on a slow machine it may be gone before the first capture; a click
-# taken while the program is still starting is given again.
+# taken while the program is still starting is given again. The menu has
+# come when a click leaves the settled picture as it was.
 past_preloader() {
   local round
-  for round in 1 2 3; do
+  click 700 560
+  in_menu settled "$1" 2
+  for round in 1 2; do
     click 700 560
+    in_menu stable "$1-clicked"
+    [ "$(bytes_apart "$WORK/step-$1.rgb" "$WORK/step-$1-clicked.rgb")" -lt "$MENU_TOLERANCE" ] && return 0
     in_menu settled "$1" 2
   done
 }
