@@ -26,6 +26,17 @@
 //     display: the tests poll with it many times a second, where comparing
 //     through cmp or convert costs tens of milliseconds a poll. A file that
 //     cannot be read as a picture differs in every byte.
+//   qgrab wait <window id> <pid> <limit ms> <period ms> <out.rgb> <condition>
+//     Captures as "picture" does, one every <period>, in one process, until
+//     the condition holds, <limit> has passed, the window cannot be read or
+//     process <pid> has ended (0: none); the tests' waits poll with it.
+//     Conditions: "stable BYTES" (two captures in a row fewer bytes apart),
+//     "apart REF.rgb ge|lt BYTES [WxH+X+Y]" (the capture that far from REF),
+//     "still REF.rgb BYTES" (the picture stays fewer bytes from REF until the
+//     limit). The last capture goes to <out.rgb> and the window's size is
+//     printed. Exits 0 when the condition held, 1 when the window could not
+//     be read, 3 when <pid> ended, 4 when the limit passed first (for
+//     "still": when the picture changed).
 //
 // Files are raw bytes red, green, blue, row by row. Exits 1 when the window
 // cannot be read (gone, unmapped), 2 on a usage error. The pixels come
@@ -191,15 +202,27 @@ void Fit(int w, int h, int* x, int* y, int* pw, int* ph) {
   *y = (h - *ph) / 2;
 }
 
-int Picture(Display* display, Window window, const std::string& out, bool quiet) {
+// The picture as the window shows it now, with the window's size; false when
+// the window cannot be read.
+bool Grab(Display* display, Window window, std::vector<Rgb>* picture, int* width, int* height) {
   XWindowAttributes a;
-  if (XGetWindowAttributes(display, window, &a) == 0 || g_failed || a.map_state != IsViewable) return 1;
+  if (XGetWindowAttributes(display, window, &a) == 0 || g_failed || a.map_state != IsViewable) return false;
   int x, y, pw, ph;
   Fit(a.width, a.height, &x, &y, &pw, &ph);
-  if (pw <= 0 || ph <= 0) return 1;
+  if (pw <= 0 || ph <= 0) return false;
   const Capture capture(display, window, x, y, pw, ph);
-  if (!capture.Ok() || !Write(out, Sample(capture, pw, ph))) return 1;
-  if (!quiet) std::printf("%dx%d\n", a.width, a.height);
+  if (!capture.Ok()) return false;
+  *picture = Sample(capture, pw, ph);
+  *width = a.width;
+  *height = a.height;
+  return true;
+}
+
+int Picture(Display* display, Window window, const std::string& out, bool quiet) {
+  std::vector<Rgb> picture;
+  int w, h;
+  if (!Grab(display, window, &picture, &w, &h) || !Write(out, picture)) return 1;
+  if (!quiet) std::printf("%dx%d\n", w, h);
   return 0;
 }
 
@@ -280,49 +303,149 @@ int WholeScreen(Display* display, const std::string& out) {
   return 0;
 }
 
-// A picture file as bytes; empty unless it holds exactly one 800x600 picture.
-std::vector<uint8_t> ReadPicture(const char* path) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(kPictureW) * kPictureH * 3 + 1);
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return {};
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  if (got != bytes.size() - 1) return {};
-  bytes.pop_back();
-  return bytes;
-}
+// A rectangle of the picture, clipped to it.
+struct Region {
+  int x0 = 0, y0 = 0, x1 = kPictureW, y1 = kPictureH;
+};
 
-// The rectangle "WxH+X+Y" clipped to the picture; false when it is not one.
-bool ParseRegion(const char* text, int* x0, int* y0, int* x1, int* y1) {
+// "WxH+X+Y"; false when the text is not one.
+bool ParseRegion(const char* text, Region* region) {
   int w, h, x, y;
   char end;
   if (std::sscanf(text, "%dx%d+%d+%d%c", &w, &h, &x, &y, &end) != 4 || w < 0 || h < 0 || x < 0 || y < 0)
     return false;
-  *x0 = std::min(x, kPictureW);
-  *y0 = std::min(y, kPictureH);
-  *x1 = std::min(x + w, kPictureW);
-  *y1 = std::min(y + h, kPictureH);
+  *region = Region{std::min(x, kPictureW), std::min(y, kPictureH), std::min(x + w, kPictureW),
+                   std::min(y + h, kPictureH)};
   return true;
 }
 
-int Apart(const char* a_path, const char* b_path, const char* region) {
-  int x0 = 0, y0 = 0, x1 = kPictureW, y1 = kPictureH;
-  if (region != nullptr && !ParseRegion(region, &x0, &y0, &x1, &y1)) {
-    std::fprintf(stderr, "qgrab: not a rectangle WxH+X+Y: %s\n", region);
+// A picture file; empty unless it holds exactly one 800x600 picture.
+std::vector<Rgb> ReadPicture(const char* path) {
+  std::vector<Rgb> picture(static_cast<size_t>(kPictureW) * kPictureH + 1);
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return {};
+  const size_t got = std::fread(picture.data(), sizeof(Rgb), picture.size(), f);
+  std::fclose(f);
+  if (got != picture.size() - 1) return {};
+  picture.pop_back();
+  return picture;
+}
+
+// Colour bytes of the region that differ; all of them when a picture is
+// missing.
+long BytesApart(const std::vector<Rgb>& a, const std::vector<Rgb>& b, const Region& r) {
+  if (a.empty() || b.empty()) return 3L * (r.x1 - r.x0) * (r.y1 - r.y0);
+  long apart = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Rgb& p = a[static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x)];
+      const Rgb& q = b[static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x)];
+      apart += (p.r != q.r) + (p.g != q.g) + (p.b != q.b);
+    }
+  return apart;
+}
+
+int Apart(const char* a_path, const char* b_path, const char* region_text) {
+  Region region;
+  if (region_text != nullptr && !ParseRegion(region_text, &region)) {
+    std::fprintf(stderr, "qgrab: not a rectangle WxH+X+Y: %s\n", region_text);
     return 2;
   }
-  const std::vector<uint8_t> a = ReadPicture(a_path), b = ReadPicture(b_path);
-  long apart = 0;
-  if (a.empty() || b.empty()) {
-    apart = 3L * (x1 - x0) * (y1 - y0);
-  } else {
-    for (int y = y0; y < y1; ++y) {
-      const size_t row = (static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x0)) * 3;
-      for (size_t i = row; i < row + 3 * static_cast<size_t>(x1 - x0); ++i) apart += a[i] != b[i];
-    }
-  }
-  std::printf("%ld\n", apart);
+  std::printf("%ld\n", BytesApart(ReadPicture(a_path), ReadPicture(b_path), region));
   return 0;
+}
+
+// Whether process pid has ended: gone, or only an exit status (a zombie).
+bool Ended(const std::string& pid) {
+  if (pid == "0") return false;
+  FILE* f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+  if (f == nullptr) return true;
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* rest = read ? std::strrchr(line, ')') : nullptr;
+  return rest == nullptr || rest[1] == '\0' || rest[2] == 'Z';
+}
+
+// What "wait" waits for, read from its arguments.
+struct Condition {
+  enum Kind { kStable, kApart, kStill } kind = kStable;
+  std::vector<Rgb> reference;
+  bool at_least = true;  // apart: "ge" BYTES, or "lt" BYTES
+  long bytes = 0;
+  Region region;
+};
+
+bool ParseCondition(int argc, char** argv, Condition* c) {
+  const std::string kind = argc > 0 ? argv[0] : "";
+  if (kind == "stable" && argc == 2) {
+    c->kind = Condition::kStable;
+    c->bytes = std::atol(argv[1]);
+    return true;
+  }
+  if (kind == "still" && argc == 3) {
+    c->kind = Condition::kStill;
+    c->reference = ReadPicture(argv[1]);
+    c->bytes = std::atol(argv[2]);
+    return true;
+  }
+  if (kind == "apart" && (argc == 4 || argc == 5)) {
+    const std::string op = argv[2];
+    if (op != "ge" && op != "lt") return false;
+    c->kind = Condition::kApart;
+    c->reference = ReadPicture(argv[1]);
+    c->at_least = op == "ge";
+    c->bytes = std::atol(argv[3]);
+    return argc == 4 || ParseRegion(argv[4], &c->region);
+  }
+  return false;
+}
+
+// Captures the window every period until the condition holds, the time
+// limit passes, the window cannot be read or process pid ends; the last
+// capture goes to out and the window's size is printed ("WxH") when there
+// was one. Exit codes: 0 the condition held (for "still": the picture
+// stayed until the limit), 1 the window could not be read, 3 pid ended,
+// 4 the limit passed (for "still": the picture changed).
+int Wait(Display* display, Window window, const std::string& pid, long limit, long period, const std::string& out,
+         const Condition& c) {
+  const long long end = NowMs() + limit;
+  std::vector<Rgb> now, previous;
+  int w = 0, h = 0, result = 4;
+  for (;;) {
+    if (Ended(pid)) {
+      result = 3;
+      break;
+    }
+    const long long begin = NowMs();
+    previous.swap(now);
+    if (!Grab(display, window, &now, &w, &h)) {
+      now.swap(previous);
+      result = 1;
+      break;
+    }
+    const long apart = BytesApart(now, c.kind == Condition::kStable ? previous : c.reference, c.region);
+    if (c.kind == Condition::kStable && !previous.empty() && apart < c.bytes) {
+      result = 0;
+      break;
+    }
+    if (c.kind == Condition::kApart && (c.at_least ? apart >= c.bytes : apart < c.bytes)) {
+      result = 0;
+      break;
+    }
+    if (c.kind == Condition::kStill && apart >= c.bytes) break;
+    if (begin >= end) {
+      result = c.kind == Condition::kStill ? 0 : 4;
+      break;
+    }
+    const long long next = std::min<long long>(begin + period, end) - NowMs();
+    if (next > 0) usleep(static_cast<useconds_t>(next * 1000));
+  }
+  if (!now.empty()) {
+    if (!Write(out, now)) return 1;
+    std::printf("%dx%d\n", w, h);
+  }
+  return result;
 }
 
 }  // namespace
@@ -330,12 +453,15 @@ int Apart(const char* a_path, const char* b_path, const char* region) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "apart" && (argc == 4 || argc == 5)) return Apart(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  Condition condition;
+  const bool wait = mode == "wait" && argc >= 8 && ParseCondition(argc - 7, argv + 7, &condition);
   if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
-        (mode == "pictures" && argc == 7))) {
+        (mode == "pictures" && argc == 7) || wait)) {
     std::fprintf(stderr,
                  "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
                  " qgrab pictures <window id> <folder> <pid> <count> <period ms> |"
-                 " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y]\n");
+                 " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y] |"
+                 " qgrab wait <window id> <pid> <limit ms> <period ms> <out.rgb> <condition>\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -345,7 +471,9 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(OnError);
   const auto window = [&] { return static_cast<Window>(std::strtoul(argv[2], nullptr, 0)); };
-  const int result = mode == "picture"    ? Picture(display, window(), argv[3], false)
+  const int result = wait ? Wait(display, window(), argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6],
+                                condition)
+                     : mode == "picture"  ? Picture(display, window(), argv[3], false)
                      : mode == "pictures" ? Pictures(display, window(), argv[3], argv[4], std::atoi(argv[5]),
                                                      std::atoi(argv[6]))
                                           : WholeScreen(display, argv[2]);

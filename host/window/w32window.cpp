@@ -91,7 +91,7 @@ RECT ClientArea(const WindowRec& w) {
 }
 
 // The SDL window the program may change: none for another program's window.
-SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign ? nullptr : w.sdl; }
+SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign || w.destroying ? nullptr : w.sdl; }
 
 // Moves the SDL window to follow the outer rectangle (not while it covers
 // the desktop).
@@ -313,7 +313,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
 }
 
 BOOL DestroyWindow(HWND hwnd) {
-  if (Find(hwnd) == nullptr) return FALSE;
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr) return FALSE;
+  w->destroying = true;
   if (GetActiveWindow() == hwnd) host::Activate(nullptr);
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
   for (HWND child : ChildrenOf(hwnd)) DestroyWindow(child);

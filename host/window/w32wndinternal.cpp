@@ -170,7 +170,7 @@ UINT ClassStyle(HWND hwnd) {
 
 void RefreshSurface(HWND hwnd) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->sdl == nullptr) return;
+  if (w == nullptr || w->sdl == nullptr || w->destroying) return;
   if (w->foreign) {
     // Its owner may have sized it; the picture follows, black where the
     // children leave it uncovered, as under the black class brush of a

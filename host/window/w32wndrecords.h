@@ -41,6 +41,11 @@ struct WindowRec {
   // Another program's window: the program draws into it through its
   // children, and never moves, sizes, shows, hides or renames it.
   bool foreign = false;
+  // DestroyWindow has begun: the messages of the window's end still reach
+  // it, but its SDL window is no longer shown, sized or redrawn. A game
+  // leaving full screen as it ends would otherwise redraw the whole
+  // picture at the desktop's size just before the window goes.
+  bool destroying = false;
 };
 
 struct WindowState {

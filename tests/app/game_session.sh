@@ -26,6 +26,9 @@ session_begin() {
   done
   GAME=$(cd "$1" && pwd)
   [ -s "$GAME/800x600/Interface/common_skin/bmst.bin" ] || { echo "SKIP: no data set in $GAME"; exit 77; }
+  # The build's capture tool; an installation's session names it.
+  QGRAB=${QGRAB:-$GAME/../tools/qgrab}
+  [ -x "$QGRAB" ] || { echo "FAIL: no qgrab at $QGRAB (it is built with the tools)"; exit 1; }
   mkdir -p "$2"
   WORK=$(cd "$2" && pwd)
   rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/state" "$WORK/result" \
@@ -186,43 +189,46 @@ picture_offset() {
 
 # A capture of the 800x600 picture as raw RGB bytes (cheap to compare); a
 # scaled picture is read back at the middle of each pixel's block, where it
-# shows that pixel unblended. The tools' qgrab reads the display through
-# shared memory, cheap enough for a 4K screen; without it xwd and convert
-# scale the capture back by averaging.
+# shows that pixel unblended. The build's qgrab reads the display through
+# shared memory, cheap enough for a 4K screen.
 shot() {
-  local grab="$GAME/../tools/qgrab" size
-  if [ -x "$grab" ]; then
-    size=$("$grab" picture "$wid" "$1" 2>/dev/null) || { find_window; return 1; }
-    picture_offset "$size"
-    return 0
-  fi
-  xwd -id "$wid" -silent > "$WORK/s.xwd" 2>/dev/null || { find_window; return 1; }
-  # The capture's own size (big-endian words at bytes 16 and 20 of its
-  # header), not the window's, which may have changed meanwhile.
-  local back=
-  size=($(od -An -tu1 -j16 -N8 "$WORK/s.xwd"))
-  [ ${#size[@]} = 8 ] || return 1
-  picture_offset "$(( size[2] * 256 + size[3] ))x$(( size[6] * 256 + size[7] ))"
-  [ "$pw" = 800 ] && [ "$ph" = 600 ] || back="-scale 800x600!"
-  (convert "$WORK/s.xwd" -crop "${pw}x$ph+$ox+$oy" +repage $back -depth 8 "rgb:$1") 2>/dev/null &&
-    [ "$(stat -c %s "$1")" = 1440000 ]
+  local size
+  size=$("$QGRAB" picture "$wid" "$1" 2>/dev/null) || { find_window; return 1; }
+  picture_offset "$size"
+}
+
+# Polls the window through qgrab, in one process, until a condition holds:
+# poll_picture LIMIT_MS PERIOD_MS PID CONDITION... (tools/qgrab.cpp, "wait";
+# PID 0 for none). The last capture is now.rgb. Returns qgrab's code: 0 the
+# condition held, 3 the program PID ended, 4 the limit passed first. A
+# window that cannot be read is looked for again and polled until the limit.
+# A shell loop of captures and comparisons took most of a small machine's
+# processor, starving the program it watched.
+poll_picture() {
+  local limit=$1 period=$2 watched=$3 started size code left
+  shift 3
+  started=$(date +%s%N)
+  left=$limit
+  while :; do
+    size=$("$QGRAB" wait "$wid" "$watched" "$left" "$period" "$WORK/now.rgb" "$@" 2>/dev/null)
+    code=$?
+    [ -n "$size" ] && picture_offset "$size"
+    [ "$code" = 1 ] || return "$code"
+    find_window || { [ "$watched" != 0 ] && program_gone && return 3; }
+    left=$(( limit - ($(date +%s%N) - started) / 1000000 ))
+    [ "$left" -gt 0 ] || return 4
+    sleep 0.1
+  done
 }
 
 # Colour bytes that differ between two captures or screenshots (optionally
-# inside a rectangle WxH+X+Y of both). Captures are compared by qgrab, in a
-# few milliseconds: the tests poll with this, and cmp or convert would take
-# tens of milliseconds of a small machine's processor each time.
+# inside a rectangle WxH+X+Y of both). qgrab compares captures in a few
+# milliseconds, where cmp or convert took tens.
 bytes_apart() {
-  local grab="$GAME/../tools/qgrab" crop=${3:+-crop $3 +repage}
+  local crop=${3:+-crop $3 +repage}
   if [ "${1%.rgb}" != "$1" ] && [ "${2%.rgb}" != "$2" ]; then
-    if [ -x "$grab" ]; then
-      "$grab" apart "$1" "$2" ${3:+"$3"}
-      return
-    fi
-    if [ -z "$crop" ]; then
-      cmp -l "$1" "$2" 2>/dev/null | wc -l
-      return
-    fi
+    "$QGRAB" apart "$1" "$2" ${3:+"$3"}
+    return
   fi
   cmp -l <(as_rgb "$1" $crop) <(as_rgb "$2" $crop) 2>/dev/null | wc -l
 }
@@ -257,25 +263,13 @@ program_gone() {
 # 1500: a blinking caret or a stray sparkle, never a shot or a new screen)
 # agree.
 stable() {
-  local name=$1 i
-  rm -f "$WORK/previous.rgb"
-  for i in $(seq 1 600); do
-    if program_gone; then
-      fail "the program ended before $name"
-      return 1
-    fi
-    if shot "$WORK/now.rgb"; then
-      if [ -f "$WORK/previous.rgb" ] &&
-         [ "$(bytes_apart "$WORK/now.rgb" "$WORK/previous.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ]; then
-        keep "$name"
-        return 0
-      fi
-      cp "$WORK/now.rgb" "$WORK/previous.rgb"
-    fi
-    sleep 0.05
-  done
-  fail "the picture never settled at $name"
-  keep "$name"
+  local name=$1
+  poll_picture 60000 50 "${pid:-0}" stable "${STABLE_TOLERANCE:-1500}"
+  case $? in
+    0) keep "$name" ;;
+    3) fail "the program ended before $name"; return 1 ;;
+    *) fail "the picture never settled at $name"; keep "$name" ;;
+  esac
 }
 
 # Waits until the picture differs from step-<since>.png, then settles.
@@ -284,29 +278,20 @@ changed() {
   stable "$1"
 }
 
-# Whether the picture comes to differ from step-SINCE within about TENTHS
-# tenths of a second (more on a slow machine: each capture takes time).
+# Whether the picture comes to differ from step-SINCE within TENTHS tenths
+# of a second.
 differs_within() {
-  local tenths=$1 since=$2 i
-  for i in $(seq 1 "$tenths"); do
-    program_gone && return 1
-    shot "$WORK/now.rgb" &&
-      [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$since.rgb")" -ge "${STABLE_TOLERANCE:-1500}" ] && return 0
-    sleep "${FIND_POLL:-0.1}"
-  done
-  return 1
+  local tenths=$1 since=$2
+  program_gone && return 1
+  poll_picture $((tenths * 100)) 100 "${pid:-0}" apart "$WORK/step-$since.rgb" ge "${STABLE_TOLERANCE:-1500}"
 }
 
-# Whether the rectangle REGION (WxH+X+Y) of the picture comes, within about
-# a minute, to be a number of colour bytes apart from step-SINCE that passes
-# the test OP BYTES (as in [ apart OP BYTES ]).
+# Whether the rectangle REGION (WxH+X+Y) of the picture comes, within a
+# minute, to be a number of colour bytes apart from step-SINCE that passes
+# the test OP BYTES (-ge or -lt, as in [ apart OP BYTES ]).
 region_comes() {
-  local since=$1 region=$2 op=$3 bytes=$4 i
-  for i in $(seq 1 600); do
-    shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$region")" "$op" "$bytes" ] && return 0
-    sleep "${FIND_POLL:-0.1}"
-  done
-  return 1
+  local since=$1 region=$2 op=$3 bytes=$4
+  poll_picture 60000 100 0 apart "$WORK/step-$since.rgb" "${op#-}" "$bytes" "$region"
 }
 # The region comes to differ in at least LEAST bytes: region_changes SINCE REGION LEAST.
 region_changes() { region_comes "$1" "$2" -ge "$3"; }
@@ -422,15 +407,10 @@ quit_by_esc() {
 # ends by itself on a timer, such as the preloader, never passes), then keeps
 # it as step-<name>.png.
 settled() {
-  local name=$1 seconds=$2 since i
+  local name=$1 seconds=$2 i
   for i in $(seq 1 100); do
-    stable "$name"
-    since=$(date +%s%N)
-    while shot "$WORK/now.rgb" &&
-          [ "$(bytes_apart "$WORK/now.rgb" "$WORK/step-$name.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ]; do
-      [ $(( ($(date +%s%N) - since) / 1000000 )) -ge $((seconds * 1000)) ] && return 0
-      sleep 0.1
-    done
+    stable "$name" || return 1
+    poll_picture $((seconds * 1000)) 100 0 still "$WORK/step-$name.rgb" "${STABLE_TOLERANCE:-1500}" && return 0
   done
   fail "the picture never settled for ${seconds}s at $name"
 }

@@ -27,6 +27,7 @@ install_begin() {
     echo "FAIL: cmake --install failed: $(tail -3 "$work/install.log")"
     exit 1
   fi
+  QGRAB=$build/tools/qgrab
   BIN=$PREFIX/$INSTALL_BINDIR
   DATA=$PREFIX/$INSTALL_DATADIR
   SHARE=$PREFIX/$INSTALL_SHAREDIR

@@ -187,6 +187,52 @@ TEST_F(WindowTest, ActivationIsSentOncePerChange) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// A game leaves full screen when it loses the activation, and a window that
+// ends loses it first. The window is going, so it stays as it is: leaving
+// full screen would redraw its whole picture at the desktop's size just
+// before it goes, which made ending take most of a second.
+SDL_Window* g_ending_sdl = nullptr;
+bool g_left_full_screen = false;
+Uint32 g_flags_on_deactivation = 0;
+
+LRESULT LeavesFullScreenWhenDeactivated(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATEAPP && wparam == FALSE) {
+    g_left_full_screen = host::SetDesktopFullScreen(hwnd, false);
+    g_flags_on_deactivation = SDL_GetWindowFlags(g_ending_sdl);
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+TEST_F(WindowTest, AWindowEndingInFullScreenStaysAsItIsUntilItGoes) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = LeavesFullScreenWhenDeactivated;
+  wc.lpszClassName = "Full screen game";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "Full screen game", "G", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                              nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  ASSERT_TRUE(host::SetDesktopFullScreen(hwnd, true));
+  host::DrawTarget target;
+  ASSERT_TRUE(host::GetDrawTarget(hwnd, &target));
+  g_ending_sdl = target.sdl;
+  ASSERT_NE(SDL_GetWindowFlags(g_ending_sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+
+  // Deactivated while it lives, it leaves full screen.
+  w32test::InjectFocus(hwnd, false);
+  Drain();
+  EXPECT_TRUE(g_left_full_screen);
+  EXPECT_EQ(g_flags_on_deactivation & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+
+  ShowWindow(hwnd, SW_SHOW);
+  ASSERT_TRUE(host::SetDesktopFullScreen(hwnd, true));
+  ASSERT_EQ(GetActiveWindow(), hwnd);
+  g_flags_on_deactivation = 0;
+  ASSERT_TRUE(DestroyWindow(hwnd));
+  EXPECT_FALSE(g_left_full_screen);
+  EXPECT_NE(g_flags_on_deactivation & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
 // A dialog of the program's own takes the focus from its window while the
 // program waits for it; that loss, found queued when the dialog ends, is
 // not the program's deactivation. A later loss to another program is.
