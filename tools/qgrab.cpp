@@ -84,42 +84,78 @@ int MaskShift(unsigned long mask) {
   return shift;
 }
 
-// The rectangle's pixels through a shared memory segment; null when the
-// server offers none or the request fails.
-XImage* ReadShared(Display* display, Window window, int x, int y, int w, int h, XShmSegmentInfo* shm) {
-  if (!XShmQueryExtension(display)) return nullptr;
-  const int screen = DefaultScreen(display);
-  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr, shm,
-                                  static_cast<unsigned>(w), static_cast<unsigned>(h));
-  if (image == nullptr) return nullptr;
-  shm->shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h),
-                      IPC_CREAT | 0600);
-  shm->shmaddr = image->data = shm->shmid >= 0 ? static_cast<char*>(shmat(shm->shmid, nullptr, 0)) : nullptr;
-  shm->readOnly = False;
-  bool ok = shm->shmid >= 0 && image->data != reinterpret_cast<char*>(-1) && XShmAttach(display, shm) != 0;
-  if (ok) {
-    ok = XShmGetImage(display, window, image, x, y, AllPlanes) != 0;
-    XSync(display, False);
-    ok = ok && !g_failed;
-    XShmDetach(display, shm);
-    XSync(display, False);
-  }
-  if (shm->shmid >= 0) shmctl(shm->shmid, IPC_RMID, nullptr);
-  if (!ok) {
-    if (image->data != nullptr && image->data != reinterpret_cast<char*>(-1)) shmdt(image->data);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return nullptr;
-  }
-  return image;
-}
+// A shared memory segment the server writes captures into, kept from one
+// capture to the next of a process: making a segment for each capture
+// costs the kernel more than the copy.
+class SharedImage {
+ public:
+  explicit SharedImage(Display* display) : display_(display) {}
+  ~SharedImage() { Release(); }
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
 
-// The pixels of a rectangle of a drawable, read in one request.
+  // The rectangle's pixels; null when the server offers no shared memory
+  // or the request fails.
+  XImage* Read(Window window, int x, int y, int w, int h) {
+    if (image_ == nullptr || w != w_ || h != h_) {
+      Release();
+      if (!Make(w, h)) return nullptr;
+    }
+    const bool ok = XShmGetImage(display_, window, image_, x, y, AllPlanes) != 0;
+    XSync(display_, False);
+    return ok && !g_failed ? image_ : nullptr;
+  }
+
+ private:
+  bool Make(int w, int h) {
+    if (!XShmQueryExtension(display_)) return false;
+    const int screen = DefaultScreen(display_);
+    image_ = XShmCreateImage(display_, DefaultVisual(display_, screen),
+                             static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr, &shm_,
+                             static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (image_ == nullptr) return false;
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(h),
+                        IPC_CREAT | 0600);
+    char* data = shm_.shmid >= 0 ? static_cast<char*>(shmat(shm_.shmid, nullptr, 0)) : nullptr;
+    shm_.shmaddr = image_->data = data == reinterpret_cast<char*>(-1) ? nullptr : data;
+    shm_.readOnly = False;
+    attached_ = image_->data != nullptr && XShmAttach(display_, &shm_) != 0;
+    XSync(display_, False);
+    attached_ = attached_ && !g_failed;
+    // Marked for removal now, it goes when both sides have let it go, even
+    // if this process is killed.
+    if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+    w_ = w;
+    h_ = h;
+    if (!attached_) Release();
+    return attached_;
+  }
+  void Release() {
+    if (image_ == nullptr) return;
+    if (attached_) {
+      XShmDetach(display_, &shm_);
+      XSync(display_, False);
+    }
+    if (image_->data != nullptr) shmdt(image_->data);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+    attached_ = false;
+  }
+
+  Display* display_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool attached_ = false;
+  int w_ = 0, h_ = 0;
+};
+
+// The pixels of a rectangle of a drawable, read in one request: through the
+// shared segment where the server offers one, else through the socket.
 class Capture {
  public:
-  Capture(Display* display, Window window, int x, int y, int w, int h) {
-    image_ = ReadShared(display, window, x, y, w, h, &shm_);
+  Capture(SharedImage* shared, Display* display, Window window, int x, int y, int w, int h) {
+    image_ = shared->Read(window, x, y, w, h);
     shared_ = image_ != nullptr;
     g_failed = false;
     if (!shared_) {
@@ -138,12 +174,7 @@ class Capture {
     direct_ = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst;
   }
   ~Capture() {
-    if (image_ == nullptr) return;
-    if (shared_) {
-      shmdt(image_->data);
-      image_->data = nullptr;
-    }
-    XDestroyImage(image_);
+    if (image_ != nullptr && !shared_) XDestroyImage(image_);
   }
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
@@ -165,7 +196,6 @@ class Capture {
 
  private:
   XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{};
   bool shared_ = false, direct_ = false;
   int rs_ = 0, gs_ = 0, bs_ = 0;
 };
@@ -181,10 +211,13 @@ bool Write(const std::string& path, const std::vector<Rgb>& pixels) {
 // w x h rectangle that shows it (as tests/app/game_session.sh clicks it).
 std::vector<Rgb> Sample(const Capture& from, int w, int h) {
   std::vector<Rgb> out(static_cast<size_t>(kPictureW) * kPictureH);
-  for (int y = 0; y < kPictureH; ++y)
-    for (int x = 0; x < kPictureW; ++x)
-      out[static_cast<size_t>(y) * kPictureW + static_cast<size_t>(x)] =
-          from.At((2 * x + 1) * w / (2 * kPictureW), (2 * y + 1) * h / (2 * kPictureH));
+  int columns[kPictureW];
+  for (int x = 0; x < kPictureW; ++x) columns[x] = (2 * x + 1) * w / (2 * kPictureW);
+  Rgb* to = out.data();
+  for (int y = 0; y < kPictureH; ++y) {
+    const int row = (2 * y + 1) * h / (2 * kPictureH);
+    for (int x = 0; x < kPictureW; ++x) *to++ = from.At(columns[x], row);
+  }
   return out;
 }
 
@@ -204,13 +237,14 @@ void Fit(int w, int h, int* x, int* y, int* pw, int* ph) {
 
 // The picture as the window shows it now, with the window's size; false when
 // the window cannot be read.
-bool Grab(Display* display, Window window, std::vector<Rgb>* picture, int* width, int* height) {
+bool Grab(SharedImage* shared, Display* display, Window window, std::vector<Rgb>* picture, int* width,
+          int* height) {
   XWindowAttributes a;
   if (XGetWindowAttributes(display, window, &a) == 0 || g_failed || a.map_state != IsViewable) return false;
   int x, y, pw, ph;
   Fit(a.width, a.height, &x, &y, &pw, &ph);
   if (pw <= 0 || ph <= 0) return false;
-  const Capture capture(display, window, x, y, pw, ph);
+  const Capture capture(shared, display, window, x, y, pw, ph);
   if (!capture.Ok()) return false;
   *picture = Sample(capture, pw, ph);
   *width = a.width;
@@ -218,10 +252,10 @@ bool Grab(Display* display, Window window, std::vector<Rgb>* picture, int* width
   return true;
 }
 
-int Picture(Display* display, Window window, const std::string& out, bool quiet) {
+int Picture(SharedImage* shared, Display* display, Window window, const std::string& out, bool quiet) {
   std::vector<Rgb> picture;
   int w, h;
-  if (!Grab(display, window, &picture, &w, &h) || !Write(out, picture)) return 1;
+  if (!Grab(shared, display, window, &picture, &w, &h) || !Write(out, picture)) return 1;
   if (!quiet) std::printf("%dx%d\n", w, h);
   return 0;
 }
@@ -249,8 +283,8 @@ long long Ticks(const std::string& pid) {
   return static_cast<long long>(utime + stime);
 }
 
-int Pictures(Display* display, Window window, const std::string& folder, const std::string& pid, int count,
-             int period) {
+int Pictures(SharedImage* shared, Display* display, Window window, const std::string& folder,
+             const std::string& pid, int count, int period) {
   const std::string stop = folder + "/stop";
   struct stat st {};
   long long next = NowMs();
@@ -259,7 +293,7 @@ int Pictures(Display* display, Window window, const std::string& folder, const s
     if (wait > 0) usleep(static_cast<useconds_t>(wait * 1000));
     const long long begin = NowMs();
     next = begin + period;
-    if (Picture(display, window, folder + "/" + std::to_string(n) + ".rgb", true) != 0) {
+    if (Picture(shared, display, window, folder + "/" + std::to_string(n) + ".rgb", true) != 0) {
       // Not mapped yet, or going: wait for it while its process lives.
       if (Ticks(pid) < 0) return 1;
       --n;
@@ -276,11 +310,11 @@ int Pictures(Display* display, Window window, const std::string& folder, const s
 // Whether a pixel is lit: further from black than about 4% of full scale.
 bool Lit(const Rgb& p) { return p.r * p.r + p.g * p.g + p.b * p.b > 3 * 10 * 10; }
 
-int WholeScreen(Display* display, const std::string& out) {
+int WholeScreen(SharedImage* shared, Display* display, const std::string& out) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes a;
   if (XGetWindowAttributes(display, root, &a) == 0) return 1;
-  const Capture capture(display, root, 0, 0, a.width, a.height);
+  const Capture capture(shared, display, root, 0, 0, a.width, a.height);
   if (!capture.Ok()) return 1;
   std::vector<Rgb> pixels(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
   int left = a.width, top = a.height, right = -1, bottom = -1;
@@ -407,8 +441,8 @@ bool ParseCondition(int argc, char** argv, Condition* c) {
 // was one. Exit codes: 0 the condition held (for "still": the picture
 // stayed until the limit), 1 the window could not be read, 3 pid ended,
 // 4 the limit passed (for "still": the picture changed).
-int Wait(Display* display, Window window, const std::string& pid, long limit, long period, const std::string& out,
-         const Condition& c) {
+int Wait(SharedImage* shared, Display* display, Window window, const std::string& pid, long limit,
+         long period, const std::string& out, const Condition& c) {
   const long long end = NowMs() + limit;
   std::vector<Rgb> now, previous;
   int w = 0, h = 0, result = 4;
@@ -419,7 +453,7 @@ int Wait(Display* display, Window window, const std::string& pid, long limit, lo
     }
     const long long begin = NowMs();
     previous.swap(now);
-    if (!Grab(display, window, &now, &w, &h)) {
+    if (!Grab(shared, display, window, &now, &w, &h)) {
       now.swap(previous);
       result = 1;
       break;
@@ -452,7 +486,8 @@ int Wait(Display* display, Window window, const std::string& pid, long limit, lo
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "apart" && (argc == 4 || argc == 5)) return Apart(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  if (mode == "apart" && (argc == 4 || argc == 5))
+    return Apart(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   Condition condition;
   const bool wait = mode == "wait" && argc >= 8 && ParseCondition(argc - 7, argv + 7, &condition);
   if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
@@ -471,12 +506,16 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(OnError);
   const auto window = [&] { return static_cast<Window>(std::strtoul(argv[2], nullptr, 0)); };
-  const int result = wait ? Wait(display, window(), argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6],
-                                condition)
-                     : mode == "picture"  ? Picture(display, window(), argv[3], false)
-                     : mode == "pictures" ? Pictures(display, window(), argv[3], argv[4], std::atoi(argv[5]),
-                                                     std::atoi(argv[6]))
-                                          : WholeScreen(display, argv[2]);
+  int result;
+  {
+    SharedImage shared(display);  // let go before the display closes
+    result = wait ? Wait(&shared, display, window(), argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6],
+                         condition)
+             : mode == "picture"  ? Picture(&shared, display, window(), argv[3], false)
+             : mode == "pictures" ? Pictures(&shared, display, window(), argv[3], argv[4], std::atoi(argv[5]),
+                                             std::atoi(argv[6]))
+                                  : WholeScreen(&shared, display, argv[2]);
+  }
   XCloseDisplay(display);
   return result;
 }

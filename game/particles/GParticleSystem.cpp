@@ -1,5 +1,8 @@
 #include "game/particles/GParticleSystem.h"
 
+#include <iterator>
+#include <vector>
+
 #include "game/particles/GParticleEffect.h"
 #include "game/particles/GParticleEmitter.h"
 #include "graphics/sprite/GSpriteLayer.h"
@@ -42,10 +45,13 @@ void GParticleSystem::AttachToLayer(GSpriteLayer* target) {
 
 void GParticleSystem::DetachFromLayer(GSpriteLayer* target) {
   if (target == nullptr || target != layer) return;
+  std::vector<GSprite*> gone;
+  gone.reserve(std::size(particles));
   for (GParticle& p : particles) {
     p.sprite.drawnFrame = GFixed::FromInt(-1);
-    layer->RemoveSprite(&p.sprite);
+    gone.push_back(&p.sprite);
   }
+  layer->RemoveSprites(std::move(gone));
   layer = nullptr;
 }
 

@@ -283,6 +283,26 @@ void GSpriteLayer::RemoveSprite(GSprite* sprite) {
   }
 }
 
+void GSpriteLayer::RemoveSprites(std::vector<GSprite*> gone) {
+  if (sprites == nullptr || gone.empty()) return;
+  std::sort(gone.begin(), gone.end());
+  // Each of `gone` takes out one place, the first that holds it.
+  std::vector<bool> taken(gone.size(), false);
+  const int count = sprites->Count();
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    GSprite* sprite = *sprites->At(i);
+    auto it = std::lower_bound(gone.begin(), gone.end(), sprite);
+    while (it != gone.end() && *it == sprite && taken[static_cast<size_t>(it - gone.begin())]) ++it;
+    if (it != gone.end() && *it == sprite) {
+      taken[static_cast<size_t>(it - gone.begin())] = true;
+      continue;
+    }
+    *sprites->At(kept++) = sprite;
+  }
+  sprites->EraseRange(kept, count - kept);
+}
+
 bool GSpriteLayer::Render(GRect& rect, int seed, int first) {
   if (target == nullptr || sprites == nullptr || dirty == nullptr) return false;
   first = std::max(first, 0);

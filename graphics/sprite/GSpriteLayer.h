@@ -73,6 +73,10 @@ class GSpriteLayer {
   // others. What it last drew stays on the target until a later pass
   // redraws that area.
   void RemoveSprite(GSprite* sprite);
+  // RemoveSprite for each of `gone`, in one pass over the list: a particle
+  // system leaves with thousands of sprites, and one at a time moved the
+  // rest of the list down for each.
+  void RemoveSprites(std::vector<GSprite*> gone);
 
   // One render pass over the sprites from index `first` on (those before it
   // are neither tested nor drawn). When `seed` is nonzero, `rect` is

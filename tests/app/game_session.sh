@@ -207,7 +207,7 @@ shot() {
 poll_picture() {
   local limit=$1 period=$2 watched=$3 started size code left
   shift 3
-  started=$(date +%s%N)
+  started=${EPOCHREALTIME/./}
   left=$limit
   while :; do
     size=$("$QGRAB" wait "$wid" "$watched" "$left" "$period" "$WORK/now.rgb" "$@" 2>/dev/null)
@@ -215,7 +215,7 @@ poll_picture() {
     [ -n "$size" ] && picture_offset "$size"
     [ "$code" = 1 ] || return "$code"
     find_window || { [ "$watched" != 0 ] && program_gone && return 3; }
-    left=$(( limit - ($(date +%s%N) - started) / 1000000 ))
+    left=$(( limit - (${EPOCHREALTIME/./} - started) / 1000 ))
     [ "$left" -gt 0 ] || return 4
     sleep 0.1
   done
@@ -244,9 +244,11 @@ same() { [ "$(bytes_apart "$1" "$2")" = 0 ]; }
 differ() { bytes_apart "$1" "$2" "$3"; }
 
 # Keeps the capture now.rgb as step-<name>.png (and .rgb for comparisons).
+# The PNG is compressed lightly: a test keeps dozens, and the default level
+# takes twice the time.
 keep() {
   cp "$WORK/now.rgb" "$WORK/step-$1.rgb"
-  convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" "$WORK/step-$1.png" 2>/dev/null
+  convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -define png:compression-level=1 "$WORK/step-$1.png" 2>/dev/null
 }
 
 # Whether the program started as $pid has ended. A program that ended and

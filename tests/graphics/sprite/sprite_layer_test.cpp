@@ -432,6 +432,33 @@ TEST_F(LayerTest, AddAndRemove) {
   EXPECT_EQ(PixelAt(*surface, 10, 10), 0x555555u);
 }
 
+// Removing many at once is removing each in turn: the others keep their
+// order, a sprite not in the list takes nothing, and one listed twice loses
+// one place for each time it is given.
+TEST_F(LayerTest, RemovingManyAtOnceEqualsRemovingEachInTurn) {
+  GSprite s[6], absent;
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5}, {3, 0, 5, 0, 1, 2}, {5, 4, 3, 2, 1, 0}};
+  const std::vector<std::vector<GSprite*>> removals = {{},
+                                                       {&s[0]},
+                                                       {&s[5]},
+                                                       {&s[2], &s[3]},
+                                                       {&absent, &s[1]},
+                                                       {&s[0], &s[0]},
+                                                       {&s[0], &s[1], &s[2], &s[3], &s[4], &s[5]}};
+  for (const auto& order : orders)
+    for (const auto& gone : removals) {
+      std::unique_ptr<GSpriteList> one(GSpriteList::Create(8)), many(GSpriteList::Create(8));
+      layer.AttachSurface(surface.get(), store.get(), one.get(), dirty.get());
+      for (int i : order) layer.AddSprite(&s[i]);
+      for (GSprite* g : gone) layer.RemoveSprite(g);
+      layer.AttachSurface(surface.get(), store.get(), many.get(), dirty.get());
+      for (int i : order) layer.AddSprite(&s[i]);
+      layer.RemoveSprites(gone);
+      ASSERT_EQ(many->Count(), one->Count());
+      for (int i = 0; i < one->Count(); ++i) EXPECT_EQ(*many->At(i), *one->At(i)) << "place " << i;
+    }
+}
+
 // A seeded pass redraws the given area too, and an empty pass with a seed
 // still draws.
 TEST_F(LayerTest, SeedRectangleIsRedrawn) {
