@@ -26,6 +26,10 @@
 //     display: the tests poll with it many times a second, where comparing
 //     through cmp or convert costs tens of milliseconds a poll. A file that
 //     cannot be read as a picture differs in every byte.
+//   qgrab png <in.rgb> <out.png>
+//     An 800x600 picture as a PNG file, lightly compressed: the tests keep
+//     dozens of steps, and starting an image converter for each cost more
+//     than the rest of their work.
 //   qgrab wait <window id> <pid> <limit ms> <period ms> <out.rgb> <condition>
 //     Captures as "picture" does, one every <period>, in one process, until
 //     the condition holds, <limit> has passed, the window cannot be read or
@@ -45,6 +49,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <png.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -389,6 +394,25 @@ int Apart(const char* a_path, const char* b_path, const char* region_text) {
   return 0;
 }
 
+int Png(const char* in, const char* out) {
+  const std::vector<Rgb> picture = ReadPicture(in);
+  if (picture.empty()) {
+    std::fprintf(stderr, "qgrab: %s is no 800x600 picture\n", in);
+    return 1;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kPictureW;
+  image.height = kPictureH;
+  image.format = PNG_FORMAT_RGB;
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  if (png_image_write_to_file(&image, out, 0, picture.data(), kPictureW * 3, nullptr) == 0) {
+    std::fprintf(stderr, "qgrab: cannot write %s: %s\n", out, image.message);
+    return 1;
+  }
+  return 0;
+}
+
 // Whether process pid has ended: gone, or only an exit status (a zombie).
 bool Ended(const std::string& pid) {
   if (pid == "0") return false;
@@ -488,6 +512,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "apart" && (argc == 4 || argc == 5))
     return Apart(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  if (mode == "png" && argc == 4) return Png(argv[2], argv[3]);
   Condition condition;
   const bool wait = mode == "wait" && argc >= 8 && ParseCondition(argc - 7, argv + 7, &condition);
   if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
@@ -495,7 +520,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
                  " qgrab pictures <window id> <folder> <pid> <count> <period ms> |"
-                 " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y] |"
+                 " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y] | qgrab png <in.rgb> <out.png> |"
                  " qgrab wait <window id> <pid> <limit ms> <period ms> <out.rgb> <condition>\n");
     return 2;
   }

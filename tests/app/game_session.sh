@@ -244,11 +244,9 @@ same() { [ "$(bytes_apart "$1" "$2")" = 0 ]; }
 differ() { bytes_apart "$1" "$2" "$3"; }
 
 # Keeps the capture now.rgb as step-<name>.png (and .rgb for comparisons).
-# The PNG is compressed lightly: a test keeps dozens, and the default level
-# takes twice the time.
 keep() {
   cp "$WORK/now.rgb" "$WORK/step-$1.rgb"
-  convert -size 800x600 -depth 8 "rgb:$WORK/now.rgb" -define png:compression-level=1 "$WORK/step-$1.png" 2>/dev/null
+  "$QGRAB" png "$WORK/now.rgb" "$WORK/step-$1.png"
 }
 
 # Whether the program started as $pid has ended. A program that ended and
