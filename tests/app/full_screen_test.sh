@@ -73,14 +73,18 @@ await_gone() {
 # $3 whether it is marked as the game window's dialog (zenity's file dialog
 # is not, whatever it is asked).
 above_game() {
-  local what=$1 id=$2 stacking
+  local what=$1 id=$2 stacking i
   [ "${3:-}" != dialog ] || xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -i "$(printf '0x%x' "$wid")" >/dev/null ||
     fail "$what is not a dialog of the game's window"
-  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o "0x[0-9a-f]*" | tr '\n' ' ')
-  case " $stacking" in
-    *" $(printf '0x%x' "$wid") "*"$(printf '0x%x' "$id") "*) ;;
-    *) fail "$what does not stand above the full-screen game ($stacking)" ;;
-  esac
+  # The window manager raises a new window a moment after it is mapped.
+  for i in $(seq 1 50); do
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o "0x[0-9a-f]*" | tr '\n' ' ')
+    case " $stacking" in
+      *" $(printf '0x%x' "$wid") "*"$(printf '0x%x' "$id") "*) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  fail "$what does not stand above the full-screen game ($stacking)"
 }
 
 # The new player starts in full screen: the first-player screen and the
