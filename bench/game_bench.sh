@@ -15,8 +15,11 @@
 # effects off), then with sound: music and effects on, played through a
 # PulseAudio server of the bench's own whose only sink is a null sink; that
 # run ends with the delay from an effect's Play to its first sound in the
-# sink (build-rel/bench/bench_sound_delay). BENCH_SOUND=0 or 1 takes only
-# one of the two.
+# sink (build-rel/bench/bench_sound_delay), and the idle menu's figures
+# are followed by the loudest sample the sink played (the music is heard).
+# BENCH_SOUND=0 or 1 takes only one of the two. BENCH_SERVER=pipewire plays
+# through PipeWire's PulseAudio server instead, as on desktops that run
+# PipeWire (tests/host/sound/pipewire_server.sh).
 # With BENCH_PERF=<folder>, perf records the idle menu and the busy game
 # there (menu.data, game.data; the recording costs processor time too).
 # With BENCH_FULL_SCREEN=1 the game runs full screen, its picture scaled to
@@ -44,9 +47,19 @@ export QUORVEL_RANDOM_SEED=${BENCH_SEED:-1}
 work=$(mktemp -d)
 session_begin "${1:-$root/build-rel/game}" "$work"
 pulse_pid=
-trap 'session_cleanup; [ -n "$pulse_pid" ] && kill "$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
+pulse_group=
+trap 'session_cleanup; [ -n "$pulse_pid" ] && kill -- "$pulse_group$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
 sound=0
-if [ "$BENCH_SOUND" = 1 ]; then
+if [ "$BENCH_SOUND" = 1 ] && [ "${BENCH_SERVER:-pulseaudio}" = pipewire ]; then
+  # PipeWire answering as the PulseAudio server, as on a desktop; its
+  # processes share one process group, ended with the bench.
+  command -v pipewire-pulse >/dev/null || { echo "SKIP: pipewire-pulse is not installed (scripts/setup installs it)"; exit 77; }
+  setsid "$root/tests/host/sound/pipewire_server.sh" "$work/pulse" 2>"$work/pipewire.log" &
+  pulse_pid=$! pulse_group=-
+  for _ in $(seq 100); do [ -e "$work/pulse/ready" ] && break; kill -0 "$pulse_pid" 2>/dev/null || break; sleep 0.1; done
+  [ -e "$work/pulse/ready" ] || { cat "$work/pipewire.log"; echo "the PipeWire server did not start"; exit 1; }
+  export PULSE_SERVER="unix:$work/pulse/pulse/native"
+elif [ "$BENCH_SOUND" = 1 ]; then
   command -v pulseaudio >/dev/null || { echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"; exit 77; }
   # A server of the bench's own, its files in the work folder, so that it
   # meets no other.
@@ -59,6 +72,8 @@ if [ "$BENCH_SOUND" = 1 ]; then
   for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
   [ -S "$work/pulse/native" ] || { echo "the PulseAudio server did not start"; exit 1; }
   export PULSE_SERVER="unix:$work/pulse/native"
+fi
+if [ "$BENCH_SOUND" = 1 ]; then
   GAME_WRAP="SDL_AUDIODRIVER=pulseaudio"
   sound=1
 fi
@@ -158,6 +173,12 @@ t1=$(ticks) s1=$(now_ms) w1=$(wakeups) n1=$(thread_ns)
 printf 'idle main menu: %.1f %% of one core (goal 1.0 %% silent); %s\n' \
   "$(echo "$(cpu_ms "$t0" "$t1") * 100 / ($s1 - $s0)" | bc -l)" "$(wakeups_rate "$w0" "$w1" $((s1 - s0)))"
 printf 'idle main menu by thread: %s\n' "$(thread_shares "$n0" "$n1" $((s1 - s0)))"
+# The music is heard: the loudest sample the sink played over two seconds
+# (its monitor), out of 32767.
+if [ "$sound" = 1 ] && command -v parec >/dev/null; then
+  printf 'music in the sink: peak %s of 32767\n' "$(timeout 2 parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    -d @DEFAULT_MONITOR@ | od -An -v -td2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')"
+fi
 
 # The same menu with the pointer resting on a button (it glows), then away
 # again before Solo is clicked.

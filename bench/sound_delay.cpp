@@ -4,9 +4,13 @@
 // delay from each Play call to the click's onset in the recording, with the
 // wakeups a second of each of the program's threads meanwhile. The onset's
 // time is taken when its samples reach this program, so the recording's own
-// latency (a few milliseconds) counts against the output.
-// Usage: bench_sound_delay [clicks, default 40]; needs a sound server
-// (PULSE_SERVER, or the session's) and parec.
+// latency (a few milliseconds) counts against the output. It also judges
+// what was heard: every click whole (50 ms, neither cut nor played twice)
+// and the music unbroken around them (no gap, no piece played twice, as a
+// wrong rewrite of the server's queue would leave).
+// Usage: bench_sound_delay [clicks, default 40] [file for the recording's
+// left channel, raw 16-bit]; needs a sound server (PULSE_SERVER, or the
+// session's) and parec.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +78,77 @@ IDirectSoundBuffer* MakeBuffer(IDirectSound* sound, DWORD frames, int16_t (*samp
   return buffer;
 }
 
+// Prints how whole the clicks in `left` (the recording's left channel)
+// were, and the breaks in the music between them. A click is its loud
+// samples up to 5 ms of quiet; the music is a square wave of 50 frames a
+// half period, so outside the clicks its sign changes every 50 frames,
+// give or take the server's resampling.
+void Judge(const std::vector<int16_t>& left, int clicks) {
+  std::vector<std::pair<size_t, size_t>> runs;  // first and last loud frame
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (std::abs(left[i]) <= 10000) continue;
+    if (runs.empty() || i - runs.back().second > kRate / 200)
+      runs.emplace_back(i, i);
+    else
+      runs.back().second = i;
+  }
+  constexpr double kClickMs = 50;
+  std::vector<double> lengths;
+  int whole = 0;
+  for (const auto& [first, last] : runs) {
+    lengths.push_back(1000.0 * static_cast<double>(last + 1 - first) / kRate);
+    whole += std::abs(lengths.back() - kClickMs) < 2;
+  }
+  std::sort(lengths.begin(), lengths.end());
+  if (!lengths.empty())
+    std::printf(
+        "clicks heard whole (%.0f ms): %d of %zu heard, %d played; "
+        "length min %.1f ms, median %.1f ms, max %.1f ms\n",
+        kClickMs, whole, runs.size(), clicks, lengths.front(), lengths[lengths.size() / 2], lengths.back());
+  // Sign changes of the music, 10 ms clear of every click, from the first
+  // sound heard to the last.
+  std::vector<bool> clear(left.size(), true);
+  for (const auto& [first, last] : runs)
+    std::fill(clear.begin() + static_cast<ptrdiff_t>(first - std::min<size_t>(first, kRate / 100)),
+              clear.begin() + static_cast<ptrdiff_t>(std::min(left.size(), last + kRate / 100)), false);
+  // The music's sign flips where it passes half its level (800) on the
+  // other side: the resampler's ripple around the edges does not count.
+  int breaks = 0;
+  size_t previous = 0;
+  bool started = false;
+  int sign = 0;
+  // From 0.1 s after the music began: the resampler rings as it begins.
+  size_t begin = 0;
+  while (begin < left.size() && std::abs(left[begin]) <= 400) ++begin;
+  for (size_t i = begin + kRate / 10; i < left.size(); ++i) {
+    const int now = left[i] > 400 ? 1 : left[i] < -400 ? -1 : sign;
+    if (!clear[i] || sign == 0) {
+      sign = now;
+      started = false;
+      continue;
+    }
+    if (now == sign) {
+      // Silence where music should be is a gap too.
+      if (started && i - previous > 200) {
+        if (breaks < 5) std::printf("music break at %.3f s: silent\n", static_cast<double>(previous) / kRate);
+        ++breaks;
+        started = false;
+      }
+      continue;
+    }
+    sign = now;
+    if (started && (i - previous < 47 || i - previous > 53)) {
+      if (breaks < 5)
+        std::printf("music break at %.3f s: %zu frames between sign changes\n", static_cast<double>(i) / kRate,
+                    i - previous);
+      ++breaks;
+    }
+    previous = i;
+    started = true;
+  }
+  std::printf("music breaks: %d\n", breaks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,8 +179,10 @@ int main(int argc, char** argv) {
   }
   close(pipe_fds[1]);
   std::atomic<bool> stop{false};
+  std::atomic<bool> music_heard{false};
   std::mutex onsets_mutex;
   std::vector<double> onsets;
+  std::vector<int16_t> heard;  // the left channel of the whole recording
   std::thread reader([&] {
     std::vector<int16_t> chunk(2048);
     bool loud = false;
@@ -117,10 +194,12 @@ int main(int argc, char** argv) {
       const double now = Seconds(Clock::now());
       if (got <= 0) break;
       const size_t frames = static_cast<size_t>(got) / 4;
+      std::lock_guard<std::mutex> lock(onsets_mutex);
       for (size_t i = 0; i < frames; ++i) {
+        heard.push_back(chunk[2 * i]);
         const int level = std::abs(chunk[2 * i]);
+        if (level > 400) music_heard = true;
         if (level > 10000 && !loud) {
-          std::lock_guard<std::mutex> lock(onsets_mutex);
           onsets.push_back(now - static_cast<double>(frames - i) / kRate);
           loud = true;
         }
@@ -130,7 +209,11 @@ int main(int argc, char** argv) {
     }
   });
 
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The clicks begin half a second after the music is heard: a null sink
+  // that played ahead of the clock for an earlier client holds a new
+  // stream back until the clock catches up (up to two seconds).
+  for (int i = 0; i < 500 && !music_heard; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::mt19937 random(7);
   std::vector<double> events;
   const auto before = Wakeups();
@@ -162,6 +245,13 @@ int main(int argc, char** argv) {
     auto at = [&](double q) { return delays[static_cast<size_t>(q * static_cast<double>(delays.size() - 1))]; };
     std::printf("effect delay over %zu of %d clicks: min %.1f ms, median %.1f ms, 90%% %.1f ms, max %.1f ms\n",
                 delays.size(), clicks, delays.front(), at(0.5), at(0.9), delays.back());
+  }
+  Judge(heard, clicks);
+  if (argc > 2) {
+    if (FILE* file = std::fopen(argv[2], "wb")) {
+      std::fwrite(heard.data(), sizeof(int16_t), heard.size(), file);
+      std::fclose(file);
+    }
   }
   std::printf("wakeups a second:");
   for (const auto& [tid, thread] : after) {

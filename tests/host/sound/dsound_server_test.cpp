@@ -32,24 +32,36 @@ bool Eventually(const std::function<bool()>& condition) {
 }
 
 // A PulseAudio server of the test's own with a null sink, its files in a
-// folder of its own, so that it meets no other server.
+// folder of its own, so that it meets no other server. With
+// QUORVEL_SOUND_SERVER=pipewire, PipeWire's stands in for it (with its
+// session manager and session bus: tests/host/sound/pipewire_server.sh).
 class SoundServer {
  public:
   SoundServer() {
     char pattern[] = "/tmp/dsound-server-XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir_ = pattern;
+    const char* server = std::getenv("QUORVEL_SOUND_SERVER");
+    pipewire_ = server != nullptr && std::string(server) == "pipewire";
   }
   ~SoundServer() {
     Stop();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  std::string Address() const { return "unix:" + dir_ + "/native"; }
+  std::string Address() const { return "unix:" + dir_ + (pipewire_ ? "/pulse/native" : "/native"); }
 
   // False when no server could be started (none installed).
   bool Start() {
-    const std::string socket = dir_ + "/native";
+    const std::string socket = pipewire_ ? dir_ + "/ready" : dir_ + "/native";
     unlink(socket.c_str());
     pid_ = fork();
+    if (pid_ == 0 && pipewire_) {
+      // A process group of its own, ended at once by Stop().
+      setpgid(0, 0);
+      const std::string script = QUORVEL_SOURCE_DIR "/tests/host/sound/pipewire_server.sh";
+      execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ > 0 && pipewire_) setpgid(pid_, pid_);
     if (pid_ == 0) {
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
@@ -73,13 +85,14 @@ class SoundServer {
   // Ends the server at once, as a crash would.
   void Stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(pipewire_ ? -pid_ : pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
 
  private:
   std::string dir_;
+  bool pipewire_ = false;
   pid_t pid_ = -1;
 };
 
@@ -237,8 +250,12 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   // append would land at the end or later.) The recording goes on from
   // Heard(), so its length is the queue's end. A piece the server asks for
   // between the look at the queue's end and the change spoils the attempt.
+  // The effect is looked for in the last kQueue frames: longer than any
+  // server's queue (PulseAudio grants the 300 ms asked, PipeWire 450 ms),
+  // shorter than that plus the 400 ms between attempts, which an earlier
+  // attempt's effect lies behind.
   constexpr size_t kWellInside = 4410;
-  constexpr size_t kQueue = 13230;
+  constexpr size_t kQueue = 26460;
   size_t queued_end = 0;
   for (int attempt = 0; attempt < 5 && queued_end == 0; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
