@@ -164,7 +164,9 @@ TEST(ImageTransform, QuarterTurnsEqualExactTurns) {
     ResampleKind member;
     uint8_t type;
     uint32_t outsideColour;
-  } members[] = {{ResampleKind::Colour, 0, 0x000000}, {ResampleKind::ColourPlane, 2, 0xFFFFFF}, {ResampleKind::Plane, 14, 0}};
+  } members[] = {{ResampleKind::Colour, 0, 0x000000},
+                 {ResampleKind::ColourPlane, 2, 0xFFFFFF},
+                 {ResampleKind::Plane, 14, 0}};
   std::mt19937 rng(7);
   for (const TurnCase& c : cases) {
     for (const auto& m : members) {
@@ -181,7 +183,7 @@ TEST(ImageTransform, QuarterTurnsEqualExactTurns) {
       const int written = m.member == ResampleKind::ColourPlane ? 1 : 0;
       const int ok = m.member == ResampleKind::Colour        ? ResampleColour(dest.get(), source.get(), t)
                      : m.member == ResampleKind::ColourPlane ? ResampleColourPlane(dest.get(), source.get(), t)
-                                                       : ResamplePlane(dest.get(), source.get(), t);
+                                                             : ResamplePlane(dest.get(), source.get(), t);
       ASSERT_EQ(ok, 1);
       const bool sideways = c.quarters % 2 == 1;
       const int turnedW = sideways ? c.h : c.w, turnedH = sideways ? c.w : c.h;

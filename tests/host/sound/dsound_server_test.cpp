@@ -218,7 +218,8 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   // The null sink of a server that no stream has played to yet runs two
   // seconds ahead of the clock, and the first stream's pieces go as fast as
   // it takes them; once the first output has closed, the sink keeps time.
-  ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
+  ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); }))
+      << "the silent output stayed open";
   ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "no stream to the server";
