@@ -35,6 +35,20 @@ if(QUORVEL_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Unity builds: a target's sources compiled a batch at a time, each batch one
+# translation unit, so that the headers they share (GoogleTest's above all)
+# are parsed once a batch instead of once a file. It cuts a clean build's
+# processor time (scripts/test turns it on); a developer's folder keeps one
+# unit per file, where an edit rebuilds one file only. The sources of a
+# target therefore share one namespace scope: helpers in anonymous
+# namespaces and file statics need names of their own across a target, and
+# a source undefines any macro it defines.
+# Batches of 32 make each test program one unit or two: of the sizes tried
+# (4, 8, 16, 32) they cost the least processor time, and the largest unit
+# stays near a minute and a gigabyte.
+option(QUORVEL_UNITY_BUILD "Compile the test programs' sources in batches (unity build)" OFF)
+set(QUORVEL_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test program")
+
 # quorvel_library(NAME [OBJECT] DEPS ...): one library from every .cpp in the
 # calling folder and its subfolders except program entries (*_main.cpp).
 # Include paths start at the repository root ("base/text/GString.h",
@@ -75,6 +89,8 @@ function(quorvel_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quorvel_test_main)
   target_compile_definitions(${name} PRIVATE

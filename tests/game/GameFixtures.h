@@ -16,6 +16,9 @@ namespace game_test {
 
 using Rows = std::vector<std::string>;
 
+// A length in whole pixels, as the field's geometry is given.
+inline GFixed Px(int value) { return GFixed::FromInt(value); }
+
 // A configuration of the default geometry with W x H cells.
 inline void SetUpConfig(GGameConfig& config, int width, int height) {
   config.SetDefaultConstants(nullptr);

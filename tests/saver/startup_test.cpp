@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kCannotStart = "Cannot initialize the screen saver! Please reinstall.";
+constexpr const char* kCannotStartMessage = "Cannot initialize the screen saver! Please reinstall.";
 constexpr const char* kNoOptions = "This screen saver has no options that you can set.";
 
 class SaverStartup : public testing::Test {
@@ -162,7 +162,7 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
     int ran;
   };
   const std::string options = std::string("Quorvel: ") + kNoOptions;
-  const std::string cannot = std::string("Alert: ") + kCannotStart;
+  const std::string cannot = std::string("Alert: ") + kCannotStartMessage;
   const Case cases[] = {
       // Configure shows its box even without the key or when disabled.
       {"zembra", false, nullptr, Path::kNone, 1, 0, {options}, 0, 0},
@@ -291,13 +291,13 @@ TEST_F(SaverStartup, AFailureInAGivenWindowEndsWithoutABox) {
     SCOPED_TRACE(line);
     std::filesystem::remove(log);
     EXPECT_EXIT(SaverAppMain(line, failing), testing::ExitedWithCode(1),
-                std::string("zembra: Alert: ") + kCannotStart);
-    EXPECT_NE(quorvel_test::TempFolder::Read(log).find(kCannotStart), std::string::npos)
+                std::string("zembra: Alert: ") + kCannotStartMessage);
+    EXPECT_NE(quorvel_test::TempFolder::Read(log).find(kCannotStartMessage), std::string::npos)
         << "the reason is in the log";
   }
   w32test::ResetMessageBoxes();
   EXPECT_EQ(SaverAppMain("zembra /s", failing), 1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Alert: ") + kCannotStart});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Alert: ") + kCannotStartMessage});
   if (previousState != nullptr) {
     setenv("XDG_STATE_HOME", keptState.c_str(), 1);
   } else {

@@ -11,7 +11,7 @@ namespace {
 
 using quorvel_test::TempFolder;
 
-int RunTool(const std::string& args) {
+int RunOcxTool(const std::string& args) {
   const std::string command = std::string(QUORVEL_BINARY_DIR) + "/tools/quorvel-ocx " + args + " 2>/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -20,11 +20,11 @@ int RunTool(const std::string& args) {
 TEST(FlashPlayerTool, WritesAFileTheControlAccepts) {
   TempFolder folder;
   w32test::ResetWindows();
-  ASSERT_EQ(RunTool("flash8.ocx"), 0);
+  ASSERT_EQ(RunOcxTool("flash8.ocx"), 0);
   const std::string bytes = TempFolder::Read(folder.path() / "flash8.ocx");
   EXPECT_NE(RegisterFlashWindowClassEx(bytes.data(), static_cast<DWORD>(bytes.size())), FALSE);
-  EXPECT_EQ(RunTool(""), 2);
-  EXPECT_EQ(RunTool("missing/folder/flash8.ocx"), 1);
+  EXPECT_EQ(RunOcxTool(""), 2);
+  EXPECT_EQ(RunOcxTool("missing/folder/flash8.ocx"), 1);
   w32test::ResetWindows();
 }
 

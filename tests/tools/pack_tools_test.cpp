@@ -19,7 +19,7 @@ using quorvel_test::TempFolder;
 
 // Runs a tool of the build with `args` (and `environment` before it); its
 // exit status, or -1 when it did not exit.
-int RunTool(const std::string& tool, const std::string& args, const std::string& environment = "") {
+int RunPackTool(const std::string& tool, const std::string& args, const std::string& environment = "") {
   const std::string command =
       environment + " " + std::string(QUORVEL_BINARY_DIR) + "/tools/" + tool + " " + args + " >out.txt 2>&1";
   const int status = std::system(command.c_str());
@@ -111,7 +111,7 @@ TEST_F(Qpack, StoreReadsBackImageForImage) {
     SCOPED_TRACE(limit);
     std::filesystem::remove_all(temp_.path() / "out");
     std::filesystem::create_directory(temp_.path() / "out");
-    ASSERT_EQ(RunTool("qpack", std::string("list.txt out ") + limit), 0) << TempFolder::Read("out.txt");
+    ASSERT_EQ(RunPackTool("qpack", std::string("list.txt out ") + limit), 0) << TempFolder::Read("out.txt");
     EXPECT_EQ(TempFolder::Read("out.txt"), "11 images in 15 records\n");
     EXPECT_EQ(std::filesystem::exists(temp_.path() / "out/bmdt1.bin"), limit[0] != '\0');
 
@@ -125,7 +125,7 @@ TEST_F(Qpack, StoreReadsBackImageForImage) {
     EXPECT_EQ(store->GetImage(2)->GetPlane(), store->GetImage(3)->GetPlane());
   }
   // The tool's listing reads the files back through the store as well.
-  ASSERT_EQ(RunTool("qpack", "--dump out"), 0);
+  ASSERT_EQ(RunPackTool("qpack", "--dump out"), 0);
   EXPECT_EQ(TempFolder::Read("out.txt").substr(0, 40), "0 opaque 0 7x5\n1 Keyed 1 3x3\n2 PLANE 2 6");
 }
 
@@ -143,12 +143,12 @@ TEST_F(Qpack, RefusesWhatTheStoreCannotHold) {
   };
   for (const auto& c : cases) {
     temp_.Write("list.txt", std::string(c.line) + "\n");
-    EXPECT_EQ(RunTool("qpack", "list.txt out"), 1) << c.line;
+    EXPECT_EQ(RunPackTool("qpack", "list.txt out"), 1) << c.line;
     EXPECT_NE(TempFolder::Read("out.txt").find(c.message), std::string::npos) << TempFolder::Read("out.txt");
   }
   temp_.Write("list.txt", "twice 0 many.png\ntwice 0 many.png\n");
-  EXPECT_EQ(RunTool("qpack", "list.txt out"), 1);
-  EXPECT_EQ(RunTool("qpack", "list.txt"), 2);
+  EXPECT_EQ(RunPackTool("qpack", "list.txt out"), 1);
+  EXPECT_EQ(RunPackTool("qpack", "list.txt"), 2);
 }
 
 // Missing or oversized packed files end the program that loads them, after
@@ -171,7 +171,7 @@ TEST_F(Qpack, UnreadablePackedFilesEndTheProgram) {
   };
   for (const auto& c : cases) {
     const std::string log = (temp_.path() / (std::string(c.folder) + ".log")).string();
-    EXPECT_EQ(RunTool("qpack", std::string("--dump ") + c.folder, "QUORVEL_MSGBOX_LOG=" + log), c.status)
+    EXPECT_EQ(RunPackTool("qpack", std::string("--dump ") + c.folder, "QUORVEL_MSGBOX_LOG=" + log), c.status)
         << c.folder;
     const auto boxes = w32test::ReadMessageBoxLog(log);
     ASSERT_EQ(boxes.size(), 1u) << c.folder;
@@ -202,7 +202,7 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
   for (int n = 0; n < 5; ++n) {
     const auto& c = cases[n];
     SCOPED_TRACE(c.kind);
-    ASSERT_EQ(RunTool("qres", std::string(c.kind) + " p.png res/Data" + std::to_string(n) + ".dat"), 0);
+    ASSERT_EQ(RunPackTool("qres", std::string(c.kind) + " p.png res/Data" + std::to_string(n) + ".dat"), 0);
     int32_t slot = -1;
     int loader = 0;
     if (LoadTgaImage(n, &slot, store.get(), "res"))
@@ -223,7 +223,7 @@ TEST(Qres, ResourceFilesReadBackThroughTheLoaders) {
     for (int i = 0; c.plane && i < 24 * 16; ++i)
       ASSERT_EQ(image->GetPlane()[i], 255 - picture.rgba[i * 4 + 3]) << i;
   }
-  EXPECT_EQ(RunTool("qres", "bmp p.png res/Data9.dat"), 2);
+  EXPECT_EQ(RunPackTool("qres", "bmp p.png res/Data9.dat"), 2);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 
 const std::string kFaces = "/usr/share/fonts/truetype/dejavu/";
 
-int RunTool(const std::string& tool, const std::string& args) {
+int RunFontTool(const std::string& tool, const std::string& args) {
   const std::string command =
       std::string(QUORVEL_BINARY_DIR) + "/tools/" + tool + " " + args + " >out.txt 2>&1";
   const int status = std::system(command.c_str());
@@ -124,10 +124,10 @@ TEST(Qfont, StripsReadBackGlyphForGlyph) {
                  "DejaVuSans.ttf 17 chars=33-35,38,60,62-65,72,81,103,106,112,113,121,124,0xC5,0xE9 base=63\n"
                  "font Bold " +
                  kFaces + "DejaVuSans-Bold.ttf 12 index=7 colour=C03020 chars=63,48-57,0x416,0x436,0x20AC\n");
-  ASSERT_EQ(RunTool("qfont", "fonts.src out"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qfont", "fonts.src out"), 0) << temp.Read("out.txt");
   temp.Write("pack.list", "Main 12 out/Main.png\n");
   std::filesystem::create_directory(temp.path() / "pack");
-  ASSERT_EQ(RunTool("qpack", "pack.list pack"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qpack", "pack.list pack"), 0) << temp.Read("out.txt");
   std::unique_ptr<GBitmapStore> store(GBitmapStore::Create("pack", 500, 0));
   ASSERT_NE(store, nullptr);
   std::unique_ptr<GBmpFontManager> manager(GBmpFontManager::Create(store.get()));
@@ -154,7 +154,7 @@ TEST(Qfont, SampleShowsEveryFontInItsColour) {
   quorvel_test::TempFolder temp;
   temp.Write("fonts.src", "font Ink " + kFaces + "DejaVuSans.ttf 20\n" + "font Red " + kFaces +
                               "DejaVuSans.ttf 20 index=1 colour=D01010\n");
-  ASSERT_EQ(RunTool("qfont", "fonts.src out --sample HHHH sample.png"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qfont", "fonts.src out --sample HHHH sample.png"), 0) << temp.Read("out.txt");
   RgbaImage picture;
   std::string error;
   ASSERT_TRUE(ReadPng("sample.png", &picture, &error)) << error;
@@ -176,12 +176,12 @@ TEST(Qfont, SampleShowsEveryFontInItsColour) {
 TEST(Qfont, StripDrawnElsewhereIsListedForItsCharacters) {
   quorvel_test::TempFolder temp;
   temp.Write("draw.src", "font Cells " + kFaces + "DejaVuSans.ttf 20 chars=0x25CB,0x25CF\n");
-  ASSERT_EQ(RunTool("qfont", "draw.src drawn --plain"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qfont", "draw.src drawn --plain"), 0) << temp.Read("out.txt");
   temp.Write("pack.list", "Cells 2 drawn/Cells.png\n");
   std::filesystem::create_directory(temp.path() / "pack");
-  ASSERT_EQ(RunTool("qpack", "pack.list pack"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qpack", "pack.list pack"), 0) << temp.Read("out.txt");
   temp.Write("fonts.src", "strip Cells chars=0x30,0x61 base=48\n");
-  ASSERT_EQ(RunTool("qfont", "fonts.src out"), 0) << temp.Read("out.txt");
+  ASSERT_EQ(RunFontTool("qfont", "fonts.src out"), 0) << temp.Read("out.txt");
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "out/Cells.png"));
   std::unique_ptr<GBitmapStore> store(GBitmapStore::Create("pack", 500, 0));
   ASSERT_NE(store, nullptr);
@@ -196,7 +196,7 @@ TEST(Qfont, StripDrawnElsewhereIsListedForItsCharacters) {
   const int empty = font->GetGlyphImage(u'0'), filled = font->GetGlyphImage(u'a');
   EXPECT_EQ(filled, empty + 1);
   EXPECT_EQ(font->GetGlyphImage(u'x'), empty);  // the base character
-  EXPECT_EQ(RunTool("qfont", "fonts.src out2 --sample 0a sample.png"), 1);
+  EXPECT_EQ(RunFontTool("qfont", "fonts.src out2 --sample 0a sample.png"), 1);
 }
 
 TEST(Qfont, RefusesRecipesItCannotRender) {
@@ -223,10 +223,10 @@ TEST(Qfont, RefusesRecipesItCannotRender) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
     temp.Write("fonts.src", c.recipe + "\n");
-    EXPECT_EQ(RunTool("qfont", "fonts.src out"), 1);
+    EXPECT_EQ(RunFontTool("qfont", "fonts.src out"), 1);
     EXPECT_EQ(temp.Read("out.txt"), std::string("qfont: ") + c.error + "\n");
   }
-  EXPECT_EQ(RunTool("qfont", "fonts.src"), 2);
+  EXPECT_EQ(RunFontTool("qfont", "fonts.src"), 2);
 }
 
 }  // namespace

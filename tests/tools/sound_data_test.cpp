@@ -23,7 +23,7 @@ namespace {
 using quorvel_test::DecodedSound;
 using quorvel_test::TempFolder;
 
-const std::string kGame = QUORVEL_GAME_DIR;
+const std::string kGameDir = QUORVEL_GAME_DIR;
 const std::string kSources = std::string(QUORVEL_SOURCE_DIR) + "/data/sound/";
 constexpr uint8_t kXmlKey = 219;
 
@@ -42,7 +42,7 @@ struct EffectEvent {
 std::map<std::string, EffectEvent> ReadEffectScheme() {
   std::map<std::string, EffectEvent> events;
   GXmlDataset scheme;
-  if (scheme.Load((kGame + "/SFX/scheme.xml").c_str(), kXmlKey) != 1) return events;
+  if (scheme.Load((kGameDir + "/SFX/scheme.xml").c_str(), kXmlKey) != 1) return events;
   GXmlDataset* root = scheme.Child("Scheme");
   if (root == nullptr) return events;
   for (GXmlDataset* e = root->Child("Event"); e != nullptr; e = root->NextChild(e, "Event")) {
@@ -57,7 +57,7 @@ std::map<std::string, EffectEvent> ReadEffectScheme() {
 std::map<std::string, std::vector<int>> ReadMusicScheme() {
   std::map<std::string, std::vector<int>> events;
   GXmlDataset scheme;
-  if (scheme.Load((kGame + "/MUSIC/scheme.xml").c_str(), kXmlKey) != 1) return events;
+  if (scheme.Load((kGameDir + "/MUSIC/scheme.xml").c_str(), kXmlKey) != 1) return events;
   GXmlDataset* root = scheme.Child("Scheme");
   if (root == nullptr) return events;
   for (GXmlDataset* e = root->Child("Event"); e != nullptr; e = root->NextChild(e, nullptr)) {
@@ -72,7 +72,7 @@ std::map<std::string, std::vector<int>> ReadMusicScheme() {
 TEST(SoundData, SchemesAreScrambledAndNameEveryEvent) {
   for (const char* file : {"/SFX/scheme.xml", "/MUSIC/scheme.xml"}) {
     GXmlDataset plain;
-    EXPECT_NE(plain.Load((kGame + file).c_str(), 0), 1) << file << " is not scrambled";
+    EXPECT_NE(plain.Load((kGameDir + file).c_str(), 0), 1) << file << " is not scrambled";
   }
   const auto effects = ReadEffectScheme();
   EXPECT_EQ(effects.size(), std::size(kEffectEvents));
@@ -101,12 +101,12 @@ TEST(SoundData, SchemesAreScrambledAndNameEveryEvent) {
   EXPECT_GE(tracks.size(), 4u) << "at least four distinct tunes";
   // The bank also tries SFX/0.ogg .. 39.ogg first; none are shipped.
   for (int i = 0; i < 40; ++i)
-    EXPECT_FALSE(std::filesystem::exists(kGame + "/SFX/" + std::to_string(i) + ".ogg"));
+    EXPECT_FALSE(std::filesystem::exists(kGameDir + "/SFX/" + std::to_string(i) + ".ogg"));
 }
 
 TEST(SoundData, EffectsAreShortCleanMonoFiles) {
   for (const auto& [name, event] : ReadEffectScheme()) {
-    const DecodedSound sound = quorvel_test::DecodeEffect(kGame + "/SFX/" + event.sound + ".ogg");
+    const DecodedSound sound = quorvel_test::DecodeEffect(kGameDir + "/SFX/" + event.sound + ".ogg");
     ASSERT_TRUE(sound.opened) << name << ": SFX/" << event.sound << ".ogg";
     EXPECT_EQ(sound.channels, 1) << name;
     EXPECT_EQ(sound.rate, 44100) << name;
@@ -128,7 +128,7 @@ TEST(SoundData, MusicTracksShareOneFormatLoopCleanlyAndSitBelowTheEffects) {
   ASSERT_FALSE(tracks.empty());
   for (int track : tracks) {
     const std::string file = "MUSIC/" + std::to_string(track) + ".ogg";
-    const DecodedSound music = quorvel_test::DecodeTrack(kGame + "/" + file);
+    const DecodedSound music = quorvel_test::DecodeTrack(kGameDir + "/" + file);
     ASSERT_TRUE(music.opened) << file;
     EXPECT_EQ(music.channels, 2) << file;
     EXPECT_EQ(music.rate, 44100) << file;
@@ -151,14 +151,14 @@ TEST(SoundData, ARebuildWritesTheSameBytes) {
     if (entry.path().extension() != ".sfx") continue;
     const std::string stem = entry.path().stem().string();
     ASSERT_EQ(run("qsynth", "--quality 0.4 " + entry.path().string() + " again.ogg"), 0) << stem;
-    EXPECT_EQ(TempFolder::Read("again.ogg"), TempFolder::Read(kGame + "/SFX/" + stem + ".ogg")) << stem;
+    EXPECT_EQ(TempFolder::Read("again.ogg"), TempFolder::Read(kGameDir + "/SFX/" + stem + ".ogg")) << stem;
   }
   // One track is enough to show that the renderer repeats itself: track 2 is
   // the score game2 (see data/sound/CMakeLists.txt).
   ASSERT_EQ(run("qmusic", "--quality 0.35 --serial 2 " + kSources + "music/game2.score " +
                               QUORVEL_GM_SOUNDFONT + " again.ogg"),
             0);
-  EXPECT_EQ(TempFolder::Read("again.ogg"), TempFolder::Read(kGame + "/MUSIC/2.ogg"));
+  EXPECT_EQ(TempFolder::Read("again.ogg"), TempFolder::Read(kGameDir + "/MUSIC/2.ogg"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using quorvel_test::DecodedSound;
 using quorvel_test::TempFolder;
 
-int RunTool(const std::string& tool, const std::string& args) {
+int RunSoundTool(const std::string& tool, const std::string& args) {
   const std::string command =
       std::string(QUORVEL_BINARY_DIR) + "/tools/" + tool + " " + args + " >out.txt 2>&1";
   const int status = std::system(command.c_str());
@@ -49,7 +49,7 @@ TEST(QSynth, EffectsDecodeAsMonoWithTheirLengthAndPeakAndNoEdgeClicks) {
   TempFolder folder;
   for (const EffectCase& c : kEffects) {
     folder.Write("fx.sfx", c.recipe);
-    ASSERT_EQ(RunTool("qsynth", "fx.sfx fx.ogg"), 0) << c.name << ": " << TempFolder::Read("out.txt");
+    ASSERT_EQ(RunSoundTool("qsynth", "fx.sfx fx.ogg"), 0) << c.name << ": " << TempFolder::Read("out.txt");
     const DecodedSound sound = quorvel_test::DecodeEffect("fx.ogg");
     ASSERT_TRUE(sound.opened) << c.name;
     EXPECT_EQ(sound.channels, 1) << c.name;
@@ -87,14 +87,14 @@ TEST(QSynth, RefusesBadRecipesNamingTheLine) {
   };
   for (const auto& c : cases) {
     folder.Write("bad.sfx", c.recipe);
-    EXPECT_EQ(RunTool("qsynth", "bad.sfx bad.ogg"), 1) << c.recipe;
+    EXPECT_EQ(RunSoundTool("qsynth", "bad.sfx bad.ogg"), 1) << c.recipe;
     EXPECT_NE(TempFolder::Read("out.txt").find(c.message), std::string::npos)
         << c.recipe << " gave " << TempFolder::Read("out.txt");
     EXPECT_FALSE(std::filesystem::exists("bad.ogg")) << c.recipe;
   }
-  EXPECT_EQ(RunTool("qsynth", "missing.sfx out.ogg"), 1);
-  EXPECT_EQ(RunTool("qsynth", "--quality 2 bad.sfx out.ogg"), 2);
-  EXPECT_EQ(RunTool("qsynth", "bad.sfx"), 2);
+  EXPECT_EQ(RunSoundTool("qsynth", "missing.sfx out.ogg"), 1);
+  EXPECT_EQ(RunSoundTool("qsynth", "--quality 2 bad.sfx out.ogg"), 2);
+  EXPECT_EQ(RunSoundTool("qsynth", "bad.sfx"), 2);
 }
 
 // Two bars at 120 beats a minute: exactly 4 seconds. The piano's last chord
@@ -111,7 +111,7 @@ constexpr char kScore[] =
 TEST(QMusic, TracksAreOnePeriodOfStereoThatRepeatsWithoutASeam) {
   TempFolder folder;
   folder.Write("tune.score", kScore);
-  ASSERT_EQ(RunTool("qmusic", Music("tune.score", "tune.ogg")), 0) << TempFolder::Read("out.txt");
+  ASSERT_EQ(RunSoundTool("qmusic", Music("tune.score", "tune.ogg")), 0) << TempFolder::Read("out.txt");
   const DecodedSound track = quorvel_test::DecodeTrack("tune.ogg");
   ASSERT_TRUE(track.opened);
   EXPECT_EQ(track.channels, 2);
@@ -154,13 +154,13 @@ TEST(QMusic, RefusesBadScoresNamingTheLine) {
   };
   for (const auto& c : cases) {
     folder.Write("bad.score", c.score);
-    EXPECT_EQ(RunTool("qmusic", Music("bad.score", "bad.ogg")), 1) << c.score;
+    EXPECT_EQ(RunSoundTool("qmusic", Music("bad.score", "bad.ogg")), 1) << c.score;
     EXPECT_NE(TempFolder::Read("out.txt").find(c.message), std::string::npos)
         << c.score << " gave " << TempFolder::Read("out.txt");
     EXPECT_FALSE(std::filesystem::exists("bad.ogg")) << c.score;
   }
   folder.Write("tune.score", kScore);
-  EXPECT_EQ(RunTool("qmusic", "tune.score missing.sf2 out.ogg"), 1);
+  EXPECT_EQ(RunSoundTool("qmusic", "tune.score missing.sf2 out.ogg"), 1);
   EXPECT_NE(TempFolder::Read("out.txt").find("cannot load the SoundFont"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("out.ogg"));
 }
@@ -169,10 +169,10 @@ TEST(SoundTools, WriteTheSameBytesEveryRun) {
   TempFolder folder;
   folder.Write("fx.sfx", kEffects[1].recipe);
   folder.Write("tune.score", kScore);
-  ASSERT_EQ(RunTool("qsynth", "fx.sfx a.ogg"), 0);
-  ASSERT_EQ(RunTool("qsynth", "fx.sfx b.ogg"), 0);
-  ASSERT_EQ(RunTool("qmusic", Music("tune.score", "a2.ogg")), 0);
-  ASSERT_EQ(RunTool("qmusic", Music("tune.score", "b2.ogg")), 0);
+  ASSERT_EQ(RunSoundTool("qsynth", "fx.sfx a.ogg"), 0);
+  ASSERT_EQ(RunSoundTool("qsynth", "fx.sfx b.ogg"), 0);
+  ASSERT_EQ(RunSoundTool("qmusic", Music("tune.score", "a2.ogg")), 0);
+  ASSERT_EQ(RunSoundTool("qmusic", Music("tune.score", "b2.ogg")), 0);
   EXPECT_EQ(TempFolder::Read("a.ogg"), TempFolder::Read("b.ogg"));
   EXPECT_EQ(TempFolder::Read("a2.ogg"), TempFolder::Read("b2.ogg"));
   EXPECT_FALSE(TempFolder::Read("a2.ogg").empty());

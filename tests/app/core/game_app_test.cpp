@@ -16,6 +16,7 @@
 #include "host/shell/w32msgbox.h"
 #include "host/test/w32test_atomic.h"
 #include "host/test/w32test_msgbox.h"
+#include "host/window/w32keys.h"
 #include "host/window/w32queue.h"
 #include "host/window/w32window.h"
 #include "platform/files/PlatformUtils.h"
@@ -26,8 +27,6 @@ namespace {
 using app_test::Control;
 using app_test::GameTest;
 using app_test::TextControl;
-
-constexpr int kKeySpace = 32;
 
 class GameAppTest : public GameTest {
  protected:
@@ -78,7 +77,7 @@ TEST_F(GameAppTest, FirstStartLeadsToTheFirstPlayerScreen) {
     EXPECT_TRUE(box.text == "Could't load fonts" || box.text == "Failed to load fonts config")
         << "only the fonts are missing: " << box.text;
   }
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   ASSERT_TRUE(FramesUntilTop("FirstPlayer"));
   EXPECT_NE(window->FindDialogByName("bg_wnd"), nullptr);
   EXPECT_EQ(window->FindDialogByName("MainMenu"), nullptr);
@@ -145,7 +144,7 @@ TEST_F(GameAppTest, WithoutInputThePreloaderEndsByItself) {
 TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
   GGameApp* app = Start();
   Frames(2);
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   EnterFirstPlayer("Ann");
   ASSERT_TRUE(FramesUntilTop("MainMenu"));
   EXPECT_EQ(window->FindDialogByName("bg_wnd"), nullptr);
@@ -162,7 +161,7 @@ TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "00000000.bin"));
   Start();
   Frames(2);
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   ASSERT_TRUE(FramesUntilTop("MainMenu"));
   EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Ann !");
   EXPECT_EQ(Find("MainMenu", "lblNameExist")->IsHidden(), 1);
@@ -379,7 +378,7 @@ TEST_F(GameAppTest, PlayFirstStartsAGameOrAsksAboutTheSavedOne) {
                            "' iCurrentSoloLevelData='x'/></UserProfiles>");
     GGameApp* app = Start();
     Frames(1);
-    window->GetTopDialog()->OnKeyDown(kKeySpace);  // ends the preloader
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);  // ends the preloader
     ASSERT_TRUE(FramesUntilTop("MainMenu")) << Stack();
     Frames(3);
     ASSERT_EQ(gui_test::QueuedNames(*app), std::vector<std::string>{});
@@ -481,7 +480,7 @@ TEST_F(DamagedInstallationTest, AMissingDialogEndsTheGameInsteadOfWaiting) {
   std::filesystem::remove(std::string(kSkin) + "main_menu.xml");
   Start();
   Frames(2);
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   Frames(10);
   ExpectOneBoxAndTheEnd(std::string(kSkin) + "main_menu.xml", "The game's file\n");
 }
@@ -491,7 +490,7 @@ TEST_F(DamagedInstallationTest, AGarbledDialogSaysSoInOneBox) {
   folder.Write(std::string(kSkin) + "main_menu.xml", app_test::Scramble("<Window/>"));
   Start();
   Frames(2);
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   Frames(10);
   ExpectOneBoxAndTheEnd(std::string(kSkin) + "main_menu.xml",
                         "GDialogBuilderNewDataset::BuildDialog\nDialog Node not found!\n\nThe game's file\n");
@@ -576,7 +575,7 @@ TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
     const std::string before = quorvel_test::TempFolder::Read(profiles);
     GGameApp* app = Start();
     Frames(2);
-    window->GetTopDialog()->OnKeyDown(kKeySpace);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
     ASSERT_TRUE(FramesUntilTop("MainMenu"));
     w32test::ResetMessageBoxes();
     {

@@ -8,6 +8,7 @@
 
 #include "app/screens/GFadeStates.h"
 #include "app/screens/GGameForm.h"
+#include "host/window/w32keys.h"
 #include "tests/app/GameFixture.h"
 
 namespace {
@@ -17,9 +18,6 @@ using app_test::GameTest;
 using app_test::SpriteLook;
 using gui_test::ProbeControl;
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
-constexpr int kKeySpace = 32;
 constexpr int kKeyA = 65;
 
 class FadeTest : public GameTest {
@@ -95,8 +93,8 @@ TEST_F(FadeTest, InputIsIgnoredWhileFading) {
   // A click on the button and both dialog keys, while fading.
   window->OnLButtonDown(210, 205);
   window->OnLButtonUp(210, 205);
-  dialog->OnKeyDown(kKeyEsc);
-  dialog->OnKeyDown(kKeyEnter);
+  dialog->OnKeyDown(VK_ESCAPE);
+  dialog->OnKeyDown(VK_RETURN);
   dialog->OnChar('x');
   EXPECT_FALSE(Probe(dialog, "btnGo")->Called("Down"));
   EXPECT_EQ(app->GetCommandInvoker()->GetQueueCount(), 0);
@@ -126,7 +124,7 @@ TEST_F(FadeTest, AnyKeyOnLevelCompleteClosesItAndPlaysOn) {
   Frames(2);
   GGameForm* form = app->GetGameForm();
   ASSERT_NE(form, nullptr);
-  for (int key : {kKeyA, kKeySpace, kKeyEnter, kKeyEsc}) {
+  for (int key : {kKeyA, VK_SPACE, VK_RETURN, VK_ESCAPE}) {
     SCOPED_TRACE(key);
     form->OnLevelComplete(2);
     ASSERT_TRUE(FramesUntilTop("LevelComplete"));

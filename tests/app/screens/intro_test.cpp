@@ -6,14 +6,13 @@
 
 #include "app/screens/GIntroDialog.h"
 #include "app/online/GMultiplayerClient.h"
+#include "host/window/w32keys.h"
 #include "host/window/w32queue.h"
 #include "tests/app/GameFixture.h"
 
 namespace {
 
 using app_test::Control;
-
-constexpr int kKeySpace = 32;
 
 // The intro over the whole game application: its pulsing labels are the
 // real looks, the rest probes. Its movie look names no movie here, so the
@@ -42,7 +41,7 @@ class IntroTest : public app_test::GameTest {
   GIntroDialog* OpenIntro(const char* nextScreen) {
     GGameApp* app = Start();
     Frames(2);
-    window->GetTopDialog()->OnKeyDown(kKeySpace);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
     EXPECT_TRUE(FramesUntilTop(nextScreen));
     app->RunCommand("cmShowDialog", "intro.xml");
     EXPECT_TRUE(FramesUntilTop("Intro"));

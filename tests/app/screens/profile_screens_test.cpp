@@ -17,6 +17,7 @@
 #include "gui/text/GTextColumn.h"
 #include "host/test/w32test_dialogs.h"
 #include "host/test/w32test_msgbox.h"
+#include "host/window/w32keys.h"
 #include "host/window/w32window.h"
 #include "tests/BmpFile.h"
 #include "tests/app/GameFixture.h"
@@ -28,11 +29,7 @@ using app_test::Control;
 using app_test::GameTest;
 using app_test::TextControl;
 
-constexpr int kKeySpace = 32;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-
-std::string Column(const char* name, int x) {
+std::string ProfileColumn(const char* name, int x) {
   return std::string("<Control Type='TEXT COLUMN' Name='") + name + "'><Animator Pos_x='" +
          std::to_string(x) +
          "' Pos_y='100' Width='150' Height='250' ItemHeight='25' Fontsize='12' Color0='0xFFFFFF'/></Control>";
@@ -65,8 +62,8 @@ class ProfileScreensTest : public GameTest {
     Dialog(
         "select_profile.xml", "Name='SelectProfile' StateNormal='GSelectProfileWndNormalState'",
         "<Listeners><Listener Class='GSelectProfileWndControlListener'/></Listeners>" + background +
-            "<Control Type='LIST BOX' Name='lbContainer'><Animator/>" + Column("lbProfileList", 150) +
-            Column("lbAvatarList", 120) + "</Control>" +
+            "<Control Type='LIST BOX' Name='lbContainer'><Animator/>" + ProfileColumn("lbProfileList", 150) +
+            ProfileColumn("lbAvatarList", 120) + "</Control>" +
             Control("PROBE", "AvatarVolImg", "CanFocus='0'", "Pos_x='450' Pos_y='200' Width='8' Height='8'") +
             Control("TEXT", "btnNew", "OnClick='cmShowDialog(new_user.xml)'",
                     "Pos_x='450' Pos_y='300' Width='50' Height='20'") +
@@ -100,7 +97,7 @@ class ProfileScreensTest : public GameTest {
   GGameApp* StartInMenu() {
     GGameApp* app = Start();
     Frames(2);
-    window->GetTopDialog()->OnKeyDown(kKeySpace);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
     EXPECT_TRUE(FramesUntilTop("MainMenu"));
     return app;
   }
@@ -161,11 +158,11 @@ class ProfileScreensTest : public GameTest {
 TEST_F(ProfileScreensTest, TheFirstPlayerCannotCancelNorLeaveWithKeys) {
   Start();
   Frames(2);
-  window->GetTopDialog()->OnKeyDown(kKeySpace);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
   ASSERT_TRUE(FramesUntilTop("FirstPlayer"));
   EXPECT_NE(Find("FirstPlayer", "btnCancel")->IsDisabled(), 0);
-  window->GetTopDialog()->OnKeyDown(kKeyEscape);
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);  // no name yet: OK is off too
+  window->GetTopDialog()->OnKeyDown(VK_ESCAPE);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);  // no name yet: OK is off too
   Frames(5);
   EXPECT_TRUE(FramesUntilTop("FirstPlayer", 1)) << "neither key closed the screen";
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ProfileFolder()) / "profiles.xml"));
@@ -188,12 +185,12 @@ TEST_F(ProfileScreensTest, NewPlayerFromTheListWithTheEnterKey) {
   EXPECT_NE(Find("NewUser", "btnOk")->IsDisabled(), 0);
   EXPECT_EQ(dynamic_cast<TextControl*>(Find("NewUser", "lblNameExist"))->text, "Taken");
   EXPECT_EQ(Find("NewUser", "lblNameExist")->IsHidden(), 0);
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);
   EXPECT_EQ(SavedNames(), std::vector<std::string>{"Ann"}) << "Enter does not press a disabled OK";
   Type("NewUser", "Bea");
   EXPECT_EQ(Find("NewUser", "lblNameExist")->IsHidden(), 1);
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);  // a second press closes nothing more
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);  // a second press closes nothing more
   ASSERT_TRUE(FramesUntilTop("SelectProfile"));
   EXPECT_EQ(SavedNames(), (std::vector<std::string>{"Ann", "Bea"}));
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Ann", "Bea"}));
@@ -294,7 +291,7 @@ TEST_F(ProfileScreensTest, AcceptDeleteAndCancel) {
   SelectLine(1);
   Click("SelectProfile", "btnDelete");
   ASSERT_TRUE(FramesUntilTop("DeleteProfile"));
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);
   ASSERT_TRUE(FramesUntilTop("SelectProfile"));
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Ann", "Cid"}));
   EXPECT_EQ(ListColumn("lbProfileList")->GetItemIndex(), 0) << "the player before Bea";
@@ -309,10 +306,10 @@ TEST_F(ProfileScreensTest, AcceptDeleteAndCancel) {
   SelectLine(1);
   Click("SelectProfile", "btnDelete");
   ASSERT_TRUE(FramesUntilTop("DeleteProfile"));
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);
   ASSERT_TRUE(FramesUntilTop("SelectProfile"));
   SelectLine(1);
-  window->GetTopDialog()->OnKeyDown(kKeyEnter);
+  window->GetTopDialog()->OnKeyDown(VK_RETURN);
   ASSERT_TRUE(FramesUntilTop("MainMenu"));
   EXPECT_EQ(app->GetProfileStore().current.name, "Cid");
   EXPECT_EQ(app->GetProfileStore().current.avatarId, 2) << "Cid's settings were loaded";

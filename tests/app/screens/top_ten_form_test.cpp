@@ -5,6 +5,7 @@
 
 #include "app/screens/GTopScoresForm.h"
 #include "gui/text/GTextColumn.h"
+#include "host/window/w32keys.h"
 #include "host/window/w32queue.h"
 #include "tests/app/GameFixture.h"
 
@@ -14,8 +15,6 @@ using app_test::Control;
 using app_test::GameTest;
 using Lines = std::vector<std::string>;
 
-constexpr int kKeySpace = 32;
-
 // A radio button at (x, 100), 20 x 20 pixels of hit area.
 std::string Radio(int mode, int x) {
   return "<Control Type='RADIO BUTTON' Name='rbstat" + std::to_string(mode) +
@@ -23,7 +22,7 @@ std::string Radio(int mode, int x) {
          "' Reg_y1='100' Reg_x2='" + std::to_string(x + 20) + "' Reg_y2='120'/></Control>";
 }
 
-std::string Column(const char* name, int x) {
+std::string ScoreColumn(const char* name, int x) {
   return std::string("<Control Type='TEXT COLUMN' Name='") + name +
          "' Selection='0'><Animator Class='GStTtfTextColumnAnimator' Pos_x='" + std::to_string(x) +
          "' Pos_y='150' Width='100' Height='250' ItemHeight='25'/></Control>";
@@ -39,7 +38,7 @@ class TopTenFormTest : public GameTest {
             Control("PROBE", "Background", "CanFocus='0'", "Pos_x='80' Pos_y='60' Width='640' Height='480'") +
             "<Control Type='RADIO GROUP' Name='StatMode'><Animator/>" + Radio(0, 100) + Radio(1, 200) +
             Radio(2, 300) + "</Control><Control Type='LIST BOX' Name='lbTop10Cont'><Animator/>" +
-            Column("lbPlayrerName", 200) + Column("lbPlayrerScore", 300) + "</Control>" +
+            ScoreColumn("lbPlayrerName", 200) + ScoreColumn("lbPlayrerScore", 300) + "</Control>" +
             Control("TEXT", "btnClear", "OnClick='cmClearTop'",
                     "Pos_x='200' Pos_y='450' Width='80' Height='30'") +
             Control("TEXT", "btnClose", "OnClick='cmCloseTop'",
@@ -49,7 +48,7 @@ class TopTenFormTest : public GameTest {
                        "<UserProfiles Default='Ann'><Profile iProfileName='Ann'/></UserProfiles>");
     app = Start();
     Frames(1);
-    window->GetTopDialog()->OnKeyDown(kKeySpace);  // the preloader ends at a key
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);  // the preloader ends at a key
     EXPECT_TRUE(FramesUntilTop("MainMenu"));
     GTopScores& tables = app->GetTopScores();
     for (int mode = 0; mode < GTopScores::kModes; ++mode) tables.ClearMode(mode);

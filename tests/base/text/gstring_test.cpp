@@ -4,9 +4,9 @@
 
 namespace {
 
-struct AllocationFailures {
-  explicit AllocationFailures(int successes) { basetest::FailAllocationsAfter(successes); }
-  ~AllocationFailures() { basetest::FailAllocationsAfter(-1); }
+struct StringAllocationFailures {
+  explicit StringAllocationFailures(int successes) { basetest::FailAllocationsAfter(successes); }
+  ~StringAllocationFailures() { basetest::FailAllocationsAfter(-1); }
 };
 
 TEST(GString, LengthCountsTheTerminatorAndBuffersAreExact) {
@@ -76,7 +76,7 @@ TEST(GString, AllocateGivesAnEmptyTextInAnExactBuffer) {
 TEST(GString, FailedAllocationLeavesNoBuffer) {
   GString small("ab");
   {
-    AllocationFailures fail(0);
+    StringAllocationFailures fail(0);
     GString s("abc");
     EXPECT_EQ(s.Data(), nullptr);
     EXPECT_TRUE(s.IsEmpty());

@@ -5,8 +5,7 @@
 namespace {
 
 using game_test::GridRig;
-
-GFixed Px(int value) { return GFixed::FromInt(value); }
+using game_test::Px;
 
 struct LatticeRig {
   LatticeRig() {

@@ -8,9 +8,8 @@
 namespace {
 
 using game_test::GridRig;
+using game_test::Px;
 using game_test::Rows;
-
-GFixed Px(int value) { return GFixed::FromInt(value); }
 
 // The default geometry: 10 x 10 cells of radius 21, walls at x 18 and 423
 // (the bubble's centre), the gun's bubble resting at (220, 500).

@@ -146,7 +146,7 @@ void TurnedToSource(int quarters, int w, int h, int tc, int tr, int& sc, int& sr
   }
 }
 
-enum class Member { Colour, ColourPlane, Plane };
+enum class ResampleKind { Colour, ColourPlane, Plane };
 
 struct TurnCase {
   int w, h, quarters;
@@ -161,10 +161,12 @@ TEST(ImageTransform, QuarterTurnsEqualExactTurns) {
                             {8, 6, 3, 1, 1}, {7, 5, 1, 0, 2},  {7, 5, 2, 1, 1},
                             {7, 5, 3, 1, 1}, {10, 4, 1, 0, 2}, {9, 3, 3, 1, 1}};
   const struct {
-    Member member;
+    ResampleKind member;
     uint8_t type;
     uint32_t outsideColour;
-  } members[] = {{Member::Colour, 0, 0x000000}, {Member::ColourPlane, 2, 0xFFFFFF}, {Member::Plane, 14, 0}};
+  } members[] = {{ResampleKind::Colour, 0, 0x000000},
+                 {ResampleKind::ColourPlane, 2, 0xFFFFFF},
+                 {ResampleKind::Plane, 14, 0}};
   std::mt19937 rng(7);
   for (const TurnCase& c : cases) {
     for (const auto& m : members) {
@@ -178,10 +180,10 @@ TEST(ImageTransform, QuarterTurnsEqualExactTurns) {
       // Marks what the member leaves alone.
       if (dest->GetPixels()) std::memset(dest->GetPixels(), 0x5A, dest->GetPitch() * dest->height);
       if (dest->GetPlane()) std::memset(dest->GetPlane(), 0x5A, dest->width * dest->height);
-      const int written = m.member == Member::ColourPlane ? 1 : 0;
-      const int ok = m.member == Member::Colour        ? ResampleColour(dest.get(), source.get(), t)
-                     : m.member == Member::ColourPlane ? ResampleColourPlane(dest.get(), source.get(), t)
-                                                       : ResamplePlane(dest.get(), source.get(), t);
+      const int written = m.member == ResampleKind::ColourPlane ? 1 : 0;
+      const int ok = m.member == ResampleKind::Colour        ? ResampleColour(dest.get(), source.get(), t)
+                     : m.member == ResampleKind::ColourPlane ? ResampleColourPlane(dest.get(), source.get(), t)
+                                                             : ResamplePlane(dest.get(), source.get(), t);
       ASSERT_EQ(ok, 1);
       const bool sideways = c.quarters % 2 == 1;
       const int turnedW = sideways ? c.h : c.w, turnedH = sideways ? c.w : c.h;

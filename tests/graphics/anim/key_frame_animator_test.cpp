@@ -31,7 +31,7 @@ class Recorder : public GKeyFrameListener {
 };
 
 // An animator driving a sprite and reporting to a recorder.
-struct Scene {
+struct AnimatorRig {
   // Frames 0..n-1: frame i shows image i at (i, -i) pixels with alpha 10 i.
   void Build(int n) {
     for (int i = 0; i < n; ++i)
@@ -71,7 +71,7 @@ struct Scene {
   Recorder recorder;
 };
 
-class KeyFrameAnimator : public testing::Test, public Scene {
+class KeyFrameAnimator : public testing::Test, public AnimatorRig {
  protected:
   void SetUp() override { w32test::ResetMessageBoxes(); }
 };
@@ -149,7 +149,7 @@ TEST_F(KeyFrameAnimator, WritesTheChannelsOfTheMask) {
       {kfcY, false, false, false, true},     {kfcBitmap | kfcY, true, false, false, true},
       {kfcAll, true, true, true, true}};
   for (const Case& c : kCases) {
-    Scene fresh;
+    AnimatorRig fresh;
     fresh.Build(2);
     fresh.Key("k", kfaNone, 0, 0, c.mask);
     fresh.animator.SetBaseBitmap(100);
@@ -201,7 +201,7 @@ TEST_F(KeyFrameAnimator, ActionsOfKeyFrames) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Scene fresh;
+    AnimatorRig fresh;
     fresh.Build(6);
     fresh.Key("k", c.action, c.param, 1);
     fresh.Play();
@@ -258,7 +258,7 @@ TEST_F(KeyFrameAnimator, JumpLoopAtFullSpeedPlaysItsSegmentForever) {
 
 TEST_F(KeyFrameAnimator, MovesToMissingKeyFramesAreIgnored) {
   for (int target : {-1, 2, 300}) {
-    Scene fresh;
+    AnimatorRig fresh;
     fresh.Build(4);
     fresh.Key("bad", kfaMoveToKeyFrame, target, 1);
     fresh.animator.AddKeyFrame("other", kfaNone, 0, 0, kfcAll);  // on frame 0
@@ -435,7 +435,7 @@ TEST_F(KeyFrameAnimator, PlayBetweenRunsOnlyTheTargetsAction) {
       {0, 0, -100, 256, {1, 1, 1}},           // forwards, and the start is the end
   };
   for (const Case& c : kCases) {
-    Scene fresh;
+    AnimatorRig fresh;
     fresh.Build(8);
     for (int f : {1, 3, 5}) fresh.Key("k", kfaStop, 0, f);
     fresh.animator.SetSpeed(c.startSpeed);

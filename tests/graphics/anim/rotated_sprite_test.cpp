@@ -19,7 +19,7 @@
 #include "graphics/surface/GDrawMode.h"
 #include "tests/graphics/LayerSurfaces.h"
 
-namespace {
+namespace rotated_sprite_test {
 
 using layertest::Pixels;
 using layertest::SurfacePtr;
@@ -648,4 +648,4 @@ TEST(RotatedSprites, IncrementalRedrawEqualsFullRedraw) {
   }
 }
 
-}  // namespace
+}  // namespace rotated_sprite_test

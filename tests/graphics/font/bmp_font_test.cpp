@@ -17,7 +17,7 @@
 
 namespace {
 
-using fontstrip::ImagePtr;
+using StripPtr = fontstrip::ImagePtr;
 using fontstrip::MakeStrip;
 
 struct Lookup {
@@ -132,7 +132,7 @@ TEST(BmpFont, CutsGlyphsBetweenMarkers) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(16));
     GCharMap map;
-    ImagePtr strip = MakeStrip(c.type, {3, 1, 5}, 10, c.markerRowFlag ? 0 : 1);
+    StripPtr strip = MakeStrip(c.type, {3, 1, 5}, 10, c.markerRowFlag ? 0 : 1);
     std::unique_ptr<GBmpFont> font(GBmpFont::Create(strip.get(), store.get(), &map, c.markerRowFlag));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetStripType(), c.type);
@@ -146,7 +146,7 @@ TEST(BmpFont, AdjacentMarkersAndColumnsAfterTheLastMarker) {
   // column 9 belongs to no glyph.
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(16));
   GCharMap map;
-  ImagePtr strip = MakeStrip(2, {9}, 10);
+  StripPtr strip = MakeStrip(2, {9}, 10);
   uint8_t* row1 = strip->GetPixels() + strip->width * 3;
   for (int c = 0; c < 10; ++c) {
     const bool marker = c == 2 || c == 5 || c == 6 || c == 8;
@@ -161,7 +161,7 @@ TEST(BmpFont, AdjacentMarkersAndColumnsAfterTheLastMarker) {
 
 TEST(BmpFont, GlyphPositionsPastTheCutGlyphsDrawTheDefaultGlyph) {
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(16));
-  ImagePtr strip = MakeStrip(12, {2, 2, 2}, 5);
+  StripPtr strip = MakeStrip(12, {2, 2, 2}, 5);
   const int positions[] = {0, 1, 2, 7};
   struct Case {
     const char* base;
@@ -198,7 +198,7 @@ TEST(BmpFont, RefusesStripsItCannotCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GMemBlock* plane = c.plane ? GMemBlock::Create(GImage::PlaneBlockSize(12, c.height), nullptr) : nullptr;
-    ImagePtr strip(GImage::Create(12, static_cast<int16_t>(c.height), 0, c.type, nullptr, plane));
+    StripPtr strip(GImage::Create(12, static_cast<int16_t>(c.height), 0, c.type, nullptr, plane));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(GBmpFont::Create(strip.get(), store.get(), &map, 0), nullptr);
     for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(store->GetSlots()->GetImage(slot), nullptr);
@@ -209,10 +209,10 @@ TEST(BmpFont, RefusesStripsItCannotCut) {
 TEST(BmpFont, FreesItsSlotsAndRefusesWhenTheStoreIsFull) {
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(4));
   GCharMap map;
-  ImagePtr five = MakeStrip(12, {1, 2, 3, 4, 5}, 6);
+  StripPtr five = MakeStrip(12, {1, 2, 3, 4, 5}, 6);
   EXPECT_EQ(GBmpFont::Create(five.get(), store.get(), &map, 0), nullptr);
   for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(store->GetSlots()->GetImage(slot), nullptr);
-  ImagePtr four = MakeStrip(2, {1, 2, 3, 4}, 6);
+  StripPtr four = MakeStrip(2, {1, 2, 3, 4}, 6);
   GBmpFont* font = GBmpFont::Create(four.get(), store.get(), &map, 0);
   ASSERT_NE(font, nullptr);
   for (int slot = 0; slot < 4; ++slot) EXPECT_NE(store->GetSlots()->GetImage(slot), nullptr);
@@ -223,7 +223,7 @@ TEST(BmpFont, FreesItsSlotsAndRefusesWhenTheStoreIsFull) {
 TEST(BmpFont, StripWithoutMarkersHasNoGlyphs) {
   std::unique_ptr<GBitmapStore> store(GBitmapStore::CreateEmpty(4));
   GCharMap map;
-  ImagePtr strip = MakeStrip(2, {6}, 4);
+  StripPtr strip = MakeStrip(2, {6}, 4);
   strip->GetPixels()[strip->width * 3 + 6 * 3] = 1;  // the only marker goes
   std::unique_ptr<GBmpFont> font(GBmpFont::Create(strip.get(), store.get(), &map, 0));
   ASSERT_NE(font, nullptr);
@@ -265,7 +265,7 @@ TEST(BmpFont, ACharacterTheMapLacksComesFromAFallbackFace) {
     SCOPED_TRACE(c.what);
     // Glyph 0 has ink in its rows 4 to 15 (strip rows 5 to 16): the baseline
     // is glyph row 16 and capitals are 12 rows high.
-    ImagePtr strip = MakeStrip(c.type, {8, 8}, 21);
+    StripPtr strip = MakeStrip(c.type, {8, 8}, 21);
     for (int row = 0; row < 21; ++row)
       for (int col = 0; col < 8; ++col)
         strip->GetPlane()[row * strip->width + col] = row >= 5 && row <= 16 ? 0 : 255;

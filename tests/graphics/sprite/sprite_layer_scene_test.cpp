@@ -31,7 +31,7 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 150;
 constexpr int kFrames = 200;
 constexpr int kSprites = 40;
-constexpr uint32_t kFillColour = 0x4080C0;
+constexpr uint32_t kSceneFillColour = 0x4080C0;
 
 // Images of one kind and the modes a sprite may draw them in. Sub-pixel
 // sprites use images whose outer ring leaves the target unchanged (plane
@@ -90,12 +90,12 @@ struct SpriteState {
   bool subPixel;
 };
 
-class Scene {
+class LayerScene {
  public:
   // The first `still` sprites above the backdrop change only on every 60th
   // step. With `parking`, sprites are hidden by parking and shown again by
   // unparking.
-  Scene(uint32_t seed, bool background, int still = 0, bool parking = false)
+  LayerScene(uint32_t seed, bool background, int still = 0, bool parking = false)
       : rng(seed), still(still), parking(parking) {
     for (int kind = 0; kind < kKindCount; ++kind) {
       for (int i = 0; i < 3; ++i) imagesOf[kind].push_back(MakeImage(kind));
@@ -294,7 +294,7 @@ struct Lists {
 
 // What the scene shows when every sprite is drawn at once onto the bare
 // background.
-std::vector<uint8_t> FullRedraw(const Scene& scene, const GSpriteLayer& settings) {
+std::vector<uint8_t> FullRedraw(const LayerScene& scene, const GSpriteLayer& settings) {
   SurfacePtr surface = MakeSurface(settings.fillColour);
   Lists lists;
   GSpriteLayer layer;
@@ -318,13 +318,13 @@ class IncrementalRedraw : public ::testing::TestWithParam<Background> {};
 
 TEST_P(IncrementalRedraw, EqualsFullRedrawAfterEveryFrame) {
   const Background& background = GetParam();
-  Scene scene(20240611, !background.fill, background.still);
+  LayerScene scene(20240611, !background.fill, background.still);
   SurfacePtr surface = MakeSurface(0);
   Lists lists;
   GSpriteLayer layer;
   layer.AttachSurface(surface.get(), scene.store.get(), lists.sprites.get(), lists.dirty.get());
   layer.fill = background.fill ? 1 : 0;
-  layer.fillColour = kFillColour;
+  layer.fillColour = kSceneFillColour;
   for (const auto& s : scene.sprites) ASSERT_EQ(layer.AddSprite(s.get()), 1);
   // The first pass covers the whole screen.
   GRect rect(0, 0, kWidth - 1, kHeight - 1);
@@ -351,7 +351,7 @@ TEST_P(IncrementalRedraw, EqualsFullRedrawAfterEveryFrame) {
 // Two screens that take turns share one still picture: each still draws what
 // its own sprites show, and keeps its base now and then.
 TEST(StillBase, LayersTakingTurnsEachShowTheirOwnSprites) {
-  Scene scenes[2] = {Scene(7, true, 12), Scene(8, true, 12)};
+  LayerScene scenes[2] = {LayerScene(7, true, 12), LayerScene(8, true, 12)};
   SurfacePtr surfaces[2] = {MakeSurface(0), MakeSurface(0)};
   Lists lists[2];
   GSpriteLayer layers[2];
@@ -376,7 +376,7 @@ TEST(StillBase, LayersTakingTurnsEachShowTheirOwnSprites) {
 // Parked sprites show again when unparked, at their place in the order,
 // also after sprites below them left the list or came back on top.
 TEST(ParkedSprites, EqualFullRedrawAfterEveryFrame) {
-  Scene scene(4242, true, 0, true);
+  LayerScene scene(4242, true, 0, true);
   SurfacePtr surface = MakeSurface(0);
   Lists lists;
   GSpriteLayer layer;

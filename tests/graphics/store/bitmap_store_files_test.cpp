@@ -52,7 +52,7 @@ class PackedStore : public testing::Test {
   TempFolder temp_;
 };
 
-std::string Pixels(int n, char value) { return std::string(static_cast<size_t>(n) * 3, value); }
+std::string PixelBytes(int n, char value) { return std::string(static_cast<size_t>(n) * 3, value); }
 
 TEST_F(PackedStore, LoadCountReservesTwiceItsHeadersAndTheRestAreEmptyImages) {
   Pack("a", {"ONE", "TWO", "THREE"});  // six records: three planes, three images
@@ -85,7 +85,7 @@ TEST_F(PackedStore, RecordNumbersRunAcrossDataFiles) {
   temp_.Write("f/bmdt0.bin",
               Record(0, 1, 1, 0x123456, "A", "abc", true) + Record(15, 3, 2, 0, "", plane, false));
   temp_.Write("f/bmdt1.bin", "");
-  temp_.Write("f/bmdt2.bin", Record(2, 3, 2, 1, "B", Pixels(6, 'x'), false) +
+  temp_.Write("f/bmdt2.bin", Record(2, 3, 2, 1, "B", PixelBytes(6, 'x'), false) +
                                  Record(14, 3, 2, 0, "C", plane, false) +
                                  Record(12, 3, 2, 1, "D", std::string(6, 'v'), false) +
                                  Record(7, 1, 1, 0, "E", "xyz", true));
@@ -114,8 +114,8 @@ TEST_F(PackedStore, OddRecordsArePadded) {
     int type;
     std::string payload;
   } cases[] = {
-      {0, Pixels(3, 'p')},
-      {1, Pixels(3, 'p')},
+      {0, PixelBytes(3, 'p')},
+      {1, PixelBytes(3, 'p')},
       {12, "ppp"},
       {14, "ppp"},
       {15, "ppp"},
@@ -177,10 +177,10 @@ TEST_F(PackedStore, RefusesRecordsOutsideTheFormat) {
     const char* what;
     std::vector<std::string> records;
   } cases[] = {
-      {"plane record that does not exist", {Record(2, 3, 2, 9, "BAD", Pixels(6, 'x'), false)}},
+      {"plane record that does not exist", {Record(2, 3, 2, 9, "BAD", PixelBytes(6, 'x'), false)}},
       {"plane record too small",
-       {Record(15, 1, 1, 0, "", "p", true), Record(2, 3, 2, 0, "BAD", Pixels(6, 'x'), false)}},
-      {"wider than an image can be", {Record(0, 40000, 1, 0, "BAD", Pixels(40000, 'x'), false)}},
+       {Record(15, 1, 1, 0, "", "p", true), Record(2, 3, 2, 0, "BAD", PixelBytes(6, 'x'), false)}},
+      {"wider than an image can be", {Record(0, 40000, 1, 0, "BAD", PixelBytes(40000, 'x'), false)}},
       {"palette shorter than 256 colours",
        {Record(16, 2, 1, 0, "BAD", Le16(10) + std::string(8 + 2, 'i'), false)}},
       {"JPEG of another size than its header", {}},  // filled in below
@@ -211,7 +211,7 @@ TEST_F(PackedStore, ReadsNoRecordBeyondTheHeadersOrTheFile) {
   EXPECT_STREQ(counted->GetImage(0)->name, "ONE");
 
   WriteFolder("t",
-              {Record(0, 1, 1, 0, "ONE", "one", true), Record(0, 4, 4, 0, "CUT", Pixels(3, 'c'), false)});
+              {Record(0, 1, 1, 0, "ONE", "one", true), Record(0, 4, 4, 0, "CUT", PixelBytes(3, 'c'), false)});
   auto cut = Load("t", 1, 0);
   ASSERT_EQ(cut->GetFixedCount(), 2);
   EXPECT_STREQ(cut->GetImage(0)->name, "ONE");

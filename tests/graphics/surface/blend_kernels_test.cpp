@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<const BlendKernels*> Builds() {
+std::vector<const BlendKernels*> BlendBuilds() {
   std::vector<const BlendKernels*> builds{&kBlendPlainKernels};
   if (const BlendKernels* vector = BlendVectorKernels()) builds.push_back(vector);
   return builds;
@@ -24,8 +24,8 @@ std::vector<const BlendKernels*> Builds() {
 // Bytes that often sit at the extremes (0, 255), where the products are
 // largest and the strength's top bit is set, and runs of plane 255 that the
 // vector build skips a block at a time.
-struct Bytes {
-  explicit Bytes(unsigned seed) : random(seed) {}
+struct RandomBytes {
+  explicit RandomBytes(unsigned seed) : random(seed) {}
   uint8_t Next() {
     const int kind = pick(random);
     return kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(any(random));
@@ -54,9 +54,9 @@ TEST(BlendKernels, TheProcessorWithAvx2GetsTheVectorBuild) {
 #endif
 
 TEST(BlendKernels, BothBuildsBlendEveryRowAlike) {
-  const auto builds = Builds();
+  const auto builds = BlendBuilds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
-  Bytes bytes(3);
+  RandomBytes bytes(3);
   for (int width = 1; width <= 70; ++width) {
     for (int alpha : kAlphas) {
       const auto target = bytes.Block(3 * width), colour = bytes.Block(3 * width);
@@ -75,7 +75,7 @@ TEST(BlendKernels, BothBuildsBlendEveryRowAlike) {
 // transparent pixels (255) that the vector build passes over a block at a
 // time, runs of full strength (0), at the row's start, end, middle and
 // across all of it, where the row's last block overlaps the one before.
-std::vector<uint8_t> PlaneWithRun(Bytes& bytes, int n, int from, int to, uint8_t value) {
+std::vector<uint8_t> PlaneWithRun(RandomBytes& bytes, int n, int from, int to, uint8_t value) {
   std::vector<uint8_t> plane = bytes.Block(n);
   for (int i = std::max(from, 0); i < std::min(to, n); ++i) plane[i] = value;
   return plane;
@@ -90,9 +90,9 @@ std::vector<std::pair<int, int>> Runs(int width) {
 }
 
 TEST(BlendKernels, BothBuildsBlendRunsOfTransparentAndFullPixelsAlike) {
-  const auto builds = Builds();
+  const auto builds = BlendBuilds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
-  Bytes bytes(13);
+  RandomBytes bytes(13);
   for (int width = 1; width <= 70; ++width) {
     for (const auto& [from, to] : Runs(width)) {
       for (const uint8_t value : {uint8_t{255}, uint8_t{0}}) {
@@ -125,9 +125,9 @@ TEST(BlendKernels, BothBuildsBlendRunsOfTransparentAndFullPixelsAlike) {
 // The sub-pixel row reads its own row and the one below (or above), each
 // one pixel wider than the row drawn.
 TEST(BlendKernels, BothBuildsFilterEveryRowAlike) {
-  const auto builds = Builds();
+  const auto builds = BlendBuilds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
-  Bytes bytes(5);
+  RandomBytes bytes(5);
   const int fractions[][2] = {{0, 0},   {0, 255}, {255, 0},  {255, 255},
                               {1, 128}, {128, 1}, {100, 60}, {37, 211}};
   for (int width = 1; width <= 70; ++width) {
@@ -189,9 +189,9 @@ std::vector<uint8_t> DrawArea(const BlendKernels& build, const std::vector<uint8
 // many rows (past one band of 64 rows and two), read downwards and upwards,
 // inside a larger image.
 TEST(BlendKernels, BothBuildsBlendEveryAreaAlike) {
-  const auto builds = Builds();
+  const auto builds = BlendBuilds();
   if (builds.size() < 2) GTEST_SKIP() << "no vector build here";
-  Bytes bytes(11);
+  RandomBytes bytes(11);
   const int widths[] = {1, 2, 3, 8, 15, 16, 17, 18, 31, 32, 33, 40, 47, 48, 49, 64, 70};
   const int heights[] = {1, 2, 3, 4, 5, 8, 17, 64, 65, 130};
   const AreaPlacement placements[] = {{0, 0, 0, 0, 0}, {3, 2, 0, 0, 5}, {0, 0, 4, 3, 3}, {5, 1, 2, 6, 0}};
@@ -223,8 +223,8 @@ TEST(BlendKernels, BothBuildsBlendEveryAreaAlike) {
 
 // The area gives the bytes its rows give one by one, in every build.
 TEST(BlendKernels, AnAreaBlendsAsItsRowsOneByOne) {
-  Bytes bytes(17);
-  for (const BlendKernels* build : Builds()) {
+  RandomBytes bytes(17);
+  for (const BlendKernels* build : BlendBuilds()) {
     for (const auto& [width, height] : {std::pair{9, 5}, std::pair{16, 2}, std::pair{37, 6}}) {
       const int stride = width + 3;
       const auto colour = bytes.Block(3 * size_t(stride) * (height + 1));
@@ -245,11 +245,11 @@ TEST(BlendKernels, AnAreaBlendsAsItsRowsOneByOne) {
 
 // The fraction is taken modulo 256, as SubPixelWeights takes it.
 TEST(BlendKernels, FractionsOutsideAByteWrapInBothBuilds) {
-  Bytes bytes(7);
+  RandomBytes bytes(7);
   const int width = 21;
   const auto target = bytes.Block(3 * width), colour = bytes.Block(2 * 3 * (width + 1));
   const auto plane = bytes.Block(2 * (width + 1));
-  for (const BlendKernels* build : Builds()) {
+  for (const BlendKernels* build : BlendBuilds()) {
     std::vector<uint8_t> wrapped = target, inByte = target;
     build->planeAlphaSubPixelRow(wrapped.data(), colour.data(), plane.data(), 3 * (width + 1), width + 1,
                                  width, 256 + 40, -256 + 90, 128);

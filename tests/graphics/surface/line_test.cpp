@@ -9,11 +9,11 @@
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
+using LinePixels = std::set<std::pair<int, int>>;
 
 // The pixels of a line drawn on a black 8x10 image, and checks that each
 // written one has exactly the colour's bytes.
-Pixels Draw(int x1, int y1, int x2, int y2, GImage* image = nullptr) {
+LinePixels Draw(int x1, int y1, int x2, int y2, GImage* image = nullptr) {
   testimg::ImagePtr own;
   if (image == nullptr) {
     own.reset(GImage::Create(8, 10, 0, 0, nullptr, nullptr));
@@ -21,7 +21,7 @@ Pixels Draw(int x1, int y1, int x2, int y2, GImage* image = nullptr) {
   }
   DrawLine24(image, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
              static_cast<int16_t>(y2), 0x123456);
-  Pixels written;
+  LinePixels written;
   for (int y = 0; y <= image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       const uint8_t* p = image->GetPixels() + y * image->GetPitch() + x * 3;
@@ -36,7 +36,7 @@ Pixels Draw(int x1, int y1, int x2, int y2, GImage* image = nullptr) {
 TEST(DrawLine, WritesExactlyThePixelsOfTheLine) {
   const struct {
     int x1, y1, x2, y2;
-    Pixels expected;
+    LinePixels expected;
   } cases[] = {
       {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {1, 3}}},
       {0, 0, 3, 1, {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}}},
@@ -60,7 +60,7 @@ TEST(DrawLine, WritesExactlyThePixelsOfTheLine) {
 TEST(DrawLine, SlopedLinesStayWithinTheirEnds) {
   for (int x2 = 0; x2 < 8; ++x2) {
     for (int y2 = 1; y2 < 10; ++y2) {
-      const Pixels pixels = Draw(0, 0, x2, y2);
+      const LinePixels pixels = Draw(0, 0, x2, y2);
       EXPECT_TRUE(pixels.count({0, 0}) && pixels.count({x2, y2}));
       for (const auto& [x, y] : pixels) EXPECT_TRUE(x <= x2 && y <= y2) << x2 << "," << y2;
     }
@@ -73,12 +73,12 @@ TEST(DrawLine, UsesThePitchOfASurface) {
   std::mt19937 rng(2);
   testimg::Target target(13, 11, rng);
   std::fill_n(target.surface->GetBits(), target.Size(), 0);
-  EXPECT_EQ(Draw(2, 1, 5, 4, target.get()), (Pixels{{2, 1}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}}));
+  EXPECT_EQ(Draw(2, 1, 5, 4, target.get()), (LinePixels{{2, 1}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}}));
 }
 
 TEST(DrawLine, PixelsOutsideTheImageAreLeftAlone) {
-  EXPECT_EQ(Draw(-3, 2, 2, 2), (Pixels{{0, 2}, {1, 2}, {2, 2}}));
-  EXPECT_EQ(Draw(6, 8, 9, 14), (Pixels{{6, 8}, {6, 9}, {7, 9}, {7, 10}}));
+  EXPECT_EQ(Draw(-3, 2, 2, 2), (LinePixels{{0, 2}, {1, 2}, {2, 2}}));
+  EXPECT_EQ(Draw(6, 8, 9, 14), (LinePixels{{6, 8}, {6, 9}, {7, 9}, {7, 10}}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWidth = 37, kHeight = 23;
+constexpr int kVeilWidth = 37, kVeilHeight = 23;
 
 std::unique_ptr<GImage> Noise(int width, int height, uint8_t type, unsigned seed) {
   std::unique_ptr<GImage> image(GImage::Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 0,
@@ -33,12 +33,12 @@ class VeilSpriteTest : public testing::Test {
  protected:
   void SetUp() override {
     // A row of varied colours and plane values, as any picture may hold.
-    const std::unique_ptr<GImage> row = Noise(kWidth - 5, 1, dmPlane, 7);
+    const std::unique_ptr<GImage> row = Noise(kVeilWidth - 5, 1, dmPlane, 7);
     slot = store->PutImage(row->width, 1, 0, dmPlane, row->GetPixelBlock(), row->GetPlaneBlock(), -1);
     ASSERT_GE(slot, 0);
     // The same row on every row of a picture of the veil's height.
-    full.reset(GImage::Create(row->width, kHeight, 0, dmPlane, nullptr, nullptr));
-    for (int y = 0; y < kHeight; ++y) {
+    full.reset(GImage::Create(row->width, kVeilHeight, 0, dmPlane, nullptr, nullptr));
+    for (int y = 0; y < kVeilHeight; ++y) {
       std::memcpy(full->GetPixels() + y * full->GetPitch(), row->GetPixels(), row->width * 3);
       std::memcpy(full->GetPlane() + y * full->width, row->GetPlane(), row->width);
     }
@@ -65,17 +65,17 @@ TEST_F(VeilSpriteTest, DrawsAsAPlaneAlphaBlitOfTheRowRepeated) {
     bool clipped;
     GRect clip;
   } cases[] = {
-      {"whole, at the origin", 0, 0, kHeight, false, {}},
+      {"whole, at the origin", 0, 0, kVeilHeight, false, {}},
       {"fewer rows than the target", 0, 0, 9, false, {}},
-      {"moved, past the right and bottom edges", 9, 6, kHeight, false, {}},
-      {"above and left of the target", -4, -3, kHeight, false, {}},
-      {"clipped to a dirty area", 2, 1, kHeight, true, {5, 4, 20, 13}},
-      {"clip beside the veil", 0, 0, kHeight, true, {kWidth - 2, 0, kWidth - 1, kHeight - 1}},
+      {"moved, past the right and bottom edges", 9, 6, kVeilHeight, false, {}},
+      {"above and left of the target", -4, -3, kVeilHeight, false, {}},
+      {"clipped to a dirty area", 2, 1, kVeilHeight, true, {5, 4, 20, 13}},
+      {"clip beside the veil", 0, 0, kVeilHeight, true, {kVeilWidth - 2, 0, kVeilWidth - 1, kVeilHeight - 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::unique_ptr<GImage> target = Noise(kWidth, kHeight, dmOpaque, 3);
-    const std::unique_ptr<GImage> expected = Noise(kWidth, kHeight, dmOpaque, 3);
+    const std::unique_ptr<GImage> target = Noise(kVeilWidth, kVeilHeight, dmOpaque, 3);
+    const std::unique_ptr<GImage> expected = Noise(kVeilWidth, kVeilHeight, dmOpaque, 3);
     veil.SetPosition(GFixed::FromInt(c.x), GFixed::FromInt(c.y));
     veil.SetRows(c.rows);
     veil.Update();
@@ -91,9 +91,9 @@ TEST_F(VeilSpriteTest, DrawsAsAPlaneAlphaBlitOfTheRowRepeated) {
 }
 
 TEST_F(VeilSpriteTest, DrawsNothingWithoutAPictureItCanBlend) {
-  const std::unique_ptr<GImage> target = Noise(kWidth, kHeight, dmOpaque, 5);
+  const std::unique_ptr<GImage> target = Noise(kVeilWidth, kVeilHeight, dmOpaque, 5);
   const std::vector<uint8_t> before = Pixels(*target);
-  veil.SetRows(kHeight);
+  veil.SetRows(kVeilHeight);
   // An empty index; then a colour-table picture, which has no colours.
   const int table = store->PutImage(8, 1, 0, dmTablePlane, nullptr, nullptr, -1);
   for (int frame : {-1, store->GetFixedCount() + table}) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-bool Eventually(const std::function<bool()>& condition) {
+bool ServerEventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -73,7 +73,7 @@ class SoundServer {
       _exit(127);
     }
     struct stat info{};
-    return pid_ > 0 && Eventually([&] {
+    return pid_ > 0 && ServerEventually([&] {
              int status;
              if (waitpid(pid_, &status, WNOHANG) == pid_) {
                pid_ = -1;
@@ -118,7 +118,7 @@ long StreamWakeups() {
 
 bool Heard() {
   w32test::RecordAudioOutput(true);
-  return Eventually([] {
+  return ServerEventually([] {
     const std::vector<int16_t> out = w32test::RecordedAudio();
     return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
   });
@@ -150,7 +150,7 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
   loop->Unlock(part, bytes, nullptr, 0);
   ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
-  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
+  ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "no stream to the server";
   EXPECT_TRUE(Heard()) << "the server asked for nothing";
   const long before = StreamWakeups();
@@ -163,10 +163,10 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
   EXPECT_LE(rate, 70) << "wakeups a second";
 
   server.Stop();
-  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the lost server was kept";
+  ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); })) << "the lost server was kept";
   DWORD last = 0;
   int wraps = 0;
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(ServerEventually([&] {
     DWORD position = 0;
     loop->GetCurrentPosition(&position, nullptr);
     wraps += position < last;
@@ -174,7 +174,7 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
     return wraps >= 3;
   })) << "the loop stood still without the server";
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
+  ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "the stream did not come back with the server";
   EXPECT_TRUE(Heard()) << "the loop was not heard again";
 
@@ -231,9 +231,10 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   // The null sink of a server that no stream has played to yet runs two
   // seconds ahead of the clock, and the first stream's pieces go as fast as
   // it takes them; once the first output has closed, the sink keeps time.
-  ASSERT_TRUE(Eventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
+  ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); }))
+      << "the silent output stayed open";
   ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  ASSERT_TRUE(Eventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
+  ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "no stream to the server";
   ASSERT_TRUE(Heard()) << "the server asked for nothing";
 
@@ -272,7 +273,7 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
     return out.size();
   };
   std::vector<int16_t> out;
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(ServerEventually([&] {
     out = w32test::RecordedAudio();
     const size_t onset = onset_in(out);
     return onset < out.size() && out.size() / 2 > onset + kClickFrames;

@@ -356,12 +356,12 @@ class DirectSoundOutputTest : public testing::Test {
     return buffer;
   }
 
-  static DWORD Status(IDirectSoundBuffer* buffer) {
+  static DWORD BufferStatus(IDirectSoundBuffer* buffer) {
     DWORD status = 0;
     buffer->GetStatus(&status);
     return status;
   }
-  static bool Playing(IDirectSoundBuffer* buffer) { return (Status(buffer) & DSBSTATUS_PLAYING) != 0; }
+  static bool Playing(IDirectSoundBuffer* buffer) { return (BufferStatus(buffer) & DSBSTATUS_PLAYING) != 0; }
 
   // Waits until the recorded output holds the ramp of `frames` frames from its
   // first sound on: the output of the callback that ended the sound is
@@ -391,7 +391,7 @@ class DirectSoundOutputTest : public testing::Test {
       last = position;
       return wraps >= 3;
     })) << "the loop stood still";
-    EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    EXPECT_EQ(BufferStatus(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
     const uint32_t refused = w32test::RefusedAudioOpenings();
     const auto spans = (std::chrono::steady_clock::now() - since) / std::chrono::milliseconds(100);
     EXPECT_GE(refused, 1u);

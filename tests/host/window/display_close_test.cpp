@@ -13,9 +13,9 @@
 
 namespace {
 
-std::vector<std::pair<char, Display*>> g_calls;
-void CloseA(Display* display) { g_calls.emplace_back('a', display); }
-void CloseB(Display* display) { g_calls.emplace_back('b', display); }
+std::vector<std::pair<char, Display*>> g_displayCalls;
+void CloseA(Display* display) { g_displayCalls.emplace_back('a', display); }
+void CloseB(Display* display) { g_displayCalls.emplace_back('b', display); }
 
 using Calls = std::vector<std::pair<char, Display*>>;
 
@@ -29,18 +29,18 @@ void CheckCloses(const std::string& display_name) {
   if (!host::CallOnClose(first, CloseA) || !host::CallOnClose(first, CloseA)) _exit(1);
   if (!host::CallOnClose(first, CloseB) || !host::CallOnClose(second, CloseB)) _exit(2);
   XCloseDisplay(first);
-  if (g_calls != Calls{{'a', first}, {'b', first}}) _exit(3);
-  g_calls.clear();
+  if (g_displayCalls != Calls{{'a', first}, {'b', first}}) _exit(3);
+  g_displayCalls.clear();
   // A connection opened after the close, maybe at the same address, is
   // watched anew.
   Display* third = XOpenDisplay(display_name.c_str());
   if (third == nullptr) _exit(21);
   if (!host::CallOnClose(third, CloseA)) _exit(4);
   XCloseDisplay(second);
-  if (g_calls != Calls{{'b', second}}) _exit(5);
-  g_calls.clear();
+  if (g_displayCalls != Calls{{'b', second}}) _exit(5);
+  g_displayCalls.clear();
   XCloseDisplay(third);
-  if (g_calls != Calls{{'a', third}}) _exit(6);
+  if (g_displayCalls != Calls{{'a', third}}) _exit(6);
   _exit(0);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 std::vector<MSG> g_received;
 
-LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT RecordMessagesProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   g_received.push_back(MSG{hwnd, message, wparam, lparam, 0, POINT{0, 0}});
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
@@ -44,7 +44,7 @@ class WindowTest : public testing::Test {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = class_style;
-    wc.lpfnWndProc = RecordingProc;
+    wc.lpfnWndProc = RecordMessagesProc;
     wc.lpszClassName = "Test";
     EXPECT_NE(RegisterClassExA(&wc), 0);
     HWND hwnd = CreateWindowExA(0, "Test", "T", style, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);

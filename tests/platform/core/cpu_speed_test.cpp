@@ -62,7 +62,7 @@ TEST(CpuSpeed, MeterCountsTheWorkBetweenStartAndFinishAndSleepsOnlyWhatIsMissing
   w32test::UseRealClock();
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadSystemFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -75,9 +75,9 @@ std::string ReadFile(const std::string& path) {
 // a fair figure where no frequency scaling is active (as in most virtual
 // machines, where it is the counter's rate the hypervisor gives).
 double KernelCounterMhz() {
-  std::string cpuinfo = ReadFile("/proc/cpuinfo");
+  std::string cpuinfo = ReadSystemFile("/proc/cpuinfo");
   if (cpuinfo.find(" constant_tsc") == std::string::npos) return 0;
-  std::string base = ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency");
+  std::string base = ReadSystemFile("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency");
   if (!base.empty()) return std::stod(base) / 1000;
   std::smatch match;
   if (std::regex_search(cpuinfo, match, std::regex(R"(model name\s*:.*@ ([0-9.]+)GHz)")))

@@ -297,8 +297,6 @@ TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
   }
 }
 
-}  // namespace
-
 // For a person, with no zenity on the path: the file dialog cannot be shown
 // and the box says why (without a display it goes to stderr; the message-box
 // log keeps what was shown).
@@ -337,3 +335,5 @@ TEST_F(PlatformUtilsTest, WithoutZenityTheAlertSaysNoFileDialogIsInstalled) {
   EXPECT_EQ(boxes[0].caption, "Alert");
   EXPECT_EQ(boxes[0].text, "No file dialog is installed: the game needs zenity to choose a file.");
 }
+
+}  // namespace
