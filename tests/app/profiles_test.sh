@@ -50,10 +50,19 @@ click 622 319                     # New
 changed new-player list-one
 type_text "Bea"
 changed typed-bea new-player
-click 508 312                     # the right arrow, twice
-changed avatar-1 typed-bea
-click 508 312
-changed avatar-2 avatar-1
+# The right arrow, twice. A second click soon after the first at the same
+# place is a double click, which a button does not take: a player clicks
+# again, and so does this.
+next_avatar() {
+  local name=$1 since=$2 try
+  for try in 1 2 3; do
+    click 508 312
+    poll_picture 2000 100 0 apart "$WORK/step-$since.rgb" ge 3000 "$new_avatar" && break
+  done
+  stable "$name"
+}
+next_avatar avatar-1 typed-bea
+next_avatar avatar-2 avatar-1
 [ "$(differ "$WORK/step-avatar-1.rgb" "$WORK/step-avatar-2.rgb" "$new_avatar")" != 0 ] ||
   fail "the arrow did not change the avatar"
 click 582 312                     # own picture
