@@ -86,26 +86,13 @@ keep title-box-hovered
 online=150x18+325+568     # "Players online: 0" under the buttons
 # The title is clicked at rest: flung by the pointer it may not be under it.
 hover 780 590
-for i in $(seq 1 100); do
-  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$title")" = 0 ] && break
-  sleep 0.1
-done
+region_returns menu "$title" 1
 click 400 90
 region_changes menu "$solo" || fail "the intro did not open"
 keep intro
-back=""
-for i in $(seq 1 300); do
-  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$solo")" = 0 ] && { back=1; break; }
-  sleep 0.1
-done
-[ -n "$back" ] || fail "the intro did not end by itself"
+region_returns menu "$solo" 1 || fail "the intro did not end by itself"
 keep after-intro
-answered=""
-for i in $(seq 1 100); do
-  shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" "$online")" = 0 ] && { answered=1; break; }
-  sleep 0.1
-done
-[ -n "$answered" ] || fail "the lobby did not answer the menu after the intro"
+region_returns menu "$online" 1 || fail "the lobby did not answer the menu after the intro"
 keep online-after-intro
 
 quit_by_esc 1
