@@ -271,19 +271,25 @@ long long NowMs() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// User plus system ticks of a process (fields 14 and 15 of its stat), -1
-// when it is gone. The command name may hold spaces, so fields are counted
-// from its closing parenthesis.
-long long Ticks(const std::string& pid) {
+// The fields of a process's stat after its command name (which may hold
+// spaces, so they start after its closing parenthesis); empty when the
+// process is gone.
+std::string StatFields(const std::string& pid) {
   FILE* f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
-  if (f == nullptr) return -1;
+  if (f == nullptr) return {};
   char line[1024];
   const bool read = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
   const char* rest = read ? std::strrchr(line, ')') : nullptr;
+  return rest != nullptr ? std::string(rest + 1) : std::string();
+}
+
+// User plus system ticks of a process (fields 14 and 15 of its stat), -1
+// when it is gone.
+long long Ticks(const std::string& pid) {
   unsigned long long utime = 0, stime = 0;
-  if (rest == nullptr ||
-      std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+  if (std::sscanf(StatFields(pid).c_str(), " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                  &stime) != 2)
     return -1;
   return static_cast<long long>(utime + stime);
 }
@@ -416,13 +422,8 @@ int Png(const char* in, const char* out) {
 // Whether process pid has ended: gone, or only an exit status (a zombie).
 bool Ended(const std::string& pid) {
   if (pid == "0") return false;
-  FILE* f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
-  if (f == nullptr) return true;
-  char line[1024];
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* rest = read ? std::strrchr(line, ')') : nullptr;
-  return rest == nullptr || rest[1] == '\0' || rest[2] == 'Z';
+  const std::string fields = StatFields(pid);
+  return fields.size() < 2 || fields[1] == 'Z';
 }
 
 // What "wait" waits for, read from its arguments.

@@ -282,7 +282,6 @@ changed() {
 # of a second.
 differs_within() {
   local tenths=$1 since=$2
-  program_gone && return 1
   poll_picture $((tenths * 100)) 100 "${pid:-0}" apart "$WORK/step-$since.rgb" ge "${STABLE_TOLERANCE:-1500}"
 }
 
