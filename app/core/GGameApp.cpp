@@ -98,12 +98,14 @@ int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
 }
 
 int GGameApp::Init(GDialogStack* mainWindow) {
+  // Asked to end while loading (a desktop's logout): the start-up stops at
+  // the next step, nothing of the player's having changed yet. The window
+  // may have taken a while to come; the log and the pictures take longer.
+  auto ending = [] { return host::EndRequested(); };
+  if (ending()) return 0;
   bool ready = false;
   const int result = StartCore(mainWindow, ready);
   if (!ready) return result;
-  // Asked to end while loading (a desktop's logout): the start-up stops at
-  // the next step, nothing of the player's having changed yet.
-  auto ending = [] { return host::EndRequested(); };
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:
       log->Error(

@@ -12,6 +12,7 @@
 #include "host/draw/RowWidening.h"
 #include "host/test/w32test_gdi.h"
 #include "host/test/w32test_window.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32wndinternal.h"
 
 namespace {
@@ -71,10 +72,13 @@ HDC NewDc(DcObj obj) {
 }
 
 // Shows what the window context received since it last did, in one update.
+// Once the program has been asked to end, nothing more is shown: the window
+// goes within moments, and a frame shown on the way (a whole scaled one
+// after a resize) only delays the end.
 void ShowPending(DcObj* dc) {
   if (dc->pending.empty()) return;
   host::DrawTarget target;
-  if (host::GetDrawTarget(dc->hwnd, &target))
+  if (!host::EndRequested() && host::GetDrawTarget(dc->hwnd, &target))
     target.picture->Show(target.sdl, target.viewport, dc->pending.data(),
                          static_cast<int>(dc->pending.size()));
   dc->pending.clear();

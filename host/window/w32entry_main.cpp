@@ -15,6 +15,8 @@
 int main(int argc, char** argv) {
   host::CatchEndSignals();
   if (!host::EnsureVideo()) return 1;
+  // Asked to end while the display was being opened: nothing has started.
+  if (host::EndRequested()) host::EndProcessNow(0);
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';

@@ -40,8 +40,11 @@ ForeignState& Foreign() {
 
 // Errors about the windows we took in are theirs to cause once their owners
 // destroyed them (Xlib's own handler would end the process); the rest go to
-// the handler that was there before.
+// the handler that was there before. So is freeing a graphics context that
+// SDL made for such a window: made after the window had gone, it never came
+// to be, and SDL frees it as the program ends.
 int OnXError(Display* display, XErrorEvent* error) {
+  constexpr unsigned char kFreeGcRequest = 60;  // X_FreeGC of the protocol
   ForeignState& state = Foreign();
   {
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -50,6 +53,7 @@ int OnXError(Display* display, XErrorEvent* error) {
         state.vanished.insert(error->resourceid);
       return 0;
     }
+    if (!state.known.empty() && error->error_code == BadGC && error->request_code == kFreeGcRequest) return 0;
   }
   return state.previous_handler != nullptr ? state.previous_handler(display, error) : 0;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/window/EndRequest.h"
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 #include "host/window/w32xwait.h"
@@ -170,7 +171,11 @@ UINT ClassStyle(HWND hwnd) {
 
 void RefreshSurface(HWND hwnd) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->sdl == nullptr || w->destroying) return;
+  // A window on its way out is not shown again: it is being destroyed, or
+  // the program has been asked to end (a screensaver daemon unmaps its
+  // window as it sends SIGTERM, and a new surface and a whole scaled frame
+  // would take longer than the rest of the end).
+  if (w == nullptr || w->sdl == nullptr || w->destroying || EndRequested()) return;
   if (w->foreign) {
     // Its owner may have sized it; the picture follows, black where the
     // children leave it uncovered, as under the black class brush of a

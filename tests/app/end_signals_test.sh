@@ -193,7 +193,7 @@ case $state in
       done
       [ $shots -ge 2 ] || fail "$sig: only $shots of 4 aims shot"
       hover 400 580                    # the pointer away from the field
-      stable "before-$sig"
+      settled "before-$sig" 1
       ends_by "$sig" "$state-$sig"
 
       start_game "continue-$sig"
@@ -203,7 +203,7 @@ case $state in
       click 305 360                    # Continue
       changed "continued-$sig" "continue-question-$sig"
       hover 400 580
-      stable "continued-$sig"
+      settled "continued-$sig" 1
       apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$field")
       [ "$apart" -lt 3000 ] || fail "$sig: the field Continue brought back is $apart bytes from the one left"
       ends_by TERM "continue-$sig"

@@ -102,6 +102,8 @@ while running "$pid" && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 3000 ]; do
 waited=$(( ($(date +%s%N) - sent) / 1000000 ))
 echo "daemon: zembra ended $waited ms after -deactivate"
 [ "$waited" -le 1000 ] || fail "zembra was still there $waited ms after -deactivate"
+# zembra's stderr is the daemon's log: an X error there ended it with code 1.
+grep -q "X Error of failed request" "$WORK/daemon.log" && fail "zembra ended on an X error: $(grep -A2 "X Error of failed request" "$WORK/daemon.log" | tr '\n' ' ')"
 pid=
 log=$home/.local/state/quorvel/zembra/Zembra.html
 [ -s "$log" ] || fail "no log of zembra in $log"

@@ -1,12 +1,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/test/w32test.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32gdi.h"
 #include "host/window/w32keyboard.h"
@@ -465,6 +468,37 @@ TEST_F(WindowTest, SeveralRectanglesShowTogetherAsTheWholePictureWould) {
     EXPECT_EQ(shown(), in_parts) << "the whole picture copied at once shows the same";
     ReleaseDC(hwnd, window_dc);
   }
+}
+
+// Once the program is asked to end, the screen keeps the last picture it
+// showed: neither a context given back nor an exposure (a screensaver
+// daemon unmapping its window) shows what was drawn since.
+TEST_F(WindowTest, NothingMoreIsShownOnceTheEndIsAsked) {
+  HWND hwnd = Make(0, WS_POPUP);
+  HDC window_dc = GetDC(hwnd);
+  const MemoryBitmap source(window_dc);
+  ASSERT_NE(source.bitmap, nullptr);
+  const auto paint = [&](uint8_t level) {
+    std::fill(source.Bytes(), source.Bytes() + 400 * 300 * 3, level);
+    HDC dc = GetDC(hwnd);
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 400, 300, source.memory, 0, 0, SRCCOPY));
+    ReleaseDC(hwnd, dc);
+  };
+  const auto shown = [&] {
+    int w = 0, h = 0;
+    return w32test::ReadWindowPixels(hwnd, &w, &h);
+  };
+  ReleaseDC(hwnd, window_dc);
+  paint(0x40);
+  const std::vector<uint8_t> before = shown();
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before[0], 0x40);
+
+  host::RequestEnd(SIGTERM);
+  paint(0xC0);
+  EXPECT_EQ(shown(), before) << "a context given back";
+  host::RefreshSurface(hwnd);
+  EXPECT_EQ(shown(), before) << "an exposure";
 }
 
 // A copy shows each source pixel as it is, whatever its width (whole runs
