@@ -37,9 +37,9 @@ settled chat-offline 2             # the lobby's line has come
 type_text "hello, lobby"
 changed typed chat-offline
 key Return
-changed said typed
-[ "$(differ "$WORK/step-typed.png" "$WORK/step-said.png" 372x260+154+156)" != 0 ] ||
-  fail "the line said did not come back into the list"
+# The input line empties at once; the lobby's echo reaches the list later.
+region_changes typed 372x260+154+156 1 || fail "the line said did not come back into the list"
+stable said
 [ "$(differ "$WORK/step-typed.png" "$WORK/step-said.png" 244x32+148+440)" != 0 ] || fail "the edit was not emptied"
 
 key Escape                         # leaves the chat by keyboard
