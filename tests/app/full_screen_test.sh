@@ -32,6 +32,14 @@ screen_shot() {
   convert -size "${sw}x$sh" -depth 8 "rgb:$WORK/screen.rgb" "$WORK/screen-$1.png" 2>/dev/null
   echo "$bw $bh $bx $by"
 }
+# Whether the lit box "W H X Y" is the picture's, as picture_offset placed
+# it. Its outermost pixels may be nearly black: two pixels of play.
+box_fits() {
+  local bw bh bx by
+  read -r bw bh bx by <<< "$1"
+  [ -n "$1" ] && [ "$bw" != 0 ] && [ $((pw - bw)) -le 4 ] && [ $((ph - bh)) -le 4 ] && [ $((bx - ox)) -le 2 ] &&
+    [ $((by - oy)) -le 2 ] && [ "$bx" -ge "$ox" ] && [ "$by" -ge "$oy" ]
+}
 # Whether the window covers the screen and the picture fills it as fitted:
 # its full height or width, centred, black beside it. NAME keeps the screen.
 fills_screen() {
@@ -43,11 +51,14 @@ fills_screen() {
   done
   [ "$geometry" = "$screen" ] || { fail "$name: the window is $geometry on a $screen screen"; return 1; }
   picture_offset "$screen"
-  box=$(screen_shot "$name")
-  read -r bw bh bx by <<< "$box"
-  # The picture's outermost pixels may be nearly black: two pixels of play.
-  if [ -z "$box" ] || [ "$bw" = 0 ] || [ $((pw - bw)) -gt 4 ] || [ $((ph - bh)) -gt 4 ] || [ $((bx - ox)) -gt 2 ] ||
-     [ $((by - oy)) -gt 2 ] || [ "$bx" -lt "$ox" ] || [ "$by" -lt "$oy" ]; then
+  # A loaded machine may still be drawing the scaled picture into the new
+  # size: the screen is looked at again for a while.
+  for i in $(seq 1 50); do
+    box=$(screen_shot "$name")
+    box_fits "$box" && break
+    sleep 0.2
+  done
+  if ! box_fits "$box"; then
     fail "$name: the lit part of the screen is \"$box\", not the picture's ${pw}x$ph+$ox+$oy"
     return 1
   fi

@@ -272,10 +272,13 @@ stable() {
   esac
 }
 
-# Waits until the picture differs from step-<since>.png, then settles.
+# Waits until the picture differs from step-<since>.png, then settles. A
+# menu screen (`in_menu changed`) comes after a moment of the background
+# alone, which a loaded machine draws long enough to look settled by the
+# menu's loose measure: it is kept once it has rested a second.
 changed() {
   differs_within 600 "$2"
-  stable "$1"
+  if [ -n "${MENU_SCREEN:-}" ]; then settled "$1" 1; else stable "$1"; fi
 }
 
 # Whether the picture comes to differ from step-SINCE within TENTHS tenths
@@ -418,7 +421,7 @@ settled() {
 # captures of the preloader or the main menu; a new screen changes hundreds
 # of thousands. `in_menu stable NAME` and the like settle such screens.
 MENU_TOLERANCE=${MENU_TOLERANCE:-120000}
-in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE "$@"; }
+in_menu() { STABLE_TOLERANCE=$MENU_TOLERANCE MENU_SCREEN=1 "$@"; }
 
 # Clicks away from the buttons until the preloader has given way to the main
 # menu, then keeps the menu as step-NAME. The preloader also ends by itself,

@@ -107,17 +107,13 @@ in_menu changed menu-skin2-again options-again
 click $options_button
 changed options-skin2-again menu-skin2-again
 key Tab Tab Tab Tab Tab Tab Tab Tab Tab space Return
-# The menu comes back in the new skin through a few frames that a loaded
-# machine draws slowly: the picture is kept once it has rested a while.
-in_menu differs_within 600 options-skin2-again
-in_menu settled menu-skin3 2
+in_menu changed menu-skin3 options-skin2-again
 [ "$(bytes_apart "$WORK/step-menu-skin2.rgb" "$WORK/step-menu-skin3.rgb")" -gt 200000 ] ||
   fail "choosing the third skin with the keyboard did not change the menu's look"
 click $options_button
 changed options-skin3 menu-skin3
 key Escape
-in_menu differs_within 600 options-skin3
-in_menu settled menu-end 2
+in_menu changed menu-end options-skin3
 [ "$(differ "$WORK/step-menu-skin3.rgb" "$WORK/step-menu-end.rgb" 800x50+0+175)" -lt 3000 ] ||
   fail "Enter did not accept the third skin and bring the menu back"
 quit_by_esc 1

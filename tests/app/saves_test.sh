@@ -120,7 +120,10 @@ case $ALERT_TEXT in
   *"could not be saved in"*"$profiles"*) ;;
   *) fail "the alert says: $ALERT_TEXT" ;;
 esac
-region_changes menu-5 400x300+200+150 100000 || fail "the options did not open after the alert"
+# Where the box stood, the window shows the box's picture until the game
+# draws again, which a loaded machine does late: the options are awaited
+# as they were shown before, which input acted on would have changed.
+region_returns options-earned 600x330+100+140 3000 || fail "the options did not come back as they were after the alert"
 stable options-read-only
 apart=$(differ "$WORK/step-options-earned.rgb" "$WORK/step-options-read-only.rgb" 600x330+100+140)
 [ "$apart" -lt 3000 ] || fail "input given behind the Alert box changed the options by $apart bytes"
