@@ -30,6 +30,12 @@ await "$dir/pipewire-0"
 wireplumber 2>>"$dir/log" &
 pipewire-pulse 2>>"$dir/log" &
 await "$dir/pulse/native"
-pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null || exit 1
+# The socket comes before the server can load modules; on a loaded machine
+# the first requests are refused ("Not supported") for a while.
+for i in $(seq 100); do
+  pactl load-module module-null-sink sink_name=null >/dev/null 2>>"$dir/log" && break
+  sleep 0.05
+done
+pactl set-default-sink null || exit 1
 touch "$dir/ready"
 wait
