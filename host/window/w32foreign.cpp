@@ -28,6 +28,7 @@ struct ForeignState {
   std::map<unsigned long, HWND> windows;  // by X id; an entry may outlive its window
   std::set<unsigned long> known;          // every id ever taken in
   std::set<unsigned long> vanished;       // gone since the last pump
+  bool one_has_gone = false;              // ever: some window taken in has gone
   std::map<unsigned long, unsigned long> covers;  // a given window's id: our window over its children
   XErrorHandler previous_handler = nullptr;
   unsigned long next_stand_in = 0xF0000000;  // above every X id
@@ -42,17 +43,26 @@ ForeignState& Foreign() {
 // destroyed them (Xlib's own handler would end the process); the rest go to
 // the handler that was there before. So is freeing a graphics context that
 // SDL made for such a window: made after the window had gone, it never came
-// to be, and SDL frees it as the program ends.
+// to be, and SDL frees it as the program ends. Once one of them has gone,
+// so is every error about a window, drawable or context: SDL goes on asking
+// about the gone window with ids read from replies that failed (news of its
+// size arriving after its end makes SDL ask for its parent, then translate
+// through a parent it never got).
 int OnXError(Display* display, XErrorEvent* error) {
   constexpr unsigned char kFreeGcRequest = 60;  // X_FreeGC of the protocol
   ForeignState& state = Foreign();
   {
     std::lock_guard<std::mutex> lock(state.mutex);
+    const bool about_a_window =
+        error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadGC;
     if (state.known.count(error->resourceid) != 0) {
-      if (error->error_code == BadWindow || error->error_code == BadDrawable)
+      if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         state.vanished.insert(error->resourceid);
+        state.one_has_gone = true;
+      }
       return 0;
     }
+    if (state.one_has_gone && about_a_window) return 0;
     if (!state.known.empty() && error->error_code == BadGC && error->request_code == kFreeGcRequest) return 0;
   }
   return state.previous_handler != nullptr ? state.previous_handler(display, error) : 0;
@@ -221,8 +231,10 @@ void NoteForeignEvent(const SDL_SysWMmsg* message) {
   }
   if (event.type != DestroyNotify) return;
   std::lock_guard<std::mutex> lock(Foreign().mutex);
-  if (Foreign().known.count(event.xdestroywindow.window) != 0)
+  if (Foreign().known.count(event.xdestroywindow.window) != 0) {
     Foreign().vanished.insert(event.xdestroywindow.window);
+    Foreign().one_has_gone = true;
+  }
 }
 
 void CloseVanishedForeignWindows() {

@@ -58,9 +58,13 @@ for rest in "${px}x200+0+0" "$(( 300 - px - pw ))x200+$(( px + pw ))+0" "300x${p
   [ "$(convert "$WORK/step-preview.png" -crop "$rest" +repage -format '%[fx:maxima]' info:)" = 0 ] ||
     fail "the band $rest beside the preview picture is not black"
 done
-# Closing the window ends the preview.
-xdotool windowclose "$other_shell"
+# Closing the window ends the preview, cleanly (code 0) even when the
+# window was resized just before: the saver then hears of the new size only
+# once the window has gone, and what it asks the X server about it fails.
+xdotool windowsize "$other" 280 180 windowclose "$other_shell"
 wait_end preview
+grep -q "X Error of failed request" "$WORK/stderr" &&
+  fail "the preview ended on an X error: $(grep -A2 "X Error of failed request" "$WORK/stderr" | tr '\n' ' ')"
 end_other
 no_boxes preview
 
