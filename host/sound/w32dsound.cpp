@@ -50,6 +50,7 @@ std::atomic<uint32_t> g_linger_ms{3000};
 // unchecked for having vanished.
 std::atomic<uint32_t> g_retry_ms{2000};
 std::atomic<bool> g_fail_open{false};
+std::atomic<uint32_t> g_rewrite_delay_ms{0};
 // The open device that tests made vanish, 0 when none, and whether its
 // callback stopped (else it goes on into nothing).
 std::atomic<SDL_AudioDeviceID> g_vanished{0};
@@ -196,6 +197,11 @@ class SoundBuffer final : public IDirectSoundBuffer {
   // output frames, as playing them would, and appends the events of the
   // notifications passed.
   void Advance(int64_t frames, std::vector<HANDLE>* fired);
+  // With the mixer's mutex held: the buffer starts playing where the queue's
+  // rewrite begins, however late the stream's thread writes it, rather than
+  // where the change was made (which the server may have played by then).
+  void Hold() { held_ = true; }
+  void EndHold() { held_ = false; }
   w32test::SoundBufferState State() const;
   bool Playing() const { return playing_ && !lost_; }
   void Lose(int failed_restores);
@@ -237,6 +243,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   bool playing_ = false;
   bool looping_ = false;
   bool lost_ = false;
+  bool held_ = false;  // not moved on until the rewrite is written
   int failed_restores_ = 0;
   LONG volume_ = DSBVOLUME_MAX;
   LONG pan_ = 0;
@@ -287,6 +294,12 @@ void CatchUp(Mixer& mixer, int64_t lead, std::vector<HANDLE>* fired) {
   AdvanceHeard(mixer, PlayingAhead(mixer, lead), fired);
 }
 
+// With the mixer's mutex held, once the queue's rewrite is written or gone:
+// buffers started for it play on from there.
+void EndHolds(Mixer& mixer) {
+  for (SoundBuffer* buffer : mixer.buffers) buffer->EndHold();
+}
+
 // Wakes the server's stream thread to rewrite its queue.
 void Nudge(Mixer& mixer) {
   const uint64_t one = 1;
@@ -296,10 +309,13 @@ void Nudge(Mixer& mixer) {
 // A change to the buffers by the program, with the signal mutex and the
 // mixer's mutex held for its life. The buffers' state is first brought on to
 // kChangeLead after what the output plays now, where the change takes
-// effect, and the server's queue is rewritten from there. Changes made while
-// a rewrite is pending join it. The notifications passed meanwhile are
-// signalled at the end. (A look at a buffer takes the mixer's mutex alone,
-// and sees the buffer's state moved on to what plays by PlayingAhead.)
+// effect, and the server's queue is rewritten from there. A buffer that
+// starts waits for the rewrite, should the stream's thread come to it only
+// after the server has played that point: it then starts where the rewrite
+// begins, whole, a little late. Changes made while a rewrite is pending join
+// it. The notifications passed meanwhile are signalled at the end. (A look
+// at a buffer takes the mixer's mutex alone, and sees the buffer's state
+// moved on to what plays by PlayingAhead.)
 class Moment {
  public:
   Moment() : mixer_(TheMixer()), signalling_(mixer_.signal_mutex), lock_(mixer_.mutex) {
@@ -308,6 +324,7 @@ class Moment {
   ~Moment() {
     const bool nudge = changed_ && mixer_.server_live && mixer_.queued > 0;
     if (nudge) mixer_.rewrite = true;
+    if (nudge && started_ != nullptr) started_->Hold();
     lock_.unlock();
     for (HANDLE event : fired_) host::SignalEvent(event);
     signalling_.unlock();
@@ -317,6 +334,12 @@ class Moment {
   Moment& operator=(const Moment&) = delete;
   // What the output plays from here on has changed.
   void Changed() { changed_ = true; }
+  // So has where `buffer` plays from: it starts (again). A stream thread
+  // that rewrites the queue late must not cut its start.
+  void Started(SoundBuffer* buffer) {
+    changed_ = true;
+    started_ = buffer;
+  }
 
  private:
   Mixer& mixer_;
@@ -324,6 +347,7 @@ class Moment {
   std::unique_lock<std::mutex> lock_;
   std::vector<HANDLE> fired_;
   bool changed_ = false;
+  SoundBuffer* started_ = nullptr;
 };
 
 template <typename T>
@@ -464,6 +488,7 @@ class ServerOutput {
       {
         std::lock_guard<std::mutex> lock(mixer_.mutex);
         AdvanceHeard(mixer_, mixer_.queued, &fired);
+        EndHolds(mixer_);
         mixer_.server_live = false;
         mixer_.rewrite = false;
       }
@@ -544,6 +569,8 @@ class ServerOutput {
     uint64_t count;
     while (read(fd, &count, sizeof count) > 0) {
     }
+    if (const uint32_t delay = g_rewrite_delay_ms.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     static_cast<ServerOutput*>(self)->Write(0);
   }
 
@@ -579,6 +606,7 @@ class ServerOutput {
       const int64_t from = mixer_.rewrite ? mixer_.frame : end;
       mixer_.rewrite = false;
       if (!WriteRange(from, end + frames, from < end, vanished)) failed_ = true;
+      EndHolds(mixer_);
     }
     for (HANDLE event : fired) host::SignalEvent(event);
   }
@@ -954,7 +982,7 @@ HRESULT SoundBuffer::GetCurrentPosition(DWORD* play, DWORD* write) {
   Mixer& mixer = TheMixer();
   std::lock_guard<std::mutex> lock(mixer.mutex);
   uint64_t position;
-  Ahead(PlayingAhead(mixer, 0), &position);
+  Ahead(held_ ? 0 : PlayingAhead(mixer, 0), &position);
   DWORD at = static_cast<DWORD>(position >> 32) * format_.nBlockAlign;
   if (play != nullptr) *play = at;
   if (write != nullptr) *write = (at + kWriteCursorLead) % bytes_;
@@ -975,7 +1003,7 @@ HRESULT SoundBuffer::GetStatus(DWORD* status) {
   Mixer& mixer = TheMixer();
   std::lock_guard<std::mutex> lock(mixer.mutex);
   uint64_t position;
-  const bool playing = Ahead(PlayingAhead(mixer, 0), &position);
+  const bool playing = Ahead(held_ ? 0 : PlayingAhead(mixer, 0), &position);
   *status = (playing ? DSBSTATUS_PLAYING : 0) | (playing && looping_ ? DSBSTATUS_LOOPING : 0) |
             (lost_ ? DSBSTATUS_BUFFERLOST : 0);
   return DS_OK;
@@ -1019,9 +1047,12 @@ HRESULT SoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   {
     Moment moment;
     if (lost_) return DSERR_BUFFERLOST;
+    if (Playing())
+      moment.Changed();
+    else
+      moment.Started(this);
     playing_ = true;
     looping_ = (flags & DSBPLAY_LOOPING) != 0;
-    moment.Changed();
   }
   WantSound();
   return DS_OK;
@@ -1032,7 +1063,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
   if (offset >= bytes_) return DSERR_INVALIDPARAM;
   Moment moment;
   position_ = static_cast<uint64_t>(offset / format_.nBlockAlign) << 32;
-  if (Playing()) moment.Changed();
+  if (Playing()) moment.Started(this);
   return DS_OK;
 }
 
@@ -1153,7 +1184,7 @@ bool SoundBuffer::MixInto(int32_t* mix, size_t frames, int64_t ahead) const {
 }
 
 void SoundBuffer::Advance(int64_t frames, std::vector<HANDLE>* fired) {
-  if (!playing_ || lost_ || frames <= 0) return;
+  if (!playing_ || lost_ || held_ || frames <= 0) return;
   const uint64_t start = position_;
   uint64_t travelled = static_cast<uint64_t>(frames) * Step();
   if (Ahead(frames, &position_)) {
@@ -1281,6 +1312,7 @@ std::vector<SoundBufferState> SoundBuffers() {
 void SetDirectSoundFails(bool fail) { g_fail_create = fail; }
 void SetAudioLinger(uint32_t ms) { g_linger_ms = ms; }
 void SetAudioRetry(uint32_t ms) { g_retry_ms = ms; }
+void SetRewriteDelay(uint32_t ms) { g_rewrite_delay_ms = ms; }
 
 void SetAudioOpenFails(bool fail) {
   g_refused_opens = 0;

@@ -51,6 +51,9 @@ void SetAudioLinger(uint32_t ms);
 // How long after the output device failed to open it is tried again, while
 // buffers play unheard in its stead.
 void SetAudioRetry(uint32_t ms);
+// Holds the sound server's stream thread this long each time it is woken to
+// rewrite its queue, as a loaded machine might (0, the default: not at all).
+void SetRewriteDelay(uint32_t ms);
 // Makes opening the output device fail while set, as when the sound server
 // has gone (and counts the openings refused, from 0).
 void SetAudioOpenFails(bool fail);

@@ -247,6 +247,7 @@ differ() { bytes_apart "$1" "$2" "$3"; }
 keep() {
   cp "$WORK/now.rgb" "$WORK/step-$1.rgb"
   "$QGRAB" png "$WORK/now.rgb" "$WORK/step-$1.png"
+  if [ -n "${MENU_SCREEN:-}" ]; then : > "$WORK/step-$1.menu"; else rm -f "$WORK/step-$1.menu"; fi
 }
 
 # Whether the program started as $pid has ended. A program that ended and
@@ -282,10 +283,14 @@ changed() {
 }
 
 # Whether the picture comes to differ from step-SINCE within TENTHS tenths
-# of a second.
+# of a second. A menu screen's floating bubbles alone take it tens of
+# thousands of bytes from an earlier capture of it, so a step kept as a menu
+# screen is left only by a change beyond the menu's measure: a starved game
+# may show the menu unchanged for long enough to look settled.
 differs_within() {
-  local tenths=$1 since=$2
-  poll_picture $((tenths * 100)) 100 "${pid:-0}" apart "$WORK/step-$since.rgb" ge "${STABLE_TOLERANCE:-1500}"
+  local tenths=$1 since=$2 least=${STABLE_TOLERANCE:-1500}
+  [ -e "$WORK/step-$since.menu" ] && least=$MENU_TOLERANCE
+  poll_picture $((tenths * 100)) 100 "${pid:-0}" apart "$WORK/step-$since.rgb" ge "$least"
 }
 
 # Whether the rectangle REGION (WxH+X+Y) of the picture comes, within a

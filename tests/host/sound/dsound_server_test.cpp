@@ -124,30 +124,67 @@ bool Heard() {
   });
 }
 
+// Each test plays through a server of its own, with buffers it makes on
+// the device; the buffers, the device and the settings go with the test,
+// however it ends.
+class DirectSoundServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Start()) GTEST_SKIP() << "no PulseAudio server to start";
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    driver_ = driver != nullptr ? driver : "";
+    set_ = true;
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("PULSE_SERVER", server_.Address().c_str(), 1);
+    ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK);
+  }
+  void TearDown() override {
+    w32test::RecordAudioOutput(false);
+    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
+    if (device_ != nullptr) device_->Release();
+    w32test::SetAudioRetry(2000);
+    w32test::SetAudioLinger(3000);
+    w32test::SetRewriteDelay(0);
+    if (!set_) return;
+    setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
+    unsetenv("PULSE_SERVER");
+  }
+
+  // A buffer of `frames` 44100 Hz stereo frames, both channels `sample(i)`;
+  // null when it could not be made.
+  IDirectSoundBuffer* MakeBuffer(DWORD frames, int16_t (*sample)(DWORD)) {
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, frames * 4, 0, &format};
+    IDirectSoundBuffer* buffer = nullptr;
+    if (FAILED(device_->CreateSoundBuffer(&desc, &buffer, nullptr))) return nullptr;
+    buffers_.push_back(buffer);
+    void* part;
+    DWORD bytes;
+    buffer->Lock(0, desc.dwBufferBytes, &part, &bytes, nullptr, nullptr, 0);
+    auto* samples = static_cast<int16_t*>(part);
+    for (DWORD i = 0; i < frames; ++i) samples[2 * i] = samples[2 * i + 1] = sample(i);
+    buffer->Unlock(part, bytes, nullptr, 0);
+    return buffer;
+  }
+
+  SoundServer server_;
+
+ private:
+  IDirectSound* device_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
+  std::string driver_;
+  bool set_ = false;
+};
+
 // Music loops through a sound server: its stream asks for sound in pieces
 // that keep the stream's thread to about 45 wakeups a second (SDL's own
 // stream to the server wakes 200-300 times). When the server goes away the
 // loop goes on unheard, and is heard again once the server is back.
-TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
-  SoundServer server;
-  if (!server.Start()) GTEST_SKIP() << "no PulseAudio server to start";
-  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-  setenv("PULSE_SERVER", server.Address().c_str(), 1);
+TEST_F(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
   w32test::SetAudioRetry(100);
-  IDirectSound* device = nullptr;
-  ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
-  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
-  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, 4410 * 4, 0, &format};
-  IDirectSoundBuffer* loop = nullptr;
-  ASSERT_EQ(device->CreateSoundBuffer(&desc, &loop, nullptr), DS_OK);
-  void* part;
-  DWORD bytes;
-  ASSERT_EQ(loop->Lock(0, desc.dwBufferBytes, &part, &bytes, nullptr, nullptr, 0), DS_OK);
-  std::vector<int16_t> tone(bytes / 2);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(i % 200 < 100 ? 3000 : -3000);
-  std::memcpy(part, tone.data(), bytes);
-  loop->Unlock(part, bytes, nullptr, 0);
+  IDirectSoundBuffer* loop =
+      MakeBuffer(4410, [](DWORD i) { return static_cast<int16_t>(i % 100 < 50 ? 3000 : -3000); });
+  ASSERT_NE(loop, nullptr);
   ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
   ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
@@ -162,7 +199,7 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
   // server's requests.
   EXPECT_LE(rate, 70) << "wakeups a second";
 
-  server.Stop();
+  server_.Stop();
   ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); })) << "the lost server was kept";
   DWORD last = 0;
   int wraps = 0;
@@ -173,71 +210,102 @@ TEST(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
     last = position;
     return wraps >= 3;
   })) << "the loop stood still without the server";
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server_.Start());
   ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "the stream did not come back with the server";
   EXPECT_TRUE(Heard()) << "the loop was not heard again";
-
-  w32test::RecordAudioOutput(false);
-  loop->Release();
-  device->Release();
-  w32test::SetAudioRetry(2000);
-  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-  unsetenv("PULSE_SERVER");
 }
 
 // A looping buffer of quiet alternating samples and a short loud one-shot
-// buffer of one level, both 44100 Hz stereo.
+// buffer of one level.
 constexpr int16_t kLoopLevel = 1000;
 constexpr int16_t kClickLevel = 10000;
 constexpr DWORD kClickFrames = 2205;
 
-IDirectSoundBuffer* MakeBuffer(IDirectSound* device, DWORD frames, int16_t (*sample)(DWORD)) {
-  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
-  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, frames * 4, 0, &format};
-  IDirectSoundBuffer* buffer = nullptr;
-  if (FAILED(device->CreateSoundBuffer(&desc, &buffer, nullptr))) return nullptr;
-  void* part;
-  DWORD bytes;
-  buffer->Lock(0, desc.dwBufferBytes, &part, &bytes, nullptr, nullptr, 0);
-  auto* samples = static_cast<int16_t*>(part);
-  for (DWORD i = 0; i < frames; ++i) samples[2 * i] = samples[2 * i + 1] = sample(i);
-  buffer->Unlock(part, bytes, nullptr, 0);
-  return buffer;
-}
-
 // Frames kept so far by the output's recording.
 size_t RecordedFrames() { return w32test::RecordedAudio().size() / 2; }
+
+// The queue holds at least 150 ms beyond what plays; a change takes effect
+// 10 ms beyond that, so it lands 100 ms or more before the queue's end. (An
+// append would land at the end or later.) The recording goes on from
+// Heard(), so its length is the queue's end.
+constexpr size_t kWellInside = 4410;
+// An effect is looked for in the last kQueue frames: longer than any
+// server's queue (PulseAudio grants the 300 ms asked, PipeWire 450 ms),
+// shorter than that plus the 400 ms between attempts, which an earlier
+// attempt's effect lies behind.
+constexpr size_t kQueue = 26460;
+
+// The loop plays through the server's stream, with the output recorded;
+// the click waits.
+class DirectSoundServerQueueTest : public DirectSoundServerTest {
+ protected:
+  void SetUp() override {
+    w32test::SetAudioLinger(500);
+    DirectSoundServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    loop_ = MakeBuffer(4410, [](DWORD i) { return static_cast<int16_t>(i % 2 ? kLoopLevel : -kLoopLevel); });
+    click_ = MakeBuffer(kClickFrames, [](DWORD) { return kClickLevel; });
+    ASSERT_NE(loop_, nullptr);
+    ASSERT_NE(click_, nullptr);
+    // The null sink of a server that no stream has played to yet runs two
+    // seconds ahead of the clock, and the first stream's pieces go as fast
+    // as it takes them; once the first output has closed, the sink keeps time.
+    ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); })) << "the silent output stayed open";
+    ASSERT_EQ(loop_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
+        << "no stream to the server";
+    ASSERT_TRUE(Heard()) << "the server asked for nothing";
+  }
+
+  // Starts the click and gives the queue's end when it started; 0 when the
+  // server asked for more between the look at that end and the start, at
+  // every attempt.
+  size_t StartClick() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      const size_t queued_end = RecordedFrames();
+      click_->SetCurrentPosition(0);
+      if (click_->Play(0, 0, 0) != DS_OK) return 0;
+      if (RecordedFrames() == queued_end) return queued_end;
+    }
+    return 0;
+  }
+
+  // The click's first frame in the output, once it is queued whole, with
+  // the output then in `out`; out->size() / 2 when it never was.
+  static size_t ClickOnset(size_t queued_end, std::vector<int16_t>* out) {
+    auto onset_in = [&](const std::vector<int16_t>& samples) {
+      for (size_t f = queued_end - std::min(queued_end, kQueue); f < samples.size() / 2; ++f)
+        if (samples[2 * f] > kClickLevel / 2) return f;
+      return samples.size() / 2;
+    };
+    ServerEventually([&] {
+      *out = w32test::RecordedAudio();
+      const size_t onset = onset_in(*out);
+      return onset < out->size() / 2 && out->size() / 2 > onset + kClickFrames;
+    });
+    return onset_in(*out);
+  }
+
+  // The click is heard whole from `onset`, over the loop, and then ends.
+  static void ExpectWholeClick(const std::vector<int16_t>& out, size_t onset) {
+    ASSERT_GT(out.size() / 2, onset + kClickFrames) << "the effect was never queued whole";
+    for (size_t f = onset; f < onset + kClickFrames; ++f)
+      ASSERT_EQ(std::abs(out[2 * f] - kClickLevel), kLoopLevel) << "frame " << f - onset << " of the effect";
+    EXPECT_EQ(std::abs(out[2 * (onset + kClickFrames)]), kLoopLevel) << "the effect did not end";
+  }
+
+  IDirectSoundBuffer* loop_ = nullptr;
+  IDirectSoundBuffer* click_ = nullptr;
+};
 
 // The stream keeps its queue deep, so that its thread wakes seldom, yet a
 // change to a buffer does not wait behind the queue: the queue is rewritten
 // from just ahead of what the server plays. An effect that starts lands
 // well inside what was queued when it started, whole, mixed with the music;
 // a stop silences what was queued beyond that point.
-TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
-  SoundServer server;
-  if (!server.Start()) GTEST_SKIP() << "no PulseAudio server to start";
-  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-  setenv("PULSE_SERVER", server.Address().c_str(), 1);
-  w32test::SetAudioLinger(500);
-  IDirectSound* device = nullptr;
-  ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
-  IDirectSoundBuffer* loop =
-      MakeBuffer(device, 4410, [](DWORD i) { return static_cast<int16_t>(i % 2 ? kLoopLevel : -kLoopLevel); });
-  IDirectSoundBuffer* click = MakeBuffer(device, kClickFrames, [](DWORD) { return kClickLevel; });
-  ASSERT_NE(loop, nullptr);
-  ASSERT_NE(click, nullptr);
-  // The null sink of a server that no stream has played to yet runs two
-  // seconds ahead of the clock, and the first stream's pieces go as fast as
-  // it takes them; once the first output has closed, the sink keeps time.
-  ASSERT_TRUE(ServerEventually([] { return !w32test::AudioOutputOpen(); }))
-      << "the silent output stayed open";
-  ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
-      << "no stream to the server";
-  ASSERT_TRUE(Heard()) << "the server asked for nothing";
-
+TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   // While only the loop plays, the thread wakes for the server's requests
   // alone: about 7 times a second.
   const long before = StreamWakeups();
@@ -246,51 +314,20 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LE(static_cast<double>(StreamWakeups() - before) / seconds, 20) << "wakeups a second";
 
-  // The queue holds at least 150 ms beyond what plays; a change takes effect
-  // 10 ms beyond that, so it lands 100 ms or more before the queue's end. (An
-  // append would land at the end or later.) The recording goes on from
-  // Heard(), so its length is the queue's end. A piece the server asks for
-  // between the look at the queue's end and the change spoils the attempt.
-  // The effect is looked for in the last kQueue frames: longer than any
-  // server's queue (PulseAudio grants the 300 ms asked, PipeWire 450 ms),
-  // shorter than that plus the 400 ms between attempts, which an earlier
-  // attempt's effect lies behind.
-  constexpr size_t kWellInside = 4410;
-  constexpr size_t kQueue = 26460;
-  size_t queued_end = 0;
-  for (int attempt = 0; attempt < 5 && queued_end == 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    queued_end = RecordedFrames();
-    click->SetCurrentPosition(0);
-    ASSERT_EQ(click->Play(0, 0, 0), DS_OK);
-    if (RecordedFrames() != queued_end) queued_end = 0;
-  }
+  const size_t queued_end = StartClick();
   ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
-  // The first loud frame past any earlier attempt's effect.
-  auto onset_in = [&](const std::vector<int16_t>& out) {
-    for (size_t f = queued_end - std::min(queued_end, kQueue); f < out.size() / 2; ++f)
-      if (out[2 * f] > kClickLevel / 2) return f;
-    return out.size();
-  };
   std::vector<int16_t> out;
-  ASSERT_TRUE(ServerEventually([&] {
-    out = w32test::RecordedAudio();
-    const size_t onset = onset_in(out);
-    return onset < out.size() && out.size() / 2 > onset + kClickFrames;
-  })) << "the effect was never queued whole";
-  const size_t onset = onset_in(out);
+  const size_t onset = ClickOnset(queued_end, &out);
   EXPECT_LT(onset + kWellInside, queued_end) << "the effect waited behind the queue";
-  for (size_t f = onset; f < onset + kClickFrames; ++f)
-    ASSERT_EQ(std::abs(out[2 * f] - kClickLevel), kLoopLevel) << "frame " << f - onset << " of the effect";
-  EXPECT_EQ(std::abs(out[2 * (onset + kClickFrames)]), kLoopLevel) << "the effect did not end";
+  ExpectWholeClick(out, onset);
 
   // A stop silences the loop from just ahead of what plays.
   size_t stopped_end = 0;
   for (int attempt = 0; attempt < 5 && stopped_end == 0; ++attempt) {
-    ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_EQ(loop_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     stopped_end = RecordedFrames();
-    ASSERT_EQ(loop->Stop(), DS_OK);
+    ASSERT_EQ(loop_->Stop(), DS_OK);
     if (RecordedFrames() != stopped_end) stopped_end = 0;
   }
   ASSERT_NE(stopped_end, 0u) << "the server asked for more at every attempt";
@@ -301,14 +338,20 @@ TEST(DirectSoundServerTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
     if (out[2 * f] != 0) last_heard = f + 1;
   EXPECT_GT(last_heard, 0u);
   EXPECT_LT(last_heard + kWellInside, stopped_end) << "the stop waited behind the queue";
+}
 
-  w32test::RecordAudioOutput(false);
-  click->Release();
-  loop->Release();
-  device->Release();
-  w32test::SetAudioLinger(3000);
-  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-  unsetenv("PULSE_SERVER");
+// On a loaded machine the stream's thread can come to a change after the
+// server has played the point where it was to take effect. An effect then
+// starts where the thread rewrites the queue, whole, rather than losing
+// what has played of it meanwhile.
+TEST_F(DirectSoundServerQueueTest, AnEffectTheQueueTakesLateStartsWhole) {
+  w32test::SetRewriteDelay(40);
+  const size_t queued_end = StartClick();
+  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  std::vector<int16_t> out;
+  const size_t onset = ClickOnset(queued_end, &out);
+  EXPECT_LT(onset, queued_end) << "the effect waited behind the queue";
+  ExpectWholeClick(out, onset);
 }
 
 }  // namespace
