@@ -3,7 +3,9 @@
 set(QUORVEL_WARNINGS -Wall -Wextra)
 set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
-if(QUORVEL_SANITIZE)
+# Fuzz targets run under the sanitizers too, and the folder's other programs
+# take the coverage hooks that its code is compiled with from their runtime.
+if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
   add_compile_options(${QUORVEL_SANITIZER_FLAGS})
   add_link_options(${QUORVEL_SANITIZER_FLAGS})
   # The sanitizers' tables of globals and source places are pointers: in a

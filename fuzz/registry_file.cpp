@@ -6,6 +6,7 @@
 // (a number, a text, bytes) into buffers of several sizes, none of which may
 // be written past; then the game's and the screensaver's own readers of
 // their values run over them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,14 @@ std::vector<std::string> ListedKeys(std::string_view text) {
     if (!line.empty() && line[0] != '#') keys.push_back(line);
   }
   return keys;
+}
+
+// The status of opening `path` for reading in the machine hive.
+LSTATUS OpenStatus(const std::string& path) {
+  HKEY opened = nullptr;
+  const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened);
+  if (opened != nullptr) RegCloseKey(opened);
+  return status;
 }
 
 void CheckGuard(const std::vector<uint8_t>& buffer, int size) {
@@ -104,15 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the system's own keys, which come from the system, cannot be opened.
   for (const std::string& listed : ListedKeys(text)) {
     if (listed.find('\0') != std::string::npos) continue;  // a name ends at its first zero
-    HKEY opened = nullptr;
-    const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, listed.c_str(), 0, KEY_READ, &opened);
-    if (opened != nullptr) RegCloseKey(opened);
+    const LSTATUS status = OpenStatus(listed);
     if (status == ERROR_FILE_NOT_FOUND && !host::IsSystemKeyPath(listed)) std::abort();
-    if (status != ERROR_SUCCESS) continue;
+    // The registry key skips the separators a path begins with and opens
+    // the key the rest names, where there is one.
+    const std::string rest = listed.substr(std::min(listed.find_first_not_of("\\/"), listed.size()));
+    if (status != ERROR_SUCCESS || OpenStatus(rest) != ERROR_SUCCESS) continue;
     GRegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, listed.c_str(), false, true);
     if (key.failed != 0) std::abort();
-    if (const host::RegKey* stored = hive.Find(listed))
+    if (const host::RegKey* stored = hive.Find(rest))
       for (const host::RegValue& value : stored->values) ReadValue(key, value.name.c_str());
   }
   IsScreenSaverEnabled();

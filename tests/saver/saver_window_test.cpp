@@ -512,8 +512,8 @@ TEST_F(SaverWindowTest, PreviewFillsItsParentScaledAndEndsWithIt) {
     const std::vector<uint8_t> shown = w32test::ReadWindowPixels(parent, &shownWidth, &shownHeight);
     ASSERT_EQ(shownWidth, w);
     ASSERT_EQ(shownHeight, h);
-    const auto pixel = [&](int x, int y) {
-      const uint8_t* p = &shown[(static_cast<size_t>(y) * w + x) * 3];
+    const auto pixel = [&, width = w](int x, int y) {
+      const uint8_t* p = &shown[(static_cast<size_t>(y) * width + x) * 3];
       return std::vector<int>{p[2], p[1], p[0]};
     };
     const host::Viewport fitted =

@@ -230,11 +230,13 @@ size_t RecordedFrames() { return w32test::RecordedAudio().size() / 2; }
 // append would land at the end or later.) The recording goes on from
 // Heard(), so its length is the queue's end.
 constexpr size_t kWellInside = 4410;
-// An effect is looked for in the last kQueue frames: longer than any
-// server's queue (PulseAudio grants the 300 ms asked, PipeWire 450 ms),
-// shorter than that plus the 400 ms between attempts, which an earlier
-// attempt's effect lies behind.
-constexpr size_t kQueue = 26460;
+
+// The frame after the output's last loud one so far (0 when none).
+size_t PastLoudFrames(const std::vector<int16_t>& out) {
+  for (size_t f = out.size() / 2; f > 0; --f)
+    if (out[2 * (f - 1)] > kClickLevel / 2) return f;
+  return 0;
+}
 
 // The loop plays through the server's stream, with the output recorded;
 // the click waits.
@@ -260,10 +262,14 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
 
   // Starts the click and gives the queue's end when it started; 0 when the
   // server asked for more between the look at that end and the start, at
-  // every attempt.
+  // every attempt. What an earlier attempt's click left in the output is
+  // passed over: the queue's depth varies (150-300 ms with PulseAudio, up to
+  // 450 ms with PipeWire), so no fixed span before its end tells the clicks
+  // apart.
   size_t StartClick() {
     for (int attempt = 0; attempt < 5; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      click_after_ = PastLoudFrames(w32test::RecordedAudio());
       const size_t queued_end = RecordedFrames();
       click_->SetCurrentPosition(0);
       if (click_->Play(0, 0, 0) != DS_OK) return 0;
@@ -274,9 +280,9 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
 
   // The click's first frame in the output, once it is queued whole, with
   // the output then in `out`; out->size() / 2 when it never was.
-  static size_t ClickOnset(size_t queued_end, std::vector<int16_t>* out) {
+  size_t ClickOnset(std::vector<int16_t>* out) const {
     auto onset_in = [&](const std::vector<int16_t>& samples) {
-      for (size_t f = queued_end - std::min(queued_end, kQueue); f < samples.size() / 2; ++f)
+      for (size_t f = click_after_; f < samples.size() / 2; ++f)
         if (samples[2 * f] > kClickLevel / 2) return f;
       return samples.size() / 2;
     };
@@ -298,6 +304,9 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
 
   IDirectSoundBuffer* loop_ = nullptr;
   IDirectSoundBuffer* click_ = nullptr;
+
+ private:
+  size_t click_after_ = 0;  // the click lies past this frame of the output
 };
 
 // The stream keeps its queue deep, so that its thread wakes seldom, yet a
@@ -317,7 +326,7 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   const size_t queued_end = StartClick();
   ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
   std::vector<int16_t> out;
-  const size_t onset = ClickOnset(queued_end, &out);
+  const size_t onset = ClickOnset(&out);
   EXPECT_LT(onset + kWellInside, queued_end) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 
@@ -349,7 +358,7 @@ TEST_F(DirectSoundServerQueueTest, AnEffectTheQueueTakesLateStartsWhole) {
   const size_t queued_end = StartClick();
   ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
   std::vector<int16_t> out;
-  const size_t onset = ClickOnset(queued_end, &out);
+  const size_t onset = ClickOnset(&out);
   EXPECT_LT(onset, queued_end) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 }
