@@ -1,8 +1,10 @@
 #include "saver/GSaverWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "app/core/GGameApp.h"
@@ -123,9 +125,15 @@ LRESULT SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
                            : DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+int GSaverWindow::CreateBlack(const SaverCommand& command) {
+  black = true;
+  return Create(command);
+}
+
 int GSaverWindow::Create(const SaverCommand& command) {
   mode = command.mode;
   canvas = command.canvas;
+  givenId = command.parent;
   parentWindow = nullptr;
   if (canvas == kCanvasRoot) {
     parentWindow = GetDesktopWindow();
@@ -136,7 +144,7 @@ int GSaverWindow::Create(const SaverCommand& command) {
 }
 
 bool GSaverWindow::CreateForMode(const char* caption, const char* className, int16_t w, int16_t h) {
-  {
+  if (!black) {
     // The installation's key must be there; the game's folder was found at
     // start-up, through "app_path" or beside the program.
     GRegistryKey key;
@@ -193,11 +201,13 @@ bool GSaverWindow::RegisterSaverClass(const char* className) {
 }
 
 bool GSaverWindow::CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h) {
-  const HWND parent = (style & WS_CHILD) != 0 ? parentWindow : nullptr;
+  const bool child = (style & WS_CHILD) != 0;
+  if (child && !HaveParentWindow()) return false;
+  const HWND parent = child ? parentWindow : nullptr;
   hwnd = CreateWindowExA(0, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, parent, nullptr,
                          instance, nullptr);
   if (hwnd == nullptr) {
-    MessageBoxA(nullptr, "Cannot create window", "Error", MB_OK);
+    ReportNoWindow();
     return false;
   }
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -212,7 +222,8 @@ bool GSaverWindow::CreateGameWindow(const char* caption, const char* className, 
     MessageBoxA(nullptr, "Cannot create back buffer", "Error", MB_OK);
     return false;
   }
-  if (!OnCreate()) {
+  // A new back buffer is black: the black window shows it as it is.
+  if (!black && !OnCreate()) {
     OnExit();
     return false;
   }
@@ -236,10 +247,7 @@ bool GSaverWindow::CreateGameWindow(const char* caption, const char* className, 
 // A child covering the parent's client area, showing the preview picture;
 // the game is not started.
 bool GSaverWindow::CreatePreviewWindow(const char* caption, const char* className) {
-  if (parentWindow == nullptr || !IsWindow(parentWindow)) {
-    MessageBoxA(nullptr, "Cannot create window", "Error", MB_OK);
-    return false;
-  }
+  if (!HaveParentWindow()) return false;
   // The picture's own size, centred in the parent: the parent shows it
   // scaled to fill it, as a scene in a given window is shown.
   previewWidth = kPreviewShownWidth;
@@ -247,7 +255,7 @@ bool GSaverWindow::CreatePreviewWindow(const char* caption, const char* classNam
   hwnd = CreateWindowExA(0, className, caption, kPreviewStyle, CW_USEDEFAULT, CW_USEDEFAULT, previewWidth,
                          previewHeight, parentWindow, nullptr, instance, nullptr);
   if (hwnd == nullptr) {
-    MessageBoxA(nullptr, "Cannot create window", "Error", MB_OK);
+    ReportNoWindow();
     return false;
   }
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -255,6 +263,29 @@ bool GSaverWindow::CreatePreviewWindow(const char* caption, const char* classNam
   const POINT at = CentreInParent(previewWidth, previewHeight);
   SetWindowPos(hwnd, HWND_NOTOPMOST, at.x, at.y, previewWidth, previewHeight, SWP_SHOWWINDOW);
   return true;
+}
+
+bool GSaverWindow::HaveParentWindow() {
+  if (parentWindow != nullptr && IsWindow(parentWindow)) return true;
+  parentWindow = nullptr;
+  ReportNoWindow();
+  return false;
+}
+
+void GSaverWindow::ReportNoWindow() const {
+  std::string text = "Cannot create window";
+  if (canvas == kCanvasRoot) {
+    text += " on the screen's root window";
+  } else if (canvas == kCanvasGiven || mode == kSaverPreview) {
+    if (givenId == 0) {
+      text += ": the window id is missing or not a number";
+    } else {
+      char id[40];
+      std::snprintf(id, sizeof id, "0x%X (%u)", givenId, givenId);
+      text += parentWindow == nullptr ? std::string(": there is no window ") + id : std::string(" in the window ") + id;
+    }
+  }
+  MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
 }
 
 // A child is placed in its parent's client coordinates.
@@ -300,7 +331,7 @@ void GSaverWindow::OnUpdate(int elapsedMs) {
   // The owner of a given window may size it at any time; the picture stays
   // centred in it, and so the window shows it scaled to its new size.
   FollowParentSize();
-  if (mode == kSaverPreview) return;
+  if (mode == kSaverPreview || black) return;
   GDialogStack::OnUpdate(elapsedMs);
 }
 

@@ -16,7 +16,8 @@
 // is shown in the middle of that window instead of full screen. The scene
 // there takes no input and ends when the window goes, or on a close request
 // (SIGTERM); the program that made the window runs the screensaver, so the
-// saver does not announce itself as running.
+// saver does not announce itself as running. A saver not yet earned keeps
+// such a window black (CreateBlack) the same way, the game not started.
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,7 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   // GSaverShell: the window for the command's mode; 0 after the boxes of a
   // failure. Run: the first paint, the password hook, the main loop.
   int Create(const SaverCommand& command) override;
+  int CreateBlack(const SaverCommand& command) override;
   void Run() override;
 
   bool OnCreate() override;
@@ -66,6 +68,7 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   SaverCanvas GetCanvas() const { return canvas; }
   int GetMoveCount() const { return moveCount; }
   bool HasPasswordHook() const { return passwordHook != nullptr; }
+  bool IsBlack() const { return black; }
   GGameApp* GetGameApp() const;
 
  private:
@@ -76,6 +79,12 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   bool CreateGameWindow(const char* caption, const char* className, DWORD style, int w, int h);
   bool CreatePreviewWindow(const char* caption, const char* className);
   bool RegisterSaverClass(const char* className);
+  // Whether the window to draw in is there; else its box, which names the
+  // window looked for.
+  bool HaveParentWindow();
+  // The box of a window that could not be made, naming the window it was to
+  // stand in when another program gave one.
+  void ReportNoWindow() const;
   // Where a child of this size stands centred in the parent window.
   POINT CentreInParent(int w, int h) const;
   // Centres the child again when its parent's size changed.
@@ -85,6 +94,10 @@ class GSaverWindow : public GDialogStack, public GSaverShell {
   using PasswordVerifier = BOOL (*)(HWND);
 
   HWND parentWindow = nullptr;
+  // The X window id (or "/p" handle) the window was given as; 0 for none.
+  uint32_t givenId = 0;
+  // The window of a saver not yet earned: black, no game.
+  bool black = false;
   SaverMode mode = kSaverConfigure;
   RECT parentRect{0, 0, 0, 0};
   int16_t previewWidth = 0;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "saver/SaverCommandLine.h"
 
@@ -18,7 +19,13 @@ class GSaverShell {
   // own boxes). Called only when the saver is enabled and the game's folder
   // is known.
   virtual int Create(const SaverCommand& command) = 0;
-  // The first paint and the main loop, until the saver ends.
+  // Makes a black window, without the game, in the window an X screensaver
+  // gave (the command's canvas is not the saver's own); 0 when that failed
+  // (after its own box). Called when the saver has not been earned: an X
+  // screensaver takes a program that ends at once for one that crashed.
+  virtual int CreateBlack(const SaverCommand& command) = 0;
+  // The first paint and the main loop, until the saver ends (for a black
+  // window too: until its window goes or the program is asked to end).
   virtual void Run() = 0;
 };
 
@@ -38,6 +45,12 @@ bool ReadAppPath();
 // so that an installed or moved copy works. False, with the base folder
 // empty, when neither has the data.
 bool FindGameFolder();
+
+// What the start-up says when no game folder was found: "Cannot initialize
+// the screen saver! Please reinstall." followed by the folders looked in
+// (the one "app_path" names, when it has a value, and the one beside the
+// program).
+std::string NoGameFolderText();
 
 // Whether the command draws in a window another program gave: the X
 // screensavers' hack and preview and the "/p" preview. Such a run shows no
@@ -60,5 +73,7 @@ void ShowSaverOptions();
 // except in a given window, where a failure ends the process with code 1
 // instead of showing its box (EndWithoutBox). Returns 0 when the saver ran
 // or had nothing to do (configure, password change, not enabled), 1 when it
-// could not start, 2 when out of memory.
+// could not start, 2 when out of memory. Not enabled, the X screensavers'
+// switches keep their window black until it goes or the program is asked
+// to end; the other switches end at once.
 int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell);

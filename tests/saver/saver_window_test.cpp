@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +22,10 @@
 #include "graphics/store/GBitmapStore.h"
 #include "gui/dialog/GDialog.h"
 #include "host/draw/Viewport.h"
+#include "host/files/w32file.h"
 #include "host/test/w32test.h"
 #include "host/test/w32test_module.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32queue.h"
 #include "platform/files/GRegistryKey.h"
 #include "saver/GSaverWindow.h"
@@ -174,6 +179,7 @@ class SaverWindowTest : public testing::Test {
       test->window = std::make_unique<GSaverWindow>();
     }
     int Create(const SaverCommand& command) override { return test->window->Create(command); }
+    int CreateBlack(const SaverCommand& command) override { return test->window->CreateBlack(command); }
     void Run() override {}
 
    private:
@@ -484,7 +490,9 @@ TEST_F(SaverWindowTest, MissingOrOverlongGameFolderCannotStart) {
     ASSERT_NE(Start("zembra /s", 1), nullptr);
     std::vector<std::string> texts;
     for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
-    EXPECT_EQ(texts, std::vector<std::string>{std::string("Alert: ") + kCannotStart});
+    // The box names the folder looked in: there is no app_path to look in.
+    EXPECT_EQ(texts, std::vector<std::string>{std::string("Alert: ") + kCannotStart + " The game's data is not in " +
+                                              host::GameFolder() + "/ (beside the program)."});
     EXPECT_EQ(window->GetHwnd(), nullptr) << "no window was made";
     EXPECT_LT(strnlen(BaseFolder(), kBaseFolderSize), kBaseFolderSize);
   }
@@ -554,8 +562,10 @@ TEST_F(SaverWindowTest, PreviewFillsItsParentScaledAndEndsWithIt) {
 // once with code 1, saying why on stderr and in its log, and shows no box:
 // nobody could see it behind the window of the program that started it.
 TEST_F(SaverWindowTest, PreviewWithoutAWindowToShowInCannotStart) {
-  EXPECT_EXIT(Start("zembra /p 12345", 1), testing::ExitedWithCode(1), "zembra: Error: Cannot create window");
-  EXPECT_NE(quorvel_test::TempFolder::Read(LogFile()).find("Cannot create window"), std::string::npos);
+  const char* kText = "Cannot create window: there is no window 0x3039 (12345)";
+  EXPECT_EXIT(Start("zembra /p 12345", 1), testing::ExitedWithCode(1),
+              testing::HasSubstr(std::string("zembra: Error: ") + kText));
+  EXPECT_EQ(LogErrors(), std::vector<std::string>{std::string("Error:</FONT></B> ") + kText});
 }
 
 TEST_F(SaverWindowTest, SceneInAGivenWindowSitsInItsMiddleAndLeavesItAlone) {
@@ -673,29 +683,93 @@ TEST_F(SaverWindowTest, SceneFollowsTheSizeOfTheWindowItWasGiven) {
   }
 }
 
+// The reason names the window that was looked for, earned or not; the log
+// says it once after its own "Error:".
 TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
   struct Case {
     const char* name;
     const char* line;
     const char* xscreensaverWindow;
+    const char* text;
   };
   const Case cases[] = {
-      {"an id that names no window", "zembra -window-id 555", nullptr},
-      {"no id", "zembra -window-id", nullptr},
-      {"a variable that names no window", "zembra -root", "0x2B"},
-      {"no root window to draw on", "zembra -root", nullptr},
+      {"an id that names no window", "zembra -window-id 555", nullptr,
+       "Cannot create window: there is no window 0x22B (555)"},
+      {"no id", "zembra -window-id", nullptr, "Cannot create window: the window id is missing or not a number"},
+      {"an id that is no number", "zembra --root --window-id=abc", nullptr,
+       "Cannot create window: the window id is missing or not a number"},
+      {"a variable that names no window", "zembra -root", "0x2B", "Cannot create window: there is no window 0x2B (43)"},
+      {"no root window to draw on", "zembra -root", nullptr, "Cannot create window on the screen's root window"},
   };
+  for (const bool earned : {true, false}) {
+    WriteKey(nullptr, earned ? "True" : "False");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (earned ? ", earned" : ", not earned"));
+      w32test::ResetWindows();
+      w32test::ResetMessageBoxes();
+      window.reset();
+      if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+      GSaverWindow::SetParentResolver([](uint32_t) { return nullptr; });
+      fs::remove(LogFile());
+      EXPECT_EXIT(Start(c.line, 1), testing::ExitedWithCode(1),
+                  testing::HasSubstr(std::string("zembra: Error: ") + c.text));
+      unsetenv("XSCREENSAVER_WINDOW");
+      EXPECT_EQ(LogErrors(), std::vector<std::string>{std::string("Error:</FONT></B> ") + c.text});
+    }
+  }
+}
+
+// Until the game has earned the saver, an X screensaver's window and its
+// settings' preview stay black, without the game, for as long as their
+// owner keeps them: a program that ended at once would be taken for a
+// crashed one. The window goes, or the program is asked to end: it ends.
+TEST_F(SaverWindowTest, AnUnearnedSaverKeepsTheGivenWindowBlackUntilItIsEnded) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* xscreensaverWindow;
+    bool byEndRequest;
+  };
+  const Case cases[] = {
+      {"the daemon's window, which goes", "zembra --root", "0x4D", false},
+      {"the daemon's window, SIGTERM", "zembra -root", "77", true},
+      {"the settings' preview", "zembra --root --window-id 0x4D", "0x4D", false},
+  };
+  WriteKey(nullptr, "False");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     w32test::ResetWindows();
     w32test::ResetMessageBoxes();
+    host::ResetQueues();
     window.reset();
-    if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
-    GSaverWindow::SetParentResolver([](uint32_t) { return nullptr; });
-    fs::remove(LogFile());
-    EXPECT_EXIT(Start(c.line, 1), testing::ExitedWithCode(1), "zembra: Error: Cannot create window");
+    const HWND given = w32test::MakeForeignWindow(640, 400, "Given");
+    ASSERT_NE(given, nullptr);
+    GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
+    setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+    GSaverWindow* saver = Start(c.line);
     unsetenv("XSCREENSAVER_WINDOW");
-    EXPECT_NE(quorvel_test::TempFolder::Read(LogFile()).find("Cannot create window"), std::string::npos);
+    ASSERT_NE(saver, nullptr);
+    ASSERT_NE(saver->GetHwnd(), nullptr) << "a window stands in the given one";
+    EXPECT_TRUE(saver->IsBlack());
+    EXPECT_EQ(saver->GetGameApp(), nullptr) << "the game is not started";
+    EXPECT_TRUE(w32test::MessageBoxes().empty());
+    for (int i = 0; i < 3; ++i) saver->OnUpdate(30);
+    saver->ShowFirstFrame();
+    EXPECT_FALSE(QuitPosted());
+    int shownWidth = 0, shownHeight = 0;
+    const std::vector<uint8_t> shown = w32test::ReadWindowPixels(given, &shownWidth, &shownHeight);
+    ASSERT_EQ(shownWidth, 640);
+    ASSERT_EQ(shownHeight, 400);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), static_cast<long>(shown.size())) << "all black";
+    if (c.byEndRequest) {
+      host::RequestEnd(SIGTERM);
+      const bool ended = QuitPosted();
+      host::ResetEndRequest();
+      EXPECT_TRUE(ended) << "an end request ends it";
+    } else {
+      w32test::VanishForeignWindow(given);
+      EXPECT_TRUE(QuitPosted()) << "the window's end ends it";
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/GGameApp.h"
 #include "base/data/FileReading.h"
 #include "graphics/store/GDataFileCache.h"
+#include "host/files/w32file.h"
 #include "host/test/w32test_msgbox.h"
 #include "platform/files/GRegistryKey.h"
 #include "saver/SaverStartup.h"
@@ -132,12 +133,18 @@ class FakeShell : public GSaverShell {
  public:
   struct Record {
     int created = 0;
+    int black = 0;
     SaverCommand command;
     int ran = 0;
   };
   FakeShell(Record& record, int result) : record(record), result(result) {}
   int Create(const SaverCommand& command) override {
     ++record.created;
+    record.command = command;
+    return result;
+  }
+  int CreateBlack(const SaverCommand& command) override {
+    ++record.black;
     record.command = command;
     return result;
   }
@@ -159,29 +166,44 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
     int result;
     std::vector<std::string> boxes;
     int created;
+    int black;
     int ran;
   };
   const std::string options = std::string("Quorvel: ") + kNoOptions;
   const std::string cannot = std::string("Alert: ") + kCannotStartMessage;
+  const std::string noFolder =
+      cannot + " The game's data is not in " + host::GameFolder() + "/ (beside the program).";
   const Case cases[] = {
       // Configure shows its box even without the key or when disabled.
-      {"zembra", false, nullptr, Path::kNone, 1, 0, {options}, 0, 0},
-      {"zembra -C:123", true, "true", Path::kGame, 1, 0, {options}, 0, 0},
-      // Not enabled, exactly "True" only: ends at once, no box, no window.
-      {"zembra /s", true, "true", Path::kGame, 1, 0, {}, 0, 0},
-      {"zembra /s", true, "True ", Path::kGame, 1, 0, {}, 0, 0},
-      {"zembra /p 5", true, nullptr, Path::kGame, 1, 0, {}, 0, 0},
-      {"zembra /s", false, nullptr, Path::kNone, 1, 0, {}, 0, 0},
-      // Enabled but the game's folder is unknown or would not fit.
-      {"zembra /s", true, "True", Path::kNone, 1, 1, {cannot}, 0, 0},
-      {"zembra /t", true, "True", Path::kTooLong, 1, 1, {cannot}, 0, 0},
+      {"zembra", false, nullptr, Path::kNone, 1, 0, {options}, 0, 0, 0},
+      {"zembra -C:123", true, "true", Path::kGame, 1, 0, {options}, 0, 0, 0},
+      // Not enabled, exactly "True" only: the system's switches end at once,
+      // no box, no window.
+      {"zembra /s", true, "true", Path::kGame, 1, 0, {}, 0, 0, 0},
+      {"zembra /s", true, "True ", Path::kGame, 1, 0, {}, 0, 0, 0},
+      {"zembra /t", true, "False", Path::kGame, 1, 0, {}, 0, 0, 0},
+      {"zembra /p 5", true, nullptr, Path::kGame, 1, 0, {}, 0, 0, 0},
+      {"zembra /a 5", true, nullptr, Path::kGame, 1, 0, {}, 0, 0, 0},
+      {"zembra /s", false, nullptr, Path::kNone, 1, 0, {}, 0, 0, 0},
+      // Not enabled, an X screensaver's switches keep its window black and
+      // run until it is ended, game folder or not; a failure to make the
+      // window has said so itself.
+      {"zembra --root", true, "true", Path::kGame, 1, 0, {}, 0, 1, 1},
+      {"zembra -root -window-id 5", false, nullptr, Path::kNone, 1, 0, {}, 0, 1, 1},
+      {"zembra --window-id=5", true, nullptr, Path::kTooLong, 1, 0, {}, 0, 1, 1},
+      {"zembra --root", true, nullptr, Path::kGame, 0, 1, {}, 0, 1, 0},
+      // Enabled but the game's folder is unknown or would not fit: the box
+      // names the folder looked in.
+      {"zembra /s", true, "True", Path::kNone, 1, 1, {noFolder}, 0, 0, 0},
+      {"zembra /t", true, "True", Path::kTooLong, 1, 1, {noFolder}, 0, 0, 0},
       // The window could not be made.
-      {"zembra /s", true, "True", Path::kGame, 0, 1, {cannot}, 1, 0},
+      {"zembra /s", true, "True", Path::kGame, 0, 1, {cannot}, 1, 0, 0},
       // Runs.
-      {"zembra /p 123", true, "True", Path::kGame, 1, 0, {}, 1, 1},
-      {"\"/opt/a-b/zembra\" -S", true, "True", Path::kGame, 1, 0, {}, 1, 1},
+      {"zembra /p 123", true, "True", Path::kGame, 1, 0, {}, 1, 0, 1},
+      {"\"/opt/a-b/zembra\" -S", true, "True", Path::kGame, 1, 0, {}, 1, 0, 1},
+      {"zembra --root", true, "True", Path::kGame, 1, 0, {}, 1, 0, 1},
       // No password support: ends without a window.
-      {"zembra /a 77", true, "True", Path::kGame, 1, 0, {}, 0, 0},
+      {"zembra /a 77", true, "True", Path::kGame, 1, 0, {}, 0, 0, 0},
   };
   std::filesystem::create_directories(folder.path() / "800x600");
   const std::string gamePath = folder.path().string() + "/";
@@ -204,9 +226,11 @@ TEST_F(SaverStartup, ModesRegistryAndFailuresLeadToTheirEnd) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(record.created, c.created);
+    EXPECT_EQ(record.black, c.black);
     EXPECT_EQ(record.ran, c.ran);
-    if (record.created != 0) {
+    if (record.created != 0 || record.black != 0) {
       EXPECT_EQ(record.command.mode, ParseSaverCommandLine(c.line).mode);
+      EXPECT_EQ(record.command.parent, ParseSaverCommandLine(c.line).parent);
     }
   }
 }
@@ -242,17 +266,23 @@ TEST_F(SaverStartup, AStaleOrMissingAppPathFallsBackToTheDataBesideTheProgram) {
     bool dataBeside;
     bool found;
     std::string base;
+    std::string notFound;  // what the start-up says when nothing was found
   };
   const std::string besideFolder = (folder.path() / "beside").string();
+  const std::string cannot = std::string(kCannotStartMessage) + " The game's data is ";
+  const std::string nothingBeside = (folder.path() / "nodata").string() + "/ (beside the program).";
   folder.Write("beside/800x600/Interface/Data5.dat", "beside five");
   const Case cases[] = {
-      {"app_path with the data", &installed, true, true, installed},
-      {"app_path moved away", &gone, true, true, besideFolder + "/"},
-      {"app_path without the data", &nodata, true, true, besideFolder + "/"},
-      {"no app_path", nullptr, true, true, besideFolder + "/"},
-      {"app_path with the data, nothing beside", &installed, false, true, installed},
-      {"app_path moved away, nothing beside", &gone, false, false, ""},
-      {"no app_path, nothing beside", nullptr, false, false, ""},
+      {"app_path with the data", &installed, true, true, installed, ""},
+      {"app_path moved away", &gone, true, true, besideFolder + "/", ""},
+      {"app_path without the data", &nodata, true, true, besideFolder + "/", ""},
+      {"no app_path", nullptr, true, true, besideFolder + "/", ""},
+      {"app_path with the data, nothing beside", &installed, false, true, installed, ""},
+      {"app_path moved away, nothing beside", &gone, false, false, "",
+       cannot + "in neither " + gone + " (app_path) nor " + nothingBeside},
+      {"app_path without the data, nothing beside", &nodata, false, false, "",
+       cannot + "in neither " + nodata + " (app_path) nor " + nothingBeside},
+      {"no app_path, nothing beside", nullptr, false, false, "", cannot + "not in " + nothingBeside},
   };
   const char* previous = std::getenv("QUORVEL_GAME_DIR");
   const std::string kept = previous != nullptr ? previous : "";
@@ -265,6 +295,9 @@ TEST_F(SaverStartup, AStaleOrMissingAppPathFallsBackToTheDataBesideTheProgram) {
     std::strcpy(BaseFolder(), "/stale/");
     EXPECT_EQ(FindGameFolder(), c.found);
     EXPECT_EQ(std::string(BaseFolder()), c.base);
+    if (!c.found) {
+      EXPECT_EQ(NoGameFolderText(), c.notFound);
+    }
   }
   if (previous != nullptr) {
     setenv("QUORVEL_GAME_DIR", kept.c_str(), 1);
