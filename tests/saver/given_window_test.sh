@@ -8,8 +8,9 @@
 #   a program's window): the picture fills it, over the children;
 # - app_path names a folder that is gone: the saver beside the game's data
 #   draws its scene from there and ends within a second of SIGTERM; a copy
-#   of the saver with no data anywhere shows no box, says why on stderr and
-#   in its log, and ends at once with a code other than 0.
+#   of the saver with no data anywhere shows no box, says why on stderr
+#   (naming the folders it looked in) and in its log, and ends at once with
+#   a code other than 0.
 # Usage: given_window_test.sh <game folder with zembra> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
@@ -75,7 +76,8 @@ pid=
 echo "no-data: ended with code $code after $waited ms; stderr: $(cat "$WORK/stderr")"
 [ "$code" != 0 ] || fail "the saver without data ended with code 0"
 no_boxes no-data
-grep -q "Cannot initialize the screen saver" "$WORK/stderr" || fail "stderr does not say why: $(cat "$WORK/stderr")"
+grep -qF "Cannot initialize the screen saver! Please reinstall. The game's data is in neither $WORK/gone/ (app_path) nor $WORK/lone/ (beside the program)." "$WORK/stderr" ||
+  fail "stderr does not say why, naming the folders looked in: $(cat "$WORK/stderr")"
 grep -q "Cannot initialize the screen saver" "$log" 2>/dev/null || fail "the log $log does not say why"
 window_kept "$other" no-data
 end_other

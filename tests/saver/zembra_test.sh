@@ -5,9 +5,10 @@
 # moved a little, end after the sixth distinct pointer position with exit
 # code 0, end as well at the first press of a key that has no letter, and
 # leave the player's files alone. Before that, the runs that end
-# at once: the options request, a saver the game has not enabled, and a
-# copy of the program with no game data anywhere (neither through app_path
-# nor beside it).
+# at once: the options request, a saver the game has not enabled (each of
+# the system's switches), and a copy of the program with no game data
+# anywhere (neither through app_path nor beside it), whose box names the
+# folders it looked in.
 # Usage: zembra_test.sh <game folder with zembra> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
@@ -42,14 +43,20 @@ quick_run options "This screen saver has no options that you can set."
 quick_run options-with-handle "This screen saver has no options that you can set." -C:123
 write_key "$GAME/" "$LOWER_TRUE_BYTES"
 quick_run not-enabled "" /s
+quick_run not-enabled-test "" /t
+quick_run not-enabled-preview "" /p 12345
+quick_run not-enabled-password "" /a
+quick_run not-enabled-options "This screen saver has no options that you can set." /c
 lone=$WORK/lone
 rm -rf "$lone"
 mkdir -p "$lone"
 cp "$GAME/zembra" "$lone/"
 write_key "" "$TRUE_BYTES"
-program=$lone/zembra quick_run no-game-folder "Cannot initialize the screen saver! Please reinstall." /s
+program=$lone/zembra quick_run no-game-folder \
+  "Cannot initialize the screen saver! Please reinstall. The game's data is not in $lone/ (beside the program)." /s
 write_key "$WORK/gone/" "$TRUE_BYTES"
-program=$lone/zembra quick_run stale-game-folder "Cannot initialize the screen saver! Please reinstall." /s
+program=$lone/zembra quick_run stale-game-folder "Cannot initialize the screen saver! Please reinstall. \
+The game's data is in neither $WORK/gone/ (app_path) nor $lone/ (beside the program)." /s
 
 # The player's files, which the saver must not touch.
 profiles=$QUORVEL_DATA_DIR/Tervanik/Quorvel/PROFILES
