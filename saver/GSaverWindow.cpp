@@ -14,11 +14,11 @@
 #include "graphics/surface/GDibSurface.h"
 #include "graphics/surface/GImage.h"
 #include "gui/command/BuiltInCommands.h"
-#include "host/window/w32cursor.h"
-#include "host/system/w32module.h"
 #include "host/shell/w32msgbox.h"
+#include "host/system/w32module.h"
 #include "host/system/w32sysinfo.h"
 #include "host/system/w32time.h"
+#include "host/window/w32cursor.h"
 #include "platform/core/GRect.h"
 #include "platform/files/GRegistryKey.h"
 #include "saver/GSaverApp.h"
@@ -282,7 +282,8 @@ void GSaverWindow::ReportNoWindow() const {
     } else {
       char id[40];
       std::snprintf(id, sizeof id, "0x%X (%u)", givenId, givenId);
-      text += parentWindow == nullptr ? std::string(": there is no window ") + id : std::string(" in the window ") + id;
+      text += parentWindow == nullptr ? std::string(": there is no window ") + id
+                                      : std::string(" in the window ") + id;
     }
   }
   MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);

@@ -17,9 +17,7 @@ namespace {
 
 GHtmlLog* g_saverLog = nullptr;
 
-}  // namespace
-
-namespace {
+constexpr const char* kCannotStart = "Cannot initialize the screen saver! Please reinstall.";
 
 // The text of "app_path" (up to a stored terminator); false when the key or
 // the value is missing or the text would not fit the base folder with its
@@ -60,7 +58,7 @@ bool FindGameFolder() {
 }
 
 std::string NoGameFolderText() {
-  std::string text = "Cannot initialize the screen saver! Please reinstall. The game's data is ";
+  std::string text = std::string(kCannotStart) + " The game's data is ";
   std::string appPath;
   if (ReadAppPathValue(appPath)) {
     text += "in neither " + host::ResolvePath(appPath.c_str()) + " (app_path) nor ";
@@ -128,7 +126,7 @@ int SaverAppMain(const char* commandLine, const SaverShellMaker& makeShell) {
     return 1;
   }
   if (shell->Create(command) == 0) {
-    AlertBox("Cannot initialize the screen saver! Please reinstall.");
+    AlertBox(kCannotStart);
     return 1;
   }
   shell->Run();

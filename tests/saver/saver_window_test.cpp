@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -491,8 +491,9 @@ TEST_F(SaverWindowTest, MissingOrOverlongGameFolderCannotStart) {
     std::vector<std::string> texts;
     for (const auto& box : w32test::MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
     // The box names the folder looked in: there is no app_path to look in.
-    EXPECT_EQ(texts, std::vector<std::string>{std::string("Alert: ") + kCannotStart + " The game's data is not in " +
-                                              host::GameFolder() + "/ (beside the program)."});
+    EXPECT_EQ(texts,
+              std::vector<std::string>{std::string("Alert: ") + kCannotStart + " The game's data is not in " +
+                                       host::GameFolder() + "/ (beside the program)."});
     EXPECT_EQ(window->GetHwnd(), nullptr) << "no window was made";
     EXPECT_LT(strnlen(BaseFolder(), kBaseFolderSize), kBaseFolderSize);
   }
@@ -695,11 +696,14 @@ TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
   const Case cases[] = {
       {"an id that names no window", "zembra -window-id 555", nullptr,
        "Cannot create window: there is no window 0x22B (555)"},
-      {"no id", "zembra -window-id", nullptr, "Cannot create window: the window id is missing or not a number"},
+      {"no id", "zembra -window-id", nullptr,
+       "Cannot create window: the window id is missing or not a number"},
       {"an id that is no number", "zembra --root --window-id=abc", nullptr,
        "Cannot create window: the window id is missing or not a number"},
-      {"a variable that names no window", "zembra -root", "0x2B", "Cannot create window: there is no window 0x2B (43)"},
-      {"no root window to draw on", "zembra -root", nullptr, "Cannot create window on the screen's root window"},
+      {"a variable that names no window", "zembra -root", "0x2B",
+       "Cannot create window: there is no window 0x2B (43)"},
+      {"no root window to draw on", "zembra -root", nullptr,
+       "Cannot create window on the screen's root window"},
   };
   for (const bool earned : {true, false}) {
     WriteKey(nullptr, earned ? "True" : "False");
