@@ -48,7 +48,8 @@ work=$(mktemp -d)
 session_begin "${1:-$root/build-rel/game}" "$work"
 pulse_pid=
 pulse_group=
-trap 'session_cleanup; [ -n "$pulse_pid" ] && kill -- "$pulse_group$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
+watcher=
+trap 'session_cleanup; [ -n "$watcher" ] && kill "$watcher"; [ -n "$pulse_pid" ] && kill -- "$pulse_group$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
 sound=0
 if [ "$BENCH_SOUND" = 1 ] && [ "${BENCH_SERVER:-pulseaudio}" = pipewire ]; then
   # PipeWire answering as the PulseAudio server, as on a desktop; its
@@ -96,26 +97,41 @@ ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 # Processor time in ms between two tick counts.
 cpu_ms() { echo $(( ($2 - $1) * 1000 / hz )); }
+# Each of the game's threads as last seen: "tid name wakeups ns" lines (its
+# voluntary context switches, each a sleep that ended, and its processor
+# time so far from the scheduler: exact, where the tick counts of stat are
+# sampled). The live threads are read now; a thread that has ended keeps
+# what the watcher below last saw of it, so that it still counts what it did
+# (SDL's sound thread of a silent game ends after some seconds), rather than
+# vanishing from a sum taken over the live threads only.
+threads_seen() {
+  awk -v kept="$WORK/threads" '
+    FILENAME == kept { seen[$1] = $0; next }
+    { split(FILENAME, path, "/"); tid = path[5]; live[tid] = 1 }
+    FILENAME ~ /schedstat$/ { ns[tid] = $1; next }
+    $1 == "Name:" { n = $0; sub(/^Name:[ \t]*/, "", n); gsub(/[ \t]/, "_", n); name[tid] = n }
+    $1 == "voluntary_ctxt_switches:" { woke[tid] = $2 }
+    END {
+      for (t in seen) if (!(t in name && t in woke && t in ns)) print seen[t]
+      for (t in live) if (t in name && t in woke && t in ns) print t, name[t], woke[t], ns[t]
+    }' "$WORK/threads" /proc/"$pid"/task/*/status /proc/"$pid"/task/*/schedstat 2>/dev/null
+}
+# Keeps $WORK/threads while the game runs, five times a second: a thread
+# that ends loses at most that long of what it did.
+: > "$WORK/threads"
+watch_threads() {
+  while kill -0 "$pid" 2>/dev/null; do
+    threads_seen > "$WORK/threads.new" && mv "$WORK/threads.new" "$WORK/threads"
+    sleep 0.2
+  done
+}
 # Voluntary context switches so far: of all the game's threads, and of its
 # sound thread (ours to a sound server, or SDL's).
 wakeups() {
-  local all=0 audio=0 task n
-  for task in /proc/"$pid"/task/*; do
-    n=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)
-    [ -n "$n" ] || continue
-    all=$((all + n))
-    case $(cat "$task/comm" 2>/dev/null) in SoundServer | SDLAudio*) audio=$((audio + n)) ;; esac
-  done
-  echo "$all $audio"
+  threads_seen | awk '{ all += $3 } $2 ~ /^(SoundServer|SDLAudio)/ { audio += $3 } END { print all + 0, audio + 0 }'
 }
-# Processor time so far of each of the game's threads, in ns (from the
-# scheduler: exact, where the tick counts of stat are sampled): "name ns" lines.
-thread_ns() {
-  local task
-  for task in /proc/"$pid"/task/*; do
-    printf '%s %s\n' "$(tr ' ' _ < "$task/comm" 2>/dev/null)" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
-  done
-}
+# Processor time so far of each of the game's threads, in ns: "name ns" lines.
+thread_ns() { threads_seen | awk '{ print $2, $4 }'; }
 # Each thread name's share of one core between two thread_ns lists over ms,
 # the largest first, leaving out those under 0.05 %.
 thread_shares() {
@@ -134,6 +150,8 @@ echo "screen ${SCREEN_SIZE:-1024x768}, full screen: $full, sound: $sound"
 begin=$(now_ms)
 FIND_POLL=0.01 game_start || session_end
 window=$(now_ms)
+watch_threads &
+watcher=$!
 # Captures of the picture with their times, one every 20 ms, taken by one
 # process (starting a capture program for each took 60 ms), and clicks where
 # the menu has nothing: the first taken ends the preloader. The menu's first

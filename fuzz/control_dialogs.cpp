@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/data/Scrambling.h"
+#include "fuzz/AbsolutePaths.h"
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
@@ -101,6 +102,12 @@ void Exercise(GDialog& dialog) {
 }
 
 }  // namespace
+
+// The first input makes a folder of the target's own the working folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fuzz/AbsolutePaths.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
 #include "host/test/w32test.h"
@@ -63,6 +64,12 @@ void Exercise(GDialog& dialog) {
 }
 
 }  // namespace
+
+// The first input makes a folder of the target's own the working folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Longer files only repeat what short ones reach, more slowly.

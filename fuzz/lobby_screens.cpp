@@ -24,6 +24,7 @@
 #include "app/online/GMultiplayerClient.h"
 #include "app/screens/GTopScoresForm.h"
 #include "base/data/Scrambling.h"
+#include "fuzz/AbsolutePaths.h"
 #include "graphics/font/GFallbackFaces.h"
 #include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
@@ -150,7 +151,8 @@ Game* theGame = nullptr;
 // font lacks, and keeps blocks of it where leak checking cannot see them.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);  // the game works in a folder of its own
   // That load takes a while: done here, before the first input's time runs.
   GFallbackFaces::Instance().FaceFor(U'\u4e2d');
   theGame = new Game;

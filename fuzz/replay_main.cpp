@@ -1,6 +1,7 @@
 // Stand-in for libFuzzer's driver: feeds every file named on the command line,
 // or found in a folder named there, to the target once. CTest runs it over the
-// corpus and the saved crashes, so each stays a regression case.
+// corpus and the saved crashes, so each stays a regression case. Arguments
+// that begin with '-' are libFuzzer's flags, as for libFuzzer, and skipped.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   int count = 0;
   for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
     std::filesystem::path arg(argv[i]);
     if (std::filesystem::is_directory(arg)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))

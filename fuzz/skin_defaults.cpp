@@ -9,7 +9,14 @@
 
 #include "app/core/GProfileStore.h"
 #include "base/data/Scrambling.h"
+#include "fuzz/AbsolutePaths.h"
 #include "fuzz/FuzzFolder.h"
+
+// The first input makes a folder of the target's own the working folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The store reads the file from the working folder, which is the game's.

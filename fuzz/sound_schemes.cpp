@@ -18,6 +18,7 @@
 #include "app/core/GSchemes.h"
 #include "base/data/GXmlDataset.h"
 #include "base/data/Scrambling.h"
+#include "fuzz/AbsolutePaths.h"
 #include "host/test/w32test.h"
 #include "platform/sound/GOggMusicPlayer.h"
 #include "platform/sound/GSoundBank.h"
@@ -123,6 +124,12 @@ void PlayEffects(const char* path) {
 }
 
 }  // namespace
+
+// The first input makes a folder of the target's own the working folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 16384) return 0;

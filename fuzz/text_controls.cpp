@@ -14,7 +14,9 @@
 
 #include "base/data/GXmlDataset.h"
 #include "base/data/Scrambling.h"
+#include "fuzz/AbsolutePaths.h"
 #include "fuzz/FontFixtures.h"
+#include "graphics/font/GFallbackFaces.h"
 #include "graphics/font/GBmpFontManager.h"
 #include "gui/command/GCommandInvoker.h"
 #include "gui/dialog/GDialog.h"
@@ -117,6 +119,20 @@ void Feed(GBaseControl* control, const std::string& text, int depth) {
 }
 
 }  // namespace
+
+// fontconfig keeps blocks of its configuration and caches where leak
+// checking does not find them: now and then a character looked up for the
+// first time shows some as lost (288 bytes), even with the configuration
+// loaded before the first input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);  // the first input changes the working folder
+  // Its configuration loads on the first character the fonts lack: done
+  // here, that load's time is no input's.
+  GFallbackFaces::Instance().FaceFor(U'\u4e2d');
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;

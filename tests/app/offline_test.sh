@@ -15,10 +15,23 @@ status_line=344x24+228+299          # over the top ten's list
 login_line=460x24+170+353           # between the login's fields and buttons
 banner_button=180x46+560+330
 login_title=520x34+140+112          # "Log in to the lobby"; how to play has little text there
+status_text=400x20+200+292          # the status line's letters, and the login's line's
+login_text=400x20+200+347
 
 # Bright pixels (text) inside a rectangle WxH+X+Y of a screenshot, per thousand.
 bright() {
   convert "$1" -crop "$2" +repage -colorspace Gray -threshold 75% -format "%[fx:int(mean*1000)]" info: 2>/dev/null
+}
+# Whether two lines of text in screenshots are the same text: the columns
+# of their rectangles (of one size) that hold ink agree but for a few (the
+# edges of the letters blend into different backgrounds). Two texts of other
+# letters or lengths differ in scores of columns.
+# same_text SHOT1 REGION1 SHOT2 REGION2
+same_text() {
+  local width=${2%%x*}
+  convert "$1" -crop "$2" +repage -colorspace Gray -threshold 40% -scale "${width}x1!" -threshold 0 "$WORK/ink-a.png"
+  convert "$3" -crop "$4" +repage -colorspace Gray -threshold 40% -scale "${width}x1!" -threshold 0 "$WORK/ink-b.png"
+  [ "$(compare -metric AE "$WORK/ink-a.png" "$WORK/ink-b.png" null: 2>&1)" -lt 20 ]
 }
 
 game_start || session_end
@@ -61,6 +74,9 @@ done
 [ $login = 1 ] || fail "the banner never opened the login"
 settled login 2
 [ "$(bright "$WORK/step-login.png" "$login_line")" -gt 0 ] || fail "the login does not say that the lobby cannot be reached"
+# The top ten's line, in the same font, said so too: not still asking.
+same_text "$WORK/step-top-online.png" "$status_text" "$WORK/step-login.png" "$login_text" ||
+  fail "the online tab's line is not the login's: the lobby cannot be reached"
 click 300 438                      # OK
 changed after-login login
 key Escape

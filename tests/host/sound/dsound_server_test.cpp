@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -361,6 +362,125 @@ TEST_F(DirectSoundServerQueueTest, AnEffectTheQueueTakesLateStartsWhole) {
   const size_t onset = ClickOnset(&out);
   EXPECT_LT(onset, queued_end) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
+}
+
+// What the server's sink plays, as its monitor records it through parec:
+// the left channel, read by a thread of its own until the recording ends.
+class SinkRecording {
+ public:
+  SinkRecording() = default;
+  SinkRecording(const SinkRecording&) = delete;
+  SinkRecording& operator=(const SinkRecording&) = delete;
+  ~SinkRecording() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+
+  // False when parec could not be started.
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=10",
+             "-d", "@DEFAULT_MONITOR@", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return false;
+    }
+    reader_ = std::thread([this, fd = fds[0]] { Read(fd); });
+    return true;
+  }
+
+  std::vector<int16_t> Left() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return left_;
+  }
+
+ private:
+  void Read(int fd) {
+    char bytes[4096];
+    std::string pending;
+    for (ssize_t got; (got = read(fd, bytes, sizeof bytes)) > 0;) {
+      pending.append(bytes, static_cast<size_t>(got));
+      const size_t frames = pending.size() / 4;
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t f = 0; f < frames; ++f) {
+        int16_t left;
+        std::memcpy(&left, pending.data() + 4 * f, sizeof left);
+        left_.push_back(left);
+      }
+      pending.erase(0, frames * 4);
+    }
+    close(fd);
+  }
+
+  pid_t pid_ = -1;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::vector<int16_t> left_;
+};
+
+// The lengths in frames of the clicks in a recorded channel that have ended.
+std::vector<size_t> EndedClicks(const std::vector<int16_t>& left) {
+  std::vector<size_t> lengths;
+  size_t loud = 0;
+  for (int16_t sample : left) {
+    if (std::abs(sample) > kClickLevel / 2) {
+      ++loud;
+    } else if (loud > 0) {
+      lengths.push_back(loud);
+      loud = 0;
+    }
+  }
+  return lengths;
+}
+
+// What the server plays is what was mixed: an effect is heard whole from the
+// sink, not only written whole to the server. The queue is rewritten from a
+// little ahead of what the server plays; rewritten from that very frame,
+// every effect would lose the part the server played while the rewrite was
+// on its way, and none would be heard whole. (On a loaded machine some
+// effects still lose up to tens of milliseconds of their start: the test
+// asks for one heard whole of several.)
+TEST_F(DirectSoundServerQueueTest, EffectsAreHeardWholeFromTheSink) {
+  w32test::RecordAudioOutput(false);
+  SinkRecording sink;
+  if (!sink.Start()) GTEST_SKIP() << "no parec to record the sink with";
+  // (A resampling server leaves nothing of the music, at half the rate.)
+  ASSERT_TRUE(ServerEventually([&] { return sink.Left().size() > 4410; })) << "the sink's monitor recorded nothing";
+
+  constexpr size_t kClicks = 8;
+  for (size_t i = 0; i < kClicks; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click_->SetCurrentPosition(0);
+    ASSERT_EQ(click_->Play(0, 0, 0), DS_OK);
+  }
+  // The server's queue is less than half a second deep: a second more of
+  // the sink holds all it played of them.
+  const size_t played = sink.Left().size();
+  ASSERT_TRUE(ServerEventually([&] { return sink.Left().size() > played + 44100; })) << "the sink stopped";
+  const std::vector<size_t> lengths = EndedClicks(sink.Left());
+  ASSERT_FALSE(lengths.empty()) << "the sink played no effect";
+  std::string heard;
+  for (size_t length : lengths) heard += " " + std::to_string(length);
+  // Whole within a few frames of the server's resampling; a lost
+  // millisecond is 44 frames.
+  constexpr size_t kBlur = 4;
+  EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(),
+                          [](size_t length) { return length + kBlur >= kClickFrames; }))
+      << "no effect was heard whole (" << kClickFrames << " frames); the sink played" << heard;
+  EXPECT_LE(*std::max_element(lengths.begin(), lengths.end()), kClickFrames + kBlur)
+      << "an effect was heard longer than it is:" << heard;
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(QueueTest, SignalledHandleIsReportedByIndexAndConsumed) {
 // The main thread is woken through its hook (which interrupts its wait for
 // system input) for a signalled handle only while it waits on handles: other
 // threads' events, several a second for the music, would otherwise wake it
-// each time. A message posted to it wakes it always.
+// each time, also in the frame wait of its loop, which waits on none. A
+// message posted to it wakes it always.
 TEST_F(QueueTest, SignalledHandleWakesTheMainThreadOnlyWhileItWaitsOnHandles) {
   static std::atomic<int> wakes{0};
   const host::QueueHooks saved = host::GetQueueHooks();
@@ -157,6 +158,22 @@ TEST_F(QueueTest, SignalledHandleWakesTheMainThreadOnlyWhileItWaitsOnHandles) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &waited, FALSE, 100, QS_ALLEVENTS), WAIT_TIMEOUT);
   signaller.join();
   EXPECT_EQ(wakes.load(), 2) << "not woken for a handle while waiting on one";
+
+  // A wait on no handle: the event is set while the wait looks at the
+  // queue (its pump), and a message posted afterwards ends the wait.
+  static std::atomic<bool> pumped{false};
+  hooks.pump = [] { pumped = true; };
+  host::SetQueueHooks(hooks);
+  pumped = false;
+  std::thread poster([&] {
+    while (!pumped) std::this_thread::yield();
+    SetEvent(event);
+    PostThreadMessageA(main_id, WM_USER, 0, 0);
+  });
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, TRUE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  poster.join();
+  EXPECT_EQ(wakes.load(), 3) << "woken for a handle in a wait on no handle";
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 
   CloseHandle(event);
   host::SetQueueHooks(saved);
