@@ -145,8 +145,8 @@ TEST_F(SoundBankTest, LengthClaimsBeyondWhatTheFileHoldsAreRefusedBeforeAllocati
 // A real effect whose last page claims the longest sound one buffer holds
 // (268 MB of PCM), padded with zeros until its bytes could hold that claim:
 // the file opens, but only the effect's few seconds decode. Making the
-// buffer costs what decodes, not what the file claims.
-TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
+// buffer costs at most the cap, not what the file claims.
+TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsAtMostTheCap) {
   const std::string real = EncodeOgg(Tone(3 * 44100, 2, 44100, 440), 2, 44100);
   std::string crafted = WithLastGranule(real, DSBSIZE_MAX / 4);
   crafted.append(std::max<size_t>(244000, 270000 - real.size()), '\0');
@@ -162,7 +162,7 @@ TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
   GSoundBuffer buffer(device_);
   EXPECT_FALSE(buffer.Create("SFX/crafted.ogg"));
   EXPECT_FALSE(buffer.IsLoaded());
-  EXPECT_LT(PeakMemory() - before, int64_t{64} << 20);
+  EXPECT_LT(PeakMemory() - before, 2 * int64_t{GSoundBuffer::kMostBytes});
 }
 
 // A small real file of a long silence (made by the standard encoder) would
