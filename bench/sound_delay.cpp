@@ -7,7 +7,9 @@
 // latency (a few milliseconds) counts against the output. It also judges
 // what was heard: every click whole (50 ms, neither cut nor played twice)
 // and the music unbroken around them (no gap, no piece played twice, as a
-// wrong rewrite of the server's queue would leave).
+// wrong rewrite of the server's queue would leave). A click broken only by
+// one silent cycle of the server, on its own time, is counted apart: the
+// server dropped that cycle for every client (see SilentCycle).
 // Usage: bench_sound_delay [clicks, default 40] [file for the recording's
 // left channel, raw 16-bit]; needs a sound server (PULSE_SERVER, or the
 // session's) and parec.
@@ -78,6 +80,21 @@ IDirectSoundBuffer* MakeBuffer(IDirectSound* sound, DWORD frames, int16_t (*samp
   return buffer;
 }
 
+// Whether the recording is silent from `from` up to `to` (a stretch of at
+// most 20 ms; but for the resampler's ringing at its edges, so three
+// quarters of its samples): a sound server whose graph misses a cycle plays that cycle
+// silent and goes on with what follows it, in the music and in the clicks
+// alike, whatever the client wrote. PipeWire does so under load, the more
+// often the shorter its cycle (the recorder's 2 ms latency asks for its
+// shortest, 256 frames at 48 kHz: 5.3 ms); a plain client (`pacat` of a
+// steady tone) is heard with the same silent cycles.
+bool SilentCycle(const std::vector<int16_t>& left, size_t from, size_t to) {
+  if (to <= from || to - from > kRate / 50) return false;
+  const auto silent = std::count_if(left.begin() + static_cast<ptrdiff_t>(from),
+                                    left.begin() + static_cast<ptrdiff_t>(to), [](int16_t s) { return std::abs(s) < 100; });
+  return 4 * static_cast<size_t>(silent) >= 3 * (to - from);
+}
+
 // Prints how whole the clicks in `left` (the recording's left channel)
 // were, and the breaks in the music between them. A click is its loud
 // samples up to 5 ms of quiet; the music is a square wave of 50 frames a
@@ -93,11 +110,18 @@ void Judge(const std::vector<int16_t>& left, int clicks) {
       runs.back().second = i;
   }
   constexpr double kClickMs = 50;
+  auto ms = [](size_t first, size_t last) { return 1000.0 * static_cast<double>(last + 1 - first) / kRate; };
   std::vector<double> lengths;
   int whole = 0;
-  for (const auto& [first, last] : runs) {
-    lengths.push_back(1000.0 * static_cast<double>(last + 1 - first) / kRate);
+  int silenced = 0;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const auto [first, last] = runs[k];
+    lengths.push_back(ms(first, last));
     whole += std::abs(lengths.back() - kClickMs) < 2;
+    if (k + 1 == runs.size() || !SilentCycle(left, last + 1, runs[k + 1].first)) continue;
+    // Its pieces and the silence between them span the click, in step:
+    // the server played one of its cycles silent (see SilentCycle).
+    silenced += std::abs(ms(first, runs[k + 1].second) - kClickMs) < 2;
   }
   std::sort(lengths.begin(), lengths.end());
   if (!lengths.empty())
@@ -105,6 +129,8 @@ void Judge(const std::vector<int16_t>& left, int clicks) {
         "clicks heard whole (%.0f ms): %d of %zu heard, %d played; "
         "length min %.1f ms, median %.1f ms, max %.1f ms\n",
         kClickMs, whole, runs.size(), clicks, lengths.front(), lengths[lengths.size() / 2], lengths.back());
+  if (silenced > 0)
+    std::printf("clicks in two pieces around a silent server cycle, on their own time: %d\n", silenced);
   // Sign changes of the music, 10 ms clear of every click, from the first
   // sound heard to the last.
   std::vector<bool> clear(left.size(), true);

@@ -1,11 +1,12 @@
 // A sound effect made from any bytes: GSoundBuffer::Create either refuses the
-// file or holds exactly the length the file claims, decoded, and its memory
-// grows only with what decodes, whatever length the file claims. Each input
-// may raise the process's peak memory by at most kMostGrowth (so a buffer of
-// a damaged file's claimed length, up to 268 MB, fails the input even where
-// libFuzzer's own -rss_limit_mb would not catch it); run it with
-// -malloc_limit_mb=64 as well, so one large allocation is reported where it
-// is made.
+// file or holds exactly the length the file claims (up to the cap,
+// GSoundBuffer::kMostBytes), decoded, and a copy shares those samples. Each
+// input may raise the process's peak memory by at most twice the cap: the
+// samples, held once, and the decoder's own state (so a buffer beyond the
+// cap, a decoded copy held beside the buffer or a copy of its samples fails
+// the input even where libFuzzer's own -rss_limit_mb would not catch it); run
+// it with -malloc_limit_mb=21 (twice the cap, rounded up) as well, so one
+// large allocation is reported where it is made.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int64_t kMostGrowth = int64_t{64} << 20;
+constexpr int64_t kMostGrowth = 2 * int64_t{GSoundBuffer::kMostBytes};
 
 IDirectSound* Device() {
   static IDirectSound* device = [] {

@@ -163,8 +163,11 @@ Mixer& TheMixer() {
 // by the mixer's mutex, which the mixer holds while it mixes.
 class SoundBuffer final : public IDirectSoundBuffer {
  public:
-  SoundBuffer(DirectSound* device, DWORD flags, const WAVEFORMATEX* format, std::unique_ptr<uint8_t[]> data,
+  SoundBuffer(DirectSound* device, DWORD flags, const WAVEFORMATEX* format, std::shared_ptr<uint8_t[]> data,
               DWORD bytes);
+  // A buffer of the same samples, format, controls and settings, stopped at
+  // its start (IDirectSound::DuplicateSoundBuffer).
+  HRESULT Duplicate(IDirectSoundBuffer** duplicate);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override { return ++refs_; }
@@ -237,7 +240,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   std::atomic<ULONG> refs_{1};
   const DWORD flags_;
   WAVEFORMATEX format_{};
-  std::unique_ptr<uint8_t[]> data_;
+  std::shared_ptr<uint8_t[]> data_;  // shared with the buffer's duplicates
   const DWORD bytes_;
   uint64_t position_ = 0;  // in frames, 32.32 fixed point
   bool playing_ = false;
@@ -885,6 +888,12 @@ class DirectSound final : public IDirectSound {
     return DS_OK;
   }
 
+  HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override {
+    if (original == nullptr || duplicate == nullptr) return DSERR_INVALIDPARAM;
+    *duplicate = nullptr;
+    return static_cast<SoundBuffer*>(original)->Duplicate(duplicate);
+  }
+
   HRESULT SetCooperativeLevel(HWND, DWORD level) override {
     if (level != DSSCL_NORMAL && level != DSSCL_PRIORITY) return Unsupported("SetCooperativeLevel", "level");
     level_ = level;
@@ -935,7 +944,7 @@ class SoundNotify final : public IDirectSoundNotify {
 };
 
 SoundBuffer::SoundBuffer(DirectSound* device, DWORD flags, const WAVEFORMATEX* format,
-                         std::unique_ptr<uint8_t[]> data, DWORD bytes)
+                         std::shared_ptr<uint8_t[]> data, DWORD bytes)
     : device_(device), flags_(flags), data_(std::move(data)), bytes_(bytes) {
   device_->AddRef();
   if (format != nullptr) format_ = *format;
@@ -969,6 +978,30 @@ HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
   }
   *object = static_cast<IDirectSoundNotify*>(new SoundNotify(this));
+  return DS_OK;
+}
+
+HRESULT SoundBuffer::Duplicate(IDirectSoundBuffer** duplicate) {
+  if (Primary()) return DSERR_INVALIDCALL;
+  Mixer& mixer = TheMixer();
+  LONG volume, pan;
+  DWORD frequency;
+  {
+    std::lock_guard<std::mutex> lock(mixer.mutex);
+    if (lost_) return DSERR_BUFFERLOST;
+    volume = volume_;
+    pan = pan_;
+    frequency = frequency_;
+  }
+  // Stopped, so the mixer passes it by until the settings are in.
+  auto* made = new SoundBuffer(device_, flags_, &format_, data_, bytes_);
+  {
+    std::lock_guard<std::mutex> lock(mixer.mutex);
+    made->volume_ = volume;
+    made->pan_ = pan;
+    made->frequency_ = frequency;
+  }
+  *duplicate = made;
   return DS_OK;
 }
 

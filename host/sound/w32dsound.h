@@ -156,6 +156,13 @@ class IDirectSound : public IUnknown {
   // controls the buffer allows. The device stays alive while a buffer does.
   virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
                                     IUnknown* outer) = 0;
+  // A secondary buffer holding the same samples as `original` (a write to
+  // either is heard in both; they stay while either buffer does), with its
+  // format, controls, volume, pan and frequency, stopped at its start: its
+  // play cursor, playing and settings are its own from then on.
+  // DSERR_INVALIDCALL for the primary buffer, DSERR_BUFFERLOST while the
+  // original is lost.
+  virtual HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) = 0;
   // DSSCL_NORMAL or DSSCL_PRIORITY; the window is not used here.
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
 };

@@ -24,7 +24,8 @@ int GSoundBank::AddEffect(int id, const char* path) {
   RemoveEffect(id);
   if (static_cast<int>(entries_.size()) >= kMaxEffects) return 0;
   auto buffer = std::make_unique<GSoundBuffer>(device_);
-  // Several effects of one event often share a file: it is decoded once.
+  // Several effects of one event often share a file: it is decoded once,
+  // and its samples are held once.
   GSoundBuffer* same = WithFile(path, entries_.size());
   if (!(same != nullptr ? buffer->CreateLike(*same) : buffer->Create(path))) return 0;
   buffer->SetFrequency(DSBFREQUENCY_ORIGINAL);

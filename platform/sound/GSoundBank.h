@@ -1,7 +1,9 @@
 #pragma once
-// The game's sound effects: up to 256, each decoded whole into a buffer of
-// its own and addressed by an integer id. Playing an effect that still plays
-// with restart cuts it and starts it again; different effects overlap.
+// The game's sound effects: up to 256, each decoded whole (up to
+// GSoundBuffer's cap) into a buffer of its own, whose samples the effects of
+// one file share, and addressed by an integer id. Playing an effect that
+// still plays with restart cuts it and starts it again; different effects
+// overlap.
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,6 @@
 #include "platform/sound/GSoundBuffer.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "platform/sound/GOggFile.h"
 #include "platform/sound/SoundVolume.h"
@@ -18,41 +16,17 @@ bool GSoundBuffer::Create(const char* path) {
   GOggFile file;
   if (FAILED(file.Open(path))) return false;
   format_ = *file.GetFormat();
-  length_ = file.GetLength();
-  // The length is the file's own claim, which a damaged file can make far
-  // beyond its audio: the samples are decoded first, into memory that grows
-  // with what really decodes, and the buffer is made only for a whole sound.
-  std::vector<uint8_t> pcm;
-  if (!DecodeWhole(file, length_, pcm) || !MakeBuffer()) return false;
-  void* to;
-  DWORD toBytes;
-  if (FAILED(buffer_->Lock(0, length_, &to, &toBytes, nullptr, nullptr, 0))) {
-    Unload();
-    return false;
-  }
-  std::memcpy(to, pcm.data(), std::min<size_t>(toBytes, pcm.size()));
-  buffer_->Unlock(to, toBytes, nullptr, 0);
-  if (toBytes >= length_) return true;
+  length_ = HeldLength(file);
+  // The device checks the format as it makes the buffer, before anything
+  // is decoded; the buffer costs at most kMostBytes, whatever the file.
+  if (MakeBuffer() && Decode(file)) return true;
   Unload();
   return false;
 }
 
-bool GSoundBuffer::DecodeWhole(GOggFile& file, DWORD length, std::vector<uint8_t>& pcm) {
-  // Grows by doubling from one second of audio, so a short decode costs
-  // little more than what it gave.
-  constexpr DWORD kFirstPiece = 44100 * 4;
-  DWORD written = 0;
-  while (written < length) {
-    const DWORD room = std::min<DWORD>(length - written, std::max<DWORD>(kFirstPiece, written));
-    pcm.reserve(written + static_cast<size_t>(room));
-    pcm.resize(written + static_cast<size_t>(room));
-    DWORD read = 0;
-    file.ReadAll(pcm.data() + written, room, &read);
-    written += std::min(read, room);
-    if (read < room) break;
-  }
-  pcm.resize(written);
-  return written >= length;
+DWORD GSoundBuffer::HeldLength(const GOggFile& file) {
+  const DWORD align = std::max<DWORD>(file.GetFormat()->nBlockAlign, 1);
+  return std::min(file.GetLength(), kMostBytes / align * align);
 }
 
 bool GSoundBuffer::MakeBuffer() {
@@ -67,20 +41,10 @@ bool GSoundBuffer::CreateLike(GSoundBuffer& same) {
   format_ = same.format_;
   length_ = same.length_;
   if (same.buffer_ == nullptr) return true;
-  void* from;
-  void* to;
-  DWORD fromBytes, toBytes;
-  if (!MakeBuffer() || FAILED(buffer_->Lock(0, length_, &to, &toBytes, nullptr, nullptr, 0))) {
-    Unload();
-    return false;
-  }
-  const bool read = SUCCEEDED(same.buffer_->Lock(0, length_, &from, &fromBytes, nullptr, nullptr, 0));
-  if (read) {
-    std::memcpy(to, from, std::min(toBytes, fromBytes));
-    same.buffer_->Unlock(from, fromBytes, nullptr, 0);
-  }
-  buffer_->Unlock(to, toBytes, nullptr, 0);
-  if (read && fromBytes >= length_ && toBytes >= length_) return true;
+  // A duplicate starts with the original's settings; Create's are these.
+  if (SUCCEEDED(device_->DuplicateSoundBuffer(same.buffer_, &buffer_)) && SUCCEEDED(SetVolume(kFullVolume)) &&
+      SUCCEEDED(SetPan(0)) && SUCCEEDED(SetFrequency(DSBFREQUENCY_ORIGINAL)))
+    return true;
   Unload();
   return false;
 }
@@ -111,7 +75,7 @@ bool GSoundBuffer::Reload() {
 
 bool GSoundBuffer::Fill() {
   GOggFile file;
-  if (buffer_ == nullptr || FAILED(file.Open(path_.c_str())) || file.GetLength() != length_) return false;
+  if (buffer_ == nullptr || FAILED(file.Open(path_.c_str())) || HeldLength(file) != length_) return false;
   return Decode(file);
 }
 

@@ -2,11 +2,11 @@
 // One sound effect: an Ogg Vorbis file decoded whole into a static
 // DirectSound buffer of its own, so that playing it costs no decoding and
 // different effects overlap freely. The decoded sound is held once, in the
-// buffer: a lost buffer is decoded again from the file.
+// buffer, and shared by the effect's copies: a lost buffer is decoded again
+// from the file.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/sound/w32dsound.h"
 
@@ -19,17 +19,24 @@ class GSoundBuffer {
   GSoundBuffer(const GSoundBuffer&) = delete;
   GSoundBuffer& operator=(const GSoundBuffer&) = delete;
 
-  // Decodes the file, then makes a buffer of its length and format with
-  // frequency, pan and volume controls holding the sound. False when the file
-  // fails, fewer bytes than the file's length decode (the memory taken grows
-  // only with what decodes, whatever length the file claims), or the buffer
-  // cannot be made or locked (the effect would otherwise play silence or
-  // garbage).
+  // The most bytes of samples an effect holds: a minute of the output's
+  // own format (44.1 kHz 16-bit stereo, 10.6 MB; two minutes of mono). The
+  // data set's longest effect is 2.6 s of mono, and an effect is a short
+  // sound: a longer file is cut there, so that no file, however long it
+  // really is or claims to be, costs more.
+  static constexpr DWORD kMostBytes = 60 * 44100 * 4;
+
+  // Makes a buffer of the file's format and length (its first kMostBytes
+  // when longer) with frequency, pan and volume controls, and decodes the
+  // file straight into it. False, before anything is decoded, when the file
+  // fails or the device refuses its format; false when fewer bytes than that
+  // length decode or the buffer cannot be locked (the effect would otherwise
+  // play silence or garbage).
   bool Create(const char* path);
   // Made as Create would make it from `same`'s file, without reading the
-  // file again: a copy of the samples `same` holds, or, when it holds none
-  // (unloaded), nothing until Reload. False only when the buffer cannot be
-  // made or locked.
+  // file again: a duplicate buffer sharing the samples `same` holds, or,
+  // when it holds none (unloaded), nothing until Reload. False only when the
+  // buffer cannot be made.
   bool CreateLike(GSoundBuffer& same);
   const std::string& Path() const { return path_; }
   bool IsLoaded() const { return buffer_ != nullptr; }
@@ -55,10 +62,11 @@ class GSoundBuffer {
   HRESULT Stop();
 
  private:
+  // Decodes the file's first `length_` bytes of samples into the buffer;
+  // false when fewer decode.
   bool Decode(GOggFile& file);
-  // Decodes the file's first `length` bytes of samples into `pcm`, which
-  // grows only as far as they decode; false when fewer decode.
-  static bool DecodeWhole(GOggFile& file, DWORD length, std::vector<uint8_t>& pcm);
+  // The bytes of the file's samples an effect holds.
+  static DWORD HeldLength(const GOggFile& file);
   bool MakeBuffer();
 
   std::string path_;

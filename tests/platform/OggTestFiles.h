@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ inline void Drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* 
 
 }  // namespace detail
 
-// The samples (frames x channels, interleaved) as an Ogg Vorbis file; files
-// of different serial numbers can be chained one after the other.
-inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, int serial = 1234) {
+// `frames` sample frames as an Ogg Vorbis file, each sample (-1..1) given by
+// `sample(frame, channel)` as it is encoded, so that a long file needs no
+// memory of its length; files of different serial numbers can be chained
+// one after the other.
+inline std::string EncodeOggOf(int64_t frames, int channels, int rate,
+                               const std::function<float(int64_t, int)>& sample, int serial = 1234) {
   vorbis_info info;
   vorbis_info_init(&info);
   vorbis_encode_init_vbr(&info, channels, rate, 0.3f);
@@ -69,12 +73,11 @@ inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, 
   ogg_page page;
   while (ogg_stream_flush(&stream, &page) != 0) detail::AppendPage(page, &out);
 
-  const int frames = static_cast<int>(samples.size()) / channels;
-  for (int done = 0; done < frames;) {
-    const int n = std::min(1024, frames - done);
+  for (int64_t done = 0; done < frames;) {
+    const int n = static_cast<int>(std::min<int64_t>(1024, frames - done));
     float** planes = vorbis_analysis_buffer(&dsp, n);
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) planes[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+      for (int c = 0; c < channels; ++c) planes[c][i] = sample(done + i, c);
     vorbis_analysis_wrote(&dsp, n);
     detail::Drain(&dsp, &block, &stream, &out);
     done += n;
@@ -89,6 +92,18 @@ inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, 
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
   return out;
+}
+
+// The samples (frames x channels, interleaved) as an Ogg Vorbis file.
+inline std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, int serial = 1234) {
+  return EncodeOggOf(
+      static_cast<int64_t>(samples.size()) / channels, channels, rate,
+      [&](int64_t frame, int channel) { return samples[frame * channels + channel] / 32768.0f; }, serial);
+}
+
+// `seconds` of silence as an Ogg Vorbis file, made without holding them.
+inline std::string EncodeSilence(double seconds, int channels, int rate) {
+  return EncodeOggOf(static_cast<int64_t>(seconds * rate), channels, rate, [](int64_t, int) { return 0.0f; });
 }
 
 // The file with its last page claiming that the stream ends at sample frame

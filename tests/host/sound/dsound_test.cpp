@@ -289,6 +289,70 @@ TEST_F(DirectSoundTest, BuffersAreCheckedAgainstWhatTheyAllow) {
   }
 }
 
+// A duplicate holds the original's samples, not a copy of them: a write to
+// either is heard through both, and the samples stay while either buffer
+// does. It starts with the original's settings and stopped at its start;
+// from then on it plays, stops and is set on its own.
+TEST_F(DirectSoundTest, DuplicateSharesTheSamplesAndPlaysOnItsOwn) {
+  IDirectSoundBuffer* original = Make(Format(2, 44100, 16), Bytes16(Ramp(64)));
+  ASSERT_EQ(original->SetVolume(-602), DS_OK);
+  ASSERT_EQ(original->SetFrequency(22050), DS_OK);
+  ASSERT_EQ(original->SetCurrentPosition(32), DS_OK);
+  IDirectSoundBuffer* duplicate = nullptr;
+  ASSERT_EQ(device_->DuplicateSoundBuffer(original, &duplicate), DS_OK);
+  ASSERT_NE(duplicate, nullptr);
+  buffers_.push_back(duplicate);
+  const std::vector<w32test::SoundBufferState> states = w32test::SoundBuffers();
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[1].bytes, states[0].bytes);
+  EXPECT_EQ(states[1].flags, states[0].flags);
+  EXPECT_EQ(states[1].volume, -602);
+  EXPECT_EQ(states[1].frequency, 22050u);
+  EXPECT_EQ(states[1].position, 0u);
+  EXPECT_FALSE(states[1].playing);
+
+  void *mine, *theirs;
+  DWORD bytes;
+  ASSERT_EQ(original->Lock(0, 256, &mine, &bytes, nullptr, nullptr, 0), DS_OK);
+  original->Unlock(mine, bytes, nullptr, 0);
+  ASSERT_EQ(duplicate->Lock(0, 256, &theirs, &bytes, nullptr, nullptr, 0), DS_OK);
+  duplicate->Unlock(theirs, bytes, nullptr, 0);
+  EXPECT_EQ(mine, theirs) << "one copy of the samples";
+
+  // Written through the duplicate, heard through the original alone.
+  Write(duplicate, 0, Bytes16(std::vector<int16_t>(128, 1000)));
+  ASSERT_EQ(duplicate->SetVolume(DSBVOLUME_MIN), DS_OK);
+  ASSERT_EQ(original->SetVolume(DSBVOLUME_MAX), DS_OK);
+  ASSERT_EQ(original->SetCurrentPosition(0), DS_OK);
+  ASSERT_EQ(original->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> out = w32test::AudioPump(16);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 1000; }));
+  DWORD status = 0;
+  duplicate->GetStatus(&status);
+  EXPECT_EQ(status, 0u) << "the original's playing is its own";
+
+  // The samples outlive the original.
+  original->Stop();
+  original->Release();
+  buffers_.erase(buffers_.begin());
+  ASSERT_EQ(duplicate->SetVolume(DSBVOLUME_MAX), DS_OK);
+  ASSERT_EQ(duplicate->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
+  ASSERT_EQ(duplicate->Play(0, 0, 0), DS_OK);
+  out = w32test::AudioPump(16);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 1000; }));
+
+  IDirectSoundBuffer* none = nullptr;
+  w32test::LoseSoundBuffers(0);
+  EXPECT_EQ(device_->DuplicateSoundBuffer(duplicate, &none), DSERR_BUFFERLOST);
+  EXPECT_EQ(none, nullptr);
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+  EXPECT_EQ(device_->DuplicateSoundBuffer(primary, &none), DSERR_INVALIDCALL);
+  EXPECT_EQ(none, nullptr);
+  primary->Release();
+}
+
 TEST_F(DirectSoundTest, PrimaryFormatNeedsThePriorityLevel) {
   DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
   IDirectSoundBuffer* primary = nullptr;

@@ -145,8 +145,8 @@ TEST_F(SoundBankTest, LengthClaimsBeyondWhatTheFileHoldsAreRefusedBeforeAllocati
 // A real effect whose last page claims the longest sound one buffer holds
 // (268 MB of PCM), padded with zeros until its bytes could hold that claim:
 // the file opens, but only the effect's few seconds decode. Making the
-// buffer costs what decodes, not what the file claims.
-TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
+// buffer costs at most the cap, not what the file claims.
+TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsAtMostTheCap) {
   const std::string real = EncodeOgg(Tone(3 * 44100, 2, 44100, 440), 2, 44100);
   std::string crafted = WithLastGranule(real, DSBSIZE_MAX / 4);
   crafted.append(std::max<size_t>(244000, 270000 - real.size()), '\0');
@@ -162,7 +162,51 @@ TEST_F(SoundBankTest, AFileClaimingTheLongestBufferCostsOnlyWhatDecodes) {
   GSoundBuffer buffer(device_);
   EXPECT_FALSE(buffer.Create("SFX/crafted.ogg"));
   EXPECT_FALSE(buffer.IsLoaded());
-  EXPECT_LT(PeakMemory() - before, int64_t{64} << 20);
+  EXPECT_LT(PeakMemory() - before, 2 * int64_t{GSoundBuffer::kMostBytes});
+}
+
+// A small real file of a long silence (made by the standard encoder) would
+// decode to far more than an effect may hold: it is cut at GSoundBuffer's
+// cap, decoded straight into its buffer, and the four effects of an event
+// with a Count of 4 share those samples, so the whole costs under twice the
+// cap. The cut effect plays its first minute whole.
+TEST_F(SoundBankTest, ALongEffectIsCutAtTheCapAndItsCopiesShareIt) {
+  constexpr DWORD kCap = GSoundBuffer::kMostBytes;
+  const std::string silence = quorvel_test::EncodeSilence(200, 2, 44100);
+  ASSERT_LT(silence.size(), 1u << 20);
+  folder_.Write("SFX/long.ogg", silence);
+  {
+    GOggFile file;
+    ASSERT_EQ(file.Open("SFX/long.ogg"), S_OK);
+    ASSERT_GT(file.GetLength(), 3 * kCap) << "a file beyond the cap";
+  }
+  ASSERT_TRUE(ResetPeakMemory());
+  const int64_t before = PeakMemory();
+  ASSERT_GT(before, 0);
+  for (int id = 0; id < 4; ++id) ASSERT_EQ(Bank().AddEffect(10 + id, "SFX/long.ogg"), 1) << id;
+  EXPECT_LT(PeakMemory() - before, 2 * int64_t{kCap});
+  const std::vector<w32test::SoundBufferState> buffers = w32test::SoundBuffers();
+  ASSERT_EQ(buffers.size(), 4u);
+  for (const w32test::SoundBufferState& b : buffers) EXPECT_EQ(b.bytes, kCap);
+
+  Bank().Play(13, true);
+  w32test::AudioPump(kCap / 4 - 1);
+  EXPECT_TRUE(Bank().IsPlaying(13)) << "playing to the cap";
+  w32test::AudioPump(1);
+  EXPECT_FALSE(Bank().IsPlaying(13));
+}
+
+// The device takes one or two channels: a file of more is refused as its
+// buffer is asked for, before any of its samples decode (decoded, this one
+// would take 23 MB).
+TEST_F(SoundBankTest, AFormatTheDeviceRefusesCostsNoDecoding) {
+  folder_.Write("SFX/eight.ogg", quorvel_test::EncodeSilence(30, 8, 48000));
+  ASSERT_TRUE(ResetPeakMemory());
+  const int64_t before = PeakMemory();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(Bank().AddEffect(1, "SFX/eight.ogg"), 0);
+  EXPECT_LT(PeakMemory() - before, int64_t{2} << 20);
+  EXPECT_TRUE(w32test::SoundBuffers().empty());
 }
 
 TEST_F(SoundBankTest, RemoveEffectMovesTheLastIntoPlaceAndIgnoresUnknownIds) {
