@@ -174,10 +174,6 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, unsigned n
   return true;
 }
 
-}  // namespace host
-
-namespace host {
-
 int RemoveStaleTemporaries(const char* folder, const std::function<bool(const std::string& name)>& replaced) {
   if (folder == nullptr || *folder == '\0') return 0;
   const std::string resolved = ResolvePath(folder);
