@@ -21,6 +21,7 @@
 #include "gui/command/GCommandArgs.h"
 #include "gui/dialog/GDialogStack.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "host/files/w32registry.h"
 #include "host/system/w32time.h"
 #include "host/window/EndRequest.h"
 #include "platform/core/CpuSpeed.h"
@@ -30,6 +31,7 @@
 #include "platform/files/GRegistryKey.h"
 #include "platform/sound/GSoundEngine.h"
 #include "platform/files/PlatformUtils.h"
+#include "platform/files/RecordFiles.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   bool ready = false;
   const int result = StartCore(mainWindow, ready);
   if (!ready) return result;
+  RemoveStaleTemporaries();
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:
       log->Error(
@@ -150,6 +153,12 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   ReleaseGameFiles();
   RunCommand("cmWriteGameDir", "");
   return result;
+}
+
+void GGameApp::RemoveStaleTemporaries() {
+  const int removed = profiles.RemoveStaleTemporaries() + RemoveStaleRecordTemporaries(profileFolder) +
+                      RemoveStaleRecordTemporaries(PictureFolder().c_str()) + host::RemoveStaleRegistryTemporaries();
+  if (removed > 0) log->Message("Removed %d temporary file(s) of saves that never ended", removed);
 }
 
 void GGameApp::OnDamagedFile(const char* path, const char* message) {

@@ -138,6 +138,10 @@ class GGameApp : public GBaseApp {
   // Reports the first packed picture file the bitmap store could read only
   // in part.
   void CheckPictureFiles();
+  // Removes what saves of a game that ended half-way left: the temporaries
+  // of the profiles file, the top-ten file, the players' pictures and the
+  // registry whose writer is gone.
+  void RemoveStaleTemporaries();
   // Loads "fonts.xml" of the common skin folder; a file that cannot be read
   // is reported as damaged.
   void LoadFonts();

@@ -5,6 +5,8 @@
 
 #include "base/data/FileReading.h"
 #include "base/data/Scrambling.h"
+#include "host/core/w32codepage.h"
+#include "host/files/w32atomic.h"
 #include "platform/files/PlatformUtils.h"
 
 namespace {
@@ -97,6 +99,11 @@ int GProfileStore::SaveFile(GXmlDataset& dataset) {
   return saved;
 }
 
+int GProfileStore::RemoveStaleTemporaries() {
+  return host::RemoveStaleTemporaries(folder.Narrow(),
+                                      [](const std::string& name) { return NamesFileOrDamagedCopy(name, kFileName); });
+}
+
 GProfileStore::LoadResult GProfileStore::LoadProfiles() {
   salvaged = 0;
   if (LoadFile(live) != 0) return kLoaded;
@@ -112,9 +119,11 @@ GProfileStore::LoadResult GProfileStore::LoadProfiles() {
 
 // Rebuilds a document from the pieces of a damaged file that still parse:
 // the root's start tag (for the default name) and each `Profile` element,
-// which the store always writes as one empty-element tag.
+// which the store always writes as one empty-element tag. The text is made
+// UTF-8 first, as a load makes it, so a name and the default that names it
+// keep the same letters.
 int GProfileStore::Salvage(const char* text, size_t length) {
-  const std::string all(text, length);
+  const std::string all = host::ValidUtf8(std::string_view(text, length));
   GXmlDataset piece;
   GWideString defaultName;
   const size_t rootAt = all.find(std::string("<") + kRootTag);

@@ -69,6 +69,9 @@ class GProfileStore {
   LoadResult LoadProfiles();
   // The number of profiles a salvage kept.
   int GetSalvagedCount() const { return salvaged; }
+  // Removes the temporaries that saves of the profiles file (or of its
+  // damaged copy) left in the folder when their process ended half-way.
+  int RemoveStaleTemporaries();
 
   GWideString GetDefaultName();
   void SetDefault(const GWideString& name);

@@ -1,5 +1,6 @@
 #include "base/data/GXmlDataset.h"
 
+#include <strings.h>
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -65,6 +66,19 @@ GWideString FromUtf8(const char* text) {
   return result;
 }
 
+// The document is read as UTF-8 whatever its declaration names (a stray
+// byte taken as its Latin-1 character), and so it is written: a declaration
+// that names another encoding is made to name UTF-8, so a saved file holds
+// what it declares.
+void DeclareUtf8(TiXmlDocument& document) {
+  for (TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+    TiXmlDeclaration* declaration = node->ToDeclaration();
+    if (declaration == nullptr || *declaration->Encoding() == '\0') continue;
+    if (strcasecmp(declaration->Encoding(), "utf-8") == 0) continue;
+    *declaration = TiXmlDeclaration(declaration->Version(), "utf-8", declaration->Standalone());
+  }
+}
+
 // Every element under `top`, `top` included, and every attribute of them.
 std::unordered_set<const void*> NodesUnder(TiXmlElement* top) {
   std::unordered_set<const void*> nodes;
@@ -116,7 +130,9 @@ int GXmlDataset::ParseText(std::string text) {
   document_ = new (std::nothrow) TiXmlDocument;
   if (document_ == nullptr) return 0;
   bom_ = text.compare(0, 3, kUtf8Bom) == 0;
-  return host::ParseXmlText(*document_, std::move(text), kMaxDepth, TIXML_DEFAULT_ENCODING) ? 1 : 0;
+  if (!host::ParseXmlText(*document_, std::move(text), kMaxDepth, TIXML_ENCODING_UTF8)) return 0;
+  DeclareUtf8(*document_);
+  return 1;
 }
 
 int GXmlDataset::Load(const char* path, uint8_t key) {

@@ -9,7 +9,10 @@
 // A root handle reads and writes the top-level element that its last Child
 // call found. Element text and attribute values read or written by name are
 // UTF-8; names, values read through attribute handles and LoadFromText use
-// the ANSI code page, which is UTF-8 here as well.
+// the ANSI code page, which is UTF-8 here as well. A document is read as
+// UTF-8 whatever its declaration names, a byte that is not UTF-8 taken as its
+// Latin-1 character; a declaration naming another encoding is made to name
+// UTF-8, so that a save writes what it declares and reads back.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/core/w32codepage.h"
+
 namespace {
 
 constexpr size_t kParserPadding = 8;
@@ -57,6 +59,7 @@ bool NestsTooDeep(const char* p, int max_depth) {
 namespace host {
 
 bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding) {
+  if (encoding == TIXML_ENCODING_UTF8) text = ValidUtf8(text);
   text.append(kParserPadding, '\0');
   if (NestsTooDeep(text.c_str(), max_depth)) {
     document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);

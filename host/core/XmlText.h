@@ -11,8 +11,10 @@ namespace host {
 
 // Parses `text` into `document` and tells whether it parsed without error.
 // TinyXML steps over a multi-byte character by the length its lead byte
-// announces, also when the text ends inside it, so the text is padded with
-// zero bytes it cannot step past. TinyXML also parses, prints and deletes
+// announces, also when that swallows the quote or bracket after a stray lead
+// byte or the text ends inside it. Text parsed as UTF-8 is therefore first
+// made well-formed (host::ValidUtf8), and every text is padded with zero
+// bytes the parser cannot step past. TinyXML also parses, prints and deletes
 // nested elements recursively: a document whose start tags nest deeper than
 // `max_depth` is refused (the document then reports a parsing error).
 bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding);

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kMalformed = 0xFFFFFFFF;
 
 bool SupportedCodePage(UINT code_page, const char* function) {
   if (code_page == CP_ACP || code_page == CP_UTF8) return true;
@@ -13,19 +14,20 @@ bool SupportedCodePage(UINT code_page, const char* function) {
   return false;
 }
 
-// Decodes one UTF-8 sequence starting at text[i], advancing i past it.
+// Decodes one UTF-8 sequence starting at text[i], advancing i past it;
+// kMalformed when the bytes there are no well-formed sequence.
 char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i) {
   unsigned char lead = text[i++];
   if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
-  if (extra < 0) return kReplacement;
+  int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+  if (extra < 0) return kMalformed;
   char32_t cp = lead & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
-    if (i >= length || (text[i] & 0xC0) != 0x80) return kReplacement;
+    if (i >= length || (text[i] & 0xC0) != 0x80) return kMalformed;
     cp = (cp << 6) | (text[i++] & 0x3F);
   }
   static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+  if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kMalformed;
   return cp;
 }
 
@@ -85,7 +87,10 @@ int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR text, int count, LPWSTR ou
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   std::u16string converted;
   converted.reserve(length);
-  for (size_t i = 0; i < length;) AppendUtf16(converted, DecodeUtf8(bytes, length, i));
+  for (size_t i = 0; i < length;) {
+    const char32_t cp = DecodeUtf8(bytes, length, i);
+    AppendUtf16(converted, cp == kMalformed ? kReplacement : cp);
+  }
   return Deliver(converted, out, capacity);
 }
 
@@ -117,3 +122,23 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int count, LPSTR ou
   }
   return Deliver(converted, out, capacity);
 }
+
+namespace host {
+
+std::string ValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::string valid;
+  valid.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (DecodeUtf8(bytes, text.size(), i) != kMalformed) {
+      valid.append(text.substr(start, i - start));
+    } else {
+      AppendUtf8(valid, bytes[start]);
+      i = start + 1;
+    }
+  }
+  return valid;
+}
+
+}  // namespace host

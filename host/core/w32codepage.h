@@ -3,6 +3,9 @@
 // 65001), so CP_ACP and CP_UTF8 behave alike: narrow texts, paths and the
 // clipboard are UTF-8 and wide texts are UTF-16.
 
+#include <string>
+#include <string_view>
+
 #include "host/core/w32base.h"
 
 constexpr UINT CP_ACP = 0;
@@ -22,3 +25,14 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int count, LPW
 // original (default character, used-default flag) must be null.
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int count, LPSTR out, int capacity,
                         LPCSTR default_char, BOOL* used_default);
+
+namespace host {
+
+// The text as well-formed UTF-8: its well-formed sequences as they are, and
+// each other byte as the UTF-8 form of its Latin-1 character. A stray byte in
+// a file is most likely a Latin-1 (or Windows-1252) letter, so a name keeps
+// its letter and two names that differ in such a byte stay apart. Zero bytes
+// are kept.
+std::string ValidUtf8(std::string_view text);
+
+}  // namespace host

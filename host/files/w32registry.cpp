@@ -307,3 +307,13 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
     return static_cast<LSTATUS>(changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   });
 }
+
+namespace host {
+
+int RemoveStaleRegistryTemporaries() {
+  return RemoveStaleTemporaries(RegistryDir().c_str(), [](const std::string& name) {
+    return name == kHiveNames[kUser] || name == kHiveNames[kMachine];
+  });
+}
+
+}  // namespace host

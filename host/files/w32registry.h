@@ -65,3 +65,11 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BY
 // ERROR_ACCESS_DENIED on a key opened read-only.
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR name);
+
+namespace host {
+
+// Removes the temporaries that writes of the hive files left when their
+// process ended half-way (host::RemoveStaleTemporaries); the number removed.
+int RemoveStaleRegistryTemporaries();
+
+}  // namespace host

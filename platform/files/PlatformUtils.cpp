@@ -1,5 +1,7 @@
 #include "platform/files/PlatformUtils.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +89,10 @@ bool MakeDirectory(const char* name) {
   return JoinBaseFolder(name, path) && CreateDirectoryA(path, nullptr) != FALSE;
 }
 
+namespace {
+constexpr char kDamagedSuffix[] = ".damaged";
+}  // namespace
+
 bool KeepDamagedCopy(const char* name) {
   host::UniqueFile file(host::FOpen(name, "rb"));
   if (file == nullptr) return false;
@@ -94,7 +100,12 @@ bool KeepDamagedCopy(const char* name) {
   if (size <= 0) return false;
   std::vector<char> bytes(static_cast<size_t>(size));
   if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-  return host::WriteFileAtomic((std::string(name) + ".damaged").c_str(), bytes.data(), bytes.size());
+  return host::WriteFileAtomic((std::string(name) + kDamagedSuffix).c_str(), bytes.data(), bytes.size());
+}
+
+bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file) {
+  return strcasecmp(name.c_str(), file.c_str()) == 0 ||
+         strcasecmp(name.c_str(), (file + kDamagedSuffix).c_str()) == 0;
 }
 
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "base/data/FileReading.h"
 #include "host/core/w32base.h"
@@ -39,6 +40,11 @@ bool MakeDirectory(const char* name);
 // with ".damaged" added (replacing an older copy) before anything replaces
 // it; false when there is nothing to copy or the copy cannot be written.
 bool KeepDamagedCopy(const char* name);
+
+// Whether the file name `name` is `file` or the name of the copy
+// KeepDamagedCopy keeps of it, without regard to ASCII case (as files are
+// found).
+bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file);
 
 // Lets the user pick a file to open (or, with `save`, to save). `filter` is
 // pairs of zero-terminated description and ";"-separated patterns ended by an

@@ -1,6 +1,8 @@
 #include "platform/files/RecordFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "base/data/FileReading.h"
@@ -8,6 +10,7 @@
 #include "host/core/Closers.h"
 #include "host/files/w32atomic.h"
 #include "host/files/w32file.h"
+#include "platform/files/PlatformUtils.h"
 
 namespace {
 
@@ -21,6 +24,17 @@ bool RecordPath(int32_t number, const char* folder, char (&path)[kBaseFolderSize
 
 uint8_t KeyOf(int32_t number) { return static_cast<uint8_t>(number); }
 
+// Whether `name` is a record's file name as RecordPath makes it, or its
+// damaged copy's.
+bool IsRecordFileName(const std::string& name) {
+  char* end = nullptr;
+  const long number = std::strtol(name.c_str(), &end, 10);
+  if (end == name.c_str() || number < INT32_MIN || number > INT32_MAX) return false;
+  char file[32];
+  std::snprintf(file, sizeof file, "%08d.bin", static_cast<int>(number));
+  return NamesFileOrDamagedCopy(name, file);
+}
+
 }  // namespace
 
 int WriteRecordFile(int32_t number, const void* data, int32_t length, const char* folder) {
@@ -29,6 +43,11 @@ int WriteRecordFile(int32_t number, const void* data, int32_t length, const char
   std::vector<uint8_t> scrambled(static_cast<size_t>(length));
   UnscrambleCopy(data, scrambled.data(), scrambled.size(), KeyOf(number));
   return host::WriteFileAtomic(path, scrambled.data(), scrambled.size()) ? 1 : 0;
+}
+
+int RemoveStaleRecordTemporaries(const char* folder) {
+  if (folder == nullptr) return 0;
+  return host::RemoveStaleTemporaries((std::string(BaseFolder()) + folder).c_str(), IsRecordFileName);
 }
 
 int ReadRecordFile(int32_t number, void* buffer, int32_t length, const char* folder) {

@@ -15,3 +15,8 @@ int WriteRecordFile(int32_t number, const void* data, int32_t length, const char
 // were there; 0 when the file cannot be opened or ends early, with the bytes
 // that were there already descrambled and the rest of the buffer untouched.
 int ReadRecordFile(int32_t number, void* buffer, int32_t length, const char* folder);
+
+// Removes the temporaries that writes of record files (or of their damaged
+// copies) in base folder + folder left when their process ended half-way
+// (host::RemoveStaleTemporaries); the number removed.
+int RemoveStaleRecordTemporaries(const char* folder);

@@ -20,6 +20,7 @@
 #include "host/window/w32queue.h"
 #include "host/window/w32window.h"
 #include "platform/files/PlatformUtils.h"
+#include "tests/ChildProcess.h"
 #include "tests/app/GameFixture.h"
 
 namespace {
@@ -454,6 +455,32 @@ TEST_F(GameAppTest, DamagedSavesAreReportedAndTheGameStarts) {
   EXPECT_TRUE(tableReported);
   EXPECT_EQ(app->GetProfileStore().current.name, "Ann") << "the readable profile is loaded";
   EXPECT_EQ(app->GetProfileStore().solo.level, 3);
+}
+
+// A save killed before its rename leaves its temporary beside the file. The
+// next start removes those whose writer is gone, of every file the game
+// replaces whole, and keeps a running writer's.
+TEST_F(GameAppTest, AStartRemovesTheTemporariesOfSavesThatNeverEnded) {
+  WriteProfile("Ann", 3);
+  quorvel_test::RunningProcess writer;
+  ASSERT_GT(writer.pid(), 0);
+  const std::string stale = ".tmp" + std::to_string(quorvel_test::GonePid()) + "-2";
+  const std::string running = ".tmp" + std::to_string(writer.pid()) + "-0";
+  const std::string profiles = "appdata/Tervanik/Quorvel/PROFILES/";
+  const std::string files[] = {profiles + "profiles.xml",          profiles + "profiles.xml.damaged",
+                               profiles + "00000000.bin",          profiles + "00000000.bin.damaged",
+                               profiles + "pict/00000007.bin",     "registry/HKCU.reg",
+                               "registry/HKLM.reg"};
+  for (const std::string& file : files) {
+    folder.Write(file + stale, "partial");
+    folder.Write(file + running, "partial");
+  }
+  GGameApp* app = Start();
+  for (const std::string& file : files) {
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / (file + stale))) << file;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / (file + running))) << file;
+  }
+  EXPECT_EQ(app->GetProfileStore().current.name, "Ann");
 }
 
 // A damaged installation: one box names the file and asks for a reinstall,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/GProfileStore.h"
+#include "host/core/w32codepage.h"
 #include "host/test/w32test.h"
 #include "tests/app/AppFixtures.h"
 
@@ -304,6 +305,60 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsTheProfilesThatCanBeRead) {
     EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
     reread.ListProfiles(list);
     EXPECT_GE(list.Count(), static_cast<int>(c.kept.size()));
+  }
+}
+
+// A byte that is no UTF-8 (a Latin-1 letter in a hand-edited or damaged
+// file) becomes that letter wherever the store reads it, in a load or a
+// salvage, in a name and in the default alike; what the store then writes
+// is UTF-8 as it declares, and reads back without a second damaged copy.
+TEST_F(ProfileStoreTest, AStrayByteBecomesItsLetterAndTheSaveReadsBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    GProfileStore::LoadResult first;
+    int soloLevel;
+  };
+  const Case kCases[] = {
+      {"damaged declaration, unquoted default",
+       "<?xml version=\"1.0\" encodin=\"utf-8\" ?>\n<UserProfiles Default=Zo\xeb/>\n", GProfileStore::kLoaded, 0},
+      {"declared Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<UserProfiles Default=\"Zo\xeb\">\n"
+       "<Profile iProfileName=\"Zo\xeb\" iSoloLevel=\"4\" />\n<Profile iProfileName=\"Zo\xe9\" />\n</UserProfiles>\n",
+       GProfileStore::kLoaded, 4},
+      {"truncated",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserProfiles Default=\"Zo\xeb\">\n"
+       "<Profile iProfileName=\"Zo\xeb\" iSoloLevel=\"4\" />\n<Profile iProfileName=\"Zo\xe9\" />\n<Prof",
+       GProfileStore::kSalvaged, 4},
+  };
+  const GWideString zoe(u"Zo\u00EB");
+  const std::filesystem::path damaged = folder_.path() / "prof" / "profiles.xml.damaged";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(damaged);
+    WriteProfiles(c.text);
+    GProfileStore& store = Fresh();
+    EXPECT_EQ(store.LoadProfiles(), c.first);
+    store.LoadCurrentProfile();
+    EXPECT_EQ(store.GetDefaultName(), zoe);
+    ASSERT_NE(store.SaveCurrentProfile(), 0);
+    EXPECT_EQ(store.current.name, zoe);
+    const std::string saved = ReadXml(File());
+    EXPECT_EQ(host::ValidUtf8(saved), saved) << saved;
+    EXPECT_EQ(saved.find("ISO-8859-1"), std::string::npos) << saved;
+
+    GProfileStore& reread = Fresh();
+    EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
+    EXPECT_EQ(std::filesystem::exists(damaged), c.first == GProfileStore::kSalvaged);
+    if (std::filesystem::exists(damaged)) {
+      EXPECT_EQ(ReadXml(damaged), c.text) << "the first damaged copy is not replaced";
+    }
+    reread.LoadCurrentProfile();
+    EXPECT_EQ(reread.current.name, zoe) << "the player stays the default";
+    EXPECT_EQ(reread.solo.level, c.soloLevel);
+    GArray<GProfileEntry> list;
+    reread.ListProfiles(list);
+    EXPECT_EQ(list.Count(), c.soloLevel != 0 ? 2 : 1) << "names that differ in a stray byte stay apart";
   }
 }
 

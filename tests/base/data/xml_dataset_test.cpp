@@ -316,6 +316,29 @@ TEST_F(XmlDataset, AScrambledSaveHoldsExactlyThePrintedDocument) {
   }
 }
 
+// Whatever a file declares, its text is read as UTF-8 (a byte that is no
+// UTF-8 as its Latin-1 letter, a character reference as its UTF-8 form) and
+// a save writes UTF-8 under a declaration that says so, which reads back.
+TEST_F(XmlDataset, ADocumentIsReadAndWrittenAsUtf8WhateverItDeclares) {
+  const GWideString zoe(u"Zo\u00EB");
+  for (const char* declaration : {"", "<?xml version=\"1.0\" ?>", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
+                                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"}) {
+    SCOPED_TRACE(declaration);
+    folder_.Write("stray.xml", std::string(declaration) + "<R A=\"Zo\xEB\" B=\"Zo&#235;\" C=\"Zo\xC3\xAB\"/>");
+    GXmlDataset data;
+    ASSERT_EQ(data.Load("stray.xml", 0), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_NE(data.Child("R"), nullptr);
+      for (const char* name : {"A", "B", "C"}) EXPECT_EQ(data.GetAttributeString(name, ""), zoe) << name;
+      ASSERT_EQ(data.Save(PathOf("saved.xml").c_str(), 0), 1);
+      const std::string saved = quorvel_test::TempFolder::Read(PathOf("saved.xml"));
+      EXPECT_NE(saved.find("<R A=\"Zo\xC3\xAB\" B=\"Zo\xC3\xAB\" C=\"Zo\xC3\xAB\" />"), std::string::npos) << saved;
+      EXPECT_EQ(saved.find("ISO-8859-1"), std::string::npos) << saved;
+      ASSERT_EQ(data.Load(PathOf("saved.xml").c_str(), 0), 1);
+    }
+  }
+}
+
 TEST_F(XmlDataset, AFailedSaveLeavesThePreviousFileAsItWas) {
   const std::string path = PathOf("profiles.xml");
   folder_.Write("profiles.xml", Scrambled(kProfiles, kKey));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "host/test/w32test.h"
 #include "host/files/w32atomic.h"
+#include "tests/ChildProcess.h"
 #include "tests/TempFolder.h"
 
 // The flushes and renames this program really makes, recorded while a test
@@ -157,6 +160,71 @@ TEST_F(AtomicWrite, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
   EXPECT_TRUE(flushed(folder, renameAt + 1, static_cast<int>(g_calls.size())))
       << testing::PrintToString(g_calls);
   EXPECT_EQ(Read(path), "new bytes");
+}
+
+// What a replacement killed before its rename leaves is removed once its
+// writer is gone: no such process, a zombie, or a process of that number
+// that began after the temporary was written. A running writer's temporary
+// stays, and so does every file not named exactly as the program names its
+// temporaries of the files asked about.
+TEST_F(AtomicWrite, StaleTemporariesAreRemovedAndARunningWritersAreKept) {
+  // The name the writer gives its temporaries, seen at its rename.
+  const std::string path = PathOf("profiles.xml");
+  g_calls.clear();
+  g_recording = true;
+  const bool written = Write(path, "saved");
+  g_recording = false;
+  ASSERT_TRUE(written);
+  std::string own;
+  for (const std::string& call : g_calls)
+    if (call.rfind("rename ", 0) == 0) own = fs::path(call.substr(7, call.find(' ', 7) - 7)).filename().string();
+  const std::string ownPid = std::to_string(getpid());
+  ASSERT_EQ(own.rfind("profiles.xml.tmp" + ownPid + "-", 0), 0u) << own;
+
+  quorvel_test::RunningProcess running;
+  quorvel_test::EndedProcess zombie;
+  const std::string gone = std::to_string(quorvel_test::GonePid());
+  const std::string live = std::to_string(running.pid());
+  ASSERT_GT(running.pid(), 0);
+  ASSERT_GT(zombie.pid(), 0);
+  const std::string removed[] = {
+      std::string(own).replace(16, ownPid.size(), gone),  // the writer's own form
+      "profiles.xml.tmp" + gone + "-2",
+      "HKCU.reg.tmp" + gone + "-0",
+      "profiles.xml.tmp" + std::to_string(zombie.pid()) + "-0",
+      "profiles.xml.tmp" + live + "-7",  // written an hour before its process began
+  };
+  const std::string kept[] = {
+      "profiles.xml",
+      "profiles.xml.tmp" + live + "-3",
+      "profiles.xml.tmp" + ownPid + "-9",
+      "other.xml.tmp" + gone + "-2",  // not a file asked about
+      // not named as the program names its temporaries
+      "profiles.xml.tmp" + gone + "-",
+      "profiles.xml.tmp0" + gone + "-2",
+      "profiles.xml.tmp" + gone + "-2.bak",
+      "profiles.xml.tmp" + gone + "-02",
+      "profiles.xml.tmp-" + gone + "-2",
+      "profiles.xml.tmp" + gone + "_2",
+      "profiles.xml.tmp99999999999-2",
+  };
+  for (const std::string& name : removed) folder_.Write(name, "partial");
+  for (const std::string& name : kept)
+    if (name != "profiles.xml") folder_.Write(name, "partial");
+  fs::create_directory(PathOf(("HKCU.reg.tmp" + gone + "-1").c_str()));  // not a file
+  fs::last_write_time(PathOf(removed[4].c_str()), fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  const int count = host::RemoveStaleTemporaries(
+      folder_.path().c_str(), [](const std::string& name) { return name == "profiles.xml" || name == "HKCU.reg"; });
+
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.push_back("HKCU.reg.tmp" + gone + "-1");
+  std::vector<std::string> left = Names();
+  std::sort(expected.begin(), expected.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(count, static_cast<int>(std::size(removed)));
+  EXPECT_EQ(Read(path), "saved");
 }
 
 }  // namespace
