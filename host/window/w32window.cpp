@@ -13,6 +13,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/window/EndRequest.h"
+#include "host/window/XErrors.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -189,7 +190,14 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
     HICON icon = w.cls->wc.hIcon != nullptr ? w.cls->wc.hIcon : w.cls->wc.hIconSm;
     if (icon != nullptr) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
   }
+  host::NoteOwnWindow(sdl);
   return sdl;
+}
+
+// Its end is then no other program's doing.
+void DestroySdlWindow(SDL_Window* sdl) {
+  host::ForgetOwnWindow(sdl);
+  SDL_DestroyWindow(sdl);
 }
 
 void FreeWindow(HWND hwnd) {
@@ -202,7 +210,7 @@ void FreeWindow(HWND hwnd) {
     State().windows.erase(it);
     if (State().active == hwnd) State().active = nullptr;
   }
-  if (rec->sdl != nullptr) SDL_DestroyWindow(rec->sdl);
+  if (rec->sdl != nullptr) DestroySdlWindow(rec->sdl);
 }
 
 void SetTitle(HWND hwnd, const char* text) {
@@ -623,7 +631,7 @@ void ResetWindows() {
   host::ResetEndRequest();
   host::NoteActiveWindow(nullptr);
   for (auto& [hwnd, w] : windows)
-    if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+    if (w->sdl != nullptr) DestroySdlWindow(w->sdl);
   if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   host::ResetInput();
   host::ResetCursor();
