@@ -22,21 +22,32 @@ namespace host {
 namespace {
 
 pid_t g_program = 0;
-std::atomic<bool> g_told{false};           // the one line has been written
-std::atomic<bool> g_own_destroyed{false};  // an own window was destroyed by another program
+std::atomic<bool> g_told{false};       // the one line has been written
+std::atomic<bool> g_one_gone{false};   // an own window was destroyed by another program
 
-// X ids of the own windows; read by the error handler, which may run on
-// any thread that calls Xlib.
+struct OwnWindow {
+  SDL_Window* sdl = nullptr;
+  unsigned long id = 0;  // X's
+  bool gone = false;     // destroyed by another program
+};
+
+// Read by the error handler, which may run on any thread that calls Xlib.
 std::mutex g_own_mutex;
-std::vector<unsigned long>& OwnIds() {
-  static auto* ids = new std::vector<unsigned long>;  // never freed: errors may come after statics
-  return *ids;
+std::vector<OwnWindow>& OwnWindows() {
+  static auto* windows = new std::vector<OwnWindow>;  // never freed: errors may come after statics
+  return *windows;
 }
 
-bool IsOwn(unsigned long id) {
+// Marks the own window of X id `id` gone; false when it is none of ours.
+bool MarkGone(unsigned long id) {
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  const auto& ids = OwnIds();
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+  for (OwnWindow& window : OwnWindows())
+    if (window.id == id) {
+      window.gone = true;
+      g_one_gone = true;
+      return true;
+    }
+  return false;
 }
 
 unsigned long XIdOf(SDL_Window* window) {
@@ -63,7 +74,6 @@ void EndForFault(Tell tell) {
 }
 
 void EndForDestroyedWindow(Display* display) {
-  g_own_destroyed = true;
   EndForFault([display] {
     std::fprintf(stderr, "%s: its window on the X display %s was destroyed by another program\n",
                  program_invocation_short_name, DisplayName(display));
@@ -76,7 +86,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     ::_exit(1);
   }
   if (ForeignWindowError(error->resourceid, error->error_code, error->request_code)) return 0;
-  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsOwn(error->resourceid)) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && MarkGone(error->resourceid)) {
     EndForDestroyedWindow(display);
     return 0;
   }
@@ -105,23 +115,29 @@ void NoteOwnWindow(SDL_Window* window) {
   const unsigned long id = XIdOf(window);
   if (id == 0) return;
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  OwnIds().push_back(id);
+  OwnWindows().push_back(OwnWindow{window, id, false});
 }
 
 void ForgetOwnWindow(SDL_Window* window) {
-  const unsigned long id = XIdOf(window);
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  auto& ids = OwnIds();
-  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+  auto& windows = OwnWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [window](const OwnWindow& w) { return w.sdl == window; }),
+                windows.end());
 }
 
 void NoteOwnWindowEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message->msg.x11.event;
-  if (event.type == DestroyNotify && IsOwn(event.xdestroywindow.window))
+  if (event.type == DestroyNotify && MarkGone(event.xdestroywindow.window))
     EndForDestroyedWindow(event.xdestroywindow.display);
 }
 
-bool OwnWindowDestroyed() { return g_own_destroyed.load(); }
+bool OwnWindowGone(SDL_Window* window) {
+  if (!g_one_gone.load()) return false;
+  std::lock_guard<std::mutex> lock(g_own_mutex);
+  for (const OwnWindow& own : OwnWindows())
+    if (own.sdl == window) return own.gone;
+  return false;
+}
 
 }  // namespace host

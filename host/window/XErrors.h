@@ -29,7 +29,9 @@ void ForgetOwnWindow(SDL_Window* window);
 // An event of the window system (X11: a window's end) read for SDL.
 void NoteOwnWindowEvent(const SDL_SysWMmsg* message);
 
-// Whether an own window of the program has been destroyed by another.
-bool OwnWindowDestroyed();
+// Whether another program destroyed the own window `window`. SDL must then
+// not be asked to hide or destroy it: it would wait for ever for the news
+// of its unmapping. The process ends soon, and the window's memory with it.
+bool OwnWindowGone(SDL_Window* window);
 
 }  // namespace host

@@ -92,7 +92,9 @@ RECT ClientArea(const WindowRec& w) {
 }
 
 // The SDL window the program may change: none for another program's window.
-SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign || w.destroying ? nullptr : w.sdl; }
+SDL_Window* OwnSdl(const WindowRec& w) {
+  return w.foreign || w.destroying || host::OwnWindowGone(w.sdl) ? nullptr : w.sdl;
+}
 
 // Moves the SDL window to follow the outer rectangle (not while it covers
 // the desktop).
@@ -194,10 +196,15 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
   return sdl;
 }
 
-// Its end is then no other program's doing.
+// Its end is then no other program's doing. One that another program
+// destroyed is left to the process's end (see OwnWindowGone).
 void DestroySdlWindow(SDL_Window* sdl) {
+  const bool gone = host::OwnWindowGone(sdl);
   host::ForgetOwnWindow(sdl);
-  SDL_DestroyWindow(sdl);
+  if (gone)
+    SDL_SetWindowData(sdl, "hwnd", nullptr);  // its record goes now
+  else
+    SDL_DestroyWindow(sdl);
 }
 
 void FreeWindow(HWND hwnd) {
