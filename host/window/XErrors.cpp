@@ -22,8 +22,8 @@ namespace host {
 namespace {
 
 pid_t g_program = 0;
-std::atomic<bool> g_told{false};       // the one line has been written
-std::atomic<bool> g_one_gone{false};   // an own window was destroyed by another program
+std::atomic<bool> g_told{false};      // the one line has been written
+std::atomic<bool> g_one_gone{false};  // an own window was destroyed by another program
 
 struct OwnWindow {
   SDL_Window* sdl = nullptr;
@@ -94,7 +94,8 @@ int OnXError(Display* display, XErrorEvent* error) {
     // Xlib's words for the error, on one line.
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X Error of failed request: %s (request %u.%u, resource 0x%lx) on the X display %s\n",
+    std::fprintf(stderr,
+                 "%s: X Error of failed request: %s (request %u.%u, resource 0x%lx) on the X display %s\n",
                  program_invocation_short_name, text, static_cast<unsigned>(error->request_code),
                  static_cast<unsigned>(error->minor_code), error->resourceid, DisplayName(display));
   });
@@ -121,7 +122,8 @@ void NoteOwnWindow(SDL_Window* window) {
 void ForgetOwnWindow(SDL_Window* window) {
   std::lock_guard<std::mutex> lock(g_own_mutex);
   auto& windows = OwnWindows();
-  windows.erase(std::remove_if(windows.begin(), windows.end(), [window](const OwnWindow& w) { return w.sdl == window; }),
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [window](const OwnWindow& w) { return w.sdl == window; }),
                 windows.end());
 }
 

@@ -94,8 +94,9 @@ void DestroyFromOutside(const std::string& display_name, unsigned long id) {
 
 // A window that the program destroys is no fault; one that another client
 // destroys ends the program as a signal does (its windows are asked to
-// close), with exit code 1 and one line on stderr, and the process lives on
-// to save: it is this process that checks.
+// close, and closing it does not wait for news of it), with exit code 1 and
+// one line on stderr, and the process lives on to save: it is this process
+// that checks.
 void CheckDestroyedWindow(const std::string& display_name) {
   const std::string log = StartOnX(display_name);
   HWND kept = MakeShown();
@@ -107,8 +108,9 @@ void CheckDestroyedWindow(const std::string& display_name) {
   if (!PumpUntil([] { return g_closes > 0; })) _exit(2);
   if (!host::EndRequested() || host::EndSignal() != 0) _exit(3);
   if (host::EndExitCode() != 1) _exit(4);
-  if (StderrText(log) != "test_host: its window on the X display " + display_name +
-                             " was destroyed by another program\n")
+  if (IsWindow(kept)) _exit(6);
+  if (StderrText(log) !=
+      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
     _exit(5);
   _exit(0);
 }
