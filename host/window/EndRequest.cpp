@@ -30,6 +30,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 std::atomic<bool> g_end_requested{false};
 std::atomic<int> g_end_signal{0};
+std::atomic<bool> g_end_for_fault{false};
 // A pipe that becomes readable with the first request and stays so (it is
 // never read): the watches of dialogs poll its read end.
 std::atomic<int> g_end_read{-1};
@@ -129,6 +130,7 @@ void CatchEndSignals() {
 
 bool EndRequested() { return g_end_requested.load(); }
 int EndSignal() { return g_end_signal.load(); }
+int EndExitCode() { return g_end_for_fault.load() ? 1 : 0; }
 
 void RequestEnd(int signal) {
   int none = 0;
@@ -143,6 +145,11 @@ void RequestEnd(int signal) {
   WakeInputWait();
 }
 
+void RequestEndForFault() {
+  g_end_for_fault = true;
+  RequestEnd(0);
+}
+
 void EndProcessNow(int code) {
   std::fflush(nullptr);
   ::_exit(code);
@@ -151,6 +158,7 @@ void EndProcessNow(int code) {
 void ResetEndRequest() {
   g_end_requested = false;
   g_end_signal = 0;
+  g_end_for_fault = false;
   char bytes[64];
   const int fd = g_end_read.load();
   while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {

@@ -27,6 +27,13 @@ int EndSignal();
 
 // Asks for the end as the handler does (safe from a signal handler).
 void RequestEnd(int signal);
+// Asks for the same end for a fault the program cannot go on from (another
+// program destroyed its window): its exit code is then 1. Safe from a
+// signal handler and from Xlib's error handler.
+void RequestEndForFault();
+// The exit code of the end asked for: 0 after a signal, 1 after a fault
+// (also when a signal came too).
+int EndExitCode();
 // Forgets the request (the tests' reset).
 void ResetEndRequest();
 

@@ -16,13 +16,16 @@ int main(int argc, char** argv) {
   host::CatchEndSignals();
   if (!host::EnsureVideo()) return 1;
   // Asked to end while the display was being opened: nothing has started.
-  if (host::EndRequested()) host::EndProcessNow(0);
+  if (host::EndRequested()) host::EndProcessNow(host::EndExitCode());
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWNORMAL);
+  // A fault ended it (its window destroyed by another program): what the
+  // program's end saves is saved; what it did not take down stays up.
+  if (host::EndExitCode() != 0) host::EndProcessNow(host::EndExitCode());
   SDL_Quit();
   return result;
 }

@@ -30,7 +30,6 @@ struct ForeignState {
   std::set<unsigned long> vanished;       // gone since the last pump
   bool one_has_gone = false;              // ever: some window taken in has gone
   std::map<unsigned long, unsigned long> covers;  // a given window's id: our window over its children
-  XErrorHandler previous_handler = nullptr;
   unsigned long next_stand_in = 0xF0000000;  // above every X id
 };
 
@@ -39,34 +38,37 @@ ForeignState& Foreign() {
   return state;
 }
 
+}  // namespace
+
+namespace host {
+
 // Errors about the windows we took in are theirs to cause once their owners
-// destroyed them (Xlib's own handler would end the process); the rest go to
-// the handler that was there before. So is freeing a graphics context that
-// SDL made for such a window: made after the window had gone, it never came
-// to be, and SDL frees it as the program ends. Once one of them has gone,
-// so is every error about a window, drawable or context: SDL goes on asking
-// about the gone window with ids read from replies that failed (news of its
-// size arriving after its end makes SDL ask for its parent, then translate
-// through a parent it never got).
-int OnXError(Display* display, XErrorEvent* error) {
-  constexpr unsigned char kFreeGcRequest = 60;  // X_FreeGC of the protocol
+// destroyed them; the rest are the program's (XErrors.h). So is freeing a
+// graphics context that SDL made for such a window: made after the window
+// had gone, it never came to be, and SDL frees it as the program ends. Once
+// one of them has gone, so is every error about a window, drawable or
+// context: SDL goes on asking about the gone window with ids read from
+// replies that failed (news of its size arriving after its end makes SDL ask
+// for its parent, then translate through a parent it never got).
+bool ForeignWindowError(unsigned long resource, int error_code, int request_code) {
+  constexpr int kFreeGcRequest = 60;  // X_FreeGC of the protocol
   ForeignState& state = Foreign();
-  {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const bool about_a_window =
-        error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadGC;
-    if (state.known.count(error->resourceid) != 0) {
-      if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-        state.vanished.insert(error->resourceid);
-        state.one_has_gone = true;
-      }
-      return 0;
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const bool about_a_window = error_code == BadWindow || error_code == BadDrawable || error_code == BadGC;
+  if (state.known.count(resource) != 0) {
+    if (error_code == BadWindow || error_code == BadDrawable) {
+      state.vanished.insert(resource);
+      state.one_has_gone = true;
     }
-    if (state.one_has_gone && about_a_window) return 0;
-    if (!state.known.empty() && error->error_code == BadGC && error->request_code == kFreeGcRequest) return 0;
+    return true;
   }
-  return state.previous_handler != nullptr ? state.previous_handler(display, error) : 0;
+  if (state.one_has_gone && about_a_window) return true;
+  return !state.known.empty() && error_code == BadGC && request_code == kFreeGcRequest;
 }
+
+}  // namespace host
+
+namespace {
 
 bool UsingX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -206,11 +208,6 @@ HWND GetDesktopWindow() {
 }
 
 namespace host {
-
-void CatchForeignWindowErrors() {
-  static std::once_flag once;
-  std::call_once(once, [] { Foreign().previous_handler = XSetErrorHandler(OnXError); });
-}
 
 void NoteForeignEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;

@@ -12,6 +12,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/window/XDisplayClose.h"
+#include "host/window/XErrors.h"
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32keyboard.h"
@@ -321,7 +322,7 @@ bool EnsureVideo() {
   // own framebuffer does that cheaply, where SDL's default would load OpenGL
   // (a software rasteriser with a thread per core on a display without one).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  CatchForeignWindowErrors();
+  CatchXErrors();
   if (!InitVideoSubsystem()) {
     std::fprintf(stderr, "host: cannot open a display: %s\n", SDL_GetError());
     return false;
@@ -332,6 +333,9 @@ bool EnsureVideo() {
     return false;
   }
   EndWhenDisplayLost();
+  // The window system's own events: the end of a window of ours, or of
+  // another program's that we draw into.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
@@ -374,6 +378,7 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     case SDL_SYSWMEVENT:
       NoteForeignEvent(event.syswm.msg);
+      NoteOwnWindowEvent(event.syswm.msg);
       break;
     default:
       break;

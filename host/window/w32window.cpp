@@ -13,6 +13,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/window/EndRequest.h"
+#include "host/window/XErrors.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -91,7 +92,9 @@ RECT ClientArea(const WindowRec& w) {
 }
 
 // The SDL window the program may change: none for another program's window.
-SDL_Window* OwnSdl(const WindowRec& w) { return w.foreign || w.destroying ? nullptr : w.sdl; }
+SDL_Window* OwnSdl(const WindowRec& w) {
+  return w.foreign || w.destroying || host::OwnWindowGone(w.sdl) ? nullptr : w.sdl;
+}
 
 // Moves the SDL window to follow the outer rectangle (not while it covers
 // the desktop).
@@ -189,7 +192,19 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
     HICON icon = w.cls->wc.hIcon != nullptr ? w.cls->wc.hIcon : w.cls->wc.hIconSm;
     if (icon != nullptr) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
   }
+  host::NoteOwnWindow(sdl);
   return sdl;
+}
+
+// Its end is then no other program's doing. One that another program
+// destroyed is left to the process's end (see OwnWindowGone).
+void DestroySdlWindow(SDL_Window* sdl) {
+  const bool gone = host::OwnWindowGone(sdl);
+  host::ForgetOwnWindow(sdl);
+  if (gone)
+    SDL_SetWindowData(sdl, "hwnd", nullptr);  // its record goes now
+  else
+    SDL_DestroyWindow(sdl);
 }
 
 void FreeWindow(HWND hwnd) {
@@ -202,7 +217,7 @@ void FreeWindow(HWND hwnd) {
     State().windows.erase(it);
     if (State().active == hwnd) State().active = nullptr;
   }
-  if (rec->sdl != nullptr) SDL_DestroyWindow(rec->sdl);
+  if (rec->sdl != nullptr) DestroySdlWindow(rec->sdl);
 }
 
 void SetTitle(HWND hwnd, const char* text) {
@@ -623,7 +638,7 @@ void ResetWindows() {
   host::ResetEndRequest();
   host::NoteActiveWindow(nullptr);
   for (auto& [hwnd, w] : windows)
-    if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+    if (w->sdl != nullptr) DestroySdlWindow(w->sdl);
   if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   host::ResetInput();
   host::ResetCursor();

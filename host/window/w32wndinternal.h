@@ -104,10 +104,9 @@ void SendSetCursor(HWND hwnd, UINT mouse_message);
 // window of the default handling that the program's children draw into. It
 // is blackened at once and whenever it is uncovered or sized.
 HWND AdoptForeignWindow(SDL_Window* sdl);
-// Lets the X errors that other programs' windows cause once they have gone
-// pass (Xlib would end the program). Called before SDL's video starts, so
-// that SDL's own handler, which it puts back when it ends, passes them on.
-void CatchForeignWindowErrors();
+// Whether an X error is one that other programs' windows cause once they
+// have gone, to be let pass (X11 only; the handler is XErrors.h's).
+bool ForeignWindowError(unsigned long resource, int error_code, int request_code);
 // An event of the window system (X11: the end of another program's window).
 void NoteForeignEvent(const SDL_SysWMmsg* message);
 // Destroys, with their children, the other programs' windows that have gone

@@ -21,7 +21,7 @@ int AppMain() {
     window->RunMainLoop();
   } else if (host::EndRequested()) {
     // Asked to end while starting: nothing of the player's changed yet.
-    host::EndProcessNow(0);
+    host::EndProcessNow(host::EndExitCode());
   } else {
     AlertBox("Cannot initialize the application! Please reinstall.");
     result = 1;

@@ -3,11 +3,16 @@
 # exit code of their own end (0), in the state STATE, once for each signal, and leave no process of
 # theirs behind (a message box's, zenity's). They end as the menu's Quit
 # does: the player made on the first run is greeted by the next, and a solo
-# game ended by a signal is what "Continue" brings back.
+# game ended by a signal is what "Continue" brings back. With ENDS `window`,
+# another program destroys the game's window instead (xdotool windowclose, as
+# a misbehaving tool or a crashed compositor does): the game ends the same
+# way, with exit code 1 and one line on stderr saying so.
 #
 #   starting     quorvel just started: the signal is caught, no window yet
 #   sound-box    quorvel's "Error initializing DirectSound" box at start-up
 #   preloader    quorvel's first screen
+#   first-player the first-player screen, a name typed; the next start reads
+#                back what the end saved
 #   menu         the main menu
 #   question     the main menu's question "quit?" (Esc)
 #   game         a solo game after some shots; Continue restores it
@@ -16,11 +21,17 @@
 #   saver-box    zembra /s and /t: the Alert box of a saver without game data
 #   saver        zembra /t showing its scene
 #
-# Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state>
+# Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state> [signals|window]
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 source "$(dirname "$0")/../saver/saver_session.sh"
 state=$3
+# The ends each state is tried with: the signals, or the window's end.
+case ${4:-signals} in
+  signals) ENDS="TERM INT HUP" ;;
+  window) ENDS=WINDOW ;;
+  *) echo "FAIL: no ends ${4}"; exit 1 ;;
+esac
 session_begin "$1" "$2"
 for tool in zenity pgrep; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
@@ -47,26 +58,41 @@ catches_signals() {
   fail "$state: the program never caught SIGTERM"
 }
 
-# Sends signal SIG and sees every process of the program's family end within
-# a second, the program with exit code END_CODE (default 0).
+# Sends signal SIG (WINDOW: destroys the game's window from another client)
+# and sees every process of the program's family end within a second, the
+# program with exit code END_CODE (default 0; 1 and one line on stderr for
+# WINDOW). A program that hangs is killed after five seconds.
 ends_by() {
-  local sig=$1 tag=$2 sent waited members
+  local sig=$1 tag=$2 sent waited members code=${END_CODE:-0} what=SIG$1
   members=$(family)
   sent=$(date +%s%N)
-  kill -s "$sig" "$pid"
+  if [ "$sig" = WINDOW ]; then
+    code=1 what="the window's end"
+    xdotool windowclose "$wid"
+  else
+    kill -s "$sig" "$pid"
+  fi
   while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 5000 ]; do sleep 0.01; done
   waited=$(( ($(date +%s%N) - sent) / 1000000 ))
-  echo "$tag: ended $waited ms after SIG$sig"
-  [ "$waited" -le 1000 ] || fail "$tag: SIG$sig ended the program after $waited ms"
+  echo "$tag: ended $waited ms after $what"
+  [ "$waited" -le 1000 ] || fail "$tag: $what ended the program after $waited ms"
   if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
   wait "$pid"
-  local code=$? member
+  local ended=$? member
   pid=
-  [ "$code" = "${END_CODE:-0}" ] || fail "$tag: exit code $code, not ${END_CODE:-0}"
+  [ "$ended" = "$code" ] || fail "$tag: exit code $ended, not $code"
   for member in $members; do
     kill -0 "$member" 2>/dev/null && { fail "$tag: process $member ($(cat /proc/$member/comm)) outlived the program"; kill -KILL "$member"; }
   done
   grep -i "terminate called\|AddressSanitizer\|runtime error" "$WORK/stderr-$tag" && fail "$tag: see its stderr"
+  if [ "$sig" = WINDOW ]; then
+    [ "$(cat "$WORK/stderr-$tag")" = "quorvel: its window on the X display $DISPLAY was destroyed by another program" ] ||
+      fail "$tag: stderr says: $(head -c 600 "$WORK/stderr-$tag")"
+  fi
+  # What the end saved is whole: no temporary or damaged copy beside it.
+  [ -d "$profiles" ] && ls "$profiles" | grep -v '^[0-9]*\.bin$\|^profiles\.xml$' | grep . &&
+    fail "$tag: files left in $profiles"
+  return 0
 }
 
 # Starts quorvel with its stderr kept for TAG. WRAP (words, may be empty)
@@ -146,9 +172,27 @@ case $state in
       ends_by "$sig" "$state-$sig"
     done
     ;;
+  first-player)
+    for sig in $ENDS; do
+      start_game "$state-$sig"
+      game_window "$state-$sig"
+      settled "first-player-$sig" 3
+      type_text "Ann"
+      changed "typed-$sig" "first-player-$sig"
+      ends_by "$sig" "$state-$sig"
+      [ -s "$profiles/profiles.xml" ] || fail "$sig: the end saved no profiles"
+    done
+    # What the ends saved reads back whole (a damaged file would be kept
+    # beside it): the next start asks for the first player, the one made
+    # then is greeted by the start after.
+    make_ann
+    start_game after
+    to_menu after
+    ends_by TERM after
+    ;;
   menu | question)
     make_ann
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
       if [ "$state" = question ]; then
@@ -163,14 +207,14 @@ case $state in
     ;;
   game)
     make_ann
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
       click $(menu_button solo)
       changed "solo-$sig" "menu-$state-$sig"
       # A new player's first game opens how to play over it; later ones ask
       # whether to continue, and Continue does.
-      if [ "$sig" = TERM ]; then
+      if [ "$sig" = "${ENDS%% *}" ]; then
         # It stands on the menu's backdrop, whose top right corner shows
         # nothing else, while the game has a backdrop of its own.
         for i in $(seq 1 600); do

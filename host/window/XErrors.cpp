@@ -1,0 +1,145 @@
+#include "host/window/XErrors.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "host/window/EndRequest.h"
+#include "host/window/w32wndinternal.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xlib.h>
+
+namespace host {
+
+namespace {
+
+pid_t g_program = 0;
+std::atomic<bool> g_told{false};      // the one line has been written
+std::atomic<bool> g_one_gone{false};  // an own window was destroyed by another program
+
+struct OwnWindow {
+  SDL_Window* sdl = nullptr;
+  unsigned long id = 0;  // X's
+  bool gone = false;     // destroyed by another program
+};
+
+// Read by the error handler, which may run on any thread that calls Xlib.
+std::mutex g_own_mutex;
+std::vector<OwnWindow>& OwnWindows() {
+  static auto* windows = new std::vector<OwnWindow>;  // never freed: errors may come after statics
+  return *windows;
+}
+
+// Marks the own window of X id `id` gone; false when it is none of ours.
+bool MarkGone(unsigned long id) {
+  std::lock_guard<std::mutex> lock(g_own_mutex);
+  for (OwnWindow& window : OwnWindows())
+    if (window.id == id) {
+      window.gone = true;
+      g_one_gone = true;
+      return true;
+    }
+  return false;
+}
+
+unsigned long XIdOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return info.info.x11.window;
+}
+
+const char* DisplayName(Display* display) {
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  return name != nullptr ? name : "";
+}
+
+// The first fault writes its line and asks for the end; later ones are its
+// echoes, or come while the program ends anyway.
+template <typename Tell>
+void EndForFault(Tell tell) {
+  if (g_told.exchange(true)) return;
+  tell();
+  std::fflush(stderr);
+  RequestEndForFault();
+}
+
+void EndForDestroyedWindow(Display* display) {
+  EndForFault([display] {
+    std::fprintf(stderr, "%s: its window on the X display %s was destroyed by another program\n",
+                 program_invocation_short_name, DisplayName(display));
+  });
+}
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (::getpid() != g_program) {
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (ForeignWindowError(error->resourceid, error->error_code, error->request_code)) return 0;
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && MarkGone(error->resourceid)) {
+    EndForDestroyedWindow(display);
+    return 0;
+  }
+  EndForFault([display, error] {
+    // Xlib's words for the error, on one line.
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr,
+                 "%s: X Error of failed request: %s (request %u.%u, resource 0x%lx) on the X display %s\n",
+                 program_invocation_short_name, text, static_cast<unsigned>(error->request_code),
+                 static_cast<unsigned>(error->minor_code), error->resourceid, DisplayName(display));
+  });
+  return 0;
+}
+
+}  // namespace
+
+void CatchXErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_program = ::getpid();
+    XSetErrorHandler(OnXError);
+  });
+}
+
+void NoteOwnWindow(SDL_Window* window) {
+  const unsigned long id = XIdOf(window);
+  if (id == 0) return;
+  std::lock_guard<std::mutex> lock(g_own_mutex);
+  OwnWindows().push_back(OwnWindow{window, id, false});
+}
+
+void ForgetOwnWindow(SDL_Window* window) {
+  std::lock_guard<std::mutex> lock(g_own_mutex);
+  auto& windows = OwnWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [window](const OwnWindow& w) { return w.sdl == window; }),
+                windows.end());
+}
+
+void NoteOwnWindowEvent(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type == DestroyNotify && MarkGone(event.xdestroywindow.window))
+    EndForDestroyedWindow(event.xdestroywindow.display);
+}
+
+bool OwnWindowGone(SDL_Window* window) {
+  if (!g_one_gone.load()) return false;
+  std::lock_guard<std::mutex> lock(g_own_mutex);
+  for (const OwnWindow& own : OwnWindows())
+    if (own.sdl == window) return own.gone;
+  return false;
+}
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "host/window/EndRequest.h"
+#include "host/window/w32window.h"
+#include "host/window/w32wndinternal.h"
+#include "tests/host/VirtualDisplay.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xlib.h>
+
+namespace {
+
+int g_closes = 0;
+
+LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) ++g_closes;
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+// Runs the checks of a child process on the X display: SDL's video as the
+// program brings it up, stderr kept in a file (read by StderrText).
+std::string StartOnX(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("QUORVEL_HEADLESS");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string path = "/tmp/quorvel-x-errors-" + std::to_string(getpid());
+  if (std::freopen(path.c_str(), "w", stderr) == nullptr) _exit(30);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = "XErrors";
+  RegisterClassExA(&wc);
+  return path;
+}
+
+std::string StderrText(const std::string& path) {
+  std::fflush(stderr);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  unlink(path.c_str());
+  return text.str();
+}
+
+HWND MakeShown() {
+  HWND hwnd = CreateWindowExA(0, "XErrors", "X", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) _exit(31);
+  ShowWindow(hwnd, SW_SHOW);
+  return hwnd;
+}
+
+// Pumps the window system and the queue for up to two seconds, until
+// `done` holds; whether it did.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (done()) return true;
+    SDL_Delay(10);
+  }
+  return done();
+}
+
+// The X window and connection of a top-level window.
+SDL_SysWMinfo XOf(HWND hwnd) {
+  host::DrawTarget target;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!host::GetDrawTarget(hwnd, &target) || SDL_GetWindowWMInfo(target.sdl, &info) != SDL_TRUE) _exit(32);
+  return info;
+}
+
+// What another client does to a window of ours (xdotool windowclose).
+void DestroyFromOutside(const std::string& display_name, unsigned long id) {
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(33);
+  XDestroyWindow(other, id);
+  XSync(other, False);
+  XCloseDisplay(other);
+}
+
+// A window that the program destroys is no fault; one that another client
+// destroys ends the program as a signal does (its windows are asked to
+// close, and closing it does not wait for news of it), with exit code 1 and
+// one line on stderr, and the process lives on to save: it is this process
+// that checks.
+void CheckDestroyedWindow(const std::string& display_name) {
+  const std::string log = StartOnX(display_name);
+  HWND kept = MakeShown();
+  HWND dropped = MakeShown();
+  DestroyWindow(dropped);
+  if (PumpUntil([] { return host::EndRequested(); })) _exit(1);
+
+  DestroyFromOutside(display_name, XOf(kept).info.x11.window);
+  if (!PumpUntil([] { return g_closes > 0; })) _exit(2);
+  if (!host::EndRequested() || host::EndSignal() != 0) _exit(3);
+  if (host::EndExitCode() != 1) _exit(4);
+  if (IsWindow(kept)) _exit(6);
+  if (StderrText(log) !=
+      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+    _exit(5);
+  _exit(0);
+}
+
+TEST(XErrors, AWindowDestroyedByAnotherClientEndsTheProgramWithCode1) {
+  quorvel_test::RunOnVirtualDisplay(CheckDestroyedWindow);
+}
+
+// Any other X error, which Xlib's own handler would end the process on
+// from inside the call, ends the program the same way: one line, Xlib's
+// words for the error, later errors silent.
+void CheckOtherError(const std::string& display_name) {
+  const std::string log = StartOnX(display_name);
+  Display* display = XOf(MakeShown()).info.x11.display;
+  const Window nowhere = 0x3fffffe;  // no client has made it
+  for (int i = 0; i < 2; ++i) {
+    XMapWindow(display, nowhere);
+    XSync(display, False);
+  }
+  if (!host::EndRequested() || host::EndExitCode() != 1) _exit(1);
+  if (!PumpUntil([] { return g_closes > 0; })) _exit(2);
+  const std::string text = StderrText(log);
+  if (text.rfind("test_host: X Error of failed request: BadWindow", 0) != 0) _exit(3);
+  if (text.find('\n') != text.size() - 1) _exit(4);
+  _exit(0);
+}
+
+TEST(XErrors, AnyOtherXErrorEndsTheProgramWithCode1InsteadOfExiting) {
+  quorvel_test::RunOnVirtualDisplay(CheckOtherError);
+}
+
+}  // namespace
