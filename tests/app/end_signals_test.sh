@@ -121,6 +121,32 @@ make_ann() {
   [ -s "$profiles/profiles.xml" ] || fail "the signal did not save the new player"
 }
 
+# How to play as the menu's button opens it, kept as step-how-to-play-menu
+# and closed again. The box that a new player's first game opens over the
+# game must show the same title and Close button: the rest of it, the
+# backdrop around it, is also what the game's own screen shows.
+htp_title=240x46+280+6
+htp_close=180x44+450+520
+how_to_play_reference() {
+  local since=$1
+  click $(menu_button howtoplay)
+  poll_picture 60000 100 "$pid" apart "$WORK/step-$since.rgb" ge 3000 "$htp_close" &&
+    poll_picture 60000 50 "$pid" stable 1 "$htp_close" &&
+    poll_picture 60000 50 "$pid" stable 1 "$htp_title" || fail "How to play did not open from the menu"
+  keep how-to-play-menu
+  click 540 543                        # Close
+  in_menu changed "$since-again" how-to-play-menu
+}
+# Waits until the box shows How to play's title and Close button.
+how_to_play_shown() {
+  local region
+  for region in "$htp_close" "$htp_title"; do
+    poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" lt 1 "$region" ||
+      { fail "How to play did not open over the first game"; break; }
+  done
+  keep how-to-play
+}
+
 field=420x300+190+40
 case $state in
   starting)
@@ -166,18 +192,17 @@ case $state in
     for sig in TERM INT HUP; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
+      menu=menu-$state-$sig
+      if [ "$sig" = TERM ]; then
+        how_to_play_reference "$menu"
+        menu=$menu-again
+      fi
       click $(menu_button solo)
-      changed "solo-$sig" "menu-$state-$sig"
+      changed "solo-$sig" "$menu"
       # A new player's first game opens how to play over it; later ones ask
       # whether to continue, and Continue does.
       if [ "$sig" = TERM ]; then
-        # It stands on the menu's backdrop, whose top right corner shows
-        # nothing else, while the game has a backdrop of its own.
-        for i in $(seq 1 600); do
-          shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
-          sleep 0.1
-        done
-        keep "how-to-play"
+        how_to_play_shown
         click 540 543                  # Close
       else
         click 305 360                  # Continue
