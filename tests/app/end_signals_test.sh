@@ -147,6 +147,17 @@ how_to_play_shown() {
   keep how-to-play
 }
 
+# The game's own screen, known by its menu button at the bottom left as the
+# first game showed it once How to play was closed (step-game-screen): a
+# later start that brought no game back opens a new one with How to play
+# over it, whose demo would take the shots and look the same after a
+# restart.
+game_button=120x36+30+538
+game_shown() {
+  poll_picture 60000 100 "$pid" apart "$WORK/step-game-screen.rgb" lt 1 "$game_button" ||
+    fail "$1: not the game's screen"
+}
+
 field=420x300+190+40
 case $state in
   starting)
@@ -204,10 +215,15 @@ case $state in
       if [ "$sig" = TERM ]; then
         how_to_play_shown
         click 540 543                  # Close
+        poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" ge 3000 "$htp_close" ||
+          fail "Close left How to play over the first game"
+        stable "playing-$sig"
+        cp "$WORK/step-playing-$sig.rgb" "$WORK/step-game-screen.rgb"
       else
         click 305 360                  # Continue
+        changed "playing-$sig" "$(last_step)"
+        game_shown "playing-$sig"
       fi
-      changed "playing-$sig" "$(last_step)"
       shots=0
       for x in 303 400 497 355; do
         since=$(last_step)
@@ -227,6 +243,7 @@ case $state in
       changed "continue-question-$sig" "menu-continue-$sig"
       click 305 360                    # Continue
       changed "continued-$sig" "continue-question-$sig"
+      game_shown "continued-$sig"
       hover 400 580
       settled "continued-$sig" 1
       apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$field")
