@@ -34,7 +34,8 @@
 //     Captures as "picture" does, one every <period>, in one process, until
 //     the condition holds, <limit> has passed, the window cannot be read or
 //     process <pid> has ended (0: none); the tests' waits poll with it.
-//     Conditions: "stable BYTES" (two captures in a row fewer bytes apart),
+//     Conditions: "stable BYTES [WxH+X+Y]" (two captures in a row fewer
+//     bytes apart, inside the rectangle when one is given),
 //     "apart REF.rgb ge|lt BYTES [WxH+X+Y]" (the capture that far from REF),
 //     "still REF.rgb BYTES" (the picture stays fewer bytes from REF until the
 //     limit). The last capture goes to <out.rgb> and the window's size is
@@ -437,10 +438,10 @@ struct Condition {
 
 bool ParseCondition(int argc, char** argv, Condition* c) {
   const std::string kind = argc > 0 ? argv[0] : "";
-  if (kind == "stable" && argc == 2) {
+  if (kind == "stable" && (argc == 2 || argc == 3)) {
     c->kind = Condition::kStable;
     c->bytes = std::atol(argv[1]);
-    return true;
+    return argc == 2 || ParseRegion(argv[2], &c->region);
   }
   if (kind == "still" && argc == 3) {
     c->kind = Condition::kStill;

@@ -147,6 +147,43 @@ make_ann() {
   [ -s "$profiles/profiles.xml" ] || fail "the signal did not save the new player"
 }
 
+# How to play as the menu's button opens it, kept as step-how-to-play-menu
+# and closed again. The box that a new player's first game opens over the
+# game must show the same title and Close button: the rest of it, the
+# backdrop around it, is also what the game's own screen shows.
+htp_title=240x46+280+6
+htp_close=180x44+450+520
+how_to_play_reference() {
+  local since=$1
+  click $(menu_button howtoplay)
+  poll_picture 60000 100 "$pid" apart "$WORK/step-$since.rgb" ge 3000 "$htp_close" &&
+    poll_picture 60000 50 "$pid" stable 1 "$htp_close" &&
+    poll_picture 60000 50 "$pid" stable 1 "$htp_title" || fail "How to play did not open from the menu"
+  keep how-to-play-menu
+  click 540 543                        # Close
+  in_menu changed "$since-again" how-to-play-menu
+}
+# Waits until the box shows How to play's title and Close button.
+how_to_play_shown() {
+  local region
+  for region in "$htp_close" "$htp_title"; do
+    poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" lt 1 "$region" ||
+      { fail "How to play did not open over the first game"; break; }
+  done
+  keep how-to-play
+}
+
+# The game's own screen, known by its menu button at the bottom left as the
+# first game showed it once How to play was closed (step-game-screen): a
+# later start that brought no game back opens a new one with How to play
+# over it, whose demo would take the shots and look the same after a
+# restart.
+game_button=120x36+30+538
+game_shown() {
+  poll_picture 60000 100 "$pid" apart "$WORK/step-game-screen.rgb" lt 1 "$game_button" ||
+    fail "$1: not the game's screen"
+}
+
 field=420x300+190+40
 case $state in
   starting)
@@ -210,23 +247,27 @@ case $state in
     for sig in $ENDS; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
+      menu=menu-$state-$sig
+      if [ "$sig" = "${ENDS%% *}" ]; then
+        how_to_play_reference "$menu"
+        menu=$menu-again
+      fi
       click $(menu_button solo)
-      changed "solo-$sig" "menu-$state-$sig"
+      changed "solo-$sig" "$menu"
       # A new player's first game opens how to play over it; later ones ask
       # whether to continue, and Continue does.
       if [ "$sig" = "${ENDS%% *}" ]; then
-        # It stands on the menu's backdrop, whose top right corner shows
-        # nothing else, while the game has a backdrop of its own.
-        for i in $(seq 1 600); do
-          shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-menu.rgb" "$WORK/now.rgb" 130x90+670+0)" = 0 ] && break
-          sleep 0.1
-        done
-        keep "how-to-play"
+        how_to_play_shown
         click 540 543                  # Close
+        poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" ge 3000 "$htp_close" ||
+          fail "Close left How to play over the first game"
+        stable "playing-$sig"
+        cp "$WORK/step-playing-$sig.rgb" "$WORK/step-game-screen.rgb"
       else
         click 305 360                  # Continue
+        changed "playing-$sig" "$(last_step)"
+        game_shown "playing-$sig"
       fi
-      changed "playing-$sig" "$(last_step)"
       shots=0
       for x in 303 400 497 355; do
         since=$(last_step)
@@ -246,6 +287,7 @@ case $state in
       changed "continue-question-$sig" "menu-continue-$sig"
       click 305 360                    # Continue
       changed "continued-$sig" "continue-question-$sig"
+      game_shown "continued-$sig"
       hover 400 580
       settled "continued-$sig" 1
       apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$field")

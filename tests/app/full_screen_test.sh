@@ -182,6 +182,6 @@ saver_scene_drawn
 fills_screen saver
 # Pointer positions over the picture (on a wide screen the black beside it
 # is one edge pixel of the picture, wherever the pointer stands there).
-for x in 100 200 300 400 500 600 700; do hover "$x" 300; done
+for x in 100 200 300 400 500 600 700; do move_pointer "$x" 300; done
 wait_end saver
 session_end

@@ -329,7 +329,32 @@ menu_button() {
 # block (shown by `on_window X Y`).
 on_window() { echo $(( ox + (2 * $1 + 1) * pw / 1600 )) $(( oy + (2 * $2 + 1) * ph / 1200 )); }
 click() { xdotool mousemove --window "$wid" $(on_window "$1" "$2") click 1; }
-hover() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
+
+# Moves the pointer to X Y of the picture and waits until the game draws its
+# own pointer there: the small square below and right of the point changes.
+# A starved game shows the pointer where it was for a while, and a capture
+# that settles meanwhile shows what the next click then changes. A pointer
+# already standing there is drawn there. move_pointer moves it alone, for a
+# window that draws no pointer (the saver).
+hover() {
+  local square="12x16+$1+$2" code
+  pointer_over "$1" "$2" && return 0
+  shot "$WORK/before-hover.rgb" || cp "$WORK/now.rgb" "$WORK/before-hover.rgb"
+  move_pointer "$1" "$2"
+  poll_picture 60000 50 "${pid:-0}" apart "$WORK/before-hover.rgb" ge 3 "$square"
+  code=$?
+  [ "$code" = 0 ] || [ "$code" = 3 ] || fail "the game never drew its pointer at $1 $2"
+}
+move_pointer() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
+# Whether the pointer stands at X Y of the picture.
+pointer_over() {
+  local X Y SCREEN WINDOW WIDTH HEIGHT at
+  at=$(on_window "$1" "$2")
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || return 1
+  local wx=$X wy=$Y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)" || return 1
+  [ "$((X - wx)) $((Y - wy))" = "$at" ]
+}
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
 type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 15 "$1"; }
 

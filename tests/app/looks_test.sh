@@ -82,17 +82,21 @@ keep title-box-hovered
 # A click on the title opens the intro. Its movie plays in the lobby's
 # player and says when it has finished; then the intro fades in the
 # shooter, fills its bar and opens the menu again by itself, and the lobby
-# answers that menu's online count as before.
+# answers that menu's online count as before. A menu shows "Playing
+# offline" until the lobby's answer comes, a moment after it opens (the
+# menu kept above may be from before it): the count is compared with the
+# menu as it stands after all the steps above.
 online=150x18+325+568     # "Players online: 0" under the buttons
 # The title is clicked at rest: flung by the pointer it may not be under it.
 hover 780 590
 region_returns menu "$title" 1
+keep before-intro
 click 400 90
 region_changes menu "$solo" || fail "the intro did not open"
 keep intro
 region_returns menu "$solo" 1 || fail "the intro did not end by itself"
 keep after-intro
-region_returns menu "$online" 1 || fail "the lobby did not answer the menu after the intro"
+region_returns before-intro "$online" 1 || fail "the lobby did not answer the menu after the intro"
 keep online-after-intro
 
 quit_by_esc 1
