@@ -15,6 +15,7 @@
 #include "graphics/surface/GImage.h"
 #include "graphics/surface/GMemBlock.h"
 #include "host/core/Closers.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32cursor.h"
 #include "host/files/w32file.h"
 #include "platform/files/DamagedFile.h"
@@ -194,7 +195,7 @@ int GBitmapStore::Load(const char* given, int memCount, int loadCount) {
     ComposePath(index, "bmst.bin");
     EndForDamagedFile(index, message, 255);
   }
-  if (indexCount == 0 && memCount == 0 && loadCount == 0) std::exit(255);
+  if (indexCount == 0 && memCount == 0 && loadCount == 0) host::EndProcessNow(255);
   const int reserved = loadCount != 0 ? 2 * loadCount : indexCount;
   if (reserved < 0) return 0;
   recordCount = static_cast<int16_t>(reserved);

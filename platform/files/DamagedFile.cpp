@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <set>
 
 #include "host/files/w32file.h"
+#include "host/window/EndRequest.h"
 #include "host/window/w32queue.h"
 #include "platform/files/PlatformUtils.h"
 
@@ -52,7 +52,9 @@ void ReportDamagedFile(const char* path, const char* first) {
 
 void EndForDamagedFile(const char* path, const char* first, int code) {
   ShowOnce(DamagedFileText(path, first));
-  std::exit(code);
+  // Not exit(): static destructors would run while the sound's threads may
+  // still wait on what they destroy.
+  host::EndProcessNow(code);
 }
 
 void WarnDamagedFile(const char* path, const char* first) {
