@@ -4,7 +4,8 @@
 # place their window over the whole screen themselves. The game's new
 # player starts in full screen; the options' full-screen box leaves it (the
 # 800x600 picture shown 1:1 in a window of its size) and, ticked again,
-# takes it again; then "zembra /s" and "zembra /t". Each time the window
+# takes it again, and so it does after another program had the keyboard;
+# then "zembra /s" and "zembra /t". Each time the window
 # covers the screen and the picture is scaled to fill its height or width,
 # centred, black beside it; a click at the screen position of the Options
 # button still presses it.
@@ -57,6 +58,26 @@ find_window
 stable full-screen-again
 [ "$(differ "$WORK/step-options.rgb" "$WORK/step-full-screen-again.rgb" 600x140+100+110)" = 0 ] ||
   fail "back in full screen the options look different"
+# Another program takes the keyboard (the game gives the screen back), then
+# the player gives it back to the game, which takes the screen again.
+xmessage -title Other "another program" &
+other=$!
+for i in $(seq 1 300); do
+  other_id=$(xdotool search --onlyvisible --name "^Other\$" 2>/dev/null | head -1)
+  [ -n "$other_id" ] && break
+  sleep 0.1
+done
+xdotool windowfocus --sync "$other_id" 2>/dev/null
+for i in $(seq 1 300); do
+  [ "$(window_place)" != "$screen+0+0" ] && break
+  sleep 0.1
+done
+[ "$(window_place)" != "$screen+0+0" ] || fail "the game kept the screen while another program had the keyboard"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+fills_screen focus-back
+find_window
+stable focus-back
+kill "$other" 2>/dev/null
 kill -TERM "$pid"
 wait_end game
 
