@@ -233,6 +233,10 @@ void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
 void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // A window that has the keyboard is not minimised, whatever it asked:
+      // with no window manager nothing minimised it, and it comes back as a
+      // manager would bring it back (full screen taken again).
+      if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
       host::Activate(hwnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

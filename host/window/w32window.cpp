@@ -96,13 +96,17 @@ SDL_Window* OwnSdl(const WindowRec& w) {
   return w.foreign || w.destroying || host::OwnWindowGone(w.sdl) ? nullptr : w.sdl;
 }
 
-// Moves the SDL window to follow the outer rectangle (not while it covers
-// the desktop).
 void SyncSdlGeometry(const WindowRec& w) {
-  if (OwnSdl(w) == nullptr || w.full_screen) return;
-  RECT c = ClientArea(w);
-  SDL_SetWindowSize(w.sdl, std::max(Width(c), 1), std::max(Height(c), 1));
-  SDL_SetWindowPosition(w.sdl, c.left, c.top);
+  if (OwnSdl(w) == nullptr) return;
+  SDL_Rect r{};
+  if (!w.full_screen) {
+    const RECT c = ClientArea(w);
+    r = SDL_Rect{c.left, c.top, std::max(Width(c), 1), std::max(Height(c), 1)};
+  } else if (!w.covers_itself || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &r) != 0) {
+    return;
+  }
+  SDL_SetWindowSize(w.sdl, r.w, r.h);
+  SDL_SetWindowPosition(w.sdl, r.x, r.y);
 }
 
 std::vector<HWND> ChildrenOf(HWND parent) {
@@ -525,9 +529,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (sdl != nullptr) {
         if (w->minimized) SDL_RestoreWindow(sdl);
         SDL_ShowWindow(sdl);
-        SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
       }
       w->minimized = false;
+      host::ConfirmFullScreen(*w);
+      SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
       if (w->parent == nullptr) {
         host::ResumeExclusiveMode(hwnd);
         host::Activate(hwnd);

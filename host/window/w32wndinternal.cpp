@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/window/EndRequest.h"
+#include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 #include "host/window/w32xwait.h"
@@ -230,11 +231,34 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || OwnSdl(*w) == nullptr) return false;
   if (w->full_screen == on) return true;
-  if (SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (on) w->covers_itself = !FullScreenManaged(w->sdl);
+  if (!w->covers_itself && SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    return false;
   w->full_screen = on;
+  // Placed over the screen, it stands above the rest as a window manager
+  // would stand it.
+  if (on && w->covers_itself) SDL_RaiseWindow(w->sdl);
+  ConfirmFullScreen(*w);
   SyncSdlGeometry(*w);
+  if (w->covers_itself) ReportPointerAgain(w->sdl);
   RefreshSurface(hwnd);
   return true;
+}
+
+void ConfirmFullScreen(WindowRec& w) {
+  // A window manager places a window within a few frames; one that leaves
+  // it alone for this long does not take full-screen requests.
+  constexpr int kMomentMs = 1000;
+  if (OwnSdl(w) == nullptr || !w.full_screen || w.covers_itself || !w.visible || w.minimized) return;
+  SDL_Rect screen{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
+      ComesToCover(w.sdl, screen, kMomentMs))
+    return;
+  SDL_SetWindowFullscreen(w.sdl, 0);
+  w.covers_itself = true;
+  SDL_RaiseWindow(w.sdl);
+  SyncSdlGeometry(w);
+  ReportPointerAgain(w.sdl);
 }
 
 void Activate(HWND hwnd) {

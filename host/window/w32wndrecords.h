@@ -33,6 +33,9 @@ struct WindowRec {
   bool visible = false;
   bool minimized = false;
   bool full_screen = false;
+  // In full screen, placed over the screen by the program itself: no window
+  // manager answered the request (SDL's own full screen is off).
+  bool covers_itself = false;
   LONG_PTR user_data = 0;
   DWORD thread = 0;
   RECT update{};  // client coordinates, empty when nothing needs painting
@@ -74,9 +77,14 @@ bool IsEmpty(const RECT& r);
 RECT ClientArea(const WindowRec& w);
 // The SDL window the program may change: none for another program's window.
 SDL_Window* OwnSdl(const WindowRec& w);
-// Moves the SDL window to follow the outer rectangle (not while it covers
-// the desktop).
+// Moves the SDL window to follow the outer rectangle; in full screen that
+// the program places itself, over the whole screen (SDL's own full screen
+// is left alone).
 void SyncSdlGeometry(const WindowRec& w);
+// A window shown in full screen that the window manager was asked for: when
+// the manager has not placed it over the screen within a moment, the
+// program places it there itself.
+void ConfirmFullScreen(WindowRec& w);
 std::vector<HWND> ChildrenOf(HWND parent);
 // Where a top-level window's picture lies in its client area.
 RECT PictureArea(HWND hwnd, const WindowRec& w);

@@ -17,53 +17,9 @@ for tool in xprop xmessage zenity; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
 done
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
-screen=${SCREEN_SIZE:-1024x768}
+source "$(dirname "$0")/screen_fill.sh"
 start_window_manager
 
-# Keeps the whole screen as screen-NAME.png and prints the box of it that
-# is not black, "W H X Y" (qgrab reads a 4K screen in a fraction of the time
-# xwd and convert take).
-grab="$GAME/../tools/qgrab"
-[ -x "$grab" ] || { fail "no $grab"; session_end; }
-screen_shot() {
-  local out
-  out=$("$grab" screen "$WORK/screen.rgb") || return 1
-  read -r sw sh bw bh bx by <<< "$out"
-  convert -size "${sw}x$sh" -depth 8 "rgb:$WORK/screen.rgb" "$WORK/screen-$1.png" 2>/dev/null
-  echo "$bw $bh $bx $by"
-}
-# Whether the lit box "W H X Y" is the picture's, as picture_offset placed
-# it. Its outermost pixels may be nearly black: two pixels of play.
-box_fits() {
-  local bw bh bx by
-  read -r bw bh bx by <<< "$1"
-  [ -n "$1" ] && [ "$bw" != 0 ] && [ $((pw - bw)) -le 4 ] && [ $((ph - bh)) -le 4 ] && [ $((bx - ox)) -le 2 ] &&
-    [ $((by - oy)) -le 2 ] && [ "$bx" -ge "$ox" ] && [ "$by" -ge "$oy" ]
-}
-# Whether the window covers the screen and the picture fills it as fitted:
-# its full height or width, centred, black beside it. NAME keeps the screen.
-fills_screen() {
-  local name=$1 box i geometry
-  for i in $(seq 1 300); do
-    geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep -o "[0-9]*x[0-9]*$")
-    [ "$geometry" = "$screen" ] && break
-    sleep 0.1
-  done
-  [ "$geometry" = "$screen" ] || { fail "$name: the window is $geometry on a $screen screen"; return 1; }
-  picture_offset "$screen"
-  # A loaded machine may still be drawing the scaled picture into the new
-  # size: the screen is looked at again for a while.
-  for i in $(seq 1 50); do
-    box=$(screen_shot "$name")
-    box_fits "$box" && break
-    sleep 0.2
-  done
-  if ! box_fits "$box"; then
-    fail "$name: the lit part of the screen is \"$box\", not the picture's ${pw}x$ph+$ox+$oy"
-    return 1
-  fi
-  [ "$ph" = "${screen#*x}" ] || [ "$pw" = "${screen%x*}" ] || fail "$name: the picture ${pw}x$ph fills neither side"
-}
 # The window that holds a title (xdotool does not find every client's).
 titled() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
 await_titled() {

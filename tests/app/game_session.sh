@@ -128,10 +128,10 @@ game_start() {
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
 }
 
-# Starts the screensaver ("zembra /s") in FOLDER, as a desktop starts it
-# from anywhere, and finds its window.
+# Starts the screensaver ("zembra /s", or the switch given second) in
+# FOLDER, as a desktop starts it from anywhere, and finds its window.
 saver_start() {
-  (cd "$1" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" /s) &
+  (cd "$1" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/zembra" "${2:-/s}") &
   pid=$!
   WINDOW_TITLE=Pellumar find_window || { fail "no saver window"; session_end; }
 }

@@ -10,6 +10,7 @@
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
+source "$(dirname "$0")/screen_fill.sh"
 mkdir -p "$QUORVEL_REGISTRY_DIR"
 # The installation's consent to offer the screensaver ("True" and its zero).
 printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"ScreenSaverIsAble"=binary:54 72 75 65 00\n' \
@@ -65,17 +66,19 @@ case $saver in
   *) fail "ticking the screensaver box wrote \"$saver\" as the desktop's screensaver" ;;
 esac
 
-# The new player starts in full screen; the box leaves it and comes back.
-at_start=$(geometry)
+# The new player starts in full screen, over the whole screen (there is no
+# window manager: the game places its window itself); the box leaves it and
+# comes back.
+full="$screen+0+0"
+await_place "$full" || fail "the new player's full screen stands at $place on a $screen screen"
 click $fullscreen_box
-await_geometry_change "$at_start"
-toggled=$(geometry)
-[ "$toggled" != "$at_start" ] || fail "the full-screen box did not change the window ($at_start)"
+await_geometry_change "$screen"
+[ "$(geometry)" = 800x600 ] || fail "leaving full screen, the window is $(geometry), not the picture's 800x600"
 stable screen-toggled
 expect_change "the full-screen box" saver screen-toggled $fullscreen_row
 click $fullscreen_box
-await_geometry_change "$toggled"
-[ "$(geometry)" = "$at_start" ] || fail "the full-screen box twice gave $(geometry), not $at_start"
+await_place "$full" || fail "the full-screen box twice gave $place, not $full"
+find_window
 stable screen-back
 [ "$(differ "$WORK/step-saver.rgb" "$WORK/step-screen-back.rgb" 600x140+100+110)" = 0 ] ||
   fail "back in the first screen mode the options look different"

@@ -1,0 +1,101 @@
+#include "host/window/XFullScreen.h"
+
+#include <SDL_syswm.h>
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace host {
+namespace {
+
+struct XWindowOf {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+XWindowOf X11WindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+// The window a window's property names (0 when it names none). The window
+// asked about may have gone: the error that causes is passed over.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+Window NamedWindow(Display* display, Window window, Atom property) {
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(IgnoreError);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+    named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data != nullptr) XFree(data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return named;
+}
+
+bool Covers(Display* display, Window window, const SDL_Rect& area) {
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) return false;
+  if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) == 0) return false;
+  return x <= area.x && y <= area.y && x + static_cast<int>(width) >= area.x + area.w &&
+         y + static_cast<int>(height) >= area.y + area.h;
+}
+
+}  // namespace
+
+bool FullScreenManaged(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return true;
+  const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  const Window named = NamedWindow(x.display, DefaultRootWindow(x.display), check);
+  return named != 0 && NamedWindow(x.display, named, check) == named;
+}
+
+bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return true;
+  constexpr int kPollMs = 10;
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(limit_ms);
+  while (!Covers(x.display, x.window, area)) {
+    if (SDL_GetTicks64() >= end) return false;
+    SDL_Delay(kPollMs);
+  }
+  return true;
+}
+
+void ReportPointerAgain(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return;
+  XMotionEvent motion{};
+  Window child = 0;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (!XQueryPointer(x.display, x.window, &motion.root, &child, &motion.x_root, &motion.y_root, &motion.x,
+                     &motion.y, &motion.state) ||
+      motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height)
+    return;
+  motion.type = MotionNotify;
+  motion.display = x.display;
+  motion.window = x.window;
+  motion.time = CurrentTime;
+  motion.same_screen = True;
+  XEvent event{};
+  event.xmotion = motion;
+  XSendEvent(x.display, x.window, False, PointerMotionMask, &event);
+  XFlush(x.display);
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#pragma once
+// Full screen on an X server that no window manager looks after (a kiosk,
+// a startx session, a bare server). SDL's desktop full screen asks the
+// window manager to place the window; with none there, nobody answers: the
+// window stays where and as large as it was while SDL takes it to cover the
+// screen. The window manager's part then falls to the program itself.
+
+#include <SDL.h>
+
+namespace host {
+
+// Whether a window manager that takes full-screen requests looks after the
+// window's screen: the root window names its check window
+// (_NET_SUPPORTING_WM_CHECK) and that window exists and names itself (a
+// manager that ended may leave the name behind). True off X11, where the
+// video driver's full screen needs no one.
+bool FullScreenManaged(SDL_Window* window);
+
+// Whether the window, shown and asked to go full screen, comes to cover
+// `area` (root coordinates) within `limit_ms`. True off X11.
+bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms);
+
+// The window was placed anew under a pointer that stayed where it was: the
+// X server reports no move, so SDL and the program would go on taking the
+// pointer for where it was in the window before. Reports, as a move, where
+// the pointer stands in the window now (nothing when it is elsewhere, or
+// off X11).
+void ReportPointerAgain(SDL_Window* window);
+
+}  // namespace host

@@ -1,0 +1,133 @@
+// Full screen on an X server that no window manager carries out: with no
+// manager named on the root window, with a name a manager that ended left
+// behind, or with a manager that never answers full-screen requests, the
+// window covers the screen all the same, and the pointer is reported where
+// it stands in the window after each change of place.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host/window/w32window.h"
+#include "host/window/w32wndinternal.h"
+#include "tests/host/VirtualDisplay.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace x11_full_screen_test {  // named: the unity build joins it with other tests
+
+// The virtual display's screen (tests/host/VirtualDisplay.h) and the
+// window's place on it out of full screen.
+constexpr int kScreenW = 320, kScreenH = 240;
+constexpr int kX = 10, kY = 20, kW = 200, kH = 150;
+
+POINT g_last_move{-1, -1};
+
+LRESULT NoteMoves(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_MOUSEMOVE)
+    g_last_move = POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+// Whether the window is told, within two seconds, that the pointer stands
+// at `at` in its client area.
+bool PointerReportedAt(POINT at) {
+  for (int i = 0; i < 200; ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (g_last_move.x == at.x && g_last_move.y == at.y) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+SDL_Rect PlaceOnScreen(HWND hwnd) {
+  host::DrawTarget target;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!host::GetDrawTarget(hwnd, &target) || SDL_GetWindowWMInfo(target.sdl, &info) != SDL_TRUE) _exit(30);
+  Display* display = info.info.x11.display;
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  XSync(display, False);
+  XGetGeometry(display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth);
+  XTranslateCoordinates(display, info.info.x11.window, root, 0, 0, &x, &y, &child);
+  return SDL_Rect{x, y, static_cast<int>(w), static_cast<int>(h)};
+}
+
+bool Placed(HWND hwnd, const SDL_Rect& expected) {
+  const SDL_Rect r = PlaceOnScreen(hwnd);
+  return r.x == expected.x && r.y == expected.y && r.w == expected.w && r.h == expected.h;
+}
+
+// What names a window manager on the root window.
+enum class Manager { kNone, kGone, kDeaf };
+
+// Sets it up through another connection, which stays open (a deaf
+// manager's check window lives as long as it).
+void PutManager(Display* other, Manager manager) {
+  if (manager == Manager::kNone) return;
+  const Window root = DefaultRootWindow(other);
+  const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  XChangeProperty(other, root, property, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check), 1);
+  XChangeProperty(other, check, property, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check), 1);
+  if (manager == Manager::kGone) XDestroyWindow(other, check);
+  XSync(other, False);
+}
+
+// Runs in a run of the test program of its own; exits 0 when every check
+// holds, else with the number of the first that failed.
+void CheckFullScreen(const std::string& display_name, Manager manager) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(20);
+  PutManager(other, manager);
+
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = NoteMoves;
+  wc.lpszClassName = "Full screen";
+  if (RegisterClassExA(&wc) == 0) _exit(21);
+  HWND hwnd = CreateWindowExA(0, "Full screen", "F", WS_POPUP, kX, kY, kW, kH, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) _exit(22);
+  ShowWindow(hwnd, SW_SHOW);
+  if (!Placed(hwnd, SDL_Rect{kX, kY, kW, kH})) _exit(1);
+  // The pointer over the window: the client area's (100, 75).
+  XWarpPointer(other, 0, DefaultRootWindow(other), 0, 0, 0, 0, kX + 100, kY + 75);
+  XSync(other, False);
+  if (!PointerReportedAt(POINT{100, 75})) _exit(2);
+
+  if (!host::SetDesktopFullScreen(hwnd, true)) _exit(3);
+  if (!Placed(hwnd, SDL_Rect{0, 0, kScreenW, kScreenH})) _exit(4);
+  // The picture is scaled to the screen with its aspect kept; the pointer,
+  // which stayed where it was on the screen, is over another of its pixels.
+  const host::Viewport fitted = host::ViewportOf(hwnd);
+  if (fitted.x != 0 || fitted.y != 0 || fitted.width != kScreenW || fitted.height != kScreenH) _exit(5);
+  if (!PointerReportedAt(fitted.ToClient(kX + 100, kY + 75))) _exit(6);
+
+  if (!host::SetDesktopFullScreen(hwnd, false)) _exit(7);
+  if (!Placed(hwnd, SDL_Rect{kX, kY, kW, kH})) _exit(8);
+  if (!PointerReportedAt(POINT{100, 75})) _exit(9);
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, WithNoWindowManagerToCarryItOutTheWindowCoversTheScreenItself) {
+  for (Manager manager : {Manager::kNone, Manager::kGone, Manager::kDeaf}) {
+    SCOPED_TRACE(static_cast<int>(manager));
+    quorvel_test::RunOnVirtualDisplay(
+        [manager](const std::string& display_name) { CheckFullScreen(display_name, manager); });
+  }
+}
+
+}  // namespace x11_full_screen_test
