@@ -13,6 +13,7 @@
 #include "host/test/w32test_window.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
+#include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32keyboard.h"
@@ -233,10 +234,11 @@ void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
 void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      // A window that has the keyboard is not minimised, whatever it asked:
-      // with no window manager nothing minimised it, and it comes back as a
-      // manager would bring it back (full screen taken again).
-      if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+      // With no window manager nothing minimised the window that asked to
+      // be, and nothing will restore it: given the keyboard, it comes back
+      // as a manager would bring it back (full screen taken again). Under a
+      // manager the restore is the manager's.
+      if (IsIconic(hwnd) && !host::FullScreenManaged(SDL_GetWindowFromID(e.windowID))) ShowWindow(hwnd, SW_RESTORE);
       host::Activate(hwnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

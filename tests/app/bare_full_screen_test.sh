@@ -87,7 +87,7 @@ mkdir -p "$WORK/elsewhere"
 saver_start "$WORK/elsewhere" /s
 saver_scene_drawn
 fills_screen saver-s
-for x in 100 200 300 400 500 600 700; do hover "$x" 300; done
+for x in 100 200 300 400 500 600 700; do move_pointer "$x" 300; done
 wait_end saver-s
 
 saver_start "$WORK/elsewhere" /t

@@ -348,9 +348,10 @@ hover() {
 move_pointer() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
 # Whether the pointer stands at X Y of the picture.
 pointer_over() {
-  local X Y SCREEN WINDOW WIDTH HEIGHT at
+  local X= Y= SCREEN WINDOW WIDTH HEIGHT at
   at=$(on_window "$1" "$2")
   eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || return 1
+  [ -n "$X" ] || return 1                # the window has gone
   local wx=$X wy=$Y
   eval "$(xdotool getmouselocation --shell 2>/dev/null)" || return 1
   [ "$((X - wx)) $((Y - wy))" = "$at" ]
