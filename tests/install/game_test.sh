@@ -10,7 +10,11 @@ set -uo pipefail
 source "$(dirname "$0")/install_session.sh"
 installed_session "$1" "$2"
 installed_game_to_menu
-hover 799 599                    # the pointer out of the screenshot's way
+# The pointer out of the screenshot's way: first where the game shows that
+# it drew it (a few of its pixels inside the picture), then to the corner,
+# where what it draws of itself may be none.
+hover 792 590
+move_pointer 799 599
 in_menu stable screenshot
 quit_by_esc 1
 
