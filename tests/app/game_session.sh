@@ -346,15 +346,18 @@ hover() {
   [ "$code" = 0 ] || [ "$code" = 3 ] || fail "the game never drew its pointer at $1 $2"
 }
 move_pointer() { xdotool mousemove --window "$wid" $(on_window "$1" "$2"); }
-# Whether the pointer stands at X Y of the picture.
+# Whether the pointer stands at X Y of the picture. The window's own corner
+# is xwininfo's: xdotool's getwindowgeometry adds the offset of a window
+# manager's frame to it once more, where mousemove --window does not.
 pointer_over() {
-  local X= Y= SCREEN WINDOW WIDTH HEIGHT at
+  local X= Y= SCREEN WINDOW at corner
   at=$(on_window "$1" "$2")
-  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || return 1
-  [ -n "$X" ] || return 1                # the window has gone
-  local wx=$X wy=$Y
-  eval "$(xdotool getmouselocation --shell 2>/dev/null)" || return 1
-  [ "$((X - wx)) $((Y - wy))" = "$at" ]
+  corner=$(xwininfo -id "$wid" 2>/dev/null |
+    awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { if (x != "") print x, y }')
+  [ -n "$corner" ] || return 1           # the window has gone
+  # A failed query leaves X empty (eval of no text succeeds).
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ -n "$X" ] && [ "$((X - ${corner% *})) $((Y - ${corner#* }))" = "$at" ]
 }
 key() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key "$@"; }
 type_text() { xdotool windowfocus "$wid" 2>/dev/null; xdotool type --delay 15 "$1"; }
