@@ -14,6 +14,7 @@ set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 source "$(dirname "$0")/../saver/saver_session.sh"
 session_begin "$1" "$2"
+command -v xmessage >/dev/null || { echo "SKIP: xmessage is not installed (scripts/setup installs it)"; exit 77; }
 source "$(dirname "$0")/screen_fill.sh"
 [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*')" ] ||
   { fail "a window manager looks after the test's screen"; session_end; }
@@ -67,6 +68,7 @@ for i in $(seq 1 300); do
   [ -n "$other_id" ] && break
   sleep 0.1
 done
+[ -n "$other_id" ] || fail "the other program's window never showed"
 xdotool windowfocus --sync "$other_id" 2>/dev/null
 for i in $(seq 1 300); do
   [ "$(window_place)" != "$screen+0+0" ] && break
