@@ -190,8 +190,8 @@ ended_by_itself() {
        /exited abnormally/ { for (i = 1; i < NF; i++) if ($i == "pid" && !($(i + 1) in killed)) print }' "$WORK/daemon.log"
 }
 if find_zembra; then
-  until=$((SECONDS + 60))
-  while [ "$(launches)" -lt 3 ] && [ $SECONDS -lt $until ]; do
+  deadline=$((SECONDS + 60))
+  while [ "$(launches)" -lt 3 ] && [ $SECONDS -lt $deadline ]; do
     xwd -root -silent | convert xwd:- "$WORK/step-unearned-screen.png"
     [ "$(convert "$WORK/step-unearned-screen.png" -format '%[fx:maxima]' info:)" = 0 ] ||
       { fail "not earned: the screen is not black (step-unearned-screen.png)"; break; }
