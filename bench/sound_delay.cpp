@@ -91,7 +91,8 @@ IDirectSoundBuffer* MakeBuffer(IDirectSound* sound, DWORD frames, int16_t (*samp
 bool SilentCycle(const std::vector<int16_t>& left, size_t from, size_t to) {
   if (to <= from || to - from > kRate / 50) return false;
   const auto silent = std::count_if(left.begin() + static_cast<ptrdiff_t>(from),
-                                    left.begin() + static_cast<ptrdiff_t>(to), [](int16_t s) { return std::abs(s) < 100; });
+                                    left.begin() + static_cast<ptrdiff_t>(to),
+                                    [](int16_t s) { return std::abs(s) < 100; });
   return 4 * static_cast<size_t>(silent) >= 3 * (to - from);
 }
 

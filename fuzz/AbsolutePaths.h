@@ -17,7 +17,9 @@ inline void KeepPathsAbsolute(int* argc, char*** argv) {
   static const char* const kPathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
                                            "-merge_control_file=", "-features_dir="};
   const std::string started = std::filesystem::current_path().string() + "/";
-  auto absolute = [&](const std::string& path) { return path.empty() || path[0] == '/' ? path : started + path; };
+  auto absolute = [&](const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : started + path;
+  };
   // Kept for the whole run: libFuzzer and the target hold on to them.
   static std::vector<std::string> args;
   static std::vector<char*> pointers;

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 namespace quorvel_test {
 
 inline pid_t Spawn(const char* program, const char* argument) {

@@ -157,7 +157,8 @@ int GGameApp::Init(GDialogStack* mainWindow) {
 
 void GGameApp::RemoveStaleTemporaries() {
   const int removed = profiles.RemoveStaleTemporaries() + RemoveStaleRecordTemporaries(profileFolder) +
-                      RemoveStaleRecordTemporaries(PictureFolder().c_str()) + host::RemoveStaleRegistryTemporaries();
+                      RemoveStaleRecordTemporaries(PictureFolder().c_str()) +
+                      host::RemoveStaleRegistryTemporaries();
   if (removed > 0) log->Message("Removed %d temporary file(s) of saves that never ended", removed);
 }
 

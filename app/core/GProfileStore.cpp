@@ -100,8 +100,8 @@ int GProfileStore::SaveFile(GXmlDataset& dataset) {
 }
 
 int GProfileStore::RemoveStaleTemporaries() {
-  return host::RemoveStaleTemporaries(folder.Narrow(),
-                                      [](const std::string& name) { return NamesFileOrDamagedCopy(name, kFileName); });
+  return host::RemoveStaleTemporaries(
+      folder.Narrow(), [](const std::string& name) { return NamesFileOrDamagedCopy(name, kFileName); });
 }
 
 GProfileStore::LoadResult GProfileStore::LoadProfiles() {

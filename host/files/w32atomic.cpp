@@ -85,7 +85,8 @@ bool ProcessStart(pid_t pid, double& start, bool& zombie) {
   if (!(fields >> ticks) || ticks_per_second <= 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
       clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
     return false;
-  start = Seconds(now) - Seconds(since_boot) + static_cast<double>(ticks) / static_cast<double>(ticks_per_second);
+  start = Seconds(now) - Seconds(since_boot) +
+          static_cast<double>(ticks) / static_cast<double>(ticks_per_second);
   zombie = state == 'Z';
   return true;
 }

@@ -238,7 +238,8 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       // be, and nothing will restore it: given the keyboard, it comes back
       // as a manager would bring it back (full screen taken again). Under a
       // manager the restore is the manager's.
-      if (IsIconic(hwnd) && !host::FullScreenManaged(SDL_GetWindowFromID(e.windowID))) ShowWindow(hwnd, SW_RESTORE);
+      if (IsIconic(hwnd) && !host::FullScreenManaged(SDL_GetWindowFromID(e.windowID)))
+        ShowWindow(hwnd, SW_RESTORE);
       host::Activate(hwnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
