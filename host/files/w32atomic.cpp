@@ -36,7 +36,7 @@ std::string FolderOf(const std::string& path) {
 constexpr char kTemporaryMark[] = ".tmp";
 
 // A number as std::to_string writes it: digits without a leading zero.
-bool ParseCount(const std::string& text, uint64_t& value) {
+bool ParseUnsigned(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) return false;
   value = 0;
   for (const char c : text) {
@@ -55,8 +55,8 @@ bool ParseTemporaryName(const std::string& name, std::string& target, pid_t& wri
   const size_t dash = tail.find('-');
   uint64_t pid = 0;
   uint64_t sequence = 0;
-  if (dash == std::string::npos || !ParseCount(tail.substr(0, dash), pid) ||
-      !ParseCount(tail.substr(dash + 1), sequence) || pid == 0 || pid > INT32_MAX || sequence > UINT32_MAX)
+  if (dash == std::string::npos || !ParseUnsigned(tail.substr(0, dash), pid) ||
+      !ParseUnsigned(tail.substr(dash + 1), sequence) || pid == 0 || pid > INT32_MAX || sequence > UINT32_MAX)
     return false;
   target = name.substr(0, mark);
   writer = static_cast<pid_t>(pid);

@@ -22,8 +22,8 @@ namespace host {
 namespace {
 
 pid_t g_program = 0;
-std::atomic<bool> g_told{false};      // the one line has been written
-std::atomic<bool> g_one_gone{false};  // an own window was destroyed by another program
+std::atomic<bool> g_fault_reported{false};   // the one line has been written
+std::atomic<bool> g_own_window_gone{false};  // one was destroyed by another program
 
 struct OwnWindow {
   SDL_Window* sdl = nullptr;
@@ -44,7 +44,7 @@ bool MarkGone(unsigned long id) {
   for (OwnWindow& window : OwnWindows())
     if (window.id == id) {
       window.gone = true;
-      g_one_gone = true;
+      g_own_window_gone = true;
       return true;
     }
   return false;
@@ -67,7 +67,7 @@ const char* DisplayName(Display* display) {
 // echoes, or come while the program ends anyway.
 template <typename Tell>
 void EndForFault(Tell tell) {
-  if (g_told.exchange(true)) return;
+  if (g_fault_reported.exchange(true)) return;
   tell();
   std::fflush(stderr);
   RequestEndForFault();
@@ -135,7 +135,7 @@ void NoteOwnWindowEvent(const SDL_SysWMmsg* message) {
 }
 
 bool OwnWindowGone(SDL_Window* window) {
-  if (!g_one_gone.load()) return false;
+  if (!g_own_window_gone.load()) return false;
   std::lock_guard<std::mutex> lock(g_own_mutex);
   for (const OwnWindow& own : OwnWindows())
     if (own.sdl == window) return own.gone;
