@@ -216,6 +216,8 @@ case $state in
       settled "first-player-$sig" 3
       type_text "Ann"
       changed "typed-$sig" "first-player-$sig"
+      # What an earlier round saved must not count for this one.
+      rm -f "$profiles/profiles.xml"
       ends_by "$sig" "$state-$sig"
       [ -s "$profiles/profiles.xml" ] || fail "$sig: the end saved no profiles"
     done
