@@ -3,9 +3,11 @@
 // behind, or with a manager that never answers full-screen requests, the
 // window covers the screen all the same, and the pointer is reported where
 // it stands in the window after each change of place.
+// GoogleTest before SDL_syswm.h, whose Xlib macros (None...) break its names.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
