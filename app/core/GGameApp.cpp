@@ -108,6 +108,8 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   bool ready = false;
   const int result = StartCore(mainWindow, ready);
   if (!ready) return result;
+  // The profiles may be rewritten from here on: an end must let them be.
+  host::EndByClosingFromNow();
   RemoveStaleTemporaries();
   switch (profiles.LoadProfiles()) {
     case GProfileStore::kSalvaged:

@@ -183,6 +183,8 @@ std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFI
 // Runs a program and gives what it printed and its exit status, -1 when it
 // could not be run or did not exit.
 int RunAndRead(const std::vector<std::string>& args, std::string* output) {
+  // Before the child exists: a quick end would leave it behind.
+  host::EndByClosingFromNow();
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;

@@ -36,7 +36,15 @@ std::atomic<bool> g_end_for_fault{false};
 std::atomic<int> g_end_read{-1};
 std::atomic<int> g_end_write{-1};
 
+// Whether a signal ends the process at once: so during the start-up, until
+// the program takes the end by closing; once a signal has taken the quick
+// end, the program waits for it.
+enum Ending : int { kEndAtOnce, kEndingAtOnce, kEndByClosing };
+std::atomic<int> g_ending{kEndByClosing};
+
 void OnEndSignal(int signal) {
+  int at_once = kEndAtOnce;
+  if (g_ending.compare_exchange_strong(at_once, kEndingAtOnce)) ::_exit(0);
   const int saved_errno = errno;
   RequestEnd(signal);
   errno = saved_errno;
@@ -125,7 +133,15 @@ void CatchEndSignals() {
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  g_ending = kEndAtOnce;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void EndByClosingFromNow() {
+  int at_once = kEndAtOnce;
+  if (g_ending.compare_exchange_strong(at_once, kEndByClosing) || at_once == kEndByClosing) return;
+  // Another thread's handler is ending the process.
+  for (;;) ::pause();
 }
 
 bool EndRequested() { return g_end_requested.load(); }
@@ -171,6 +187,8 @@ struct DialogProcessWatch::Watcher {
 };
 
 DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
+  // A quick end would leave the dialog's process behind.
+  EndByClosingFromNow();
   MakeEndPipe();
   watcher_->done = ::eventfd(0, EFD_CLOEXEC);
   if (watcher_->done < 0) return;

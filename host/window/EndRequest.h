@@ -12,8 +12,18 @@
 namespace host {
 
 // Installs the handlers of the three signals (the process entry, first of
-// all). The handler only stores the request and writes to descriptors.
+// all). The handler only stores the request and writes to descriptors,
+// except during the start-up: until EndByClosingFromNow, nothing of the
+// player's can be lost, so a signal ends the process at once with code 0,
+// whatever step it is in (a round trip to a slow X server, a long load).
 void CatchEndSignals();
+
+// Ends the start-up's quick end: from now on a signal asks the windows to
+// close, so that what the program's end saves is saved. Called before the
+// first step that writes what the player keeps, before a dialog process
+// starts, and by the main loop. If a signal is already ending the process,
+// waits for that.
+void EndByClosingFromNow();
 
 // Whether an end has been asked for; once true it stays true.
 bool EndRequested();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/window/EndRequest.h"
 #include "host/window/w32cursor.h"
 #include "host/system/w32mmtimer.h"
 #include "host/system/w32time.h"
@@ -22,6 +23,8 @@ WPARAM GAppWindow::RunMainLoop() {
 }
 
 WPARAM GAppWindow::RunFrames(const std::function<void(int elapsedMs)>& frame) {
+  // The windows' own ends run from here on.
+  host::EndByClosingFromNow();
   TIMECAPS caps{};
   UINT period = 0;
   if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR &&

@@ -114,4 +114,37 @@ TEST_F(EndRequestTest, TheDialogsChildProcessEndsWithTheRequest) {
   }
 }
 
+// During the start-up a signal ends the process at once with code 0,
+// whatever the start-up is busy with (here a step that never looks at the
+// request); once the program ends by closing, the signal only asks, and the
+// program ends its own way (here with code 3).
+TEST_F(EndRequestTest, ASignalEndsTheStartUpAtOnceAndLaterOnlyAsks) {
+  for (const bool started : {false, true}) {
+    SCOPED_TRACE(started ? "after the start-up" : "during the start-up");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      host::CatchEndSignals();
+      if (started) host::EndByClosingFromNow();
+      [[maybe_unused]] const ssize_t written = write(ready[1], "r", 1);
+      for (int i = 0; i < 300; ++i) {
+        if (started && host::EndRequested()) _exit(3);
+        usleep(10000);
+      }
+      _exit(4);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    EXPECT_LT(EndsWithin(child, 2000, &status), 1000);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), started ? 3 : 0);
+  }
+}
+
 }  // namespace
