@@ -44,7 +44,7 @@ std::atomic<int> g_ending{kEndByClosing};
 
 void OnEndSignal(int signal) {
   int at_once = kEndAtOnce;
-  if (g_ending.compare_exchange_strong(at_once, kEndingAtOnce)) ::_exit(0);
+  if (g_ending.compare_exchange_strong(at_once, kEndingAtOnce)) ::_exit(g_end_for_fault.load() ? 1 : 0);
   const int saved_errno = errno;
   RequestEnd(signal);
   errno = saved_errno;

@@ -14,8 +14,8 @@ namespace host {
 // Installs the handlers of the three signals (the process entry, first of
 // all). The handler only stores the request and writes to descriptors,
 // except during the start-up: until EndByClosingFromNow, nothing of the
-// player's can be lost, so a signal ends the process at once with code 0,
-// whatever step it is in (a round trip to a slow X server, a long load).
+// player's can be lost, so a signal ends the process at once with the code
+// of EndExitCode, whatever step it is in (a round trip to a slow X server, a long load).
 void CatchEndSignals();
 
 // Ends the start-up's quick end: from now on a signal asks the windows to
