@@ -15,7 +15,8 @@ namespace host {
 // all). The handler only stores the request and writes to descriptors,
 // except during the start-up: until EndByClosingFromNow, nothing of the
 // player's can be lost, so a signal ends the process at once with the code
-// of EndExitCode, whatever step it is in (a round trip to a slow X server, a long load).
+// of EndExitCode, whatever step it is in (a round trip to a slow X server,
+// a long load).
 void CatchEndSignals();
 
 // Ends the start-up's quick end: from now on a signal asks the windows to
