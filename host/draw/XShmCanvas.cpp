@@ -1,8 +1,8 @@
 #include "host/draw/XShmCanvas.h"
 
 #include "host/window/XDisplayClose.h"
+#include "host/window/XWindowOf.h"
 
-#include <SDL_syswm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -102,19 +102,17 @@ bool XShmCanvas::Make(SDL_Window* window, int width, int height) {
   // Another program's window is drawn into through SDL, which knows its
   // visual, and whose updates wait for the server to find it gone.
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  const host::XWindowOf x11 = host::X11WindowOf(window);
+  Display* display = x11.display;
   XWindowAttributes attributes;
-  if (!IsLocal(display) || XShmQueryExtension(display) == 0 ||
-      XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 ||
+  if (display == nullptr || !IsLocal(display) || XShmQueryExtension(display) == 0 ||
+      XGetWindowAttributes(display, x11.window, &attributes) == 0 ||
       !TakesBgrx(display, attributes))
     return false;
 
   auto x = std::make_unique<X>();
   x->display = display;
-  x->window = info.info.x11.window;
+  x->window = x11.window;
   x->image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &x->segment,
                              static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (x->image == nullptr) return false;

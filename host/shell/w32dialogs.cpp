@@ -1,7 +1,6 @@
 #include "host/shell/w32dialogs.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "host/files/w32file.h"
 #include "host/shell/w32msgbox.h"
 #include "host/window/EndRequest.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32wndinternal.h"
 
 extern char** environ;
@@ -158,10 +158,8 @@ std::vector<std::string> ZenityFilters(const char* filter) {
 // The X window a dialog is to stand above, as zenity's "--attach" takes it;
 // empty when there is none.
 std::string AttachedTo(SDL_Window* parent) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (parent == nullptr || !SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11) return "";
-  return std::to_string(static_cast<unsigned long>(info.info.x11.window));
+  const unsigned long window = host::X11WindowOf(parent).window;
+  return window != 0 ? std::to_string(window) : std::string();
 }
 
 std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFILENAMEA& request, bool save,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/window/EndRequest.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32wndinternal.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
@@ -48,14 +49,6 @@ bool MarkGone(unsigned long id) {
       return true;
     }
   return false;
-}
-
-unsigned long XIdOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return 0;
-  return info.info.x11.window;
 }
 
 const char* DisplayName(Display* display) {
@@ -113,7 +106,7 @@ void CatchXErrors() {
 }
 
 void NoteOwnWindow(SDL_Window* window) {
-  const unsigned long id = XIdOf(window);
+  const unsigned long id = X11WindowOf(window).window;
   if (id == 0) return;
   std::lock_guard<std::mutex> lock(g_own_mutex);
   OwnWindows().push_back(OwnWindow{window, id, false});

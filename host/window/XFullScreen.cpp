@@ -1,6 +1,6 @@
 #include "host/window/XFullScreen.h"
 
-#include <SDL_syswm.h>
+#include "host/window/XWindowOf.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
@@ -8,19 +8,6 @@
 
 namespace host {
 namespace {
-
-struct XWindowOf {
-  Display* display = nullptr;
-  Window window = 0;
-};
-
-XWindowOf X11WindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return {};
-  return {info.info.x11.display, info.info.x11.window};
-}
 
 // The window a window's property names (0 when it names none). The window
 // asked about may have gone: the error that causes is passed over.

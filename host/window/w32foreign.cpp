@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/test/w32test_window.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 
@@ -114,23 +115,15 @@ void KeepWakeupsHome() {
 // Asks to be told when the window is uncovered, sized or destroyed; its
 // input stays with its owner. False when it has already gone.
 bool Watch(SDL_Window* sdl, unsigned long id) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  Display* display = host::X11WindowOf(sdl).display;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, id, &attributes) == 0) return false;
+  if (display == nullptr || XGetWindowAttributes(display, id, &attributes) == 0) return false;
   XSelectInput(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
-Display* DisplayOf(SDL_Window* sdl) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  return info.info.x11.display;
-}
+Display* DisplayOf(SDL_Window* sdl) { return host::X11WindowOf(sdl).display; }
 
 // Anything drawn into a window is hidden where its children lie (an
 // xterm's or a toolkit's window is mostly children). A window of ours,

@@ -1,8 +1,8 @@
 #include "host/window/w32xwait.h"
 
 #include "host/window/XDisplayClose.h"
+#include "host/window/XWindowOf.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>  // the output buffer
 #include <poll.h>
@@ -50,10 +50,8 @@ Display* X11Display(SDL_Window* window) {
   if (window == nullptr) return nullptr;
   const Uint32 id = SDL_GetWindowID(window);
   if (window == g_known.window && id == g_known.id && g_known.display != nullptr) return g_known.display;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  Display* display = info.info.x11.display;
+  Display* display = X11WindowOf(window).display;
+  if (display == nullptr) return nullptr;
   if (!CallOnClose(display, ForgetClosedDisplay)) return display;  // not remembered: asked again next time
   g_known = {window, id, display};
   return display;
