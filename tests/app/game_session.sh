@@ -339,7 +339,10 @@ click() { xdotool mousemove --window "$wid" $(on_window "$1" "$2") click 1; }
 hover() {
   local square="12x16+$1+$2" code
   pointer_over "$1" "$2" && return 0
-  shot "$WORK/before-hover.rgb" || cp "$WORK/now.rgb" "$WORK/before-hover.rgb"
+  # A picture of an earlier hover must not stand for this one.
+  rm -f "$WORK/before-hover.rgb"
+  shot "$WORK/before-hover.rgb" || cp "$WORK/now.rgb" "$WORK/before-hover.rgb" 2>/dev/null ||
+    { fail "no picture of the window before moving the pointer to $1 $2"; return 1; }
   move_pointer "$1" "$2"
   poll_picture 60000 50 "${pid:-0}" apart "$WORK/before-hover.rgb" ge 3 "$square"
   code=$?

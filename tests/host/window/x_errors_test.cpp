@@ -31,28 +31,28 @@ LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 // Runs the checks of a child process on the X display: SDL's video as the
-// program brings it up, stderr kept in a file (read by StderrText).
-std::string StartOnX(const std::string& display_name) {
+// program brings it up, stderr kept in a file that has no name, so that no
+// end of the child leaves it behind (read by StderrText).
+void StartOnX(const std::string& display_name) {
   setenv("DISPLAY", display_name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   unsetenv("QUORVEL_HEADLESS");
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   const std::string path = "/tmp/quorvel-x-errors-" + std::to_string(getpid());
   if (std::freopen(path.c_str(), "w", stderr) == nullptr) _exit(30);
+  unlink(path.c_str());
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = CountingProc;
   wc.lpszClassName = "XErrors";
   RegisterClassExA(&wc);
-  return path;
 }
 
-std::string StderrText(const std::string& path) {
+std::string StderrText() {
   std::fflush(stderr);
-  std::ifstream in(path);
+  std::ifstream in("/proc/self/fd/2");
   std::stringstream text;
   text << in.rdbuf();
-  unlink(path.c_str());
   return text.str();
 }
 
@@ -100,7 +100,7 @@ void DestroyFromOutside(const std::string& display_name, unsigned long id) {
 // one line on stderr, and the process lives on to save: it is this process
 // that checks.
 void CheckDestroyedWindow(const std::string& display_name) {
-  const std::string log = StartOnX(display_name);
+  StartOnX(display_name);
   HWND kept = MakeShown();
   HWND dropped = MakeShown();
   DestroyWindow(dropped);
@@ -111,7 +111,7 @@ void CheckDestroyedWindow(const std::string& display_name) {
   if (!host::EndRequested() || host::EndSignal() != 0) _exit(3);
   if (host::EndExitCode() != 1) _exit(4);
   if (IsWindow(kept)) _exit(6);
-  if (StderrText(log) !=
+  if (StderrText() !=
       "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
     _exit(5);
   _exit(0);
@@ -125,7 +125,7 @@ TEST(XErrors, AWindowDestroyedByAnotherClientEndsTheProgramWithCode1) {
 // from inside the call, ends the program the same way: one line, Xlib's
 // words for the error, later errors silent.
 void CheckOtherError(const std::string& display_name) {
-  const std::string log = StartOnX(display_name);
+  StartOnX(display_name);
   Display* display = XOf(MakeShown()).info.x11.display;
   const Window nowhere = 0x3fffffe;  // no client has made it
   for (int i = 0; i < 2; ++i) {
@@ -134,7 +134,7 @@ void CheckOtherError(const std::string& display_name) {
   }
   if (!host::EndRequested() || host::EndExitCode() != 1) _exit(1);
   if (!PumpUntil([] { return g_closes > 0; })) _exit(2);
-  const std::string text = StderrText(log);
+  const std::string text = StderrText();
   if (text.rfind("test_host: X Error of failed request: BadWindow", 0) != 0) _exit(3);
   if (text.find('\n') != text.size() - 1) _exit(4);
   _exit(0);
