@@ -1373,6 +1373,11 @@ std::vector<int16_t> RecordedAudio() {
   std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
   return mixer.recorded;
 }
+size_t RecordedAudioFrames() {
+  Mixer& mixer = TheMixer();
+  std::lock_guard<std::mutex> lock(mixer.recorded_mutex);
+  return mixer.recorded.size() / 2;
+}
 void SetSoundLockFails(bool fail) { g_fail_lock = fail; }
 
 void LoseSoundBuffers(int failed_restores) {

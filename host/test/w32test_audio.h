@@ -74,6 +74,8 @@ void VanishAudioOutput(Vanishing how);
 // kept there is replaced, so the recording is what the server plays.
 void RecordAudioOutput(bool record);
 std::vector<int16_t> RecordedAudio();
+// Its length in frames, without the copy.
+size_t RecordedAudioFrames();
 // Makes every Lock fail with DSERR_INVALIDCALL while set.
 void SetSoundLockFails(bool fail);
 // Loses every secondary buffer alive: each stops, its contents are cleared

@@ -224,13 +224,17 @@ constexpr int16_t kClickLevel = 10000;
 constexpr DWORD kClickFrames = 2205;
 
 // Frames kept so far by the output's recording.
-size_t RecordedFrames() { return w32test::RecordedAudio().size() / 2; }
+size_t RecordedFrames() { return w32test::RecordedAudioFrames(); }
 
 // The queue holds at least 150 ms beyond what plays; a change takes effect
 // 10 ms beyond that, so it lands 100 ms or more before the queue's end. (An
 // append would land at the end or later.) The recording goes on from
 // Heard(), so its length is the queue's end.
 constexpr size_t kWellInside = 4410;
+
+// How long a test tries to make a change between two of the server's
+// requests, which come every 150 ms on a quiet machine.
+constexpr auto kAttemptsFor = std::chrono::seconds(15);
 
 // The frame after the output's last loud one so far (0 when none).
 size_t PastLoudFrames(const std::vector<int16_t>& out) {
@@ -263,12 +267,14 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
 
   // Starts the click and gives the queue's end when it started; 0 when the
   // server asked for more between the look at that end and the start, at
-  // every attempt. What an earlier attempt's click left in the output is
-  // passed over: the queue's depth varies (150-300 ms with PulseAudio, up to
-  // 450 ms with PipeWire), so no fixed span before its end tells the clicks
+  // every attempt for kAttemptsFor (a starved machine can take many). What
+  // an earlier attempt's click left in the output is passed over: the
+  // queue's depth varies (150-300 ms with PulseAudio, up to 450 ms with
+  // PipeWire), so no fixed span before its end tells the clicks
   // apart.
   size_t StartClick() {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
+    while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       click_after_ = PastLoudFrames(w32test::RecordedAudio());
       const size_t queued_end = RecordedFrames();
@@ -333,7 +339,8 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
 
   // A stop silences the loop from just ahead of what plays.
   size_t stopped_end = 0;
-  for (int attempt = 0; attempt < 5 && stopped_end == 0; ++attempt) {
+  for (const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
+       std::chrono::steady_clock::now() < end && stopped_end == 0;) {
     ASSERT_EQ(loop_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     stopped_end = RecordedFrames();
