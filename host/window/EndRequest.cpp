@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -111,6 +112,16 @@ void WatchDialog(pid_t child, int done, std::promise<void>* started) {
   }
 }
 
+// The dialogs being watched now. SDL shows a box from a fork of the program,
+// and when that fork ends without an answer (the watch ended it) it tries
+// its next way, each again a fork: another box, zenity. Such a fork made
+// once the end is asked for ends at once, so that no further box holds the
+// end up.
+std::atomic<int> g_watched_dialogs{0};
+void EndLaterDialogForks() {
+  if (g_end_requested.load() && g_watched_dialogs.load() > 0) ::_exit(1);
+}
+
 // Made before the handler or a watch may need it, never by the handler.
 void MakeEndPipe() {
   static std::once_flag once;
@@ -190,6 +201,9 @@ DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
   // A quick end would leave the dialog's process behind.
   EndByClosingFromNow();
   MakeEndPipe();
+  static std::once_flag once;
+  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, EndLaterDialogForks); });
+  ++g_watched_dialogs;
   watcher_->done = ::eventfd(0, EFD_CLOEXEC);
   if (watcher_->done < 0) return;
   // The dialog's process may be a fork of this one, made as soon as this
@@ -213,6 +227,7 @@ DialogProcessWatch::~DialogProcessWatch() {
   }
   if (watcher_->done >= 0) ::close(watcher_->done);
   delete watcher_;
+  --g_watched_dialogs;
 }
 
 }  // namespace host

@@ -63,19 +63,18 @@ catches_signals() {
 # program with exit code END_CODE (default 0; 1 and one line on stderr for
 # WINDOW). A program that hangs is killed after five seconds.
 ends_by() {
-  local sig=$1 tag=$2 sent waited members code=${END_CODE:-0} what=SIG$1
+  local sig=$1 tag=$2 members code=${END_CODE:-0} what=SIG$1
   members=$(family)
-  sent=$(date +%s%N)
+  end_clock_start "$pid"
   if [ "$sig" = WINDOW ]; then
     code=1 what="the window's end"
     xdotool windowclose "$wid"
   else
     kill -s "$sig" "$pid"
   fi
-  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 5000 ]; do sleep 0.01; done
-  waited=$(( ($(date +%s%N) - sent) / 1000000 ))
-  echo "$tag: ended $waited ms after $what"
-  [ "$waited" -le 1000 ] || fail "$tag: $what ended the program after $waited ms"
+  end_clock_wait 10000
+  echo "$tag: ended $(end_took) after $what"
+  [ "$end_own" -le 1000 ] || fail "$tag: $what ended the program after $(end_took)"
   if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
   wait "$pid"
   local ended=$? member

@@ -259,6 +259,44 @@ program_gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
+# The clock of an end: end_clock_start PID, just before the end is asked
+# for; then end_clock_wait LIMIT_MS [STILL_RUNNING], which polls until
+# STILL_RUNNING PID (default: kill -0) fails or LIMIT_MS pass, and sets
+# end_wall, the milliseconds since the start, and end_own, those less the
+# time the process's main thread stood ready to run while the processors
+# were busy with other work (the kernel's run-queue wait, as
+# /proc/PID/schedstat counts it). A starved machine thus does not count
+# against the program; time it waits for anything else (another thread,
+# another process, a sleep) does. The last look at the wait comes up to a
+# poll before the end, so end_own errs on the long side.
+end_clock_start() {
+  end_pid=$1
+  end_sent=$(date +%s%N)
+  run_queue_wait
+  end_queued_from=$end_queued
+}
+run_queue_wait() {
+  local waited=""
+  { read -r _ waited _ < "/proc/$end_pid/schedstat"; } 2>/dev/null
+  [ -n "$waited" ] && end_queued=$waited
+  return 0
+}
+end_clock_wait() {
+  local limit=$1 running=${2:-kill -0}
+  while $running "$end_pid" 2>/dev/null && [ $(( ($(date +%s%N) - end_sent) / 1000000 )) -lt "$limit" ]; do
+    run_queue_wait
+    sleep 0.01
+  done
+  end_wall=$(( ($(date +%s%N) - end_sent) / 1000000 ))
+  end_own=$(( end_wall - (end_queued - end_queued_from) / 1000000 ))
+}
+# "N ms", and the run-queue wait in it when there was one.
+end_took() {
+  local queued=$(( end_wall - end_own ))
+  if [ "$queued" -gt 0 ]; then echo "$end_wall ms ($queued ms of it waiting for a busy processor)"
+  else echo "$end_wall ms"; fi
+}
+
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.
 # Captures that differ in fewer than STABLE_TOLERANCE colour bytes (default
 # 1500: a blinking caret or a stray sparkle, never a shot or a new screen)

@@ -110,7 +110,7 @@ running() {
   [ -n "$state" ] && [ "${state#Z}" = "$state" ]
 }
 deactivate_ends_zembra() {
-  local sent killed waited
+  local sent
   sent=$(date +%s%N)
   command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
   # The daemon's graphics process ends zembra, and says so ("killing pid
@@ -119,13 +119,13 @@ deactivate_ends_zembra() {
   # seconds later. How soon zembra ends is counted from there.
   while running "$pid" && ! grep -q "killing pid $pid " "$WORK/daemon.log" &&
     [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 15000 ]; do sleep 0.01; done
-  killed=$(date +%s%N)
-  while running "$pid" && [ $(( ($(date +%s%N) - killed) / 1000000 )) -lt 3000 ]; do sleep 0.01; done
-  waited=$(( ($(date +%s%N) - killed) / 1000000 ))
-  echo "$1: the daemon ended zembra $(( (killed - sent) / 1000000 )) ms after -deactivate; it was gone $waited ms later"
+  end_clock_start "$pid"
+  end_clock_wait 10000 running
+  echo "$1: the daemon ended zembra $(( (end_sent - sent) / 1000000 )) ms after -deactivate;" \
+    "it was gone $(end_took) later"
   grep -q "killing pid $pid " "$WORK/daemon.log" || ! running "$pid" ||
     fail "$1: the daemon did not end zembra within 15 s of -deactivate"
-  [ "$waited" -le 1000 ] || fail "$1: zembra was still there $waited ms after the daemon ended it"
+  [ "$end_own" -le 1000 ] || fail "$1: zembra was still there $(end_took) after the daemon ended it"
   # zembra's stderr is the daemon's log: an X error there ended it with code 1.
   grep -q "X Error of failed request" "$WORK/daemon.log" &&
     fail "$1: zembra ended on an X error: $(grep -A2 "X Error of failed request" "$WORK/daemon.log" | tr '\n' ' ')"

@@ -126,15 +126,15 @@ comes_to_fill() {
   fills_window "$name" "$window"
 }
 
-# Sends SIGTERM and sees the saver end within a second with exit code 0.
+# Sends SIGTERM and sees the saver end within a second (end_clock_wait)
+# with exit code 0.
 ends_on_sigterm() {
-  local name=$1 sent waited
-  sent=$(date +%s%N)
+  local name=$1
+  end_clock_start "$pid"
   kill -TERM "$pid"
-  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 3000 ]; do sleep 0.01; done
-  waited=$(( ($(date +%s%N) - sent) / 1000000 ))
-  echo "$name: ended $waited ms after SIGTERM"
-  [ "$waited" -le 1000 ] || fail "$name: SIGTERM ended the saver after $waited ms"
+  end_clock_wait 10000
+  echo "$name: ended $(end_took) after SIGTERM"
+  [ "$end_own" -le 1000 ] || fail "$name: SIGTERM ended the saver after $(end_took)"
   wait_end "$name"
 }
 

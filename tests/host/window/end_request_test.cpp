@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include "host/test/w32test.h"
@@ -112,6 +113,36 @@ TEST_F(EndRequestTest, TheDialogsChildProcessEndsWithTheRequest) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), forked ? SIGKILL : SIGTERM);
   }
+}
+
+// Once the end is asked for, SDL's next try at showing a box (a fork, as
+// its boxes and zenity's are) ends by itself at once rather than waiting
+// for the watch to find it; forks made without a watched dialog are left be.
+TEST_F(EndRequestTest, AForkForAFurtherBoxEndsAtOnceAfterTheRequest) {
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "a dialog watched" : "no dialog watched");
+    host::ResetEndRequest();
+    std::optional<host::DialogProcessWatch> watch;
+    if (watched) watch.emplace();
+    host::RequestEnd(SIGTERM);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      usleep(3000000);
+      _exit(0);
+    }
+    int status = 0;
+    const long waited = EndsWithin(child, watched ? 2000 : 300, &status);
+    watch.reset();
+    if (watched) {
+      EXPECT_LT(waited, 1000);
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << "it ended by itself: status " << status;
+    }
+  }
+  host::ResetEndRequest();
 }
 
 // During the start-up a signal ends the process at once with code 0,
