@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGINT and SIGHUP end the real programs within a second (of their
 # own time: end_clock_wait), with the exit code of their own end (0), in the
-# state STATE, once for each signal, and leave no process of theirs behind (a message box's, zenity's). They end as the menu's Quit
-# does: the player made on the first run is greeted by the next, and a solo
+# state STATE, once for each signal, and leave no process of theirs behind
+# (a message box's, zenity's). They end as the menu's Quit does: the player
+# made on the first run is greeted by the next, and a solo
 # game ended by a signal is what "Continue" brings back. With ENDS `window`,
 # another program destroys the game's window instead (xdotool windowclose, as
 # a misbehaving tool or a crashed compositor does): the game ends the same
