@@ -263,32 +263,49 @@ program_gone() {
 # for; then end_clock_wait LIMIT_MS [STILL_RUNNING], which polls until
 # STILL_RUNNING PID (default: kill -0) fails or LIMIT_MS pass, and sets
 # end_wall, the milliseconds since the start, and end_own, those less the
-# time the process's main thread stood ready to run while the processors
-# were busy with other work (the kernel's run-queue wait, as
-# /proc/PID/schedstat counts it). A starved machine thus does not count
-# against the program; time it waits for anything else (another thread,
-# another process, a sleep) does. The last look at the wait comes up to a
-# poll before the end, so end_own errs on the long side.
+# time the tasks an end may wait for stood ready to run while the
+# processors were busy with other work (the kernel's run-queue wait, as
+# /proc/TID/schedstat counts it): the program's threads, the processes it
+# started (a message box's fork, the leak checker's at exit) and the X
+# server. A starved machine thus does not count against the program; time
+# it waits for anything else (a timeout, a sleep, a person) does. The last
+# look at the waits comes up to a poll before the end, and a task that
+# lives between two polls is not seen, so end_own errs on the long side.
 end_clock_start() {
   end_pid=$1
-  end_sent=$(date +%s%N)
-  run_queue_wait
-  end_queued_from=$end_queued
+  end_sent=$(now_ns)
+  declare -gA end_waits_from=() end_waits_to=()
+  run_queue_waits
+}
+now_ns() { echo "${EPOCHREALTIME//[!0-9]/}000"; }
+run_queue_waits() {
+  local task child children
+  for task in /proc/"$end_pid"/task/* ${xvfb_pid:+/proc/$xvfb_pid}; do
+    run_queue_wait "$task"
+    children=()
+    { read -r -a children < "$task/children"; } 2>/dev/null
+    for child in "${children[@]}"; do run_queue_wait "/proc/$child"; done
+  done
 }
 run_queue_wait() {
   local waited=""
-  { read -r _ waited _ < "/proc/$end_pid/schedstat"; } 2>/dev/null
-  [ -n "$waited" ] && end_queued=$waited
-  return 0
+  { read -r _ waited _ < "$1/schedstat"; } 2>/dev/null
+  [ -n "$waited" ] || return 0
+  [ -n "${end_waits_from[$1]:-}" ] || end_waits_from[$1]=$waited
+  end_waits_to[$1]=$waited
 }
 end_clock_wait() {
-  local limit=$1 running=${2:-kill -0}
-  while $running "$end_pid" 2>/dev/null && [ $(( ($(date +%s%N) - end_sent) / 1000000 )) -lt "$limit" ]; do
-    run_queue_wait
+  local limit=$1 running=${2:-kill -0} task queued=0
+  while $running "$end_pid" 2>/dev/null && [ $(( ($(now_ns) - end_sent) / 1000000 )) -lt "$limit" ]; do
+    run_queue_waits
     sleep 0.01
   done
-  end_wall=$(( ($(date +%s%N) - end_sent) / 1000000 ))
-  end_own=$(( end_wall - (end_queued - end_queued_from) / 1000000 ))
+  end_wall=$(( ($(now_ns) - end_sent) / 1000000 ))
+  for task in "${!end_waits_to[@]}"; do
+    queued=$(( queued + end_waits_to[$task] - end_waits_from[$task] ))
+  done
+  end_own=$(( end_wall - queued / 1000000 ))
+  [ "$end_own" -ge 0 ] || end_own=0
 }
 # "N ms", and the run-queue wait in it when there was one.
 end_took() {
