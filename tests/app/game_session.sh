@@ -261,23 +261,25 @@ program_gone() {
 
 # The clock of an end: end_clock_start PID, just before the end is asked
 # for; then end_clock_wait LIMIT_MS [STILL_RUNNING], which polls until
-# STILL_RUNNING PID (default: kill -0) fails or LIMIT_MS pass, and sets
-# end_wall, the milliseconds since the start, and end_own, those less the
-# time the tasks an end may wait for stood ready to run while the
-# processors were busy with other work (the kernel's run-queue wait, as
-# /proc/TID/schedstat counts it): the program's threads, the processes it
-# started (a message box's fork, the leak checker's at exit) and the X
-# server. A starved machine thus does not count against the program; time
-# it waits for anything else (a timeout, a sleep, a person) does. The last
-# look at the waits comes up to a poll before the end, and a task that
-# lives between two polls is not seen, so end_own errs on the long side.
+# STILL_RUNNING PID (default: kill -0) fails or LIMIT_MS pass. It sets
+# end_wall, the milliseconds from the start until the end was seen, and
+# end_own, the program's own time when it was last seen running: the
+# milliseconds until then, less the time the tasks an end may wait for
+# stood ready to run while the processors were busy with other work (the
+# kernel's run-queue wait, as /proc/TID/schedstat counts it). Those tasks
+# are the program's threads, the processes it started (a message box's
+# fork, the leak checker's at exit) and the X server. A starved machine,
+# this poll's own delays among them, thus does not count against the
+# program; time it waits for anything else (a timeout, a sleep, a person)
+# does. The poll starts no process, so it looks often even then.
 end_clock_start() {
   end_pid=$1
-  end_sent=$(now_ns)
   declare -gA end_waits_from=() end_waits_to=()
+  [ -n "${end_sleep_fd:-}" ] || exec {end_sleep_fd}<> <(:)
+  end_sent=${EPOCHREALTIME//[!0-9]/}000
+  end_seen_at=$end_sent end_seen_queued=0
   run_queue_waits
 }
-now_ns() { echo "${EPOCHREALTIME//[!0-9]/}000"; }
 run_queue_waits() {
   local task child children
   for task in /proc/"$end_pid"/task/* ${xvfb_pid:+/proc/$xvfb_pid}; do
@@ -295,22 +297,30 @@ run_queue_wait() {
   end_waits_to[$1]=$waited
 }
 end_clock_wait() {
-  local limit=$1 running=${2:-kill -0} task queued=0
-  while $running "$end_pid" 2>/dev/null && [ $(( ($(now_ns) - end_sent) / 1000000 )) -lt "$limit" ]; do
+  local limit=$1 running=${2:-kill -0} now task queued
+  for (( ; ; )); do
+    now=${EPOCHREALTIME//[!0-9]/}000
     run_queue_waits
-    sleep 0.01
+    $running "$end_pid" 2>/dev/null || break
+    queued=0
+    for task in "${!end_waits_to[@]}"; do
+      queued=$(( queued + end_waits_to[$task] - end_waits_from[$task] ))
+    done
+    end_seen_at=$now end_seen_queued=$queued
+    [ $(( (now - end_sent) / 1000000 )) -lt "$limit" ] || break
+    read -r -t 0.01 -u "$end_sleep_fd" _
   done
-  end_wall=$(( ($(now_ns) - end_sent) / 1000000 ))
-  for task in "${!end_waits_to[@]}"; do
-    queued=$(( queued + end_waits_to[$task] - end_waits_from[$task] ))
-  done
-  end_own=$(( end_wall - queued / 1000000 ))
+  end_wall=$(( (${EPOCHREALTIME//[!0-9]/}000 - end_sent) / 1000000 ))
+  end_seen=$(( (end_seen_at - end_sent) / 1000000 ))
+  end_own=$(( end_seen - end_seen_queued / 1000000 ))
   [ "$end_own" -ge 0 ] || end_own=0
 }
-# "N ms", and the run-queue wait in it when there was one.
+# "N ms", and when it was last seen running and how much of that was
+# run-queue wait, when there was any.
 end_took() {
-  local queued=$(( end_wall - end_own ))
-  if [ "$queued" -gt 0 ]; then echo "$end_wall ms ($queued ms of it waiting for a busy processor)"
+  local queued=$(( end_seen - end_own ))
+  if [ "$queued" -gt 0 ]; then
+    echo "$end_wall ms (still running at $end_seen ms, $queued ms of them waiting for a busy processor)"
   else echo "$end_wall ms"; fi
 }
 
