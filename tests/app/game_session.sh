@@ -268,10 +268,10 @@ program_gone() {
 # stood ready to run while the processors were busy with other work (the
 # kernel's run-queue wait, as /proc/TID/schedstat counts it). Those tasks
 # are the program's threads, the processes it started (a message box's
-# fork, the leak checker's at exit) and the X server. A starved machine,
-# this poll's own delays among them, thus does not count against the
-# program; time it waits for anything else (a timeout, a sleep, a person)
-# does. The poll starts no process, so it looks often even then.
+# fork, zenity) and the X server. A starved machine, this poll's own
+# delays among them, thus does not count against the program; time it
+# waits for anything else (a timeout, a sleep, a person) does. The poll
+# starts no process, so it looks often even then.
 end_clock_start() {
   end_pid=$1
   declare -gA end_waits_from=() end_waits_to=()
