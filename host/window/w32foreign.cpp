@@ -28,6 +28,7 @@ struct ForeignState {
   std::mutex mutex;
   std::map<unsigned long, HWND> windows;  // by X id; an entry may outlive its window
   std::set<unsigned long> known;          // every id ever taken in
+  std::set<unsigned long> around;         // their owners' windows they lie in
   std::set<unsigned long> vanished;       // gone since the last pump
   bool one_has_gone = false;              // ever: some window taken in has gone
   std::map<unsigned long, unsigned long> covers;  // a given window's id: our window over its children
@@ -50,12 +51,16 @@ namespace host {
 // one of them has gone, so is every error about a window, drawable or
 // context: SDL goes on asking about the gone window with ids read from
 // replies that failed (news of its size arriving after its end makes SDL ask
-// for its parent, then translate through a parent it never got).
+// for its parent, then translate through a parent it never got). Errors
+// about the windows a window taken in lies in pass too: its owner closing
+// (a settings panel) destroys them with it, and SDL, hearing late of the
+// window's new size, translates its place through its parent.
 bool ForeignWindowError(unsigned long resource, int error_code, int request_code) {
   constexpr int kFreeGcRequest = 60;  // X_FreeGC of the protocol
   ForeignState& state = Foreign();
   std::lock_guard<std::mutex> lock(state.mutex);
   const bool about_a_window = error_code == BadWindow || error_code == BadDrawable || error_code == BadGC;
+  if (about_a_window && state.around.count(resource) != 0) return true;
   if (state.known.count(resource) != 0) {
     if (error_code == BadWindow || error_code == BadDrawable) {
       state.vanished.insert(resource);
@@ -125,6 +130,24 @@ bool Watch(SDL_Window* sdl, unsigned long id) {
 
 Display* DisplayOf(SDL_Window* sdl) { return host::X11WindowOf(sdl).display; }
 
+// Notes the windows up to the root that the window `id` lies in, each
+// before it is asked about, as its owner may destroy it meanwhile.
+void NoteWindowsAround(Display* display, unsigned long id) {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, id, &root, &parent, &children, &count) == 0) return;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) return;
+    {
+      std::lock_guard<std::mutex> lock(Foreign().mutex);
+      if (!Foreign().around.insert(parent).second) return;
+    }
+    id = parent;
+  }
+}
+
 // Anything drawn into a window is hidden where its children lie (an
 // xterm's or a toolkit's window is mostly children). A window of ours,
 // black, over them and covering the whole window, is drawn into instead; it
@@ -165,6 +188,7 @@ HWND host::ForeignWindow(uint32_t x11_id) {
     SDL_DestroyWindow(sdl);
     return nullptr;
   }
+  NoteWindowsAround(DisplayOf(sdl), x11_id);
   if (const unsigned long cover = CoverChildren(sdl, x11_id)) {
     // The given window's wrapper stays only to hear of its size and its end.
     SDL_Window* drawn = Wrap(cover);

@@ -144,4 +144,39 @@ TEST(XErrors, AnyOtherXErrorEndsTheProgramWithCode1InsteadOfExiting) {
   quorvel_test::RunOnVirtualDisplay(CheckOtherError);
 }
 
+// A window another program gives us to draw in (a settings panel's
+// preview area) goes with the windows it lies in: errors about those, met
+// when SDL asks about the window's place after they have gone, pass
+// silently. An error about any other window still ends the program.
+void CheckWindowsAroundAGivenWindow(const std::string& display_name) {
+  StartOnX(display_name);
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(10);
+  const Window root = DefaultRootWindow(other);
+  const Window panel = XCreateSimpleWindow(other, root, 0, 0, 300, 200, 0, 0, 0);
+  const Window preview = XCreateSimpleWindow(other, panel, 10, 10, 200, 100, 0, 0, 0);
+  XMapWindow(other, preview);
+  XMapWindow(other, panel);
+  XSync(other, False);
+  HWND given = host::ForeignWindow(static_cast<uint32_t>(preview));
+  if (given == nullptr) _exit(11);
+  Display* display = XOf(given).info.x11.display;
+  XDestroyWindow(other, panel);
+  XSync(other, False);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, DefaultRootWindow(display), panel, 0, 0, &x, &y, &child);
+  XSync(display, False);
+  if (host::EndRequested()) _exit(1);
+  if (!StderrText().empty()) _exit(2);
+  XMapWindow(display, 0x3fffffe);  // no client has made it
+  XSync(display, False);
+  if (!host::EndRequested() || host::EndExitCode() != 1) _exit(3);
+  _exit(0);
+}
+
+TEST(XErrors, ErrorsAboutTheWindowsAGivenWindowLiesInPassSilently) {
+  quorvel_test::RunOnVirtualDisplay(CheckWindowsAroundAGivenWindow);
+}
+
 }  // namespace
