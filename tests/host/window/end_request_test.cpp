@@ -122,8 +122,16 @@ TEST_F(EndRequestTest, AForkForAFurtherBoxEndsAtOnceAfterTheRequest) {
   for (const bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "a dialog watched" : "no dialog watched");
     host::ResetEndRequest();
+    // The watch's dialog is a process of its own, so that the watch ends
+    // that one and never races the fork below for its end.
+    const pid_t dialog = fork();
+    ASSERT_GE(dialog, 0);
+    if (dialog == 0) {
+      usleep(3000000);
+      _exit(0);
+    }
     std::optional<host::DialogProcessWatch> watch;
-    if (watched) watch.emplace();
+    if (watched) watch.emplace(dialog);
     host::RequestEnd(SIGTERM);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -134,6 +142,8 @@ TEST_F(EndRequestTest, AForkForAFurtherBoxEndsAtOnceAfterTheRequest) {
     int status = 0;
     const long waited = EndsWithin(child, watched ? 2000 : 300, &status);
     watch.reset();
+    kill(dialog, SIGKILL);
+    waitpid(dialog, nullptr, 0);
     if (watched) {
       EXPECT_LT(waited, 1000);
       ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
