@@ -1,9 +1,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -225,6 +228,55 @@ TEST_F(AtomicWrite, StaleTemporariesAreRemovedAndARunningWritersAreKept) {
   EXPECT_EQ(left, expected);
   EXPECT_EQ(count, static_cast<int>(std::size(removed)));
   EXPECT_EQ(Read(path), "saved");
+}
+
+// A writer that this process may not signal (another user's: kill gives
+// EPERM) may be writing for all the cleanup can tell: its temporary stays.
+// Such a writer is a process of root's seen from another user: as root, a
+// child that has become user 65534 looks at its parent, the writer named in
+// the temporary, and reports through a pipe; otherwise this process looks
+// at process 1.
+TEST_F(AtomicWrite, AWriterThatCannotBeSignalledIsTakenForAliveAndItsTemporaryKept) {
+  const auto replaced = [](const std::string& name) { return name == "profiles.xml"; };
+  struct Seen {
+    int signalError = 0;  // errno of kill(writer, 0); 0 when it succeeded
+    int removed = -1;
+  } seen;
+  std::string temporary;
+  if (geteuid() == 0) {
+    temporary = "profiles.xml.tmp" + std::to_string(getpid()) + "-0";
+    folder_.Write(temporary, "partial");
+    // The other user may list the folder and remove from it.
+    fs::permissions(folder_.path(), fs::perms::all);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      Seen other;
+      if (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0) {
+        other.signalError = kill(getppid(), 0) == 0 ? 0 : errno;
+        other.removed = host::RemoveStaleTemporaries(folder_.path().c_str(), replaced);
+      }
+      _exit(write(report[1], &other, sizeof other) == static_cast<ssize_t>(sizeof other) ? 0 : 1);
+    }
+    close(report[1]);
+    const ssize_t got = read(report[0], &seen, sizeof seen);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof seen)) << "the child reported nothing";
+    ASSERT_NE(seen.removed, -1) << "the child could not become user 65534";
+  } else {
+    temporary = "profiles.xml.tmp1-0";
+    folder_.Write(temporary, "partial");
+    seen.signalError = kill(1, 0) == 0 ? 0 : errno;
+    if (seen.signalError != EPERM) GTEST_SKIP() << "process 1 is this user's: no writer to meet EPERM with";
+    seen.removed = host::RemoveStaleTemporaries(folder_.path().c_str(), replaced);
+  }
+  ASSERT_EQ(seen.signalError, EPERM) << "the writer could be signalled, so this proves nothing";
+  EXPECT_EQ(seen.removed, 0);
+  EXPECT_TRUE(fs::exists(folder_.path() / temporary)) << "a live writer's temporary was removed";
 }
 
 }  // namespace
