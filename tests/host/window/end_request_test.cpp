@@ -155,23 +155,37 @@ TEST_F(EndRequestTest, AForkForAFurtherBoxEndsAtOnceAfterTheRequest) {
   host::ResetEndRequest();
 }
 
-// During the start-up a signal ends the process at once with code 0,
-// whatever the start-up is busy with (here a step that never looks at the
-// request); once the program ends by closing, the signal only asks, and the
-// program ends its own way (here with code 3).
+// During the start-up a signal ends the process at once, whatever the
+// start-up is busy with (here a step that never looks at the request): with
+// code 0, or with 1 when a fault had asked for the end before it (another
+// program destroyed the window while the start-up waited on the X server).
+// Once the program ends by closing, the signal only asks, and the program
+// ends its own way (here with code 3).
 TEST_F(EndRequestTest, ASignalEndsTheStartUpAtOnceAndLaterOnlyAsks) {
-  for (const bool started : {false, true}) {
-    SCOPED_TRACE(started ? "after the start-up" : "during the start-up");
+  struct Case {
+    const char* name;
+    bool started;
+    bool fault;
+    int code;
+  };
+  const Case cases[] = {
+      {"during the start-up", false, false, 0},
+      {"during the start-up, after a fault", false, true, 1},
+      {"after the start-up", true, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       host::CatchEndSignals();
-      if (started) host::EndByClosingFromNow();
+      if (c.started) host::EndByClosingFromNow();
+      if (c.fault) host::RequestEndForFault();
       [[maybe_unused]] const ssize_t written = write(ready[1], "r", 1);
       for (int i = 0; i < 300; ++i) {
-        if (started && host::EndRequested()) _exit(3);
+        if (c.started && host::EndRequested()) _exit(3);
         usleep(10000);
       }
       _exit(4);
@@ -184,7 +198,7 @@ TEST_F(EndRequestTest, ASignalEndsTheStartUpAtOnceAndLaterOnlyAsks) {
     int status = 0;
     EXPECT_LT(EndsWithin(child, 2000, &status), 1000);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), started ? 3 : 0);
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
   }
 }
 
