@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "host/window/EndRequest.h"
@@ -120,6 +121,44 @@ void CheckDestroyedWindow(const std::string& display_name) {
 TEST(XErrors, AWindowDestroyedByAnotherClientEndsTheProgramWithCode1) {
   quorvel_test::RunOnVirtualDisplay(CheckDestroyedWindow);
 }
+// What the program asks of its window right after another client destroyed
+// it fails before the news of the window's end is read: a request about a
+// drawable (BadDrawable) or a window (BadWindow). Either error is taken as
+// that end, with its line, not reported as an X error. Exit codes: 1 no end
+// asked for or not with code 1, 2 the window not closed, 3 another line.
+enum class AskedOfGoneWindow { kDrawable, kWindow };
+
+void CheckErrorAboutDestroyedWindow(const std::string& display_name, AskedOfGoneWindow asked) {
+  StartOnX(display_name);
+  HWND kept = MakeShown();
+  const SDL_SysWMinfo x = XOf(kept);
+  DestroyFromOutside(display_name, x.info.x11.window);
+  if (asked == AskedOfGoneWindow::kDrawable) {
+    Window root = 0;
+    int at_x = 0, at_y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(x.info.x11.display, x.info.x11.window, &root, &at_x, &at_y, &width, &height, &border,
+                 &depth);
+  } else {
+    XMapWindow(x.info.x11.display, x.info.x11.window);
+  }
+  XSync(x.info.x11.display, False);
+  if (!host::EndRequested() || host::EndExitCode() != 1) _exit(1);
+  if (!PumpUntil([] { return g_closes > 0; }) || IsWindow(kept)) _exit(2);
+  if (StderrText() !=
+      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+    _exit(3);
+  _exit(0);
+}
+
+TEST(XErrors, AnErrorAboutTheOwnWindowJustDestroyedIsTakenAsItsEnd) {
+  for (const AskedOfGoneWindow asked : {AskedOfGoneWindow::kDrawable, AskedOfGoneWindow::kWindow}) {
+    SCOPED_TRACE(asked == AskedOfGoneWindow::kDrawable ? "BadDrawable" : "BadWindow");
+    quorvel_test::RunOnVirtualDisplay(
+        [asked](const std::string& display_name) { CheckErrorAboutDestroyedWindow(display_name, asked); });
+  }
+}
+
 
 // Any other X error, which Xlib's own handler would end the process on
 // from inside the call, ends the program the same way: one line, Xlib's
@@ -145,28 +184,36 @@ TEST(XErrors, AnyOtherXErrorEndsTheProgramWithCode1InsteadOfExiting) {
 }
 
 // A window another program gives us to draw in (a settings panel's
-// preview area) goes with the windows it lies in: errors about those, met
-// when SDL asks about the window's place after they have gone, pass
-// silently. An error about any other window still ends the program.
-void CheckWindowsAroundAGivenWindow(const std::string& display_name) {
+// preview area) goes with the windows it lies in, every one up to the root
+// (a panel inside a frame): errors about those, met when SDL asks about the
+// window's place after they have gone, pass silently. An error about any
+// other window still ends the program. `levels` windows lie around the
+// given one; the outermost, destroyed, takes the rest with it.
+void CheckWindowsAroundAGivenWindow(const std::string& display_name, int levels) {
   StartOnX(display_name);
   Display* other = XOpenDisplay(display_name.c_str());
   if (other == nullptr) _exit(10);
-  const Window root = DefaultRootWindow(other);
-  const Window panel = XCreateSimpleWindow(other, root, 0, 0, 300, 200, 0, 0, 0);
-  const Window preview = XCreateSimpleWindow(other, panel, 10, 10, 200, 100, 0, 0, 0);
-  XMapWindow(other, preview);
-  XMapWindow(other, panel);
+  std::vector<Window> around;  // the outermost first
+  Window parent = DefaultRootWindow(other);
+  for (int level = 0; level < levels; ++level) {
+    parent = XCreateSimpleWindow(other, parent, 5, 5, 300 - 20 * level, 200 - 20 * level, 0, 0, 0);
+    around.push_back(parent);
+  }
+  const Window preview = XCreateSimpleWindow(other, parent, 10, 10, 200, 100, 0, 0, 0);
+  XMapSubwindows(other, around.front());
+  XMapWindow(other, around.front());
   XSync(other, False);
   HWND given = host::ForeignWindow(static_cast<uint32_t>(preview));
   if (given == nullptr) _exit(11);
   Display* display = XOf(given).info.x11.display;
-  XDestroyWindow(other, panel);
+  XDestroyWindow(other, around.front());
   XSync(other, False);
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(display, DefaultRootWindow(display), panel, 0, 0, &x, &y, &child);
-  XSync(display, False);
+  for (const Window gone : around) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, DefaultRootWindow(display), gone, 0, 0, &x, &y, &child);
+    XSync(display, False);
+  }
   if (host::EndRequested()) _exit(1);
   if (!StderrText().empty()) _exit(2);
   XMapWindow(display, 0x3fffffe);  // no client has made it
@@ -176,7 +223,11 @@ void CheckWindowsAroundAGivenWindow(const std::string& display_name) {
 }
 
 TEST(XErrors, ErrorsAboutTheWindowsAGivenWindowLiesInPassSilently) {
-  quorvel_test::RunOnVirtualDisplay(CheckWindowsAroundAGivenWindow);
+  for (const int levels : {1, 2}) {
+    SCOPED_TRACE(levels == 1 ? "a panel" : "a panel inside a frame");
+    quorvel_test::RunOnVirtualDisplay(
+        [levels](const std::string& display_name) { CheckWindowsAroundAGivenWindow(display_name, levels); });
+  }
 }
 
 }  // namespace
