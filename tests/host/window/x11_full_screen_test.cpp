@@ -11,11 +11,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "host/window/XFullScreen.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 #include "tests/host/VirtualDisplay.h"
+#include "tests/host/X11TestWindow.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
@@ -130,6 +134,58 @@ TEST(X11FullScreenTest, WithNoWindowManagerToCarryItOutTheWindowCoversTheScreenI
     quorvel_test::RunOnVirtualDisplay(
         [manager](const std::string& display_name) { CheckFullScreen(display_name, manager); });
   }
+}
+
+// A window manager is trusted to carry out full screen only when the check
+// window the root names exists and names itself: a manager that has ended
+// may leave the root's name behind, and a window whose number was given
+// again since does not name itself. Exits with the number of the first case
+// that came out wrong, named on stderr.
+void CheckManagerTrusted(const std::string& display_name) {
+  const quorvel_test::X11TestWindow window = quorvel_test::OpenX11TestWindow(display_name, "M", 64, 48, 0);
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(20);
+  const Window root = DefaultRootWindow(other);
+  const Atom property = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto name = [other, property](Window on, Window named) {
+    XChangeProperty(other, on, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&named), 1);
+  };
+  enum Check { kLive, kGone, kNamesAnother, kNamesNone, kNoName };
+  struct Case {
+    const char* name;
+    Check check;
+    bool managed;
+  };
+  const Case cases[] = {
+      {"a live manager's check window", kLive, true},
+      {"the named window is gone", kGone, false},
+      {"the named window names another", kNamesAnother, false},
+      {"the named window names none", kNamesNone, false},
+      {"the root names none", kNoName, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    const Window elsewhere = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    name(root, check);
+    if (c.check == kLive || c.check == kGone) name(check, check);
+    if (c.check == kNamesAnother) name(check, elsewhere);
+    if (c.check == kGone) XDestroyWindow(other, check);
+    if (c.check == kNoName) XDeleteProperty(other, root, property);
+    XSync(other, False);
+    if (host::FullScreenManaged(window.sdl) != c.managed) {
+      std::fprintf(stderr, "%s: taken for %s\n", c.name, c.managed ? "no manager" : "a manager");
+      _exit(static_cast<int>(i) + 1);
+    }
+    if (c.check != kGone) XDestroyWindow(other, check);
+    XDestroyWindow(other, elsewhere);
+  }
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, OnlyALiveManagersCheckWindowCountsAsAManager) {
+  quorvel_test::RunOnVirtualDisplay(CheckManagerTrusted);
 }
 
 }  // namespace x11_full_screen_test
