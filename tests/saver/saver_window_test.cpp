@@ -727,6 +727,7 @@ TEST_F(SaverWindowTest, SceneWithoutTheWindowItWasGivenCannotStart) {
 // settings' preview stay black, without the game, for as long as their
 // owner keeps them: a program that ended at once would be taken for a
 // crashed one. The window goes, or the program is asked to end: it ends.
+// So too when the game never ran: the registry has no key of it at all.
 TEST_F(SaverWindowTest, AnUnearnedSaverKeepsTheGivenWindowBlackUntilItIsEnded) {
   struct Case {
     const char* name;
@@ -739,40 +740,44 @@ TEST_F(SaverWindowTest, AnUnearnedSaverKeepsTheGivenWindowBlackUntilItIsEnded) {
       {"the daemon's window, SIGTERM", "zembra -root", "77", true},
       {"the settings' preview", "zembra --root --window-id 0x4D", "0x4D", false},
   };
-  WriteKey(nullptr, "False");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    w32test::ResetWindows();
-    w32test::ResetMessageBoxes();
-    host::ResetQueues();
-    window.reset();
-    const HWND given = w32test::MakeForeignWindow(640, 400, "Given");
-    ASSERT_NE(given, nullptr);
-    GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
-    setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
-    GSaverWindow* saver = Start(c.line);
-    unsetenv("XSCREENSAVER_WINDOW");
-    ASSERT_NE(saver, nullptr);
-    ASSERT_NE(saver->GetHwnd(), nullptr) << "a window stands in the given one";
-    EXPECT_TRUE(saver->IsBlack());
-    EXPECT_EQ(saver->GetGameApp(), nullptr) << "the game is not started";
-    EXPECT_TRUE(w32test::MessageBoxes().empty());
-    for (int i = 0; i < 3; ++i) saver->OnUpdate(30);
-    saver->ShowFirstFrame();
-    EXPECT_FALSE(QuitPosted());
-    int shownWidth = 0, shownHeight = 0;
-    const std::vector<uint8_t> shown = w32test::ReadWindowPixels(given, &shownWidth, &shownHeight);
-    ASSERT_EQ(shownWidth, 640);
-    ASSERT_EQ(shownHeight, 400);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), static_cast<long>(shown.size())) << "all black";
-    if (c.byEndRequest) {
-      host::RequestEnd(SIGTERM);
-      const bool ended = QuitPosted();
-      host::ResetEndRequest();
-      EXPECT_TRUE(ended) << "an end request ends it";
-    } else {
-      w32test::VanishForeignWindow(given);
-      EXPECT_TRUE(QuitPosted()) << "the window's end ends it";
+  for (const bool keyThere : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (keyThere ? ", not earned" : ", no key of the game"));
+      const quorvel_test::TempFolder registry;
+      setenv("QUORVEL_REGISTRY_DIR", (registry.path() / "r").c_str(), 1);
+      if (keyThere) WriteKey(nullptr, "False");
+      w32test::ResetWindows();
+      w32test::ResetMessageBoxes();
+      host::ResetQueues();
+      window.reset();
+      const HWND given = w32test::MakeForeignWindow(640, 400, "Given");
+      ASSERT_NE(given, nullptr);
+      GSaverWindow::SetParentResolver([given](uint32_t n) { return n == 77 ? given : nullptr; });
+      setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+      GSaverWindow* saver = Start(c.line);
+      unsetenv("XSCREENSAVER_WINDOW");
+      ASSERT_NE(saver, nullptr);
+      ASSERT_NE(saver->GetHwnd(), nullptr) << "a window stands in the given one";
+      EXPECT_TRUE(saver->IsBlack());
+      EXPECT_EQ(saver->GetGameApp(), nullptr) << "the game is not started";
+      EXPECT_TRUE(w32test::MessageBoxes().empty());
+      for (int i = 0; i < 3; ++i) saver->OnUpdate(30);
+      saver->ShowFirstFrame();
+      EXPECT_FALSE(QuitPosted());
+      int shownWidth = 0, shownHeight = 0;
+      const std::vector<uint8_t> shown = w32test::ReadWindowPixels(given, &shownWidth, &shownHeight);
+      ASSERT_EQ(shownWidth, 640);
+      ASSERT_EQ(shownHeight, 400);
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), static_cast<long>(shown.size())) << "all black";
+      if (c.byEndRequest) {
+        host::RequestEnd(SIGTERM);
+        const bool ended = QuitPosted();
+        host::ResetEndRequest();
+        EXPECT_TRUE(ended) << "an end request ends it";
+      } else {
+        w32test::VanishForeignWindow(given);
+        EXPECT_TRUE(QuitPosted()) << "the window's end ends it";
+      }
     }
   }
 }
