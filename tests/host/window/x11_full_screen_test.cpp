@@ -140,7 +140,7 @@ TEST(X11FullScreenTest, WithNoWindowManagerToCarryItOutTheWindowCoversTheScreenI
 // window the root names exists and names itself: a manager that has ended
 // may leave the root's name behind, and a window whose number was given
 // again since does not name itself. Exits with the number of the first case
-// that came out wrong, named on stderr.
+// that came out wrong; each one wrong is named on stderr.
 void CheckManagerTrusted(const std::string& display_name) {
   const quorvel_test::X11TestWindow window = quorvel_test::OpenX11TestWindow(display_name, "M", 64, 48, 0);
   Display* other = XOpenDisplay(display_name.c_str());
@@ -164,6 +164,7 @@ void CheckManagerTrusted(const std::string& display_name) {
       {"the named window names none", kNamesNone, false},
       {"the root names none", kNoName, false},
   };
+  int wrong = 0;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
@@ -176,12 +177,12 @@ void CheckManagerTrusted(const std::string& display_name) {
     XSync(other, False);
     if (host::FullScreenManaged(window.sdl) != c.managed) {
       std::fprintf(stderr, "%s: taken for %s\n", c.name, c.managed ? "no manager" : "a manager");
-      _exit(static_cast<int>(i) + 1);
+      if (wrong == 0) wrong = static_cast<int>(i) + 1;
     }
     if (c.check != kGone) XDestroyWindow(other, check);
     XDestroyWindow(other, elsewhere);
   }
-  _exit(0);
+  _exit(wrong);
 }
 
 TEST(X11FullScreenTest, OnlyALiveManagersCheckWindowCountsAsAManager) {
