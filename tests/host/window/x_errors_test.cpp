@@ -11,8 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "host/window/EndRequest.h"
 #include "host/window/w32window.h"
@@ -121,6 +121,7 @@ void CheckDestroyedWindow(const std::string& display_name) {
 TEST(XErrors, AWindowDestroyedByAnotherClientEndsTheProgramWithCode1) {
   quorvel_test::RunOnVirtualDisplay(CheckDestroyedWindow);
 }
+
 // What the program asks of its window right after another client destroyed
 // it fails before the news of the window's end is read: a request about a
 // drawable (BadDrawable) or a window (BadWindow). Either error is taken as
@@ -158,7 +159,6 @@ TEST(XErrors, AnErrorAboutTheOwnWindowJustDestroyedIsTakenAsItsEnd) {
         [asked](const std::string& display_name) { CheckErrorAboutDestroyedWindow(display_name, asked); });
   }
 }
-
 
 // Any other X error, which Xlib's own handler would end the process on
 // from inside the call, ends the program the same way: one line, Xlib's
