@@ -179,8 +179,9 @@ std::vector<std::string> ZenityArguments(const std::string& zenity, const OPENFI
 }
 
 // Runs a program and gives what it printed and its exit status, -1 when it
-// could not be run or did not exit.
-int RunAndRead(const std::vector<std::string>& args, std::string* output) {
+// could not be run or did not exit. Should another program destroy `parent`
+// meanwhile, the program is ended (DialogProcessWatch).
+int RunAndRead(const std::vector<std::string>& args, SDL_Window* parent, std::string* output) {
   // Before the child exists: a quick end would leave it behind.
   host::EndByClosingFromNow();
   int pipe_fds[2];
@@ -199,7 +200,7 @@ int RunAndRead(const std::vector<std::string>& args, std::string* output) {
   int status = 0;
   bool waited = false;
   if (spawned == 0) {
-    const host::DialogProcessWatch watch(child);
+    const host::DialogProcessWatch watch(child, parent);
     char chunk[4096];
     ssize_t got = 0;
     while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
@@ -227,7 +228,7 @@ w32test::FileDialogAnswer AskPerson(const OPENFILENAMEA& request, bool save) {
   if (host::EndRequested()) return w32test::CancelDialog();
   std::string chosen;
   SDL_Window* parent = host::BeginOwnDialog(request.hwndOwner);
-  const int status = RunAndRead(ZenityArguments(zenity, request, save, AttachedTo(parent)), &chosen);
+  const int status = RunAndRead(ZenityArguments(zenity, request, save, AttachedTo(parent)), parent, &chosen);
   host::EndOwnDialog(parent);
   if (status == 1 || host::EndRequested()) return w32test::CancelDialog();
   if (status != 0) {

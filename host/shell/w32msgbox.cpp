@@ -138,10 +138,13 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
   int pressed = IDOK;
   bool shown = false;
   if (HasDisplay()) {
-    const host::DialogProcessWatch watch;
+    const host::DialogProcessWatch watch(0, parent);
     shown = SDL_ShowMessageBox(&data, &pressed) == 0;
   }
-  if (!shown) std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+  // A box that a fault's end closed (its window destroyed) leaves the
+  // fault's one line alone on stderr.
+  if (!shown && host::EndExitCode() == 0)
+    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
   if (HasDisplay()) host::EndOwnDialog(parent);
   return IDOK;  // the only button; closing the box counts as pressing it
 }

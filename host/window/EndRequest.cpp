@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/window/XWindowEndWatch.h"
 #include "host/window/w32wndinternal.h"
 #include "host/window/w32xwait.h"
 
@@ -93,17 +94,21 @@ void KillForkedDialogs() {
   ::closedir(proc);
 }
 
-// Waits, beside the dialog, for the dialog's end or the program's; once the
-// program is to end, ends the dialog's process, again every 50 ms in case
-// the process was not there yet. Says it has started before it waits.
-void WatchDialog(pid_t child, int done, std::promise<void>* started) {
-  pollfd fds[2] = {{done, POLLIN, 0}, {g_end_read.load(), POLLIN, 0}};
+// Waits, beside the dialog, for the dialog's end or the program's, and for
+// the news of the owner's end; once the program is to end, ends the
+// dialog's process, again every 50 ms in case the process was not there
+// yet. Says it has started before it waits.
+void WatchDialog(pid_t child, int done, XWindowEndWatch* owner, std::promise<void>* started) {
+  pollfd fds[3] = {{done, POLLIN, 0}, {g_end_read.load(), POLLIN, 0}, {owner->Descriptor(), POLLIN, 0}};
   started->set_value();
   for (;;) {
     const bool ending = EndRequested();
-    const int ready = ::poll(fds, ending ? 1 : 2, ending ? 50 : -1);
+    const int ready = ::poll(fds, ending ? 1 : 3, ending ? 50 : -1);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
     if (ready < 0 && errno != EINTR) return;
+    if (!ending && ready > 0 && (fds[2].revents & POLLIN) != 0) owner->ReadNews();
+    // A connection the server closed tells nothing more.
+    if (!ending && ready > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) fds[2].fd = -1;
     if (!EndRequested()) continue;
     if (child > 0)
       ::kill(child, SIGTERM);
@@ -193,11 +198,13 @@ void ResetEndRequest() {
 }
 
 struct DialogProcessWatch::Watcher {
+  explicit Watcher(SDL_Window* owner) : owner(owner) {}
   int done = -1;
+  XWindowEndWatch owner;
   std::thread thread;
 };
 
-DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
+DialogProcessWatch::DialogProcessWatch(pid_t child, SDL_Window* owner) : watcher_(new Watcher(owner)) {
   // A quick end would leave the dialog's process behind.
   EndByClosingFromNow();
   MakeEndPipe();
@@ -212,7 +219,7 @@ DialogProcessWatch::DialogProcessWatch(pid_t child) : watcher_(new Watcher) {
   // wait for it for ever: so the thread is running before this returns.
   std::promise<void> started;
   try {
-    watcher_->thread = std::thread(WatchDialog, child, watcher_->done, &started);
+    watcher_->thread = std::thread(WatchDialog, child, watcher_->done, &watcher_->owner, &started);
     started.get_future().wait();
   } catch (const std::system_error&) {
     // Without the watch the dialog only ends when a person closes it.

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+struct SDL_Window;
+
 namespace host {
 
 // Installs the handlers of the three signals (the process entry, first of
@@ -52,9 +54,12 @@ void ResetEndRequest();
 // thread waits for in a child process: `child` (a program the host runs,
 // such as zenity) gets SIGTERM; with 0, the copies of this program that SDL
 // forks to show its message boxes are killed (they inherit these handlers).
+// The dialog's `owner`, when given, is watched meanwhile: should another
+// program destroy it, that asks for the end as XErrors.h says, and so
+// closes the dialog.
 class DialogProcessWatch {
  public:
-  explicit DialogProcessWatch(pid_t child = 0);
+  explicit DialogProcessWatch(pid_t child = 0, SDL_Window* owner = nullptr);
   ~DialogProcessWatch();
   DialogProcessWatch(const DialogProcessWatch&) = delete;
   DialogProcessWatch& operator=(const DialogProcessWatch&) = delete;

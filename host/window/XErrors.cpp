@@ -123,8 +123,12 @@ void ForgetOwnWindow(SDL_Window* window) {
 void NoteOwnWindowEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message->msg.x11.event;
-  if (event.type == DestroyNotify && MarkGone(event.xdestroywindow.window))
-    EndForDestroyedWindow(event.xdestroywindow.display);
+  if (event.type == DestroyNotify)
+    NoteOwnWindowDestroyed(event.xdestroywindow.display, event.xdestroywindow.window);
+}
+
+void NoteOwnWindowDestroyed(Display* display, unsigned long window) {
+  if (MarkGone(window)) EndForDestroyedWindow(display);
 }
 
 bool OwnWindowGone(SDL_Window* window) {

@@ -13,6 +13,7 @@
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+typedef struct _XDisplay Display;  // as Xlib declares it
 
 namespace host {
 
@@ -28,6 +29,11 @@ void ForgetOwnWindow(SDL_Window* window);
 
 // An event of the window system (X11: a window's end) read for SDL.
 void NoteOwnWindowEvent(const SDL_SysWMmsg* message);
+
+// News, read on any connection to `display`, that the window `window` was
+// destroyed: when it is an own window, it is marked gone and the end asked
+// for, with the one line said once whichever connection told first.
+void NoteOwnWindowDestroyed(Display* display, unsigned long window);
 
 // Whether another program destroyed the own window `window`. SDL must then
 // not be asked to hide or destroy it: it would wait for ever for the news

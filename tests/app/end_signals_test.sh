@@ -104,6 +104,9 @@ start_game() {
   pid=$!
 }
 game_window() { find_window || { fail "$1: no game window"; session_end; }; }
+# The game's own window while it is not shown yet (find_window finds only
+# shown ones): the program's window of the game's name.
+hidden_game_window() { xdotool search --pid "$pid" --name '^Quorvel$' 2>/dev/null | head -1 | grep .; }
 
 # The window whose name is NAME (xwininfo finds what xdotool does not).
 titled() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
@@ -194,11 +197,12 @@ case $state in
     done
     ;;
   sound-box)
-    # No sound device: the box comes before the window.
-    for sig in TERM INT HUP; do
+    # No sound device: the box comes before the window is shown.
+    for sig in $ENDS; do
       EXTRA_ENV=SDL_AUDIODRIVER=no-such-device start_game "$state-$sig"
       box=$(await_titled "Viv Eruvez") || { fail "$sig: no box about the sound"; continue; }
       alert_drawn "$box" "$state-$sig"
+      [ "$sig" = WINDOW ] && { wid=$(hidden_game_window) || { fail "$sig: no game window behind the box"; continue; }; }
       ends_by "$sig" "$state-$sig"
     done
     ;;
@@ -304,7 +308,7 @@ case $state in
     before=$(cd "$profiles" && md5sum ./* | sort)
     # Root writes anywhere; the game runs without that power.
     [ "$(id -u)" = 0 ] && WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
       click $(menu_button options)
@@ -317,7 +321,7 @@ case $state in
     ;;
   file-dialog)
     make_ann
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       start_game "$state-$sig"
       to_menu "$state-$sig"
       click $(menu_button players)

@@ -1,12 +1,13 @@
 // GoogleTest before SDL_syswm.h, whose Xlib macros (None...) break its names.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -228,6 +229,46 @@ TEST(XErrors, ErrorsAboutTheWindowsAGivenWindowLiesInPassSilently) {
     quorvel_test::RunOnVirtualDisplay(
         [levels](const std::string& display_name) { CheckWindowsAroundAGivenWindow(display_name, levels); });
   }
+}
+
+// While the main thread waits for a dialog's process (a message box, the
+// file dialog), nothing reads SDL's connection: the dialog's watch learns of
+// the owner's end on a connection of its own, ends the dialog's process and
+// asks for the end with the one line, within a second. SDL's own news of
+// the end, read after, adds no second line.
+void CheckDestroyedUnderADialog(const std::string& display_name) {
+  StartOnX(display_name);
+  HWND owner = MakeShown();
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(owner, &target)) _exit(40);
+  const pid_t dialog = fork();
+  if (dialog == 0) {
+    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  {
+    const host::DialogProcessWatch watch(dialog, target.sdl);
+    usleep(100000);
+    if (waitpid(dialog, &status, WNOHANG) != 0 || host::EndRequested()) _exit(41);
+    DestroyFromOutside(display_name, XOf(owner).info.x11.window);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (waitpid(dialog, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
+      kill(dialog, SIGKILL);
+      _exit(42);
+    }
+  }
+  if (!host::EndRequested() || host::EndSignal() != 0 || host::EndExitCode() != 1) _exit(43);
+  if (!PumpUntil([] { return g_closes > 0; })) _exit(44);
+  if (StderrText() !=
+      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+    _exit(45);
+  _exit(0);
+}
+
+TEST(XErrors, AWindowDestroyedUnderADialogEndsTheDialogAndTheProgram) {
+  quorvel_test::RunOnVirtualDisplay(CheckDestroyedUnderADialog);
 }
 
 }  // namespace

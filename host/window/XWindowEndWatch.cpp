@@ -1,0 +1,38 @@
+#include "host/window/XWindowEndWatch.h"
+
+#include "host/window/XErrors.h"
+#include "host/window/XWindowOf.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xlib.h>
+
+namespace host {
+
+XWindowEndWatch::XWindowEndWatch(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.window == 0) return;
+  display_ = XOpenDisplay(DisplayString(x.display));
+  if (display_ == nullptr) return;
+  window_ = x.window;
+  // The window itself, not the frame a window manager may have put it in.
+  XSelectInput(display_, window_, StructureNotifyMask);
+  XSync(display_, False);
+}
+
+XWindowEndWatch::~XWindowEndWatch() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+int XWindowEndWatch::Descriptor() const { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
+
+void XWindowEndWatch::ReadNews() {
+  if (display_ == nullptr) return;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
+      NoteOwnWindowDestroyed(display_, window_);
+  }
+}
+
+}  // namespace host
