@@ -427,4 +427,15 @@ TEST_F(SoundBankTest, LostEffectIsRestoredAndRefilledWhenPlayed) {
   EXPECT_TRUE(std::equal(effect.begin(), effect.end(), out.begin()));
 }
 
+// A lost buffer is emptied: an effect cut at the cap is decoded again from
+// its file to the cap when played, each of the effects that share it.
+TEST_F(SoundBankTest, LostEffectCutAtTheCapIsRefilledWhole) {
+  folder_.Write("SFX/long.ogg", LongTone());
+  ASSERT_EQ(Bank().AddEffect(10, "SFX/long.ogg"), 1);
+  ASSERT_EQ(Bank().AddEffect(11, "SFX/long.ogg"), 1);
+  w32test::LoseSoundBuffers(0);
+  ExpectToneToTheCap(11);
+  ExpectToneToTheCap(10);
+}
+
 }  // namespace
