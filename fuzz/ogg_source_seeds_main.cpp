@@ -1,7 +1,10 @@
 // Writes the seed corpus of the Ogg Vorbis fuzz target into the folder given
 // on the command line (fuzz/corpus/ogg_source): small files made with
 // libvorbisenc that cover mono and stereo, other rates, an empty stream, two
-// chained streams of different formats, and a file cut short.
+// chained streams of different formats, a file cut short, and one whose last
+// page claims more sound than the largest buffer holds, with the bytes to
+// hold that claim (so it is kept, and cut).
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,6 +13,10 @@
 
 using quorvel_test::EncodeOgg;
 using quorvel_test::Tone;
+using quorvel_test::WithLastGranule;
+
+// Stereo frames beyond the largest sound buffer (0x0FFFFFFF bytes).
+constexpr int64_t kPastLargestBuffer = 0x0FFFFFFF / 4 + 44100;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,6 +34,9 @@ int main(int argc, char** argv) {
       {"chained.ogg",
        EncodeOgg(Tone(500, 1, 11025, 200), 1, 11025, 1) + EncodeOgg(Tone(500, 2, 44100, 900), 2, 44100, 2)},
       {"cut_short.ogg", stereo.substr(0, stereo.size() * 3 / 4)},
+      {"claims_past_largest_buffer.ogg",
+       WithLastGranule(stereo, kPastLargestBuffer) +
+           std::string(static_cast<size_t>(kPastLargestBuffer / 256), '\0')},
   };
   for (const auto& seed : seeds) {
     std::ofstream(std::string(argv[1]) + "/" + seed.name, std::ios::binary) << seed.data;

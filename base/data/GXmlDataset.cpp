@@ -67,7 +67,7 @@ GWideString FromUtf8(const char* text) {
 }
 
 // The document is read as UTF-8 whatever its declaration names (a stray
-// byte taken as its Latin-1 character), and so it is written: a declaration
+// byte taken as its Windows-1252 letter), and so it is written: a declaration
 // that names another encoding is made to name UTF-8, so a saved file holds
 // what it declares.
 void DeclareUtf8(TiXmlDocument& document) {

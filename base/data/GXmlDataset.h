@@ -11,7 +11,7 @@
 // UTF-8; names, values read through attribute handles and LoadFromText use
 // the ANSI code page, which is UTF-8 here as well. A document is read as
 // UTF-8 whatever its declaration names, a byte that is not UTF-8 taken as its
-// Latin-1 character; a declaration naming another encoding is made to name
+// Windows-1252 letter; a declaration naming another encoding is made to name
 // UTF-8, so that a save writes what it declares and reads back.
 
 #include <cstdint>

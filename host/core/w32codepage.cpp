@@ -31,6 +31,20 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i) {
   return cp;
 }
 
+// The letter a byte stands for in Windows-1252: Latin-1's, except that
+// 0x80-0x9F hold typographic signs and letters there instead of control
+// characters. The five bytes that Windows-1252 leaves undefined keep their
+// control characters, as Windows itself reads them.
+char32_t Windows1252Letter(unsigned char byte) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+  };
+  return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : byte;
+}
+
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
     out.push_back(static_cast<char16_t>(cp));
@@ -134,7 +148,7 @@ std::string ValidUtf8(std::string_view text) {
     if (DecodeUtf8(bytes, text.size(), i) != kMalformed) {
       valid.append(text.substr(start, i - start));
     } else {
-      AppendUtf8(valid, bytes[start]);
+      AppendUtf8(valid, Windows1252Letter(bytes[start]));
       i = start + 1;
     }
   }

@@ -29,10 +29,12 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int count, LP
 namespace host {
 
 // The text as well-formed UTF-8: its well-formed sequences as they are, and
-// each other byte as the UTF-8 form of its Latin-1 character. A stray byte in
-// a file is most likely a Latin-1 (or Windows-1252) letter, so a name keeps
-// its letter and two names that differ in such a byte stay apart. Zero bytes
-// are kept.
+// each other byte as the UTF-8 form of its Windows-1252 letter (0x80 the euro
+// sign, 0xE9 'é'; the five bytes Windows-1252 leaves undefined, 0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D, as the control characters of their values). A stray
+// byte in a file is most likely a letter a Windows program wrote, so a name
+// keeps its letter and two names that differ in such a byte stay apart. Zero
+// bytes are kept.
 std::string ValidUtf8(std::string_view text);
 
 }  // namespace host

@@ -18,11 +18,11 @@ class GOggFile {
 
   // Closes what is open, then opens the file: 0 with the format and length
   // set, or E_INVALIDARG (the object then empty) for a null path, a file that
-  // cannot be opened or is not Ogg Vorbis, or one whose length cannot be told
-  // or exceeds what one sound buffer holds.
+  // cannot be opened or is not Ogg Vorbis, or one whose length cannot be told.
   HRESULT Open(const char* path);
   // The PCM length in bytes: sample frames of all logical streams times the
-  // block align; 0 when empty.
+  // block align, but at most the whole frames of the longest sound buffer
+  // (DSBSIZE_MAX) for a file that is or claims to be longer; 0 when empty.
   DWORD GetLength() const { return length_; }
   // The PCM format, or null when empty.
   const WAVEFORMATEX* GetFormat() const { return format_.get(); }

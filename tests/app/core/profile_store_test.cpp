@@ -308,7 +308,7 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsTheProfilesThatCanBeRead) {
   }
 }
 
-// A byte that is no UTF-8 (a Latin-1 letter in a hand-edited or damaged
+// A byte that is no UTF-8 (a Windows-1252 letter in a hand-edited or damaged
 // file) becomes that letter wherever the store reads it, in a load or a
 // salvage, in a name and in the default alike; what the store then writes
 // is UTF-8 as it declares, and reads back without a second damaged copy.

@@ -317,8 +317,9 @@ TEST_F(XmlDataset, AScrambledSaveHoldsExactlyThePrintedDocument) {
 }
 
 // Whatever a file declares, its text is read as UTF-8 (a byte that is no
-// UTF-8 as its Latin-1 letter, a character reference as its UTF-8 form) and
-// a save writes UTF-8 under a declaration that says so, which reads back.
+// UTF-8 as its Windows-1252 letter, a character reference as its UTF-8
+// form) and a save writes UTF-8 under a declaration that says so, which
+// reads back.
 TEST_F(XmlDataset, ADocumentIsReadAndWrittenAsUtf8WhateverItDeclares) {
   const GWideString zoe(u"Zo\u00EB");
   for (const char* declaration : {"", "<?xml version=\"1.0\" ?>", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "host/core/w32codepage.h"
@@ -40,14 +41,14 @@ TEST(CodePage, AnsiIsUtf8AndRoundTrips) {
 }
 
 TEST(CodePage, MalformedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(ToWide("\xC3"), u"\uFFFD");            // cut sequence
-  EXPECT_EQ(ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
-  EXPECT_EQ(ToWide("\xED\xA0\x80"), u"\uFFFD");    // encoded surrogate
+  EXPECT_EQ(ToWide("\xC3"), u"\uFFFD");                      // cut sequence
+  EXPECT_EQ(ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong form
+  EXPECT_EQ(ToWide("\xED\xA0\x80"), u"\uFFFD");              // encoded surrogate
   EXPECT_EQ(ToWide("\xF5\x80\x80"), u"\uFFFD\uFFFD\uFFFD");  // no lead byte: past U+10FFFF
   EXPECT_EQ(ToNarrow(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
-TEST(CodePage, ValidUtf8KeepsSequencesAndTakesEveryOtherByteAsItsLatin1Letter) {
+TEST(CodePage, ValidUtf8KeepsSequencesAndTakesEveryOtherByteAsItsLetter) {
   const char kWellFormed[] = "a\0\x7F \xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80";
   const std::string wellFormed(kWellFormed, sizeof kWellFormed - 1);
   EXPECT_EQ(host::ValidUtf8(wellFormed), wellFormed);
@@ -57,13 +58,58 @@ TEST(CodePage, ValidUtf8KeepsSequencesAndTakesEveryOtherByteAsItsLatin1Letter) {
     std::string valid;
   } cases[] = {
       {"lone lead byte", "Zo\xEB\"/>", "Zo\xC3\xAB\"/>"},
-      {"cut sequence", "\xE2\x82", "\xC3\xA2\xC2\x82"},
+      {"cut sequence", "\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},
       {"overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-      {"encoded surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
-      {"no lead byte", "\xF5\x80\x80x", "\xC3\xB5\xC2\x80\xC2\x80x"},
+      {"encoded surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+      {"no lead byte", "\xF5\x80\x80x", "\xC3\xB5\xE2\x82\xAC\xE2\x82\xACx"},
   };
   for (const Case& c : cases) EXPECT_EQ(host::ValidUtf8(c.text), c.valid) << c.what;
+}
+
+// A stray byte is most likely a letter a Windows program wrote: it is read
+// as its Windows-1252 letter, whose bytes 0x80-0x9F hold signs and letters
+// where Latin-1 has control characters; the five bytes Windows-1252 leaves
+// undefined stay the control characters of their values, as on Windows.
+TEST(CodePage, ValidUtf8ReadsAStrayByteAsItsWindows1252Letter) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::u16string letters;
+  } cases[] = {
+      {"euro sign", "\x80", u"\u20AC"},
+      {"low quotation mark", "\x82", u"\u201A"},
+      {"florin", "\x83", u"\u0192"},
+      {"modifier circumflex", "\x88", u"\u02C6"},
+      {"S caron", "\x8A", u"\u0160"},
+      {"Z caron", "\x8E", u"\u017D"},
+      {"en and em dash", "\x96\x97", u"\u2013\u2014"},
+      {"small tilde", "\x98", u"\u02DC"},
+      {"trade mark", "\x99", u"\u2122"},
+      {"z caron", "\x9E", u"\u017E"},
+      {"Y diaeresis", "\x9F", u"\u0178"},
+      {"undefined bytes", "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
+      {"Latin-1 letters", "\xA0\xE9\xFF", u"\u00A0\u00E9\u00FF"},
+      {"among UTF-8",
+       "Caf\xC3\xA9 \x93\x80"
+       "5\x94 \xE2\x82\xAC\x80\xF0\x9F\x98\x80\x85",
+       u"Caf\u00E9 \u201C\u20AC"
+       "5\u201D \u20AC\u20AC\U0001F600\u2026"},
+  };
+  for (const Case& c : cases) {
+    const std::string valid = host::ValidUtf8(c.text);
+    EXPECT_EQ(ToWide(valid), c.letters) << c.what;
+    EXPECT_EQ(valid, ToNarrow(c.letters)) << c.what;
+  }
+  // Each of the 128 bytes above ASCII alone gives a letter of its own.
+  std::set<std::string> letters;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string valid = host::ValidUtf8(std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(host::ValidUtf8(valid), valid) << byte;
+    EXPECT_EQ(ToWide(valid).size(), 1u) << byte;
+    letters.insert(valid);
+  }
+  EXPECT_EQ(letters.size(), 128u);
 }
 
 TEST(CodePage, TooSmallBufferFailsWithoutWritingPastIt) {

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -386,21 +388,37 @@ class SinkRecording {
     if (reader_.joinable()) reader_.join();
   }
 
-  // False when parec could not be started.
+  // False when parec could not be started (none on PATH). The child tells
+  // a failed exec through a pipe that a successful one closes, so a missing
+  // parec is told apart from one that runs and records nothing.
   bool Start() {
     int fds[2];
+    int exec_fds[2];
     if (pipe(fds) != 0) return false;
+    if (pipe2(exec_fds, O_CLOEXEC) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+    }
     pid_ = fork();
     if (pid_ == 0) {
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);
+      close(exec_fds[0]);
       execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=10",
              "-d", "@DEFAULT_MONITOR@", static_cast<char*>(nullptr));
+      const int error = errno;
+      (void)!write(exec_fds[1], &error, sizeof error);
       _exit(127);
     }
     close(fds[1]);
-    if (pid_ < 0) {
+    close(exec_fds[1]);
+    const bool started = pid_ > 0 && ExecSucceeded(exec_fds[0]);
+    close(exec_fds[0]);
+    if (!started) {
+      if (pid_ > 0) waitpid(pid_, nullptr, 0);
+      pid_ = -1;
       close(fds[0]);
       return false;
     }
@@ -414,6 +432,15 @@ class SinkRecording {
   }
 
  private:
+  // True when the pipe closes with nothing written: the exec went through.
+  static bool ExecSucceeded(int fd) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(fd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == 0;
+  }
+
   void Read(int fd) {
     char bytes[4096];
     std::string pending;

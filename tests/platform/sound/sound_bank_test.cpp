@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/sound/GOggFile.h"
 #include "platform/sound/GSoundBank.h"
 #include "platform/sound/GSoundBuffer.h"
+#include "platform/sound/OggDecoding.h"
 #include "tests/PeakMemory.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/OggTestFiles.h"
@@ -69,6 +71,33 @@ class SoundBankTest : public testing::Test {
     int peak = 0;
     for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
+  }
+
+  // A 440 Hz tone of stereo at 44.1 kHz a second longer than an effect
+  // holds, made once: cut at the cap, it is loud from its first frame to its
+  // last, so a buffer left empty or filled in part is heard.
+  static constexpr int64_t kCapFrames = GSoundBuffer::kMostBytes / 4;
+  static const std::string& LongTone() {
+    static const std::string ogg =
+        quorvel_test::EncodeOggOf(kCapFrames + 44100, 2, 44100, [](int64_t frame, int) {
+          return static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * static_cast<double>(frame) / 44100));
+        });
+    return ogg;
+  }
+
+  // Plays the effect from its start: it is loud in every second up to the
+  // cap, and ends there.
+  void ExpectToneToTheCap(int id) {
+    Bank().Play(id, true);
+    for (int64_t done = 0; done < kCapFrames - 1;) {
+      const int64_t frames = std::min<int64_t>(44100, kCapFrames - 1 - done);
+      ASSERT_GT(Peak(PumpLeft(static_cast<size_t>(frames))), 5000)
+          << "effect " << id << " is silent after " << done / 44100 << " s";
+      done += frames;
+    }
+    EXPECT_TRUE(Bank().IsPlaying(id)) << "playing to the cap";
+    w32test::AudioPump(1);
+    EXPECT_FALSE(Bank().IsPlaying(id)) << "cut at the cap";
   }
 
   TempFolder folder_;
@@ -194,6 +223,33 @@ TEST_F(SoundBankTest, ALongEffectIsCutAtTheCapAndItsCopiesShareIt) {
   EXPECT_TRUE(Bank().IsPlaying(13)) << "playing to the cap";
   w32test::AudioPump(1);
   EXPECT_FALSE(Bank().IsPlaying(13));
+}
+
+// A file that claims a longer sound than the largest buffer holds, and whose
+// bytes could hold that claim, is a long effect like any other: kept, cut at
+// the cap, heard to there, and what it claims is never allocated.
+TEST_F(SoundBankTest, AFileClaimingMoreThanTheLargestBufferIsCutAtTheCap) {
+  constexpr int64_t kClaim = DSBSIZE_MAX / 4 + 44100;
+  std::string crafted = WithLastGranule(LongTone(), kClaim);
+  crafted.append(static_cast<size_t>(kClaim / 256), '\0');
+  folder_.Write("SFX/claims.ogg", crafted);
+  {
+    WAVEFORMATEX format{};
+    int64_t claimed = 0;
+    ASSERT_TRUE(OpenOggVorbis("SFX/claims.ogg", &format, &claimed)) << "the file must open";
+    ASSERT_EQ(claimed, kClaim) << "the file's bytes must hold its claim";
+    GOggFile file;
+    ASSERT_EQ(file.Open("SFX/claims.ogg"), S_OK) << "a longer file is kept";
+    EXPECT_EQ(file.GetLength(), DSBSIZE_MAX / 4 * 4) << "told as the longest a buffer holds";
+  }
+  ASSERT_TRUE(ResetPeakMemory());
+  const int64_t before = PeakMemory();
+  ASSERT_GT(before, 0);
+  ASSERT_EQ(Bank().AddEffect(1, "SFX/claims.ogg"), 1);
+  EXPECT_LT(PeakMemory() - before, 2 * int64_t{GSoundBuffer::kMostBytes});
+  ASSERT_EQ(w32test::SoundBuffers().size(), 1u);
+  EXPECT_EQ(w32test::SoundBuffers()[0].bytes, GSoundBuffer::kMostBytes);
+  ExpectToneToTheCap(1);
 }
 
 // The device takes one or two channels: a file of more is refused as its
@@ -344,7 +400,8 @@ TEST_F(SoundBankTest, EffectsOfOneFileDecodeItOnceAndAllSoundLikeIt) {
   folder_.Write("SFX/3.ogg", EncodeOgg(Tone(kEffectFrames, 1, 44100, 600), 1, 44100));
   Bank().Enable(true);
   ASSERT_EQ(w32test::SoundBuffers().size(), 5u);
-  for (const w32test::SoundBufferState& b : w32test::SoundBuffers()) EXPECT_EQ(b.frequency, DSBFREQUENCY_ORIGINAL);
+  for (const w32test::SoundBufferState& b : w32test::SoundBuffers())
+    EXPECT_EQ(b.frequency, DSBFREQUENCY_ORIGINAL);
   for (int id : {0, 1, 2, 3}) {
     Bank().Play(id, true);
     std::vector<int16_t> out = PumpLeft(kEffectFrames);
@@ -368,6 +425,17 @@ TEST_F(SoundBankTest, LostEffectIsRestoredAndRefilledWhenPlayed) {
   Bank().Play(5, true);
   std::vector<int16_t> out = PumpLeft(kEffectFrames);
   EXPECT_TRUE(std::equal(effect.begin(), effect.end(), out.begin()));
+}
+
+// A lost buffer is emptied: an effect cut at the cap is decoded again from
+// its file to the cap when played, each of the effects that share it.
+TEST_F(SoundBankTest, LostEffectCutAtTheCapIsRefilledWhole) {
+  folder_.Write("SFX/long.ogg", LongTone());
+  ASSERT_EQ(Bank().AddEffect(10, "SFX/long.ogg"), 1);
+  ASSERT_EQ(Bank().AddEffect(11, "SFX/long.ogg"), 1);
+  w32test::LoseSoundBuffers(0);
+  ExpectToneToTheCap(11);
+  ExpectToneToTheCap(10);
 }
 
 }  // namespace
