@@ -8,8 +8,8 @@
 #include "app/core/GGameCommandFactory.h"
 #include "app/core/GSchemes.h"
 #include "app/core/GUserListenerFactory.h"
-#include "app/looks/G_SLBlymalo.h"
 #include "app/core/UserPictures.h"
+#include "app/looks/G_SLBlymalo.h"
 #include "base/data/GDictionary.h"
 #include "base/data/GXmlDataset.h"
 #include "base/text/TextRoutines.h"
@@ -19,19 +19,19 @@
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommand.h"
 #include "gui/command/GCommandArgs.h"
-#include "gui/dialog/GDialogStack.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "gui/dialog/GDialogStack.h"
 #include "host/files/w32registry.h"
 #include "host/system/w32time.h"
 #include "host/window/EndRequest.h"
 #include "platform/core/CpuSpeed.h"
 #include "platform/files/DamagedFile.h"
 #include "platform/files/DataFolder.h"
-#include "platform/log/GHtmlLog.h"
 #include "platform/files/GRegistryKey.h"
-#include "platform/sound/GSoundEngine.h"
 #include "platform/files/PlatformUtils.h"
 #include "platform/files/RecordFiles.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/sound/GSoundEngine.h"
 
 namespace {
 
@@ -533,13 +533,27 @@ void GGameApp::ReportSaveFailure() {
   if (saveFailureTold) return;
   saveFailureTold = true;
   if (log != nullptr) log->Error("Progress not saved in %s", profileFolder);
+  TellNotSaved("msgNotSaved",
+               "Your progress could not be saved in\\n%s\\nCheck that the folder "
+               "can be written and that the disk has room.\\nThe game goes on.",
+               profileFolder);
+}
+
+void GGameApp::ReportSettingsSaveFailure() {
+  if (settingsFailureTold) return;
+  settingsFailureTold = true;
+  const std::string folder = host::RegistryFolder();
+  if (log != nullptr) log->Error("Settings not saved in %s", folder.c_str());
+  TellNotSaved("msgSettingsNotSaved",
+               "Your settings could not be saved in\\n%s\\nCheck that the folder "
+               "can be written and that the disk has room.\\nThe game goes on.",
+               folder);
+}
+
+void GGameApp::TellNotSaved(const char* key, const char* fallback, std::string folder) const {
   // The folder as the player's system writes it.
-  std::string shown = profileFolder;
-  std::replace(shown.begin(), shown.end(), '\\', '/');
-  GWideString text = FillIn(DictionaryText("msgNotSaved",
-                                           "Your progress could not be saved in\\n%s\\nCheck that the folder "
-                                           "can be written and that the disk has room.\\nThe game goes on."),
-                            "%s", GWideString(shown.c_str()));
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  GWideString text = FillIn(DictionaryText(key, fallback), "%s", GWideString(folder.c_str()));
   // Dictionary texts break lines at a backslash and an n; the box at a line feed.
   text.ReplaceAll(GWideString("\\n"), GWideString("\n"));
   AlertBox(text.Narrow());

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/online/GChatInput.h"
-#include "app/online/GMultiplayerClient.h"
 #include "app/core/GProfileStore.h"
 #include "app/core/GTopScores.h"
+#include "app/online/GChatInput.h"
+#include "app/online/GMultiplayerClient.h"
 #include "base/containers/GArray.h"
 #include "base/data/GXmlDataset.h"
 #include "game/config/GGameConfig.h"
@@ -117,6 +117,9 @@ class GGameApp : public GBaseApp {
   // Tells the player in the Alert box, once a run, that the progress could
   // not be written into the profile folder; the game goes on.
   void ReportSaveFailure();
+  // The same for the settings kept in the registry's folder: once a run,
+  // whatever else was told; the settings stay in force for this run.
+  void ReportSettingsSaveFailure();
 
  protected:
   // The verdict from the clock counted since StartCore began, against the
@@ -156,6 +159,9 @@ class GGameApp : public GBaseApp {
   int ReloadFolder(const char* folder, int first, int last);
   std::string GamePath(const char* name) const;
   std::string PictureFolder() const;
+  // The Alert box of a failed save: the dictionary's text for `key` (else
+  // `fallback`) with `folder` in place of its "%s".
+  void TellNotSaved(const char* key, const char* fallback, std::string folder) const;
 
   GDialogStack* window = nullptr;
   GSprite* cursor = nullptr;
@@ -164,6 +170,7 @@ class GGameApp : public GBaseApp {
   int32_t screenSaverEnabled = 0;
   int32_t offline = 1;
   bool saveFailureTold = false;
+  bool settingsFailureTold = false;
   int16_t selectedAvatar = 0;
   GWideString editedProfileName;
   char profileFolder[1024] = {};

@@ -1,14 +1,15 @@
 #include "app/core/GGameCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/core/GGameApp.h"
+#include "app/core/GSchemes.h"
 #include "app/screens/GGameForm.h"
 #include "app/screens/GHtpForm.h"
 #include "app/screens/GMenuStates.h"
-#include "app/core/GSchemes.h"
 #include "app/screens/GTopScoresForm.h"
 #include "base/data/GDictionary.h"
 #include "base/data/GXmlDataset.h"
@@ -16,13 +17,13 @@
 #include "graphics/store/GBitmapStore.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogStack.h"
-#include "host/shell/w32dialogs.h"
 #include "host/files/w32file.h"
+#include "host/shell/w32dialogs.h"
 #include "platform/files/DamagedFile.h"
-#include "platform/window/GAppWindow.h"
-#include "platform/log/GHtmlLog.h"
 #include "platform/files/GRegistryKey.h"
 #include "platform/files/PlatformUtils.h"
+#include "platform/log/GHtmlLog.h"
+#include "platform/window/GAppWindow.h"
 
 namespace {
 
@@ -364,7 +365,8 @@ int GSetAbleSCRCommand::Execute() {
   if (app == nullptr) return 1;
   GRegistryKey key;
   key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
-  key.WriteBinary("ScreenSaverIsAble", "True", 5);
+  if (key.failed == 0) key.WriteBinary("ScreenSaverIsAble", "True", 5);
+  if (key.failed != 0) app->ReportSettingsSaveFailure();
   app->GetProfileStore().iAbleScreensaver = 1;
   return 1;
 }
@@ -384,7 +386,18 @@ int GWriteGameDirCommand::Execute() {
   if (cut != std::string::npos && cut > 0) folder.resize(cut + 1);
   GRegistryKey key;
   key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+  if (key.failed != 0) {
+    app->ReportSettingsSaveFailure();
+    return 1;
+  }
+  // Every start comes here: a folder that holds the right path already is
+  // left as it is, so a read-only one says nothing until the game moves.
+  char stored[4096] = {};
+  const int storedLength = key.ReadBinary("app_path", stored, sizeof stored);
+  if (key.failed == 0 && folder == std::string(stored, std::min<size_t>(storedLength, sizeof stored)))
+    return 1;
   key.WriteString("app_path", folder.c_str());
+  if (key.failed != 0) app->ReportSettingsSaveFailure();
   return 1;
 }
 

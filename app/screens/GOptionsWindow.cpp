@@ -6,23 +6,23 @@
 
 #include "app/core/ControlText.h"
 #include "app/core/GGameApp.h"
-#include "app/screens/GMenuStates.h"
 #include "app/core/GSchemes.h"
+#include "app/screens/GMenuStates.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/store/GBitmapStore.h"
-#include "gui/core/ControlInput.h"
-#include "gui/core/GBaseControl.h"
 #include "gui/controls/GButton.h"
 #include "gui/controls/GCheckBox.h"
+#include "gui/controls/GRadioGroup.h"
+#include "gui/controls/GSliderBar.h"
+#include "gui/core/ControlInput.h"
+#include "gui/core/GBaseControl.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogData.h"
 #include "gui/dialog/GDialogStateFactory.h"
-#include "gui/controls/GRadioGroup.h"
-#include "gui/controls/GSliderBar.h"
+#include "host/shell/w32shell.h"
+#include "host/system/w32module.h"
 #include "host/window/w32keyboard.h"
 #include "host/window/w32keys.h"
-#include "host/system/w32module.h"
-#include "host/shell/w32shell.h"
 #include "platform/files/GRegistryKey.h"
 #include "platform/files/PlatformUtils.h"
 
@@ -148,19 +148,26 @@ int IsGameScreenSaverActive() {
   return strcasecmp(file, kScreenSaverFile) == 0 ? 1 : 0;
 }
 
-void SetGameScreenSaver(bool on) {
+bool SetGameScreenSaver(bool on) {
   GRegistryKey key;
   key.Open(HKEY_CURRENT_USER, kDesktopKey, false, false);
-  if (key.failed != 0) return;
+  if (key.failed != 0) return false;
   if (!on) {
     key.DeleteValue(kScreenSaverValue);
-    return;
+    if (key.failed == 0) return true;
+    // A delete fails too when there was nothing to delete: only a value
+    // still there is a setting not written.
+    char value[1] = {};
+    key.ReadString(kScreenSaverValue, value, sizeof value);
+    return key.failed != 0;
   }
   char windows[261] = {};
   GetWindowsDirectoryA(windows, sizeof windows);
   const std::string path = std::string(windows) + "\\system32\\" + kScreenSaverFile;
   key.WriteString(kScreenSaverValue, path.c_str());
+  const bool written = key.failed == 0;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);
+  return written;
 }
 
 }  // namespace options
@@ -348,7 +355,7 @@ int GOptionsWndControlListener::OnControlEvent(GDialog*, GDialogData* data, GBas
     app->RunCommand("cmLoadProfile", "");
   } else if (name == "cbScreenSaver") {
     p.iAbleScreensaver = control->IsChecked();
-    options::SetGameScreenSaver(p.iAbleScreensaver != 0);
+    if (!options::SetGameScreenSaver(p.iAbleScreensaver != 0)) app->ReportSettingsSaveFailure();
   }
   app->RunCommand("cmUpdateSound", "");
 

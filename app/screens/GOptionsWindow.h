@@ -38,9 +38,10 @@ int StepBubbleSkin(int current, bool rightArrow);
 // "Control Panel\Desktop" key): whether it names the game's screensaver,
 // and switching it to the game's screensaver (and the desktop's
 // screensaver on) or off. A key that cannot be opened leaves everything as
-// it is.
+// it is. SetGameScreenSaver returns false when the setting could not be
+// written (switching off what is already off is no failure).
 int IsGameScreenSaverActive();
-void SetGameScreenSaver(bool on);
+bool SetGameScreenSaver(bool on);
 
 }  // namespace options
 

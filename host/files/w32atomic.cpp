@@ -12,25 +12,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
-#include "host/test/w32test_atomic.h"
 #include "host/files/w32file.h"
+#include "host/test/w32test_atomic.h"
 
 namespace {
 
 using w32test::AtomicWriteStep;
 
-std::atomic<AtomicWriteStep> g_fail_at{AtomicWriteStep::kNone};
+std::mutex g_fail_mutex;  // guards the injected failure
+AtomicWriteStep g_fail_at = AtomicWriteStep::kNone;
+std::string g_fail_folder;  // empty: every folder
 std::atomic<unsigned> g_sequence{0};
-
-bool Injected(AtomicWriteStep step) { return g_fail_at.load() == step; }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The step at which the write of `target` is to fail; kNone for none.
+AtomicWriteStep FailingStep(const std::string& target) {
+  const std::lock_guard<std::mutex> lock(g_fail_mutex);
+  if (!g_fail_folder.empty() && FolderOf(target) != g_fail_folder) return AtomicWriteStep::kNone;
+  return g_fail_at;
 }
 
 constexpr char kTemporaryMark[] = ".tmp";
@@ -85,8 +93,8 @@ bool ProcessStart(pid_t pid, double& start, bool& zombie) {
   if (!(fields >> ticks) || ticks_per_second <= 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
       clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
     return false;
-  start = Seconds(now) - Seconds(since_boot) +
-          static_cast<double>(ticks) / static_cast<double>(ticks_per_second);
+  start =
+      Seconds(now) - Seconds(since_boot) + static_cast<double>(ticks) / static_cast<double>(ticks_per_second);
   zombie = state == 'Z';
   return true;
 }
@@ -104,8 +112,8 @@ bool WriterMayRun(pid_t pid, const timespec& written) {
 }
 
 // A new file beside `path`, open for writing, whose name no other writer uses.
-int CreateTemporary(const std::string& path, unsigned mode, std::string& temporary) {
-  if (Injected(AtomicWriteStep::kCreate)) return -1;
+int CreateTemporary(const std::string& path, unsigned mode, std::string& temporary, AtomicWriteStep failing) {
+  if (failing == AtomicWriteStep::kCreate) return -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path + kTemporaryMark + std::to_string(getpid()) + "-" + std::to_string(g_sequence++);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -114,8 +122,8 @@ int CreateTemporary(const std::string& path, unsigned mode, std::string& tempora
   return -1;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  if (Injected(AtomicWriteStep::kWrite)) return false;
+bool WriteAll(int fd, const void* data, size_t size, AtomicWriteStep failing) {
+  if (failing == AtomicWriteStep::kWrite) return false;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
@@ -133,13 +141,13 @@ void KeepMode(int fd, const std::string& path) {
   if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
 }
 
-bool SyncAndClose(int fd) {
-  const bool synced = !Injected(AtomicWriteStep::kSync) && fsync(fd) == 0;
+bool SyncAndClose(int fd, AtomicWriteStep failing) {
+  const bool synced = failing != AtomicWriteStep::kSync && fsync(fd) == 0;
   return close(fd) == 0 && synced;
 }
 
-bool Rename(const std::string& from, const std::string& to) {
-  return !Injected(AtomicWriteStep::kRename) && rename(from.c_str(), to.c_str()) == 0;
+bool Rename(const std::string& from, const std::string& to, AtomicWriteStep failing) {
+  return failing != AtomicWriteStep::kRename && rename(from.c_str(), to.c_str()) == 0;
 }
 
 // Makes the rename itself durable. Some file systems cannot sync a folder;
@@ -154,7 +162,11 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 namespace w32test {
-void FailAtomicWriteAt(AtomicWriteStep step) { g_fail_at = step; }
+void FailAtomicWriteAt(AtomicWriteStep step, const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(g_fail_mutex);
+  g_fail_at = step;
+  g_fail_folder = step == AtomicWriteStep::kNone ? std::string() : folder;
+}
 }  // namespace w32test
 
 namespace host {
@@ -162,12 +174,13 @@ namespace host {
 bool WriteFileAtomic(const char* path, const void* data, size_t size, unsigned new_file_mode) {
   if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) return false;
   const std::string target = ResolvePath(path);
+  const AtomicWriteStep failing = FailingStep(target);
   std::string temporary;
-  const int fd = CreateTemporary(target, new_file_mode, temporary);
+  const int fd = CreateTemporary(target, new_file_mode, temporary, failing);
   if (fd < 0) return false;
   KeepMode(fd, target);
-  const bool written = WriteAll(fd, data, size);
-  if (!SyncAndClose(fd) || !written || !Rename(temporary, target)) {
+  const bool written = WriteAll(fd, data, size, failing);
+  if (!SyncAndClose(fd, failing) || !written || !Rename(temporary, target, failing)) {
     unlink(temporary.c_str());
     return false;
   }

@@ -310,6 +310,8 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
 
 namespace host {
 
+std::string RegistryFolder() { return RegistryDir(); }
+
 int RemoveStaleRegistryTemporaries() {
   return RemoveStaleTemporaries(RegistryDir().c_str(), [](const std::string& name) {
     return name == kHiveNames[kUser] || name == kHiveNames[kMachine];

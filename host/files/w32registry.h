@@ -21,6 +21,8 @@
 // Key paths are separated by '\'; a path may end in '\' but not start with
 // one. Key and value names compare without regard to ASCII case.
 
+#include <string>
+
 #include "host/core/w32base.h"
 
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u));
@@ -71,5 +73,9 @@ namespace host {
 // Removes the temporaries that writes of the hive files left when their
 // process ended half-way (host::RemoveStaleTemporaries); the number removed.
 int RemoveStaleRegistryTemporaries();
+
+// The folder that holds the hive files, as a path of this system; what a
+// player is told when a value cannot be written.
+std::string RegistryFolder();
 
 }  // namespace host

@@ -21,9 +21,10 @@
 #include "gui/core/GControlFactory.h"
 #include "gui/dialog/GDialog.h"
 #include "gui/dialog/GDialogData.h"
-#include "host/test/w32test.h"
 #include "host/flash/w32flash.h"
 #include "host/shell/w32msgbox.h"
+#include "host/test/w32test.h"
+#include "host/test/w32test_atomic.h"
 #include "host/window/w32queue.h"
 #include "host/window/w32window.h"
 #include "platform/files/DamagedFile.h"
@@ -33,6 +34,17 @@
 #include "tools/lib/PackWriter.h"
 
 namespace app_test {
+
+// Every whole-file write (given a folder, every one into that folder) fails
+// at `step` while it lives.
+struct WritesFail {
+  explicit WritesFail(w32test::AtomicWriteStep step, const std::string& folder = std::string()) {
+    w32test::FailAtomicWriteAt(step, folder);
+  }
+  ~WritesFail() { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
+  WritesFail(const WritesFail&) = delete;
+  WritesFail& operator=(const WritesFail&) = delete;
+};
 
 // A probe control with a text (labels, edits).
 class TextControl : public gui_test::ProbeControl, public GTextHolder {

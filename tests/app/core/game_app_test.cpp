@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/GSchemes.h"
+#include "app/core/UserPictures.h"
 #include "app/screens/GGameForm.h"
 #include "app/screens/GMenuStates.h"
 #include "app/screens/GProfileScreens.h"
-#include "app/core/GSchemes.h"
-#include "app/core/UserPictures.h"
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommand.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "host/files/w32registry.h"
 #include "host/shell/w32msgbox.h"
 #include "host/test/w32test_atomic.h"
 #include "host/test/w32test_msgbox.h"
@@ -467,9 +468,12 @@ TEST_F(GameAppTest, AStartRemovesTheTemporariesOfSavesThatNeverEnded) {
   const std::string stale = ".tmp" + std::to_string(quorvel_test::GonePid()) + "-2";
   const std::string running = ".tmp" + std::to_string(writer.pid()) + "-0";
   const std::string profiles = "appdata/Tervanik/Quorvel/PROFILES/";
-  const std::string files[] = {profiles + "profiles.xml",          profiles + "profiles.xml.damaged",
-                               profiles + "00000000.bin",          profiles + "00000000.bin.damaged",
-                               profiles + "pict/00000007.bin",     "registry/HKCU.reg",
+  const std::string files[] = {profiles + "profiles.xml",
+                               profiles + "profiles.xml.damaged",
+                               profiles + "00000000.bin",
+                               profiles + "00000000.bin.damaged",
+                               profiles + "pict/00000007.bin",
+                               "registry/HKCU.reg",
                                "registry/HKLM.reg"};
   for (const std::string& file : files) {
     folder.Write(file + stale, "partial");
@@ -577,14 +581,6 @@ TEST_F(GameAppTest, ADamagedTopTenFileIsKeptBesideBeforeItIsReplaced) {
   }
 }
 
-// Every whole-file write fails at `step` while it lives.
-struct WritesFail {
-  explicit WritesFail(w32test::AtomicWriteStep step) { w32test::FailAtomicWriteAt(step); }
-  ~WritesFail() { w32test::FailAtomicWriteAt(w32test::AtomicWriteStep::kNone); }
-  WritesFail(const WritesFail&) = delete;
-  WritesFail& operator=(const WritesFail&) = delete;
-};
-
 // A profile folder that cannot be written (read-only, or a full disk): one
 // Alert box says that the progress was not saved and where, however many
 // saves fail; the game goes on and the files keep what they held.
@@ -606,7 +602,7 @@ TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
     ASSERT_TRUE(FramesUntilTop("MainMenu"));
     w32test::ResetMessageBoxes();
     {
-      const WritesFail failing(c.step);
+      const app_test::WritesFail failing(c.step);
       app->GetProfileStore().solo.level = 9;
       app->RunCommandNow("cmSaveProfile", "");  // the top-ten file and the profiles file
       app->RunCommandNow("cmReflectProfile", "");
@@ -632,5 +628,93 @@ TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
   }
 }
 
-}  // namespace
+// A registry folder that cannot be written (read-only, or a full disk): each
+// setting the game writes there, written twice, gives one Alert box for the
+// run that names the folder; the setting stays in force for the run, no
+// other box comes, the profiles (in their own folder) are still saved and
+// the game goes on. A game folder already recorded needs no write and says
+// nothing.
+TEST_F(GameAppTest, FailedSettingsWritesAreToldOnceAndTheProfilesStillSave) {
+  struct Step {
+    const char* what;
+    w32test::AtomicWriteStep step;
+  };
+  const Step kSteps[] = {{"read-only folder", w32test::AtomicWriteStep::kCreate},
+                         {"full disk", w32test::AtomicWriteStep::kWrite}};
+  struct Setting {
+    const char* command;
+    const char* stalePath;  // the game folder recorded before, when it was elsewhere
+  };
+  const Setting kSettings[] = {{"cmSetAbleSCR", nullptr}, {"cmWriteGameDir", "/opt/moved/"}};
+  for (const Step& c : kSteps) {
+    for (const Setting& setting : kSettings) {
+      SCOPED_TRACE(std::string(c.what) + ", " + setting.command);
+      WriteProfile("Ann", 3);
+      GGameApp* app = Start();
+      Frames(2);
+      window->GetTopDialog()->OnKeyDown(VK_SPACE);
+      ASSERT_TRUE(FramesUntilTop("MainMenu"));
+      const std::string registry = host::RegistryFolder();
+      GRegistryKey key;
+      key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+      if (setting.stalePath != nullptr) {
+        key.WriteString("app_path", setting.stalePath);
+      } else {
+        key.DeleteValue("ScreenSaverIsAble");  // a former round's
+      }
+      // Whether the setting reached the registry.
+      const auto written = [&] {
+        if (setting.stalePath == nullptr) return IsScreenSaverEnabled() == 1;
+        char path[1024] = {};
+        key.ReadString("app_path", path, sizeof path);
+        return std::string(path) != setting.stalePath;
+      };
+      ASSERT_FALSE(written());
+      const std::filesystem::path hive = std::filesystem::path(registry) / "HKLM.reg";
+      const std::string before = quorvel_test::TempFolder::Read(hive);
+      w32test::ResetMessageBoxes();
+      {
+        const app_test::WritesFail failing(c.step, registry);
+        if (setting.stalePath != nullptr) {
+          key.WriteString("app_path", "/opt/other/");
+          ASSERT_NE(key.failed, 0) << "the registry folder takes no writes";
+        } else {
+          app->RunCommandNow("cmWriteGameDir", "");
+          EXPECT_TRUE(w32test::MessageBoxes().empty()) << "the game folder was recorded at the start";
+        }
+        app->RunCommandNow(setting.command, "");
+        app->RunCommandNow(setting.command, "");
+        app->GetProfileStore().solo.level = 9;
+        app->RunCommandNow("cmSaveProfile", "");
+        Frames(3);
+        EXPECT_TRUE(FramesUntilTop("MainMenu", 1)) << "the game goes on";
+        window->OnExit();
+      }
+      const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "Alert");
+      EXPECT_EQ(boxes[0].text, "Your settings could not be saved in\n" + registry +
+                                   "\nCheck that the folder can be written and that the disk has room.\n"
+                                   "The game goes on.");
+      EXPECT_EQ(quorvel_test::TempFolder::Read(hive), before) << "the hive keeps what it held";
+      EXPECT_FALSE(written());
+      EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, setting.stalePath == nullptr ? 1 : 0);
+      GProfileStore saved;
+      saved.SetFolder(ProfileFolder().c_str());
+      ASSERT_EQ(saved.LoadProfiles(), GProfileStore::kLoaded);
+      saved.LoadCurrentProfile();
+      EXPECT_EQ(saved.solo.level, 9) << "the profiles were saved";
+      // Once the folder can be written again, the setting is written without a word.
+      w32test::ResetMessageBoxes();
+      app->RunCommandNow(setting.command, "");
+      EXPECT_TRUE(w32test::MessageBoxes().empty());
+      EXPECT_TRUE(written()) << "written once the folder takes writes";
+      window.reset();
+      w32test::ResetWindows();
+      snapshot.Restore();
+      SetUp();
+    }
+  }
+}
 
+}  // namespace

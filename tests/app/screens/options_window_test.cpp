@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/screens/GOptionsWindow.h"
 #include "app/core/GSchemes.h"
+#include "app/screens/GOptionsWindow.h"
 #include "graphics/sprite/GSprite.h"
 #include "graphics/store/GBitmapStore.h"
 #include "gui/controls/GCheckBox.h"
 #include "gui/controls/GRadioGroup.h"
 #include "gui/controls/GSliderBar.h"
+#include "host/files/w32registry.h"
 #include "host/test/w32test_module.h"
+#include "host/test/w32test_msgbox.h"
 #include "host/window/w32keys.h"
 #include "tests/app/GameFixture.h"
 #include "tests/platform/OggTestFiles.h"
@@ -247,6 +250,37 @@ TEST_F(OptionsTest, TickingTheScreenSaverBoxWritesTheDesktopSetting) {
   EXPECT_EQ(Desktop("SCRNSAVE.EXE"), "<none>") << "switching off deletes the value";
   EXPECT_EQ(options::IsGameScreenSaverActive(), 0);
   EXPECT_EQ(w32test::SystemParameterCalls(), (Calls{{SPI_SETSCREENSAVEACTIVE, 1}}));
+}
+
+// With the registry's folder read-only the tick stays and the player is told
+// once, naming the folder; clearing what was never written fails nothing,
+// and a second tick that fails says no more.
+TEST_F(OptionsTest, ATickThatCannotBeWrittenIsToldOnce) {
+  AllowScreenSaver("True", 5);
+  OpenOptions();
+  const std::string registry = host::RegistryFolder();
+  w32test::ResetMessageBoxes();
+  auto failing = std::make_unique<app_test::WritesFail>(w32test::AtomicWriteStep::kCreate, registry);
+  Press("cbScreenSaver");
+  EXPECT_EQ(Get("cbScreenSaver")->IsChecked(), 1);
+  EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 1);
+  EXPECT_EQ(Desktop("SCRNSAVE.EXE"), "<none>");
+  std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Alert");
+  EXPECT_NE(boxes[0].text.find("settings could not be saved in\n" + registry + "\n"), std::string::npos)
+      << boxes[0].text;
+  Press("cbScreenSaver");
+  EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 0);
+  Press("cbScreenSaver");
+  failing.reset();
+  EXPECT_EQ(w32test::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(FramesUntilTop("Options", 1)) << "the options stay open";
+  // Written at the next tick once the folder takes writes again.
+  Press("cbScreenSaver");
+  Press("cbScreenSaver");
+  EXPECT_EQ(options::IsGameScreenSaverActive(), 1);
+  EXPECT_EQ(w32test::MessageBoxes().size(), 1u);
 }
 
 TEST_F(OptionsTest, SlidersSetTheVolumesAtOnce) {

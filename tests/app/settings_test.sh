@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Settings with the registry's folder read-only, in the real game: the
+# game's folder is recorded there already, so the start says nothing; made
+# player "Ann" ticks the options' screensaver box, which cannot be written:
+# one Alert box names the folder, the box stays ticked, clearing and ticking
+# it again say no more, the game ends normally with code 0 and the
+# registry's files are as they were.
+# Usage: settings_test.sh <game folder with quorvel> <work folder>
+set -uo pipefail
+source "$(dirname "$0")/game_session.sh"
+session_begin "$1" "$2"
+record_boxes
+registry=$QUORVEL_REGISTRY_DIR
+mkdir -p "$registry"
+# The installation's consent to offer the screensaver ("True" and its
+# zero), and the game's folder as the game records it.
+printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"app_path"=sz:"%s/"\n"ScreenSaverIsAble"=binary:54 72 75 65 00\n' \
+  "$(cd "$GAME" && pwd -P)" > "$registry/HKLM.reg"
+before=$(cd "$registry" && md5sum ./* | sort)
+# Root, which writes anywhere, runs the game without that power.
+chmod 555 "$registry"
+[ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
+saver_box="435 283" saver_row=40x40+415+263
+
+game_start || session_end
+first_player_ann
+[ ! -s "$QUORVEL_MSGBOX_LOG" ] || fail "boxes at the start: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
+click $(menu_button options)
+changed options menu
+click $saver_box
+alert_box settings-not-saved
+case $ALERT_TEXT in
+  *"Your settings could not be saved in"*"$registry"*"The game goes on."*) ;;
+  *) fail "the alert says: $ALERT_TEXT" ;;
+esac
+changed saver options
+[ "$(differ "$WORK/step-options.rgb" "$WORK/step-saver.rgb" $saver_row)" != 0 ] || fail "the box was not ticked"
+click $saver_box
+changed saver-cleared saver
+click $saver_box
+changed saver-again saver-cleared
+[ "$(differ "$WORK/step-saver.rgb" "$WORK/step-saver-again.rgb" $saver_row)" = 0 ] || fail "the box is not ticked again"
+click 300 507                                      # Accept
+in_menu changed menu-accepted saver-again
+quit_by_esc 1
+chmod 755 "$registry"
+[ "$(wc -l < "$QUORVEL_MSGBOX_LOG")" = 1 ] || fail "boxes: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
+[ "$(cd "$registry" && md5sum ./* | sort)" = "$before" ] || fail "the registry's files changed"
+session_end
