@@ -100,7 +100,7 @@ ends_by() {
 # comes between the environment and the program, as GAME_WRAP does.
 start_game() {
   # shellcheck disable=SC2086
-  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${EXTRA_ENV:-} ${WRAP:-} \
+  (cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${EXTRA_ENV:-} ${WRAP:-} \
     ./quorvel 2>"$WORK/stderr-$1") &
   pid=$!
 }

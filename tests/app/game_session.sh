@@ -3,7 +3,7 @@
 #
 #   source game_session.sh
 #   session_begin <game folder> <work folder>   # exits 77 when a tool is missing
-#   game_start                                  # ./quorvel in the game folder
+#   game_start                                  # ./quorvel in PLAY_DIR
 #   stable menu; click 400 278; changed solo menu
 #   quit_by_esc 1                               # Esc, then yes to the question
 #   session_end                                 # prints FAIL lines, sets the exit code
@@ -40,7 +40,29 @@ session_begin() {
   export ASAN_OPTIONS=detect_leaks=0
   session_display || { echo "FAIL: no virtual display could be started"; exit 1; }
   trap session_cleanup EXIT
+  play_folder
 }
+
+# The folder the programs start in (PLAY_DIR): links to what the game
+# folder holds, but its log. The game works in the folder it starts in when
+# that holds a data set, and logs there only when that is its own folder:
+# started here it logs to GAME_LOG, in the test's own state folder.
+# Whole-program tests run side by side, and a game started in the game
+# folder empties the log there, which another test may be reading; that
+# log must stay as the session found it (session_end).
+play_folder() {
+  local entry
+  PLAY_DIR=$WORK/play
+  rm -rf "$PLAY_DIR"
+  mkdir -p "$PLAY_DIR"
+  for entry in "$GAME"/*; do
+    [ "${entry##*/}" = Zembra.html ] || ln -s "$entry" "$PLAY_DIR/"
+  done
+  GAME_LOG=$XDG_STATE_HOME/quorvel/Zembra.html
+  shared_log=$GAME/Zembra.html
+  shared_log_was=$(shared_log_state)
+}
+shared_log_state() { stat -c '%i %s %.9Y' "$shared_log" 2>/dev/null; }
 
 # Xvfb picks a free display number itself (-displayfd), so tests and other
 # X servers started at the same moment never race for one. Without -noreset
@@ -92,6 +114,8 @@ session_cleanup() {
 
 # Prints what failed and ends the script: 0 when nothing did.
 session_end() {
+  [ -z "${shared_log:-}" ] || [ "$(shared_log_state)" = "$shared_log_was" ] ||
+    fail "a program wrote the game folder's log $shared_log: start it in PLAY_DIR"
   if [ -f "$WORK/result" ]; then
     cat "$WORK/result"
     exit 1
@@ -113,8 +137,8 @@ use_lobby() {
   PLAY_DIR=$copy
 }
 
-# Starts the program (default ./quorvel, arguments follow) in the game folder
-# (or the one use_lobby made) and finds its window; a window title other
+# Starts the program (default ./quorvel, arguments follow) in PLAY_DIR
+# (play_folder's, or the one use_lobby made) and finds its window; a window title other
 # than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be empty) comes
 # between the environment and the program: more variables (PATH=...) and a
 # command, by its full path, that runs the program.
@@ -122,7 +146,7 @@ game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
   # shellcheck disable=SC2086
-  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
+  (cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
     "$program" "$@") &
   pid=$!
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
