@@ -17,8 +17,7 @@ loops=()
 # A loop on every core, each ending by itself within 12 s (one end takes
 # at most 10 s: END_GIVE_UP_MS).
 busy_machine() {
-  local i
-  for i in $(seq "$(nproc)"); do
+  for _ in $(seq "$(nproc)"); do
     timeout 12 sh -c 'while :; do :; done' &
     loops+=($!)
   done
@@ -36,15 +35,15 @@ trap 'quiet_machine; stop_stand_in' EXIT
 # Starts the stand-in, sends it SIGTERM once it catches it and prints the
 # clock's verdict on its end.
 judged() {
-  local delay=$1 busy=$2 i
+  local delay=$1 busy=$2
   rm -f "$WORK/ready"
   "$stand_in" "$delay" "$busy" "$WORK/ready" &
   pid=$!
-  for i in $(seq 1 500); do [ -e "$WORK/ready" ] && break; sleep 0.01; done
+  for _ in $(seq 1 500); do [ -e "$WORK/ready" ] && break; sleep 0.01; done
   end_clock_start "$pid"
   kill -TERM "$pid"
   end_clock_wait
-  echo "$(end_verdict)"
+  end_verdict
   echo "ended $(end_took)" >&2
   stop_stand_in
 }
