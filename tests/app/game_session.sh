@@ -138,10 +138,10 @@ use_lobby() {
 }
 
 # Starts the program (default ./quorvel, arguments follow) in PLAY_DIR
-# (play_folder's, or the one use_lobby made) and finds its window; a window title other
-# than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be empty) comes
-# between the environment and the program: more variables (PATH=...) and a
-# command, by its full path, that runs the program.
+# (play_folder's, or the one use_lobby made) and finds its window; a window
+# title other than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be
+# empty) comes between the environment and the program: more variables
+# (PATH=...) and a command, by its full path, that runs the program.
 game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
