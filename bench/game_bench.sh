@@ -6,7 +6,8 @@
 #     flight, bursts, particles), and its share of the 30 ms frame period;
 #   - the processor share while the main menu stands idle, and while the
 #     pointer rests on one of its buttons;
-#   - the peak resident memory.
+#   - the peak resident memory;
+#   - silent only, the time the busy game takes to end on SIGTERM.
 # Processor time is the game's own (/proc/<pid>/stat utime + stime), all
 # threads; the X server's is not counted. Beside it come the game's wakeups
 # a second (voluntary context switches of all its threads), and of its sound
@@ -49,7 +50,7 @@ session_begin "${1:-$root/build-rel/game}" "$work"
 pulse_pid=
 pulse_group=
 watcher=
-trap 'session_cleanup; [ -n "$watcher" ] && kill "$watcher"; [ -n "$pulse_pid" ] && kill -- "$pulse_group$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
+trap 'session_cleanup; [ -n "$watcher" ] && kill "$watcher" 2>/dev/null; [ -n "$pulse_pid" ] && kill -- "$pulse_group$pulse_pid" && wait "$pulse_pid"; rm -rf "$work"' EXIT
 sound=0
 if [ "$BENCH_SOUND" = 1 ] && [ "${BENCH_SERVER:-pulseaudio}" = pipewire ]; then
   # PipeWire answering as the PulseAudio server, as on a desktop; its
@@ -248,5 +249,15 @@ if [ "$sound" = 1 ]; then
   else
     echo "no $delay: build it for the effect delay"
   fi
+else
+  # The end on SIGTERM from the busy game, its state saved and every thread
+  # gone, on the wall clock and as the tests' end clock counts it. The tests
+  # only guard against stalls (END_OWN_LIMIT_MS); this is the figure to watch.
+  end_clock_start "$pid"
+  kill -TERM "$pid"
+  end_clock_wait
+  printf 'end of the busy game on SIGTERM: %s (goal 0.3 s)\n' "$(end_took)"
+  wait "$pid" 2>/dev/null
+  pid=
 fi
 session_end

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGINT and SIGHUP end the real programs within a second (of their
-# own time: end_clock_wait), with the exit code of their own end (0), in the
+# SIGTERM, SIGINT and SIGHUP end the real programs in time (a stall guard on
+# their own time: end_in_time), with the exit code of their own end (0), in the
 # state STATE, once for each signal, and leave no process of theirs behind
 # (a message box's, zenity's). They end as the menu's Quit does: the player
 # made on the first run is greeted by the next, and a solo
@@ -60,9 +60,10 @@ catches_signals() {
 }
 
 # Sends signal SIG (WINDOW: destroys the game's window from another client)
-# and sees every process of the program's family end within a second, the
-# program with exit code END_CODE (default 0; 1 and one line on stderr for
-# WINDOW). A program that hangs is killed after five seconds.
+# and sees every process of the program's family end in time (end_in_time),
+# the program with exit code END_CODE (default 0; 1 and one line on stderr
+# for WINDOW). A program still running after END_GIVE_UP_MS (10 s) is
+# killed.
 ends_by() {
   local sig=$1 tag=$2 members code=${END_CODE:-0} what=SIG$1
   members=$(family)
@@ -73,9 +74,9 @@ ends_by() {
   else
     kill -s "$sig" "$pid"
   fi
-  end_clock_wait 10000
+  end_clock_wait
   echo "$tag: ended $(end_took) after $what"
-  [ "$end_own" -le 1000 ] || fail "$tag: $what ended the program after $(end_took)"
+  end_in_time || fail "$tag: $what ended the program after $(end_took)"
   if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
   wait "$pid"
   local ended=$? member
@@ -99,7 +100,7 @@ ends_by() {
 # comes between the environment and the program, as GAME_WRAP does.
 start_game() {
   # shellcheck disable=SC2086
-  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${EXTRA_ENV:-} ${WRAP:-} \
+  (cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${EXTRA_ENV:-} ${WRAP:-} \
     ./quorvel 2>"$WORK/stderr-$1") &
   pid=$!
 }

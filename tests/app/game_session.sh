@@ -3,7 +3,7 @@
 #
 #   source game_session.sh
 #   session_begin <game folder> <work folder>   # exits 77 when a tool is missing
-#   game_start                                  # ./quorvel in the game folder
+#   game_start                                  # ./quorvel in PLAY_DIR
 #   stable menu; click 400 278; changed solo menu
 #   quit_by_esc 1                               # Esc, then yes to the question
 #   session_end                                 # prints FAIL lines, sets the exit code
@@ -40,7 +40,29 @@ session_begin() {
   export ASAN_OPTIONS=detect_leaks=0
   session_display || { echo "FAIL: no virtual display could be started"; exit 1; }
   trap session_cleanup EXIT
+  play_folder
 }
+
+# The folder the programs start in (PLAY_DIR): links to what the game
+# folder holds, but its log. The game works in the folder it starts in when
+# that holds a data set, and logs there only when that is its own folder:
+# started here it logs to GAME_LOG, in the test's own state folder.
+# Whole-program tests run side by side, and a game started in the game
+# folder empties the log there, which another test may be reading; that
+# log must stay as the session found it (session_end).
+play_folder() {
+  local entry
+  PLAY_DIR=$WORK/play
+  rm -rf "$PLAY_DIR"
+  mkdir -p "$PLAY_DIR"
+  for entry in "$GAME"/*; do
+    [ "${entry##*/}" = Zembra.html ] || ln -s "$entry" "$PLAY_DIR/"
+  done
+  GAME_LOG=$XDG_STATE_HOME/quorvel/Zembra.html
+  shared_log=$GAME/Zembra.html
+  shared_log_was=$(shared_log_state)
+}
+shared_log_state() { stat -c '%i %s %.9Y' "$shared_log" 2>/dev/null; }
 
 # Xvfb picks a free display number itself (-displayfd), so tests and other
 # X servers started at the same moment never race for one. Without -noreset
@@ -92,6 +114,8 @@ session_cleanup() {
 
 # Prints what failed and ends the script: 0 when nothing did.
 session_end() {
+  [ -z "${shared_log:-}" ] || [ "$(shared_log_state)" = "$shared_log_was" ] ||
+    fail "a program wrote the game folder's log $shared_log: start it in PLAY_DIR"
   if [ -f "$WORK/result" ]; then
     cat "$WORK/result"
     exit 1
@@ -113,16 +137,16 @@ use_lobby() {
   PLAY_DIR=$copy
 }
 
-# Starts the program (default ./quorvel, arguments follow) in the game folder
-# (or the one use_lobby made) and finds its window; a window title other
-# than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be empty) comes
-# between the environment and the program: more variables (PATH=...) and a
-# command, by its full path, that runs the program.
+# Starts the program (default ./quorvel, arguments follow) in PLAY_DIR
+# (play_folder's, or the one use_lobby made) and finds its window; a window
+# title other than "Quorvel" goes in WINDOW_TITLE. GAME_WRAP (words, may be
+# empty) comes between the environment and the program: more variables
+# (PATH=...) and a command, by its full path, that runs the program.
 game_start() {
   local program=${1:-./quorvel}
   [ $# -gt 0 ] && shift
   # shellcheck disable=SC2086
-  (cd "${PLAY_DIR:-$GAME}" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
+  (cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${GAME_WRAP:-} \
     "$program" "$@") &
   pid=$!
   find_window || { fail "no window titled ${WINDOW_TITLE:-Quorvel}"; return 1; }
@@ -259,67 +283,65 @@ program_gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-# The clock of an end: end_clock_start PID, just before the end is asked
-# for; then end_clock_wait LIMIT_MS [STILL_RUNNING], which polls until
-# STILL_RUNNING PID (default: kill -0) fails or LIMIT_MS pass. It sets
-# end_wall, the milliseconds from the start until the end was seen, and
-# end_own, the program's own time when it was last seen running: the
-# milliseconds until then, less the time the tasks an end may wait for
-# stood ready to run while the processors were busy with other work (the
-# kernel's run-queue wait, as /proc/TID/schedstat counts it). Those tasks
-# are the program's threads, the processes it started (a message box's
-# fork, zenity) and the X server. A starved machine, this poll's own
-# delays among them, thus does not count against the program; time it
-# waits for anything else (a timeout, a sleep, a person) does. The poll
-# starts no process, so it looks often even then.
+# The clock of an end, a guard against stalls: end_clock_start PID just
+# before the end is asked for; end_clock_wait [STILL_RUNNING] then polls
+# until STILL_RUNNING PID (default: kill -0) fails or END_GIVE_UP_MS pass,
+# and end_in_time says whether the end came within END_OWN_LIMIT_MS of the
+# program's own time. The real ends take 0.1-0.4 s on a quiet machine; one
+# that takes seconds of its own has stalled (a sleep, a timeout, a lost
+# round trip) and fails on any machine. How fast an end is, finer than that,
+# needs a quiet machine to measure and is no business of these tests.
+# end_wall is the milliseconds from the start until the end was seen,
+# end_own those until it was last seen running, less the time its main
+# thread stood ready to run while the processors were busy with other work
+# (the kernel's run-queue wait, /proc/PID/task/PID/schedstat): what a busy
+# machine took from the end itself, counted once and never more than the
+# wall time. The waits of the program's other threads, of the processes it
+# started and of the X server are not forgiven: they overlap the main
+# thread's and each other's, and added up they forgave a stall of seconds
+# on a loaded machine. A real end that waits on such a starved process
+# stays far inside the limit. The poll starts no process, so it looks often
+# even on a busy machine.
+END_OWN_LIMIT_MS=2000
+END_GIVE_UP_MS=10000
 end_clock_start() {
   end_pid=$1
-  declare -gA end_waits_from=() end_waits_to=()
   [ -n "${end_sleep_fd:-}" ] || exec {end_sleep_fd}<> <(:)
   end_sent=${EPOCHREALTIME//[!0-9]/}000
-  end_seen_at=$end_sent end_seen_queued=0
-  run_queue_waits
-}
-run_queue_waits() {
-  local task child children
-  for task in /proc/"$end_pid"/task/* ${xvfb_pid:+/proc/$xvfb_pid}; do
-    run_queue_wait "$task"
-    children=()
-    { read -r -a children < "$task/children"; } 2>/dev/null
-    for child in "${children[@]}"; do run_queue_wait "/proc/$child"; done
-  done
-}
-run_queue_wait() {
-  local waited=""
-  { read -r _ waited _ < "$1/schedstat"; } 2>/dev/null
-  [ -n "$waited" ] || return 0
-  [ -n "${end_waits_from[$1]:-}" ] || end_waits_from[$1]=$waited
-  end_waits_to[$1]=$waited
+  end_seen_at=$end_sent end_seen_queued=0 end_gave_up=0
+  end_queued_from=0
+  { read -r _ end_queued_from _ < "/proc/$end_pid/task/$end_pid/schedstat"; } 2>/dev/null
 }
 end_clock_wait() {
-  local limit=$1 running=${2:-kill -0} now task queued
+  local running=${1:-kill -0} now waited
   for (( ; ; )); do
     now=${EPOCHREALTIME//[!0-9]/}000
-    run_queue_waits
+    # No subshell: $(...) would fork on every poll.
+    waited=""
+    { read -r _ waited _ < "/proc/$end_pid/task/$end_pid/schedstat"; } 2>/dev/null
     $running "$end_pid" 2>/dev/null || break
-    queued=0
-    for task in "${!end_waits_to[@]}"; do
-      queued=$(( queued + end_waits_to[$task] - end_waits_from[$task] ))
-    done
-    end_seen_at=$now end_seen_queued=$queued
-    [ $(( (now - end_sent) / 1000000 )) -lt "$limit" ] || break
+    [ -n "$waited" ] && end_seen_queued=$(( waited - end_queued_from ))
+    end_seen_at=$now
+    if [ $(( (now - end_sent) / 1000000 )) -ge "$END_GIVE_UP_MS" ]; then end_gave_up=1; break; fi
     read -r -t 0.01 -u "$end_sleep_fd" _
   done
   end_wall=$(( (${EPOCHREALTIME//[!0-9]/}000 - end_sent) / 1000000 ))
   end_seen=$(( (end_seen_at - end_sent) / 1000000 ))
-  end_own=$(( end_seen - end_seen_queued / 1000000 ))
-  [ "$end_own" -ge 0 ] || end_own=0
+  local queued=$(( end_seen_queued / 1000000 ))
+  [ "$queued" -le "$end_seen" ] || queued=$end_seen
+  end_own=$(( end_seen - queued ))
 }
-# "N ms", and when it was last seen running and how much of that was
-# run-queue wait, when there was any.
+# Whether the end came, within END_OWN_LIMIT_MS of the program's own time.
+end_in_time() { [ "$end_gave_up" = 0 ] && [ "$end_own" -le "$END_OWN_LIMIT_MS" ]; }
+# "in time" or "too slow", as end_in_time judges the last end.
+end_verdict() { if end_in_time; then echo "in time"; else echo "too slow"; fi; }
+# "N ms", and when it was last seen running and how much of that its main
+# thread waited for a busy processor, when it did.
 end_took() {
   local queued=$(( end_seen - end_own ))
-  if [ "$queued" -gt 0 ]; then
+  if [ "$end_gave_up" = 1 ]; then
+    echo "$end_wall ms (still running when the test gave up)"
+  elif [ "$queued" -gt 0 ]; then
     echo "$end_wall ms (still running at $end_seen ms, $queued ms of them waiting for a busy processor)"
   else echo "$end_wall ms"; fi
 }

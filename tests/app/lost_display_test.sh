@@ -11,7 +11,7 @@ session_begin "$1" "$2"
 profiles=$WORK/appdata/Tervanik/Quorvel/PROFILES
 
 start_game() {
-  (cd "$GAME" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./quorvel \
+  (cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./quorvel \
     2>"$WORK/stderr-$1") &
   pid=$!
   find_window || { fail "$1: no game window"; session_end; }

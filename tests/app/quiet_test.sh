@@ -13,7 +13,7 @@ session_begin "$1" "$2"
 "$GAME/../tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 unset QUORVEL_DEBUG
 trace="G_PRT_ButtonAnimator::~G_PRT_ButtonAnimator() - iInstanceList.Size() == "
-log=$GAME/Zembra.html
+log=$GAME_LOG
 
 # Starts the game with its standard output and error in <work>/out-TAG and
 # <work>/err-TAG.

@@ -3,16 +3,16 @@
 # README says: the daemon, with a home of its own whose ~/.xscreensaver
 # lists zembra by the README's entry, is told to blank the screen
 # (xscreensaver-command -activate); zembra must then draw its scene in the
-# daemon's window, filling it, and end within a second of the daemon's
-# ending it on `xscreensaver-command -deactivate`. Then the command line of the daemon's
-# settings preview (`zembra --root --window-id ID`) must draw the scene in
-# window ID alone, the rest of the screen untouched, and end within a second
-# of SIGTERM. The saver has been earned (the game's registry values, in the
+# daemon's window, filling it, and end in time (end_in_time) once the
+# daemon ends it on `xscreensaver-command -deactivate`. Then the command
+# line of the daemon's settings preview (`zembra --root --window-id ID`)
+# must draw the scene in window ID alone, the rest of the screen untouched,
+# and end in time after SIGTERM. The saver has been earned (the game's registry values, in the
 # daemon's home, where zembra finds them by default).
 # Then the same before the game has earned the saver: the daemon's window
 # and the preview stay black, zembra running until it is ended, so the
 # daemon never reports it crashed (nor paints that on the screen, nor
-# starts it again); the daemon's end and SIGTERM end it within a second.
+# starts it again); the daemon's end and SIGTERM end it in time.
 # Usage: daemon_test.sh <game folder with zembra> <work folder> <README.md>
 set -uo pipefail
 source "$(dirname "$0")/../app/game_session.sh"
@@ -101,7 +101,7 @@ find_zembra() {
   [ -n "$window" ] || { fail "zembra has no XSCREENSAVER_WINDOW"; return 1; }
 }
 
-# The end: the daemon unblanks and ends zembra within a second. zembra's
+# The end: the daemon unblanks and ends zembra in time. zembra's
 # parent, the daemon's drawing process, ends at the same time, so nobody may
 # collect zembra at once: a process that is only an exit status has ended.
 running() {
@@ -120,12 +120,12 @@ deactivate_ends_zembra() {
   while running "$pid" && ! grep -q "killing pid $pid " "$WORK/daemon.log" &&
     [ $(( ($(date +%s%N) - sent) / 1000000 )) -lt 15000 ]; do sleep 0.01; done
   end_clock_start "$pid"
-  end_clock_wait 10000 running
+  end_clock_wait running
   echo "$1: the daemon ended zembra $(( (end_sent - sent) / 1000000 )) ms after -deactivate;" \
     "it was gone $(end_took) later"
   grep -q "killing pid $pid " "$WORK/daemon.log" || ! running "$pid" ||
     fail "$1: the daemon did not end zembra within 15 s of -deactivate"
-  [ "$end_own" -le 1000 ] || fail "$1: zembra was still there $(end_took) after the daemon ended it"
+  end_in_time || fail "$1: zembra was still there $(end_took) after the daemon ended it"
   # zembra's stderr is the daemon's log: an X error there ended it with code 1.
   grep -q "X Error of failed request" "$WORK/daemon.log" &&
     fail "$1: zembra ended on an X error: $(grep -A2 "X Error of failed request" "$WORK/daemon.log" | tr '\n' ' ')"

@@ -7,7 +7,7 @@
 # - "/p" with a window that has children (the id `xdotool search` finds for
 #   a program's window): the picture fills it, over the children;
 # - app_path names a folder that is gone: the saver beside the game's data
-#   draws its scene from there and ends within a second of SIGTERM; a copy
+#   draws its scene from there and ends in time after SIGTERM; a copy
 #   of the saver with no data anywhere shows no box, says why on stderr
 #   (naming the folders it looked in) and in its log, and ends at once with
 #   a code other than 0.

@@ -126,15 +126,15 @@ comes_to_fill() {
   fills_window "$name" "$window"
 }
 
-# Sends SIGTERM and sees the saver end within a second (end_clock_wait)
-# with exit code 0.
+# Sends SIGTERM and sees the saver end in time (end_in_time) with exit
+# code 0.
 ends_on_sigterm() {
   local name=$1
   end_clock_start "$pid"
   kill -TERM "$pid"
-  end_clock_wait 10000
+  end_clock_wait
   echo "$name: ended $(end_took) after SIGTERM"
-  [ "$end_own" -le 1000 ] || fail "$name: SIGTERM ended the saver after $(end_took)"
+  end_in_time || fail "$name: SIGTERM ended the saver after $(end_took)"
   wait_end "$name"
 }
 
