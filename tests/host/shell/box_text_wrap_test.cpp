@@ -40,6 +40,9 @@ const WrapCase kCases[] = {
      "/tmp/a-rather-long-folder-name/that/was/\nremoved/ (app_path) nor /opt/zembra/\n(beside the program)."},
 };
 
+// Failures name the case by what it shows.
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.what; }
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
