@@ -19,6 +19,8 @@ screen=${SCREEN_SIZE:-1024x768}
 screen_w=${screen%x*} screen_h=${screen#*x}
 # Folder names as long as people make them, without a space to break at.
 long=$WORK/a-folder-named-at-length-by-its-owner/that-no-longer-holds-the-game/nor-any-of-its-data-at-all
+# A profile an earlier run left there would skip the first-player screen.
+rm -rf "$WORK/a-folder-named-at-length-by-its-owner"
 
 # Waits for the Alert box, keeps it once drawn, checks that it lies inside
 # the screen and that the log has the text TEXT (as the program gave it),
