@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "host/shell/BoxTextWrap.h"
 #include "host/test/w32test_msgbox.h"
 #include "host/window/EndRequest.h"
 #include "host/window/w32queue.h"
@@ -20,6 +21,14 @@ namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
 constexpr UINT kSupportedFlags = kIconMask | MB_SYSTEMMODAL | MB_TASKMODAL | MB_SETFOREGROUND;
+// The longest line of a box, in characters: SDL's box is as wide as its
+// longest line. Its font (X's fixed font, 12 point) draws 7 pixels a
+// character, and the box adds 30 pixels around the text: 64 characters make
+// a box about 480 pixels wide, the centre of an 800x600 screen, with room to
+// spare where a desktop gives the box a wider font. 64 keeps the game's
+// longest sentence ("Check that the folder can be written and that the disk
+// has room.") on one line.
+constexpr size_t kBoxColumns = 64;
 
 struct BoxState {
   std::mutex mutex;  // guards the members below
@@ -133,8 +142,9 @@ int ShowToPerson(const w32test::MessageBoxRecord& box) {
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
   std::lock_guard<std::mutex> lock(State().showing);
   SDL_Window* parent = HasDisplay() ? host::BeginOwnDialog(box.owner) : nullptr;
+  const std::string wrapped = host::WrapBoxText(box.text, kBoxColumns);
   const SDL_MessageBoxData data{
-      SdlIcon(box.flags), parent, box.caption.c_str(), box.text.c_str(), 1, &ok, nullptr};
+      SdlIcon(box.flags), parent, box.caption.c_str(), wrapped.c_str(), 1, &ok, nullptr};
   int pressed = IDOK;
   bool shown = false;
   if (HasDisplay()) {

@@ -1,0 +1,20 @@
+#pragma once
+// Breaks a message box's text into lines that fit the box, as a system box
+// wraps what it is given. SDL's X11 box breaks lines only at line feeds and
+// grows as wide as its longest line, so a long text is wrapped before it is
+// handed over.
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+// `text` (UTF-8) with every line at most `columns` characters (code points)
+// long, `columns` > 0. Lines break at a space (the space itself goes); line
+// feeds already in the text stay; a word longer than a line (a path) starts
+// a line of its own and breaks after its last '/' that fits, or else after
+// `columns` characters. A UTF-8 sequence is never split. A text whose lines
+// all fit comes back unchanged.
+std::string WrapBoxText(const std::string& text, size_t columns);
+
+}  // namespace host
