@@ -74,7 +74,7 @@ ends_with 0 saver-box
 export QUORVEL_DATA_DIR=$long
 profiles=$QUORVEL_DATA_DIR/Tervanik/Quorvel/PROFILES
 mkdir -p "$profiles"
-chmod 555 "$profiles"
+read_only "$profiles"
 [ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
 game_start
 settled first-player 3
@@ -85,7 +85,7 @@ click 300 438                    # OK
 for i in $(seq 1 50); do [ -n "$(alert_window)" ] && break; sleep 0.1; done
 [ -n "$(alert_window)" ] || { in_menu changed menu typed; click $(menu_button options); }
 fits_screen not-saved "could not be saved in\n$profiles"
-chmod 755 "$profiles"
+writable "$profiles"
 # A signal ends the game as Quit does.
 kill -TERM "$pid"
 ends_with 0 not-saved

@@ -305,7 +305,7 @@ case $state in
   alert)
     make_ann
     record_boxes
-    chmod 555 "$profiles"
+    read_only "$profiles"
     before=$(cd "$profiles" && md5sum ./* | sort)
     # Root writes anywhere; the game runs without that power.
     [ "$(id -u)" = 0 ] && WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
@@ -317,7 +317,7 @@ case $state in
       alert_drawn "$box" "$state-$sig"
       ends_by "$sig" "$state-$sig"
     done
-    chmod 755 "$profiles"
+    writable "$profiles"
     [ "$(cd "$profiles" && md5sum ./* | sort)" = "$before" ] || fail "the files changed"
     ;;
   file-dialog)

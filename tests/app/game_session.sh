@@ -109,6 +109,23 @@ session_cleanup() {
   [ -n "${pid:-}" ] && kill -KILL $(pgrep -P "$pid") "$pid" 2>/dev/null
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  local folder
+  for folder in "${read_only_folders[@]}"; do writable "$folder"; done
+  return 0
+}
+
+# read_only FOLDER makes FOLDER read-only (for the game, which runs without
+# root's power over permissions: GAME_WRAP); writable FOLDER undoes it. A
+# folder still read-only when the test ends, however it ends, is made
+# writable again, so that the next run can clear its work folder.
+read_only_folders=()
+read_only() {
+  chmod 555 "$1"
+  read_only_folders+=("$1")
+}
+writable() {
+  chattr -i "$1" 2>/dev/null
+  chmod 755 "$1" 2>/dev/null
   return 0
 }
 

@@ -103,7 +103,7 @@ quit_by_esc 2
 # the game without that power. A desktop's window manager gives the game
 # the focus back when the box closes, as it does for any dialog.
 start_window_manager
-chmod 555 "$profiles"
+read_only "$profiles"
 before=$(cd "$profiles" && md5sum ./* | sort)
 [ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
 restart_to_menu menu-5
@@ -130,7 +130,7 @@ apart=$(differ "$WORK/step-options-earned.rgb" "$WORK/step-options-read-only.rgb
 click 300 507                                      # Accept: saves again
 in_menu changed menu-6 options-read-only
 quit_by_esc 3
-chmod 755 "$profiles"
+writable "$profiles"
 [ "$(wc -l < "$QUORVEL_MSGBOX_LOG")" = 1 ] || fail "boxes: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
 [ "$(cd "$profiles" && md5sum ./* | sort)" = "$before" ] || fail "the files changed"
 session_end

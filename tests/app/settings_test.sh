@@ -18,7 +18,7 @@ printf 'QUORVEL-REGISTRY 1\n[SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver]\n"app_pat
   "$(cd "$GAME" && pwd -P)" > "$registry/HKLM.reg"
 before=$(cd "$registry" && md5sum ./* | sort)
 # Root, which writes anywhere, runs the game without that power.
-chmod 555 "$registry"
+read_only "$registry"
 [ "$(id -u)" = 0 ] && GAME_WRAP="$(command -v setpriv) --bounding-set -dac_override,-dac_read_search --"
 saver_box="435 283" saver_row=40x40+415+263
 
@@ -43,7 +43,7 @@ changed saver-again saver-cleared
 click 300 507                                      # Accept
 in_menu changed menu-accepted saver-again
 quit_by_esc 1
-chmod 755 "$registry"
+writable "$registry"
 [ "$(wc -l < "$QUORVEL_MSGBOX_LOG")" = 1 ] || fail "boxes: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
 [ "$(cd "$registry" && md5sum ./* | sort)" = "$before" ] || fail "the registry's files changed"
 session_end

@@ -71,7 +71,7 @@ no_boxes preview
 # --- An X screensaver's settings preview, started from a read-only folder --
 readonly_folder=$WORK/readonly
 mkdir -p "$readonly_folder"
-chmod 555 "$readonly_folder"
+read_only "$readonly_folder"
 # Root writes into any folder whatever its permissions; not into an
 # immutable one.
 [ -w "$readonly_folder" ] && chattr +i "$readonly_folder" 2>/dev/null
@@ -85,7 +85,7 @@ if sees_scene window-id "$other" 400x300+0+0; then
 fi
 end_other
 no_boxes window-id
-chattr -i "$readonly_folder" 2>/dev/null
+writable "$readonly_folder"
 [ -z "$(ls -A "$readonly_folder")" ] || fail "the saver left files in the read-only folder: $(ls -A "$readonly_folder")"
 log=$XDG_STATE_HOME/quorvel/zembra/Zembra.html
 grep -q -- '-window-id' "$log" 2>/dev/null || fail "no log of the read-only folder's run in $log"
