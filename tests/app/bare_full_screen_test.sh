@@ -41,10 +41,7 @@ for i in $(seq 1 300); do
   sleep 0.1
 done
 case $place in
-  800x600+*)
-    pw=800 ph=600 ox=${place#800x600+} oy=${ox#*+} ox=${ox%+*}
-    lit_as_placed windowed
-    ;;
+  800x600+*) lit_as_placed windowed follow ;;
   *) fail "leaving full screen, the window stands at $place" ;;
 esac
 find_window

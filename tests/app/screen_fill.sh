@@ -45,10 +45,18 @@ await_place() {
 }
 # Whether the lit part of the screen comes to be the picture where pw, ph,
 # ox and oy place it (a loaded machine may still be drawing the scaled
-# picture into the new size). NAME keeps the screen.
+# picture into the new size). NAME keeps the screen. With a second word,
+# `follow`, the picture is the window's own, 1:1, wherever the window
+# stands at each look: the game places a window that leaves full screen
+# twice (centred without its caption, then with it), and a loaded machine
+# shows the first place for a while.
 lit_as_placed() {
-  local name=$1 box i
+  local name=$1 follow=${2:-} box i
   for i in $(seq 1 50); do
+    if [ -n "$follow" ]; then
+      place=$(window_place)
+      read -r pw ph ox oy <<< "${place//[x+]/ }"
+    fi
     box=$(screen_shot "$name")
     box_fits "$box" && return 0
     sleep 0.2
