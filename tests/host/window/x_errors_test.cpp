@@ -1,7 +1,8 @@
 // GoogleTest before SDL_syswm.h, whose Xlib macros (None...) break its names.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
