@@ -284,6 +284,12 @@ TEST_F(GameAppTest, CommandsThatCannotBeMadeOrRun) {
 }
 
 TEST_F(GameAppTest, CtrlZMinimisesAndTheDialogSeesNoKey) {
+  // The preloader ends by itself after a moment of its clock: a loaded
+  // machine took that long to start, and the keys met the next screen.
+  w32test::UseVirtualClock(1000);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32test::UseRealClock(); }
+  } real_clock_after;
   Start();
   Frames(2);
   GDialog* top = window->GetTopDialog();
