@@ -38,10 +38,18 @@ session_begin() {
   # Leaks are checked by the unit tests; the X libraries that SDL loads leave
   # blocks behind at exit that no suppression can name.
   export ASAN_OPTIONS=detect_leaks=0
+  no_session_bus
   session_display || { echo "FAIL: no virtual display could be started"; exit 1; }
   trap session_cleanup EXIT
   play_folder
 }
+
+# The programs run with no session bus. Without one named, the desktop bus
+# library that SDL asks would start one where dbus-launch is installed, and
+# that bus writes HOME/.dbus and outlives the test; a bus the machine's user
+# has is no test's business either. The address names a socket that cannot
+# exist (below a file), so every attempt fails at once, without a wait.
+no_session_bus() { export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus; }
 
 # The folder the programs start in (PLAY_DIR): links to what the game
 # folder holds, but its log. The game works in the folder it starts in when
