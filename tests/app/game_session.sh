@@ -150,14 +150,15 @@ session_end() {
 
 fail() { echo "FAIL: $*" | tee -a "$WORK/result"; }
 
-# Lets the game play in a copy of the game folder (links to its files)
-# whose lobby is the movie FILE instead of the one the game ships: a lobby
-# of the test's own that answers what the test needs.
+# Lets the game play in a copy of the game folder (links to its files, but
+# its log, as in play_folder) whose lobby is the movie FILE instead of the
+# one the game ships: a lobby of the test's own that answers what the test
+# needs.
 use_lobby() {
   local copy="$WORK/game"
   rm -rf "$copy"
   cp -rs "$GAME/." "$copy" || return 1
-  rm -f "$copy/800x600/ZembraMultiplayer.swf"
+  rm -f "$copy/Zembra.html" "$copy/800x600/ZembraMultiplayer.swf"
   cp "$1" "$copy/800x600/ZembraMultiplayer.swf" || return 1
   PLAY_DIR=$copy
 }
