@@ -750,8 +750,7 @@ TEST_F(GameAppTest, FailedProgressAndSettingsAreEachToldOnce) {
     }
     const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
-    for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(boxes[i].text.rfind(order[i].told, 0), 0u) << boxes[i].text;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(boxes[i].text.rfind(order[i].told, 0), 0u) << boxes[i].text;
     window.reset();
     w32test::ResetWindows();
     snapshot.Restore();

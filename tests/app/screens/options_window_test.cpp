@@ -315,7 +315,8 @@ TEST_F(OptionsTest, AClearThatLeavesTheScreenSaverIsToldOnce) {
       key.DeleteValue("SCRNSAVE.EXE");
     }
     std::unique_ptr<app_test::WritesFail> failing;
-    if (c.writesFail) failing = std::make_unique<app_test::WritesFail>(w32test::AtomicWriteStep::kCreate, registry);
+    if (c.writesFail)
+      failing = std::make_unique<app_test::WritesFail>(w32test::AtomicWriteStep::kCreate, registry);
     Press("cbScreenSaver");
     failing.reset();
     EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 0);

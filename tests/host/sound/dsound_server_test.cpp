@@ -27,7 +27,8 @@
 
 namespace {
 
-bool ServerEventually(const std::function<bool()>& condition, std::chrono::seconds within = std::chrono::seconds(20)) {
+bool ServerEventually(const std::function<bool()>& condition,
+                      std::chrono::seconds within = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -76,8 +77,9 @@ class SoundServer {
   // Whether every program the server needs is installed.
   bool Installed() const {
     const std::vector<std::string> programs =
-        pipewire_ ? std::vector<std::string>{"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"}
-                  : std::vector<std::string>{"pulseaudio"};
+        pipewire_
+            ? std::vector<std::string>{"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"}
+            : std::vector<std::string>{"pulseaudio"};
     return std::all_of(programs.begin(), programs.end(), OnPath);
   }
 

@@ -138,8 +138,8 @@ TEST_F(DirectSoundTest, OverlappingBuffersAddUpAndSaturate) {
     int16_t first, second, mixed;
   };
   constexpr Case kCases[] = {
-      {1000, 2000, 3000},      {30000, -10000, 20000},   {20000, 20000, 32767},
-      {-20000, -20000, -32768}, {32767, 32767, 32767},   {-32768, -1, -32768},
+      {1000, 2000, 3000},       {30000, -10000, 20000}, {20000, 20000, 32767},
+      {-20000, -20000, -32768}, {32767, 32767, 32767},  {-32768, -1, -32768},
   };
   for (const Case& c : kCases) {
     IDirectSoundBuffer* first = Make(Format(1, 44100, 16), Bytes16(std::vector<int16_t>(64, c.first)));
