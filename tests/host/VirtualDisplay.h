@@ -69,7 +69,15 @@ inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& c
     setenv(kDisplayVariable, name.c_str(), 1);
   }
   testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(checks(name), testing::ExitedWithCode(0), "");
+  // With no session bus named, SDL's bus library would start one on the
+  // display (where dbus-launch is installed), writing HOME/.dbus: the
+  // checks run with an address that fails at once.
+  EXPECT_EXIT(
+      {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
+        checks(name);
+      },
+      testing::ExitedWithCode(0), "");
   if (server) unsetenv(kDisplayVariable);
 }
 

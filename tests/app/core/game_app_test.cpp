@@ -723,4 +723,45 @@ TEST_F(GameAppTest, FailedSettingsWritesAreToldOnceAndTheProfilesStillSave) {
   }
 }
 
+// The progress and the settings are told apart: after the box for a
+// failure of the one, the first failure of the other is told as well, and
+// each only once, whichever fails first.
+TEST_F(GameAppTest, FailedProgressAndSettingsAreEachToldOnce) {
+  struct Save {
+    const char* command;
+    const char* told;
+  };
+  const Save kProgress{"cmSaveProfile", "Your progress could not be saved"};
+  const Save kSettings{"cmSetAbleSCR", "Your settings could not be saved"};
+  const Save kOrders[][2] = {{kProgress, kSettings}, {kSettings, kProgress}};
+  for (const auto& order : kOrders) {
+    SCOPED_TRACE(std::string(order[0].command) + " first");
+    WriteProfile("Ann", 3);
+    GGameApp* app = Start();
+    Frames(2);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+    key.DeleteValue("ScreenSaverIsAble");  // a former round's
+    w32test::ResetMessageBoxes();
+    {
+      const app_test::WritesFail failing(w32test::AtomicWriteStep::kCreate);  // every folder
+      for (const Save& save : order) {
+        for (int level : {7, 8}) {
+          app->GetProfileStore().solo.level = level;
+          app->RunCommandNow(save.command, "");
+        }
+      }
+    }
+    const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(boxes[i].text.rfind(order[i].told, 0), 0u) << boxes[i].text;
+    window.reset();
+    w32test::ResetWindows();
+    snapshot.Restore();
+    SetUp();
+  }
+}
+
 }  // namespace

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +27,9 @@
 
 namespace {
 
-bool ServerEventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+bool ServerEventually(const std::function<bool()>& condition,
+                      std::chrono::seconds within = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -34,10 +37,24 @@ bool ServerEventually(const std::function<bool()>& condition) {
   return true;
 }
 
+// Whether `program` is an executable file in a folder of PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (size_t from = 0; from <= folders.size();) {
+    const size_t colon = std::min(folders.find(':', from), folders.size());
+    const std::string folder = folders.substr(from, colon - from);
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    from = colon + 1;
+  }
+  return false;
+}
+
 // A PulseAudio server of the test's own with a null sink, its files in a
 // folder of its own, so that it meets no other server. With
 // QUORVEL_SOUND_SERVER=pipewire, PipeWire's stands in for it (with its
 // session manager and session bus: tests/host/sound/pipewire_server.sh).
+// What the server says goes to <folder>/log.
 class SoundServer {
  public:
   SoundServer() {
@@ -46,26 +63,42 @@ class SoundServer {
     const char* server = std::getenv("QUORVEL_SOUND_SERVER");
     pipewire_ = server != nullptr && std::string(server) == "pipewire";
   }
+  // Never throws: a dying server may remove its sockets while the folder
+  // is cleared, and whatever is left then goes at a second try.
   ~SoundServer() {
     Stop();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (dir_.empty()) return;
+    std::error_code error;
+    if (std::filesystem::remove_all(dir_, error) == static_cast<std::uintmax_t>(-1))
+      std::filesystem::remove_all(dir_, error);
   }
   std::string Address() const { return "unix:" + dir_ + (pipewire_ ? "/pulse/native" : "/native"); }
 
-  // False when no server could be started (none installed).
+  // Whether every program the server needs is installed.
+  bool Installed() const {
+    const std::vector<std::string> programs =
+        pipewire_
+            ? std::vector<std::string>{"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"}
+            : std::vector<std::string>{"pulseaudio"};
+    return std::all_of(programs.begin(), programs.end(), OnPath);
+  }
+
+  // True once the server takes streams; false when it ended first or did
+  // not come up within a minute (its log says why).
   bool Start() {
     const std::string socket = pipewire_ ? dir_ + "/ready" : dir_ + "/native";
     unlink(socket.c_str());
     pid_ = fork();
-    if (pid_ == 0 && pipewire_) {
+    if (pid_ == 0) {
       // A process group of its own, ended at once by Stop().
       setpgid(0, 0);
-      const std::string script = QUORVEL_SOURCE_DIR "/tests/host/sound/pipewire_server.sh";
-      execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ > 0 && pipewire_) setpgid(pid_, pid_);
-    if (pid_ == 0) {
+      const int log = open((dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (log >= 0) dup2(log, STDERR_FILENO);
+      if (pipewire_) {
+        const std::string script = QUORVEL_SOURCE_DIR "/tests/host/sound/pipewire_server.sh";
+        execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
       setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
@@ -75,22 +108,34 @@ class SoundServer {
              static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (pid_ < 0) return false;
+    setpgid(pid_, pid_);
+    bool ended = false;
     struct stat info{};
-    return pid_ > 0 && ServerEventually([&] {
-             int status;
-             if (waitpid(pid_, &status, WNOHANG) == pid_) {
-               pid_ = -1;
-               return true;
-             }
-             return stat(socket.c_str(), &info) == 0;
-           }) && pid_ > 0;
+    ServerEventually(
+        [&] {
+          int status;
+          ended = waitpid(pid_, &status, WNOHANG) == pid_;
+          return ended || stat(socket.c_str(), &info) == 0;
+        },
+        std::chrono::seconds(60));
+    if (ended) {
+      // What it started may still be running in its group.
+      kill(-pid_, SIGKILL);
+      pid_ = -1;
+    }
+    return !ended && stat(socket.c_str(), &info) == 0;
   }
   // Ends the server at once, as a crash would.
   void Stop() {
     if (pid_ <= 0) return;
-    kill(pipewire_ ? -pid_ : pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  std::string Log() const {
+    std::ifstream file(dir_ + "/log");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
  private:
@@ -133,7 +178,8 @@ bool Heard() {
 class DirectSoundServerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.Start()) GTEST_SKIP() << "no PulseAudio server to start";
+    if (!server_.Installed()) GTEST_SKIP() << "no sound server installed to start";
+    ASSERT_TRUE(server_.Start()) << "the sound server did not come up; its log:\n" << server_.Log();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     driver_ = driver != nullptr ? driver : "";
     set_ = true;
@@ -213,7 +259,7 @@ TEST_F(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
     last = position;
     return wraps >= 3;
   })) << "the loop stood still without the server";
-  ASSERT_TRUE(server_.Start());
+  ASSERT_TRUE(server_.Start()) << "the sound server did not come up again; its log:\n" << server_.Log();
   ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "the stream did not come back with the server";
   EXPECT_TRUE(Heard()) << "the loop was not heard again";
