@@ -389,8 +389,8 @@ int GWriteGameDirCommand::Execute() {
     return 1;
   }
   // Every start comes here: a folder that holds the right path already, in
-  // either form ('\\' is how the installer writes it), is left as it is, so
-  // a read-only one says nothing until the game moves.
+  // either form (an installer writes Windows' backslashes), is left as it
+  // is, so a read-only one says nothing until the game moves.
   char stored[4096] = {};
   const int storedLength = key.ReadBinary("app_path", stored, sizeof stored);
   if (key.failed == 0 &&
