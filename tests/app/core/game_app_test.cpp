@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommand.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "host/files/w32file.h"
 #include "host/files/w32registry.h"
 #include "host/shell/w32msgbox.h"
 #include "host/test/w32test_atomic.h"
@@ -168,6 +170,64 @@ TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
   EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Ann !");
   EXPECT_EQ(Find("MainMenu", "lblNameExist")->IsHidden(), 1);
   EXPECT_NE(Find("MainMenu", "btnChat")->IsDisabled(), 0) << "no lobby: chat stays off";
+}
+
+// A data folder past the Windows path limit keeps the player in its own
+// profile folder, found again at the next start; one past the system's limit
+// cannot, and the box says where. Either way nothing is written beside the
+// profile folder: not higher up the data folder, nor at the root.
+TEST_F(GameAppTest, LongDataFoldersKeepThePlayerOrSayWhereTheyCannot) {
+  namespace fs = std::filesystem;
+  struct Case {
+    size_t length;
+    bool usable;
+  };
+  const Case kCases[] = {{240, true}, {300, true}, {2000, true}, {PATH_MAX + 100, false}};
+  const fs::path root = folder.path() / "long";
+  const char* const kStrays[] = {"/profiles.xml", "/00000000.bin", "/pict"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.length) + "-byte data folder");
+    fs::remove_all(root);
+    const std::string data = quorvel_test::PathOfLength(root, c.length);
+    setenv("QUORVEL_DATA_DIR", data.c_str(), 1);
+    const std::string profiles = data + "/Tervanik/Quorvel/PROFILES";
+    std::vector<bool> strays;
+    for (const char* stray : kStrays) strays.push_back(fs::exists(stray));
+    w32test::ResetMessageBoxes();
+    Start();
+    Frames(2);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
+    EnterFirstPlayer("Ann");
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    window->OnExit();
+    StopForARestart();
+    std::vector<std::string> notSaved;
+    for (const auto& box : w32test::MessageBoxes())
+      if (box.text.find("could not be saved") != std::string::npos) notSaved.push_back(box.text);
+    if (c.usable) {
+      EXPECT_EQ(notSaved, std::vector<std::string>{});
+      EXPECT_TRUE(fs::exists(profiles + "/profiles.xml"));
+      EXPECT_TRUE(fs::exists(profiles + "/00000000.bin"));
+      Start();
+      Frames(2);
+      window->GetTopDialog()->OnKeyDown(VK_SPACE);
+      ASSERT_TRUE(FramesUntilTop("MainMenu")) << "the player is found again";
+      EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Ann !");
+      window->OnExit();
+      StopForARestart();
+    } else {
+      ASSERT_EQ(notSaved.size(), 1u);
+      EXPECT_EQ(notSaved[0].rfind("Your progress could not be saved in\n" + profiles + "\n", 0), 0u)
+          << notSaved[0];
+    }
+    std::error_code unmade;  // a data folder never made holds nothing
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root, unmade)) {
+      if (!entry.is_directory()) {
+        EXPECT_EQ(entry.path().string().rfind(profiles + "/", 0), 0u) << "written outside the profile folder";
+      }
+    }
+    for (size_t i = 0; i < strays.size(); ++i) EXPECT_EQ(fs::exists(kStrays[i]), strays[i]) << kStrays[i];
+  }
 }
 
 TEST_F(GameAppTest, TakenNamesKeepOkDisabled) {
@@ -631,6 +691,31 @@ TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
     w32test::ResetWindows();
     snapshot.Restore();
     SetUp();
+  }
+}
+
+// The game folder recorded in the Windows form (with '\\', as an installer
+// writes it) is the folder the game runs from: a registry folder that takes
+// no writes has nothing to say at a start, and the value stays as it was.
+TEST_F(GameAppTest, TheGameFolderRecordedInEitherFormNeedsNoWrite) {
+  WriteProfile("Ann", 3);
+  GGameApp* app = Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  const std::string game = folder.path().string() + "/";
+  for (const std::string& recorded : {host::ToWindowsPath(game), game}) {
+    SCOPED_TRACE(recorded);
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+    key.WriteString("app_path", recorded.c_str());
+    w32test::ResetMessageBoxes();
+    {
+      const app_test::WritesFail failing(w32test::AtomicWriteStep::kCreate, host::RegistryFolder());
+      app->RunCommandNow("cmWriteGameDir", "");
+    }
+    EXPECT_TRUE(w32test::MessageBoxes().empty());
+    EXPECT_EQ(Registry("app_path"), recorded);
   }
 }
 
