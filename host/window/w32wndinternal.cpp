@@ -243,8 +243,8 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   // state itself and sizes the window): xfwm4 still held it full screen,
   // though small, took the request to go full screen again as done, and the
   // program then covered the screen itself, below the panel.
-  const bool keep = !on && !w->covers_itself && SdlFullScreen(*w) && Iconic(w->sdl);
-  const bool kept = on && !w->covers_itself && SdlFullScreen(*w);
+  const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
+  const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
   if (!keep && !w->covers_itself &&
       SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     return false;
@@ -266,13 +266,13 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   return true;
 }
 
-bool SdlFullScreen(const WindowRec& w) {
+bool SdlInFullScreen(const WindowRec& w) {
   return OwnSdl(w) != nullptr && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void LeaveKeptFullScreen(HWND hwnd) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->full_screen || !SdlFullScreen(*w) || w->minimized) return;
+  if (w == nullptr || w->full_screen || !SdlInFullScreen(*w) || w->minimized) return;
   SDL_SetWindowFullscreen(w->sdl, 0);
   SyncSdlGeometry(*w);
   RefreshSurface(hwnd);

@@ -87,7 +87,7 @@ void SyncSdlGeometry(const WindowRec& w);
 void ConfirmFullScreen(WindowRec& w);
 // Whether SDL's window is in full screen (a window the manager minimised
 // there stays so while the program takes it for windowed).
-bool SdlFullScreen(const WindowRec& w);
+bool SdlInFullScreen(const WindowRec& w);
 // A window shown again after it left full screen while the manager kept it
 // minimised: it leaves SDL's full screen now, through the manager.
 void LeaveKeptFullScreen(HWND hwnd);
