@@ -531,12 +531,13 @@ BOOL ShowWindow(HWND hwnd, int command) {
         SDL_ShowWindow(sdl);
       }
       w->minimized = false;
+      // The full screen it had is taken again before the window is placed:
+      // a window the manager minimised there is still full screen with it.
+      if (w->parent == nullptr) host::ResumeExclusiveMode(hwnd);
+      host::LeaveKeptFullScreen(hwnd);
       host::ConfirmFullScreen(*w);
       SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
-      if (w->parent == nullptr) {
-        host::ResumeExclusiveMode(hwnd);
-        host::Activate(hwnd);
-      }
+      if (w->parent == nullptr) host::Activate(hwnd);
       break;
     case SW_MINIMIZE:
       w->visible = true;

@@ -15,6 +15,10 @@
 namespace host {
 namespace {
 
+// A window manager places a window within a few frames; one that leaves it
+// alone for this long does not take full-screen requests.
+constexpr int kManagerMomentMs = 1000;
+
 // Queue hooks.
 
 // Any SDL window of the program's, for the window system's connection.
@@ -232,27 +236,53 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   if (w == nullptr || OwnSdl(*w) == nullptr) return false;
   if (w->full_screen == on) return true;
   if (on) w->covers_itself = !FullScreenManaged(w->sdl);
-  if (!w->covers_itself && SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+  // A window the manager minimised in full screen stays so with SDL and the
+  // manager until it is shown again (LeaveKeptFullScreen), and the manager
+  // brings it back as it was. Left while minimised, it reached managers
+  // only half (SDL finds the window unmapped, so it writes the manager's
+  // state itself and sizes the window): xfwm4 still held it full screen,
+  // though small, took the request to go full screen again as done, and the
+  // program then covered the screen itself, below the panel.
+  const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
+  const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
+  if (!keep && !w->covers_itself &&
+      SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     return false;
   w->full_screen = on;
+  if (keep) return true;
   // Placed over the screen, it stands above the rest as a window manager
   // would stand it.
   if (on && w->covers_itself) SDL_RaiseWindow(w->sdl);
   ConfirmFullScreen(*w);
+  // Shown again in the full screen it kept: the state the manager shows may
+  // have been lost meanwhile (RenewFullScreenState).
+  if (kept && !w->covers_itself && w->visible && !w->minimized) {
+    RenewFullScreenState(w->sdl, kManagerMomentMs);
+    ConfirmFullScreen(*w);
+  }
   SyncSdlGeometry(*w);
-  if (w->covers_itself) ReportPointerAgain(w->sdl);
+  if (on || w->covers_itself) ReportPointerAgain(w->sdl);
   RefreshSurface(hwnd);
   return true;
 }
 
+bool SdlInFullScreen(const WindowRec& w) {
+  return OwnSdl(w) != nullptr && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void LeaveKeptFullScreen(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->full_screen || !SdlInFullScreen(*w) || w->minimized) return;
+  SDL_SetWindowFullscreen(w->sdl, 0);
+  SyncSdlGeometry(*w);
+  RefreshSurface(hwnd);
+}
+
 void ConfirmFullScreen(WindowRec& w) {
-  // A window manager places a window within a few frames; one that leaves
-  // it alone for this long does not take full-screen requests.
-  constexpr int kMomentMs = 1000;
   if (OwnSdl(w) == nullptr || !w.full_screen || w.covers_itself || !w.visible || w.minimized) return;
   SDL_Rect screen{};
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
-      ComesToCover(w.sdl, screen, kMomentMs))
+      ComesToCover(w.sdl, screen, kManagerMomentMs))
     return;
   SDL_SetWindowFullscreen(w.sdl, 0);
   w.covers_itself = true;
