@@ -1,5 +1,6 @@
 #include "host/window/XWindowEndWatch.h"
 
+#include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/XWindowOf.h"
 
@@ -14,6 +15,7 @@ XWindowEndWatch::XWindowEndWatch(SDL_Window* window) {
   display_ = XOpenDisplay(DisplayString(x.display));
   if (display_ == nullptr) return;
   window_ = x.window;
+  EndInOrderWhenLost(display_);
   // The window itself, not the frame a window manager may have put it in.
   XSelectInput(display_, window_, StructureNotifyMask);
   XSync(display_, False);
