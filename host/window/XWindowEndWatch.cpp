@@ -9,6 +9,12 @@
 
 namespace host {
 
+namespace {
+void (*g_asked_hook)(Display*) = nullptr;
+}  // namespace
+
+void XWindowEndWatch::SetAskedHookForTest(void (*hook)(Display*)) { g_asked_hook = hook; }
+
 XWindowEndWatch::XWindowEndWatch(SDL_Window* window) {
   const XWindowOf x = X11WindowOf(window);
   if (x.window == 0) return;
@@ -18,6 +24,7 @@ XWindowEndWatch::XWindowEndWatch(SDL_Window* window) {
   EndInOrderWhenLost(display_);
   // The window itself, not the frame a window manager may have put it in.
   XSelectInput(display_, window_, StructureNotifyMask);
+  if (g_asked_hook != nullptr) g_asked_hook(display_);
   XSync(display_, False);
 }
 

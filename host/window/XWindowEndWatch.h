@@ -20,6 +20,11 @@ class XWindowEndWatch {
   XWindowEndWatch(const XWindowEndWatch&) = delete;
   XWindowEndWatch& operator=(const XWindowEndWatch&) = delete;
 
+  // For the tests: `hook` (null: none) runs on each new watch's connection
+  // once the window's news has been asked for, before the watch waits for
+  // the server to have taken that request.
+  static void SetAskedHookForTest(void (*hook)(Display* display));
+
   // What to poll for news; -1 when nothing is watched.
   int Descriptor() const;
   // Reads the news that came, also what the opening read into Xlib's queue,

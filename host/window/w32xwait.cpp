@@ -4,7 +4,7 @@
 #include "host/window/XWindowOf.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // the output buffer, a broken connection's mark
+#include <X11/Xlibint.h>  // the output buffer, the queue, a broken connection's mark
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -73,7 +73,11 @@ bool PumpDue(SDL_Window* window) {
 
 void PumpSdlEvents(SDL_Window* window) {
   if (Display* display = X11Display(window)) {
-    XEventsQueued(display, QueuedAfterFlush);
+    // Reads whatever came, also when events are queued already (which
+    // XEventsQueued would return without reading).
+    LockDisplay(display);
+    _XEventsQueued(display, QueuedAfterFlush);
+    UnlockDisplay(display);
     // Xlib keeps what it had queued before the loss, but no answer comes
     // now: SDL gets none of it, here or in a later wait of its own.
     if ((display->flags & XlibDisplayIOError) != 0) {
