@@ -98,9 +98,9 @@ ends_by() {
   grep -i "terminate called\|AddressSanitizer\|runtime error" "$WORK/stderr-$tag" && fail "$tag: see its stderr"
   local line=
   case $sig in
-    WINDOW) line="quorvel: its window on the X display $DISPLAY was destroyed by another program" ;;
-    CONNECTION) line="quorvel: the X display $DISPLAY is gone"
-      [ -n "${DIALOG_UP:-}" ] && line="quorvel: its window on the X display $DISPLAY was destroyed by another program" ;;
+    WINDOW) line="$PROGRAM: its window on the X display $DISPLAY was destroyed by another program" ;;
+    CONNECTION) line="$PROGRAM: the X display $DISPLAY is gone"
+      [ -n "${DIALOG_UP:-}" ] && line="$PROGRAM: its window on the X display $DISPLAY was destroyed by another program" ;;
   esac
   if [ -n "$line" ]; then
     [ "$(cat "$WORK/stderr-$tag")" = "$line" ] || fail "$tag: stderr says: $(head -c 600 "$WORK/stderr-$tag")"
@@ -203,6 +203,7 @@ game_shown() {
     fail "$1: not the game's screen"
 }
 
+PROGRAM=quorvel  # the name its line on stderr starts with
 field=420x300+190+40
 score=80x26+52+289
 case $state in
@@ -358,12 +359,13 @@ case $state in
     done
     ;;
   saver-box | saver)
+    PROGRAM=zembra
     [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
     mkdir -p "$WORK/stale" "$WORK/elsewhere" "$WORK/lone"
     # A copy of the saver with no game data anywhere, neither where app_path
     # points nor beside it, shows its Alert box.
     cp "$GAME/zembra" "$WORK/lone/"
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       for mode in /s /t; do
         [ "$state" = saver ] && [ "$mode" = /s ] && continue
         tag="$state-${mode#/}-$sig"
