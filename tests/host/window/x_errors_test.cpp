@@ -95,6 +95,32 @@ SDL_SysWMinfo XOf(HWND hwnd) {
   return info;
 }
 
+// What the program says when another program destroyed its window.
+std::string WindowDestroyedLine(const std::string& display_name) {
+  return "test_host: its window on the X display " + display_name + " was destroyed by another program\n";
+}
+
+// A stand-in for a dialog's process, which waits until it is ended.
+pid_t StartDialogStandIn() {
+  const pid_t dialog = fork();
+  if (dialog == 0) {
+    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return dialog;
+}
+
+// Whether the stand-in ended by SIGTERM within `limit`; it is killed if it
+// did not end.
+bool EndedBySigterm(pid_t dialog, std::chrono::milliseconds limit) {
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (waitpid(dialog, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) return true;
+  kill(dialog, SIGKILL);
+  return false;
+}
+
 // What another client does to a window of ours (xdotool windowclose).
 void DestroyFromOutside(const std::string& display_name, unsigned long id) {
   Display* other = XOpenDisplay(display_name.c_str());
@@ -146,7 +172,7 @@ void CheckDestroyedWindow(const std::string& display_name) {
   if (host::EndExitCode() != 1) _exit(4);
   if (IsWindow(kept)) _exit(6);
   if (StderrText() !=
-      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+      WindowDestroyedLine(display_name))
     _exit(5);
   _exit(0);
 }
@@ -244,7 +270,7 @@ void CheckErrorAboutDestroyedWindow(const std::string& display_name, AskedOfGone
   if (!host::EndRequested() || host::EndExitCode() != 1) _exit(1);
   if (!PumpUntil([] { return g_closes > 0; }) || IsWindow(kept)) _exit(2);
   if (StderrText() !=
-      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+      WindowDestroyedLine(display_name))
     _exit(3);
   _exit(0);
 }
@@ -340,31 +366,22 @@ void CheckOwnerEndUnderADialog(const std::string& display_name, OwnerEnd end) {
   HWND owner = MakeShown();
   host::DrawTarget target;
   if (!host::GetDrawTarget(owner, &target)) _exit(40);
-  const pid_t dialog = fork();
-  if (dialog == 0) {
-    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
+  const pid_t dialog = StartDialogStandIn();
   {
     const host::DialogProcessWatch watch(dialog, target.sdl);
     usleep(100000);
+    int status = 0;
     if (waitpid(dialog, &status, WNOHANG) != 0 || host::EndRequested()) _exit(41);
     if (end == OwnerEnd::kDestroyed)
       DestroyFromOutside(display_name, XOf(owner).info.x11.window);
     else
       KillConnectionFromOutside(display_name, XOf(owner).info.x11.window);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (waitpid(dialog, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(5000);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
-      kill(dialog, SIGKILL);
-      _exit(42);
-    }
+    if (!EndedBySigterm(dialog, std::chrono::seconds(1))) _exit(42);
   }
   if (!host::EndRequested() || host::EndSignal() != 0 || host::EndExitCode() != 1) _exit(43);
   if (!PumpUntil([] { return g_closes > 0; })) _exit(44);
   if (StderrText() !=
-      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+      WindowDestroyedLine(display_name))
     _exit(45);
   _exit(0);
 }
@@ -395,26 +412,16 @@ void CheckOwnerEndAsTheWatchStarts(const std::string& display_name) {
   if (!host::GetDrawTarget(owner, &target)) _exit(1);
   g_display_name = display_name;
   g_owner_id = XOf(owner).info.x11.window;
-  const pid_t dialog = fork();
-  if (dialog == 0) {
-    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
+  const pid_t dialog = StartDialogStandIn();
   {
     host::XWindowEndWatch::SetAskedHookForTest(DestroyOwnerOnceAsked);
     const host::DialogProcessWatch watch(dialog, target.sdl);
     host::XWindowEndWatch::SetAskedHookForTest(nullptr);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (waitpid(dialog, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(5000);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
-      kill(dialog, SIGKILL);
-      _exit(2);
-    }
+    if (!EndedBySigterm(dialog, std::chrono::seconds(5))) _exit(2);
   }
   if (!host::EndRequested() || host::EndExitCode() != 1) _exit(3);
   if (StderrText() !=
-      "test_host: its window on the X display " + display_name + " was destroyed by another program\n")
+      WindowDestroyedLine(display_name))
     _exit(4);
   _exit(0);
 }
