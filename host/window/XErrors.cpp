@@ -142,7 +142,8 @@ void EndForLostDisplay(Display* display) {
     g_own_window_gone = true;
   }
   EndForFault([display] {
-    std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name, DisplayName(display));
+    std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name,
+                 DisplayName(display));
   });
 }
 

@@ -171,9 +171,7 @@ void CheckDestroyedWindow(const std::string& display_name) {
   if (!host::EndRequested() || host::EndSignal() != 0) _exit(3);
   if (host::EndExitCode() != 1) _exit(4);
   if (IsWindow(kept)) _exit(6);
-  if (StderrText() !=
-      WindowDestroyedLine(display_name))
-    _exit(5);
+  if (StderrText() != WindowDestroyedLine(display_name)) _exit(5);
   _exit(0);
 }
 
@@ -269,9 +267,7 @@ void CheckErrorAboutDestroyedWindow(const std::string& display_name, AskedOfGone
   XSync(x.info.x11.display, False);
   if (!host::EndRequested() || host::EndExitCode() != 1) _exit(1);
   if (!PumpUntil([] { return g_closes > 0; }) || IsWindow(kept)) _exit(2);
-  if (StderrText() !=
-      WindowDestroyedLine(display_name))
-    _exit(3);
+  if (StderrText() != WindowDestroyedLine(display_name)) _exit(3);
   _exit(0);
 }
 
@@ -380,9 +376,7 @@ void CheckOwnerEndUnderADialog(const std::string& display_name, OwnerEnd end) {
   }
   if (!host::EndRequested() || host::EndSignal() != 0 || host::EndExitCode() != 1) _exit(43);
   if (!PumpUntil([] { return g_closes > 0; })) _exit(44);
-  if (StderrText() !=
-      WindowDestroyedLine(display_name))
-    _exit(45);
+  if (StderrText() != WindowDestroyedLine(display_name)) _exit(45);
   _exit(0);
 }
 
@@ -420,9 +414,7 @@ void CheckOwnerEndAsTheWatchStarts(const std::string& display_name) {
     if (!EndedBySigterm(dialog, std::chrono::seconds(5))) _exit(2);
   }
   if (!host::EndRequested() || host::EndExitCode() != 1) _exit(3);
-  if (StderrText() !=
-      WindowDestroyedLine(display_name))
-    _exit(4);
+  if (StderrText() != WindowDestroyedLine(display_name)) _exit(4);
   _exit(0);
 }
 
