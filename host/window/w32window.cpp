@@ -13,6 +13,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/window/EndRequest.h"
+#include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
@@ -205,10 +206,12 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
 void DestroySdlWindow(SDL_Window* sdl) {
   const bool gone = host::OwnWindowGone(sdl);
   host::ForgetOwnWindow(sdl);
-  if (gone)
+  if (gone) {
     SDL_SetWindowData(sdl, "hwnd", nullptr);  // its record goes now
-  else
+  } else {
+    const host::QuickEndOnDisplayLoss waits_for_the_server;
     SDL_DestroyWindow(sdl);
+  }
 }
 
 void FreeWindow(HWND hwnd) {
@@ -426,7 +429,10 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
   w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
   // The outer rectangle stays where it is; the client area follows the frame.
-  if (OwnSdl(*w) != nullptr) SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
+  if (OwnSdl(*w) != nullptr) {
+    const host::QuickEndOnDisplayLoss waits_for_the_server;
+    SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
+  }
   SyncSdlGeometry(*w);
   return static_cast<LONG>(old);
 }
@@ -518,7 +524,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
   switch (command) {
     case SW_HIDE:
       w->visible = false;
-      if (sdl != nullptr) SDL_HideWindow(sdl);
+      if (sdl != nullptr) {
+        const host::QuickEndOnDisplayLoss waits_for_the_server;
+        SDL_HideWindow(sdl);
+      }
       if (GetActiveWindow() == hwnd) host::Activate(nullptr);
       break;
     case SW_SHOWNORMAL:
@@ -527,6 +536,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (!w->visible || w->minimized) InvalidateAll(*w);
       w->visible = true;
       if (sdl != nullptr) {
+        const host::QuickEndOnDisplayLoss waits_for_the_server;
         if (w->minimized) SDL_RestoreWindow(sdl);
         SDL_ShowWindow(sdl);
       }

@@ -46,8 +46,8 @@ void Pump() {
   // The window system is read once, then what it and other threads queued
   // is taken (SDL_PollEvent would read the window system again for every
   // event: a dozen reads a frame while the pointer moves).
-  if (host::PumpDue(AnySdlWindow())) {
-    SDL_PumpEvents();
+  if (SDL_Window* any = AnySdlWindow(); host::PumpDue(any)) {
+    host::PumpSdlEvents(any);
     host::NotePumped();
   }
   SDL_Event event;
@@ -330,7 +330,7 @@ void EndOwnDialog(SDL_Window* window) {
   // windows behind it: a modal dialog leaves them without input, so they are
   // dropped rather than acted on once it has closed (the pointer's moves
   // stay, to say where it is now).
-  SDL_PumpEvents();
+  host::PumpSdlEvents(window != nullptr ? window : AnySdlWindow());
   SDL_FilterEvents(
       [](void*, SDL_Event* event) {
         switch (event->type) {
