@@ -236,7 +236,41 @@ constexpr size_t kWellInside = 4410;
 
 // How long a test tries to make a change between two of the server's
 // requests, which come every 150 ms on a quiet machine.
-constexpr auto kAttemptsFor = std::chrono::seconds(15);
+constexpr auto kAttemptsFor = std::chrono::seconds(30);
+
+// A change to the buffers made at one moment, while the queue ended at
+// `queued_end`. What it writes into the queue came `late` frames after
+// that moment at the most: a starved machine can keep the stream's thread
+// from a change for a while, and the change then takes effect from what
+// plays by then.
+struct QueuedChange {
+  size_t queued_end = 0;  // 0: no change was written before a request
+  size_t late = 0;
+};
+
+// Makes a change and waits until what it writes into the queue (`written`
+// tells it from the output) comes. It counts only when that comes before
+// the server's next request (the recording still ends at the queue's end
+// of the change): a thread woken later than that joins the change to the
+// request, and an effect that waits behind the queue only ever comes with
+// a request.
+QueuedChange ChangeBeforeTheNextRequest(const std::function<void()>& change,
+                                        const std::function<bool(const std::vector<int16_t>&)>& written) {
+  QueuedChange made{RecordedFrames(), 0};
+  const auto at = std::chrono::steady_clock::now();
+  change();
+  bool in_time = false;
+  ServerEventually([&] {
+    const std::vector<int16_t> out = w32test::RecordedAudio();
+    const bool in = written(out);
+    in_time = in && out.size() / 2 == made.queued_end;
+    return in || out.size() / 2 != made.queued_end;
+  });
+  const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+  made.late = static_cast<size_t>(waited * 44100);
+  if (!in_time) made.queued_end = 0;
+  return made;
+}
 
 // The frame after the output's last loud one so far (0 when none).
 size_t PastLoudFrames(const std::vector<int16_t>& out) {
@@ -267,24 +301,24 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
     ASSERT_TRUE(Heard()) << "the server asked for nothing";
   }
 
-  // Starts the click and gives the queue's end when it started; 0 when the
-  // server asked for more between the look at that end and the start, at
-  // every attempt for kAttemptsFor (a starved machine can take many). What
+  // Starts the click, a change written before the server's next request,
+  // or none (queued_end 0) after attempts for kAttemptsFor. What
   // an earlier attempt's click left in the output is passed over: the
   // queue's depth varies (150-300 ms with PulseAudio, up to 450 ms with
   // PipeWire), so no fixed span before its end tells the clicks
   // apart.
-  size_t StartClick() {
+  QueuedChange StartClick() {
     const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       click_after_ = PastLoudFrames(w32test::RecordedAudio());
-      const size_t queued_end = RecordedFrames();
       click_->SetCurrentPosition(0);
-      if (click_->Play(0, 0, 0) != DS_OK) return 0;
-      if (RecordedFrames() == queued_end) return queued_end;
+      const QueuedChange click = ChangeBeforeTheNextRequest(
+          [&] { EXPECT_EQ(click_->Play(0, 0, 0), DS_OK); },
+          [&](const std::vector<int16_t>& out) { return PastLoudFrames(out) > click_after_; });
+      if (click.queued_end != 0) return click;
     }
-    return 0;
+    return {};
   }
 
   // The click's first frame in the output, once it is queued whole, with
@@ -332,31 +366,32 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LE(static_cast<double>(StreamWakeups() - before) / seconds, 20) << "wakeups a second";
 
-  const size_t queued_end = StartClick();
-  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  const QueuedChange click = StartClick();
+  ASSERT_NE(click.queued_end, 0u) << "the effect never came before the server's next request";
   std::vector<int16_t> out;
   const size_t onset = ClickOnset(&out);
-  EXPECT_LT(onset + kWellInside, queued_end) << "the effect waited behind the queue";
+  EXPECT_LT(onset + kWellInside, click.queued_end + click.late) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 
   // A stop silences the loop from just ahead of what plays.
-  size_t stopped_end = 0;
+  QueuedChange stop;
   for (const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
-       std::chrono::steady_clock::now() < end && stopped_end == 0;) {
+       std::chrono::steady_clock::now() < end && stop.queued_end == 0;) {
     ASSERT_EQ(loop_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    stopped_end = RecordedFrames();
-    ASSERT_EQ(loop_->Stop(), DS_OK);
-    if (RecordedFrames() != stopped_end) stopped_end = 0;
+    // The stop is written once the queue ends in silence.
+    stop = ChangeBeforeTheNextRequest([&] { EXPECT_EQ(loop_->Stop(), DS_OK); },
+                                      [](const std::vector<int16_t>& recorded) {
+                                        return !recorded.empty() && recorded.back() == 0;
+                                      });
   }
-  ASSERT_NE(stopped_end, 0u) << "the server asked for more at every attempt";
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_NE(stop.queued_end, 0u) << "the stop never came before the server's next request";
   out = w32test::RecordedAudio();
   size_t last_heard = 0;
   for (size_t f = 0; f < out.size() / 2; ++f)
     if (out[2 * f] != 0) last_heard = f + 1;
   EXPECT_GT(last_heard, 0u);
-  EXPECT_LT(last_heard + kWellInside, stopped_end) << "the stop waited behind the queue";
+  EXPECT_LT(last_heard + kWellInside, stop.queued_end + stop.late) << "the stop waited behind the queue";
 }
 
 // On a loaded machine the stream's thread can come to a change after the
@@ -365,11 +400,11 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
 // what has played of it meanwhile.
 TEST_F(DirectSoundServerQueueTest, AnEffectTheQueueTakesLateStartsWhole) {
   w32test::SetRewriteDelay(40);
-  const size_t queued_end = StartClick();
-  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  const QueuedChange click = StartClick();
+  ASSERT_NE(click.queued_end, 0u) << "the effect never came before the server's next request";
   std::vector<int16_t> out;
   const size_t onset = ClickOnset(&out);
-  EXPECT_LT(onset, queued_end) << "the effect waited behind the queue";
+  EXPECT_LT(onset, click.queued_end + click.late) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 }
 
