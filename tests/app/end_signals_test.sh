@@ -54,16 +54,19 @@ start_window_manager
 # zenity), as the kernel lists them.
 family() { echo "$pid" $(pgrep -P "$pid"); }
 
-# Waits until the program catches SIGTERM (a signal before that would kill
-# it, as it kills any program).
+# Waits until the program catches every signal the test may send it: one
+# sent before its handler is set kills the program, as it kills any program.
+# The handlers are set one after another, so one caught says nothing of
+# the next.
 catches_signals() {
-  local i caught
+  local i caught name wanted=0
+  for name in TERM INT HUP; do wanted=$(( wanted | 1 << ($(kill -l "$name") - 1) )); done
   for i in $(seq 1 600); do
     caught=$(awk '/^SigCgt:/ {print $2}' /proc/$pid/status 2>/dev/null)
-    [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && return 0
+    [ -n "$caught" ] && (( (16#$caught & wanted) == wanted )) && return 0
     sleep 0.01
   done
-  fail "$state: the program never caught SIGTERM"
+  fail "$state: the program never caught SIGTERM, SIGINT and SIGHUP"
 }
 
 # Sends signal SIG (WINDOW: destroys the game's window from another client;
