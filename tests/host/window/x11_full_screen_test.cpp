@@ -136,6 +136,40 @@ TEST(X11FullScreenTest, WithNoWindowManagerToCarryItOutTheWindowCoversTheScreenI
   }
 }
 
+// A window made full screen while it is hidden, or minimised, under a
+// manager that never answers the request: once shown (or restored) it
+// covers the screen all the same. Exits 0 when it does.
+enum class Before { kShown, kRestored };
+void CheckFullScreenBeforeShown(const std::string& display_name, Before before) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Display* other = XOpenDisplay(display_name.c_str());
+  if (other == nullptr) _exit(20);
+  PutManager(other, Manager::kDeaf);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Full screen later";
+  if (RegisterClassExA(&wc) == 0) _exit(21);
+  HWND hwnd =
+      CreateWindowExA(0, "Full screen later", "F", WS_POPUP, kX, kY, kW, kH, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) _exit(22);
+  if (before == Before::kRestored) ShowWindow(hwnd, SW_MINIMIZE);
+  if (!host::SetDesktopFullScreen(hwnd, true)) _exit(1);
+  ShowWindow(hwnd, before == Before::kRestored ? SW_RESTORE : SW_SHOW);
+  if (!Placed(hwnd, SDL_Rect{0, 0, kScreenW, kScreenH})) _exit(2);
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, AWindowMadeFullScreenBeforeItShowsCoversTheScreenOnceShown) {
+  for (Before before : {Before::kShown, Before::kRestored}) {
+    SCOPED_TRACE(before == Before::kShown ? "shown" : "restored");
+    quorvel_test::RunOnVirtualDisplay(
+        [before](const std::string& display_name) { CheckFullScreenBeforeShown(display_name, before); });
+  }
+}
+
 // A window manager is trusted to carry out full screen only when the check
 // window the root names exists and names itself: a manager that has ended
 // may leave the root's name behind, and a window whose number was given
