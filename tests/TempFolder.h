@@ -44,4 +44,15 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// A folder under `under` whose path is exactly `length` bytes long, made of
+// levels of at most 101 bytes (a level may hold 255).
+inline std::string PathOfLength(const std::filesystem::path& under, size_t length) {
+  std::string path = under.string();
+  while (length - path.size() > 202) path += "/" + std::string(100, 'd');
+  const size_t rest = length - path.size();
+  if (rest > 101) path += "/" + std::string(rest / 2 - 1, 'e');
+  path += "/" + std::string(length - path.size() - 1, 'f');
+  return path;
+}
+
 }  // namespace quorvel_test

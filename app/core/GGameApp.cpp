@@ -72,13 +72,13 @@ GGameApp::~GGameApp() {
 
 std::string GGameApp::GamePath(const char* name) const { return std::string(kGameFolder) + "/" + name; }
 
-std::string GGameApp::PictureFolder() const { return UserPictureFolder(profileFolder); }
+std::string GGameApp::PictureFolder() const { return UserPictureFolder(profileFolder.c_str()); }
 
 int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   // The processor's clock is counted while the pictures load.
   cpuClock.Start();
   window = mainWindow;
-  MakeDataFolder(profileFolder, "Tervanik", "Quorvel\\PROFILES", 1);
+  const bool folderMade = MakeDataFolder(profileFolder, "Tervanik", "Quorvel\\PROFILES", 1) != 0;
   auto* gameCommands = new GGameCommandFactory;
   auto* gameListeners = new GUserListenerFactory;
   gameCommands->SetOwner(this);
@@ -90,11 +90,13 @@ int GGameApp::StartCore(GDialogStack* mainWindow, bool& ready) {
   if (listenerFactory != gameListeners) delete gameListeners;
   ready = result != 0 && log != nullptr && bitmapStore != nullptr;
   if (!ready) return result;
+  // Saves go on failing there, each telling the player where.
+  if (!folderMade) log->Error("The profile folder %s cannot be made", profileFolder.c_str());
   CheckPictureFiles();
   levelsFile = ReadGameFile("levels.xml");
   skinsFile = ReadGameFile("skins.xml");
   ReadSkinColours();
-  profiles.SetFolder(profileFolder);
+  profiles.SetFolder(profileFolder.c_str());
   profiles.SetSaveFailureHandler([this] { ReportSaveFailure(); });
   return result;
 }
@@ -118,7 +120,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
           profiles.GetSalvagedCount(), GProfileStore::kFileName);
       break;
     case GProfileStore::kMissing:
-      log->Message("No profiles file yet in %s", profileFolder);
+      log->Message("No profiles file yet in %s", profileFolder.c_str());
       break;
     case GProfileStore::kLoaded:
       break;
@@ -158,7 +160,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
 }
 
 void GGameApp::RemoveStaleTemporaries() {
-  const int removed = profiles.RemoveStaleTemporaries() + RemoveStaleRecordTemporaries(profileFolder) +
+  const int removed = profiles.RemoveStaleTemporaries() + RemoveStaleRecordTemporaries(profileFolder.c_str()) +
                       RemoveStaleRecordTemporaries(PictureFolder().c_str()) +
                       host::RemoveStaleRegistryTemporaries();
   if (removed > 0) log->Message("Removed %d temporary file(s) of saves that never ended", removed);
@@ -372,7 +374,7 @@ int GGameApp::LoadParticleBitmaps() {
 // --- top ten ---
 
 void GGameApp::LoadTopScores() {
-  switch (topScores.LoadChecked(0, profileFolder)) {
+  switch (topScores.LoadChecked(0, profileFolder.c_str())) {
     case GTopScores::kShort:
       if (log != nullptr)
         log->Error(
@@ -424,10 +426,10 @@ void GGameApp::SubmitScoreAndSave(int score) {
 }
 
 void GGameApp::SaveTopScores() {
-  if (topScores.Save(0, profileFolder) == 0) {
-    MakeDirectory(profileFolder);
-    if (topScores.Save(0, profileFolder) == 0) {
-      if (log != nullptr) log->Error("Cannot write the top-ten file in %s", profileFolder);
+  if (topScores.Save(0, profileFolder.c_str()) == 0) {
+    MakeDirectory(profileFolder.c_str());
+    if (topScores.Save(0, profileFolder.c_str()) == 0) {
+      if (log != nullptr) log->Error("Cannot write the top-ten file in %s", profileFolder.c_str());
       ReportSaveFailure();
     }
   }
@@ -532,7 +534,7 @@ GWideString GGameApp::DictionaryText(const char* key, const char* fallback) cons
 void GGameApp::ReportSaveFailure() {
   if (saveFailureTold) return;
   saveFailureTold = true;
-  if (log != nullptr) log->Error("Progress not saved in %s", profileFolder);
+  if (log != nullptr) log->Error("Progress not saved in %s", profileFolder.c_str());
   TellNotSaved("msgNotSaved",
                "Your progress could not be saved in\\n%s\\nCheck that the folder "
                "can be written and that the disk has room.\\nThe game goes on.",

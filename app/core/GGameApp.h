@@ -92,7 +92,7 @@ class GGameApp : public GBaseApp {
   GChatInput* GetChatInput() const { return chatInput.get(); }
   GMultiplayerClient& GetMultiplayerClient() { return multiplayer; }
   GAppFlashListener& GetAppFlashListener() { return appFlashListener; }
-  const char* GetProfileFolder() const { return profileFolder; }
+  const char* GetProfileFolder() const { return profileFolder.c_str(); }
   int GetOpenScreenSaverScore() const { return openScreenSaverScore; }
   int GetScreenSaverEnabled() const { return screenSaverEnabled; }
   void SetScreenSaverEnabled(int flag) { screenSaverEnabled = flag; }
@@ -173,7 +173,8 @@ class GGameApp : public GBaseApp {
   bool settingsFailureTold = false;
   int16_t selectedAvatar = 0;
   GWideString editedProfileName;
-  char profileFolder[1024] = {};
+  // Named even when it cannot be made, so that saves fail there and say where.
+  std::string profileFolder;
   GArray<int32_t> userPictures;
   std::unique_ptr<GSoundEngine> soundEngine;
   GSoundBank* effectBank = nullptr;

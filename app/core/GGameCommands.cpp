@@ -379,9 +379,7 @@ int GWriteGameDirCommand::Execute() {
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) return 1;
   // Written in the system's own form, so that the folder reads as a path.
-  std::string folder(path, length);
-  for (char& c : folder)
-    if (c == '\\') c = '/';
+  std::string folder = host::NormalizePath(std::string(path, length).c_str());
   const size_t cut = folder.find_last_of('/');
   if (cut != std::string::npos && cut > 0) folder.resize(cut + 1);
   GRegistryKey key;
@@ -390,11 +388,13 @@ int GWriteGameDirCommand::Execute() {
     app->ReportSettingsSaveFailure();
     return 1;
   }
-  // Every start comes here: a folder that holds the right path already is
-  // left as it is, so a read-only one says nothing until the game moves.
+  // Every start comes here: a folder that holds the right path already, in
+  // either form (an installer writes Windows' backslashes), is left as it
+  // is, so a read-only one says nothing until the game moves.
   char stored[4096] = {};
   const int storedLength = key.ReadBinary("app_path", stored, sizeof stored);
-  if (key.failed == 0 && folder == std::string(stored, std::min<size_t>(storedLength, sizeof stored)))
+  if (key.failed == 0 &&
+      folder == host::NormalizePath(std::string(stored, std::min<size_t>(storedLength, sizeof stored)).c_str()))
     return 1;
   key.WriteString("app_path", folder.c_str());
   if (key.failed != 0) app->ReportSettingsSaveFailure();

@@ -44,9 +44,10 @@ void GMainWindow::OnExit() {
   if (!started || app == nullptr) return;
   app->RunCommandNow("cmSaveProfile", "");
   // Ended from outside (a desktop's logout, which waits a few seconds at
-  // most, or the window destroyed by another program): once the dialogs
-  // have gone, and a game in progress with them has been saved, nothing is
-  // left to save, and the process ends without taking down what it loaded.
+  // most, the window destroyed by another program, the display lost): once
+  // the dialogs have gone, and a game in progress with them has been saved,
+  // nothing is left to save, and the process ends without taking down what
+  // it loaded.
   if (host::EndRequested()) {
     DeleteDialogs();
     host::EndProcessNow(host::EndExitCode());

@@ -1,6 +1,7 @@
 #include "app/core/GTopScores.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "host/files/w32file.h"
@@ -82,14 +83,15 @@ int GTopScores::Save(int32_t number, const char* folder) const {
 
 GTopScores::LoadResult GTopScores::LoadChecked(int32_t number, const char* folder) {
   uint8_t bytes[kBytes];
-  char path[1100];
-  std::snprintf(path, sizeof path, "%s/%08d.bin", folder != nullptr ? folder : "", number);
-  FILE* file = host::FOpen(path, "rb");
+  char name[16];
+  std::snprintf(name, sizeof name, "/%08d.bin", number);
+  const std::string path = std::string(folder != nullptr ? folder : "") + name;
+  FILE* file = host::FOpen(path.c_str(), "rb");
   if (file == nullptr) return kMissing;
   std::fclose(file);
   const LoadResult result = ReadRecordFile(number, bytes, kBytes, folder) == 0 ? kShort : FromBytes(bytes);
   // The next save replaces the file: the player keeps what it held.
-  if (result != kLoaded) KeepDamagedCopy(path);
+  if (result != kLoaded) KeepDamagedCopy(path.c_str());
   return result;
 }
 

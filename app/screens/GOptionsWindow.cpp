@@ -161,8 +161,9 @@ bool SetGameScreenSaver(bool on) {
     key.ReadString(kScreenSaverValue, value, sizeof value);
     return key.failed != 0;
   }
-  char windows[261] = {};
-  GetWindowsDirectoryA(windows, sizeof windows);
+  char windows[host::kPathBytes] = {};
+  const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+  if (length == 0 || length >= sizeof windows) return false;
   const std::string path = std::string(windows) + "\\system32\\" + kScreenSaverFile;
   key.WriteString(kScreenSaverValue, path.c_str());
   const bool written = key.failed == 0;

@@ -191,7 +191,7 @@ int GNewUserWndControlListener::NextFreePictureNumber(GGameApp& app) {
 int GNewUserWndControlListener::AddAvatarFromFile(GGameApp& app) {
   GBitmapStore* store = app.GetBitmapStore();
   if (store == nullptr) return 0;
-  char path[MAX_PATH] = "";
+  char path[host::kPathBytes] = "";
   GDialogStack* window = app.GetMainWindow();
   if (!ShowFileDialog(window != nullptr ? window->GetHwnd() : nullptr, path, "Find your files", nullptr,
                       kPictureFilter, nullptr, false) ||

@@ -4,12 +4,15 @@
 // are relative to the working folder, and the game's folder in the
 // screensaver. The XML dataset loads every file through ReadWholeFile.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// Size of the base folder and of every path built on it, terminator included.
-constexpr size_t kBaseFolderSize = 1024;
+// Size of the base folder and of every path built on it, terminator included:
+// the system's longest path (PATH_MAX), so that a path the system takes is
+// never refused for its length here.
+constexpr size_t kBaseFolderSize = PATH_MAX;
 
 // The base folder: one process-wide zero-terminated buffer of kBaseFolderSize
 // bytes, written once at start-up before anything reads it. It is glued in

@@ -19,7 +19,7 @@ int GTtfFont::instanceCount = 0;
 
 namespace {
 
-constexpr size_t kPathSize = 1024;
+constexpr size_t kPathSize = host::kPathBytes;  // paths in the Windows folder, inside the game folder
 constexpr int kDpi = 96;
 // No text of the game comes near this many pixels; a damaged face that
 // advances this far makes no image.

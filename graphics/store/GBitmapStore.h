@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/data/FileReading.h"
+
 class GBitmapStore;
 class GImage;
 class GMemBlock;
@@ -152,7 +154,7 @@ class GBitmapStore {
   int16_t recordCount = 0;
   int16_t fixedCount = 0;
   int16_t slotCount = 0;
-  static constexpr size_t kPathSize = 1024;
+  static constexpr size_t kPathSize = kBaseFolderSize;
   char folder[kPathSize] = {};  // base folder + the folder of the load under way
   bool hasFolder = false;       // false: the files lie in the base folder itself
   mutable char damagedFile[kPathSize] = {};

@@ -4,6 +4,7 @@
 // widths follow the 64-bit Windows model (LONG is 32-bit, pointers and the
 // message parameters are pointer-sized).
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -74,6 +75,14 @@ using HANDLE = void*;
 #endif
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr int MAX_PATH = 260;
+
+namespace host {
+// The longest path the system takes, terminator included (PATH_MAX). Linux
+// paths run past MAX_PATH, so the host's calls that fill or extend a path
+// buffer the game sizes (SHGetFolderPathA, PathAppendA, the file dialogs'
+// OPENFILENAMEA through ShowFileDialog) are given buffers of this size.
+constexpr int kPathBytes = PATH_MAX;
+}  // namespace host
 
 struct POINT {
   LONG x;

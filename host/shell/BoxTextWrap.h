@@ -9,12 +9,14 @@
 
 namespace host {
 
-// `text` (UTF-8) with every line at most `columns` characters (code points)
-// long, `columns` > 0. Lines break at a space (the space itself goes); line
-// feeds already in the text stay; a word longer than a line (a path) starts
-// a line of its own and breaks after its last '/' that fits, or else after
-// `columns` characters. A UTF-8 sequence is never split. A text whose lines
-// all fit comes back unchanged.
+// `text` (UTF-8) with every line at most `columns` columns wide, `columns`
+// > 0: a letter takes one column, an East Asian wide letter (Chinese,
+// Japanese, Korean, fullwidth forms, pictographs) two, as a fixed-pitch font
+// draws it. Lines break at spaces (the spaces at a break go, others stay);
+// line feeds already in the text stay; a word longer than a line (a path)
+// starts a line of its own and breaks after its last '/' that fits, or else
+// after the letters that fit (at least one). A UTF-8 sequence is never split.
+// A text whose lines all fit comes back unchanged.
 std::string WrapBoxText(const std::string& text, size_t columns);
 
 }  // namespace host

@@ -21,13 +21,14 @@ namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
 constexpr UINT kSupportedFlags = kIconMask | MB_SYSTEMMODAL | MB_TASKMODAL | MB_SETFOREGROUND;
-// The longest line of a box, in characters: SDL's box is as wide as its
+// The longest line of a box, in columns: SDL's box is as wide as its
 // longest line. Its font (X's fixed font, 12 point) draws 7 pixels a
 // character, and the box adds 30 pixels around the text: 64 characters make
 // a box about 480 pixels wide, the centre of an 800x600 screen, with room to
-// spare where a desktop gives the box a wider font. 64 keeps the game's
-// longest sentence ("Check that the folder can be written and that the disk
-// has room.") on one line.
+// spare where a desktop gives the box a wider font. A Chinese letter, about
+// 17 pixels wide, counts two columns: 32 of them make a box of about 570
+// pixels. 64 keeps the game's longest sentence ("Check that the folder can be
+// written and that the disk has room.") on one line.
 constexpr size_t kBoxColumns = 64;
 
 struct BoxState {

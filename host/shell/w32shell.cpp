@@ -24,11 +24,6 @@ std::string HandedOut(const std::string& folder) {
   return path;
 }
 
-std::string CommonAppDataFolder() {
-  const std::string dir = Environment("QUORVEL_DATA_DIR");
-  return dir.empty() ? host::XdgFolder("XDG_DATA_HOME", ".local/share") : dir;
-}
-
 std::string WindowsFolder() {
   std::string dir = Environment("QUORVEL_WINDOWS_DIR");
   return HandedOut(dir.empty() ? host::GameFolder() + "/windows" : dir);
@@ -43,13 +38,18 @@ UINT CopyFolder(const std::string& folder, LPSTR buffer, UINT size) {
 
 }  // namespace
 
+std::string host::CommonDataFolder() {
+  const std::string dir = Environment("QUORVEL_DATA_DIR");
+  return dir.empty() ? host::XdgFolder("XDG_DATA_HOME", ".local/share") : dir;
+}
+
 HRESULT SHGetFolderPathA(HWND /*owner*/, int folder, HANDLE token, DWORD /*flags*/, LPSTR path) {
   if ((folder & ~CSIDL_FLAG_CREATE) != CSIDL_COMMON_APPDATA || token != nullptr || path == nullptr) {
     HostUnsupported("SHGetFolderPathA", "folder, token or flags");
     return E_INVALIDARG;
   }
-  std::string dir = HandedOut(CommonAppDataFolder());
-  if (dir.size() >= static_cast<size_t>(MAX_PATH)) return E_FAIL;
+  std::string dir = HandedOut(host::CommonDataFolder());
+  if (dir.size() >= static_cast<size_t>(host::kPathBytes)) return E_FAIL;
   if (!PathIsDirectoryA(dir.c_str())) {
     if ((folder & CSIDL_FLAG_CREATE) == 0) return E_FAIL;
     if (SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr) != static_cast<int>(ERROR_SUCCESS)) return E_FAIL;
@@ -58,12 +58,15 @@ HRESULT SHGetFolderPathA(HWND /*owner*/, int folder, HANDLE token, DWORD /*flags
   return S_OK;
 }
 
-BOOL PathAppendA(LPSTR path, LPCSTR more) {
-  std::string joined = path;
+std::string host::AppendedPath(const std::string& path, const char* more) {
   while (*more == '\\' || *more == '/') ++more;
-  if (!joined.empty() && joined.back() != '\\' && joined.back() != '/' && *more != 0) joined += '\\';
-  joined += more;
-  if (joined.size() >= static_cast<size_t>(MAX_PATH)) return FALSE;
+  if (path.empty() || path.back() == '\\' || path.back() == '/' || *more == '\0') return path + more;
+  return path + '\\' + more;
+}
+
+BOOL PathAppendA(LPSTR path, LPCSTR more) {
+  const std::string joined = host::AppendedPath(path, more);
+  if (joined.size() >= static_cast<size_t>(host::kPathBytes)) return FALSE;
   std::memcpy(path, joined.c_str(), joined.size() + 1);
   return TRUE;
 }

@@ -11,6 +11,8 @@
 //                             game's folder (host::GameFolder)
 //   system folder            "system32" in the Windows folder
 
+#include <string>
+
 #include "host/core/w32base.h"
 
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
@@ -19,12 +21,13 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 
 // Only CSIDL_COMMON_APPDATA, optionally with CSIDL_FLAG_CREATE (then the
-// folder and its parents are made when missing). `path` holds MAX_PATH bytes.
-// E_FAIL when the folder is missing (and not to be made) or its path is too long.
+// folder and its parents are made when missing). `path` holds host::kPathBytes
+// bytes. E_FAIL when the folder is missing (and not to be made) or its path is
+// too long.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 
-// Joins `more` to `path` (MAX_PATH bytes) with one '\'. FALSE, leaving
-// `path` unchanged, when the result would not fit.
+// Joins `more` to `path` (host::kPathBytes bytes) with one '\'. FALSE,
+// leaving `path` unchanged, when the result would not fit.
 BOOL PathAppendA(LPSTR path, LPCSTR more);
 // TRUE when a file or folder of that name exists.
 BOOL PathFileExistsA(LPCSTR path);
@@ -40,3 +43,12 @@ int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security);
 // small return the size needed (terminator included) and copy nothing.
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+namespace host {
+// The Linux folder behind CSIDL_COMMON_APPDATA, as the table above gives it,
+// whether or not it exists: what a message names when the folder cannot be
+// used.
+std::string CommonDataFolder();
+// `path` and `more` joined as PathAppendA joins them, however long.
+std::string AppendedPath(const std::string& path, const char* more);
+}  // namespace host

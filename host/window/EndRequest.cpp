@@ -101,14 +101,18 @@ void KillForkedDialogs() {
 void WatchDialog(pid_t child, int done, XWindowEndWatch* owner, std::promise<void>* started) {
   pollfd fds[3] = {{done, POLLIN, 0}, {g_end_read.load(), POLLIN, 0}, {owner->Descriptor(), POLLIN, 0}};
   started->set_value();
+  // The watch's start may have read news into Xlib's queue, where no poll
+  // of the connection sees it.
+  owner->ReadNews();
   for (;;) {
     const bool ending = EndRequested();
     const int ready = ::poll(fds, ending ? 1 : 3, ending ? 50 : -1);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
     if (ready < 0 && errno != EINTR) return;
-    if (!ending && ready > 0 && (fds[2].revents & POLLIN) != 0) owner->ReadNews();
-    // A connection the server closed tells nothing more.
-    if (!ending && ready > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) fds[2].fd = -1;
+    // A connection the server closed is news too: reading it meets the
+    // loss, which asks for the end (XDisplayClose.h), so it is polled no
+    // more.
+    if (!ending && ready > 0 && fds[2].revents != 0) owner->ReadNews();
     if (!EndRequested()) continue;
     if (child > 0)
       ::kill(child, SIGTERM);

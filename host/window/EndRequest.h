@@ -55,8 +55,8 @@ void ResetEndRequest();
 // such as zenity) gets SIGTERM; with 0, the copies of this program that SDL
 // forks to show its message boxes are killed (they inherit these handlers).
 // The dialog's `owner`, when given, is watched meanwhile: should another
-// program destroy it, that asks for the end as XErrors.h says, and so
-// closes the dialog.
+// program destroy it, or its display be lost, that asks for the end as
+// XErrors.h and XDisplayClose.h say, and so closes the dialog.
 class DialogProcessWatch {
  public:
   explicit DialogProcessWatch(pid_t child = 0, SDL_Window* owner = nullptr);

@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "host/window/EndRequest.h"
+#include "host/window/XErrors.h"
+
 // Xlib's macros (min, max, None...) stay below every other include.
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // XESetCloseDisplay
+#include <X11/Xlibint.h>  // XESetCloseDisplay, a display's exit handler
 
 namespace host {
 
@@ -36,15 +38,20 @@ int OnClose(Display* display, XExtCodes*) {
 }
 
 pid_t g_program = 0;
+thread_local int t_quick_end = 0;  // QuickEndOnDisplayLoss objects alive on this thread
+
+// Xlib calls it once the handler below has returned; returning here leaves
+// the connection broken but the program running.
+void GoOn(Display*, void*) {}
 
 int OnLostDisplay(Display* display) {
-  if (::getpid() == g_program) {
-    const char* name = display != nullptr ? DisplayString(display) : nullptr;
-    std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name,
-                 name != nullptr ? name : "");
+  if (::getpid() != g_program) {
+    std::fflush(stderr);
+    ::_exit(1);
   }
-  std::fflush(stderr);
-  ::_exit(1);
+  EndForLostDisplay(display);
+  if (t_quick_end > 0 || display == nullptr || display->exit_handler != GoOn) EndProcessNow(1);
+  return 0;
 }
 
 }  // namespace
@@ -53,6 +60,13 @@ void EndWhenDisplayLost() {
   g_program = ::getpid();
   XSetIOErrorHandler(OnLostDisplay);
 }
+
+void EndInOrderWhenLost(Display* display) {
+  if (display != nullptr) XSetIOErrorExitHandler(display, GoOn, nullptr);
+}
+
+QuickEndOnDisplayLoss::QuickEndOnDisplayLoss() { ++t_quick_end; }
+QuickEndOnDisplayLoss::~QuickEndOnDisplayLoss() { --t_quick_end; }
 
 bool CallOnClose(Display* display, DisplayClosed closed) {
   auto& watches = Watches();

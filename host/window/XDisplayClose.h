@@ -18,12 +18,33 @@ bool CallOnClose(Display* display, DisplayClosed closed);
 
 namespace host {
 
-// When the connection to the X server breaks (the server ended, or the
-// connection was cut), the program ends at once with exit code 1 and one
-// line on stderr naming the display; Xlib's own end would run the exit
-// handlers while the program's threads still run. What the program saved
-// before is whole: every save replaces its file in one step. A copy of the
+// When the connection to the X server breaks (the server ended, or another
+// client closed the connection: `xdotool windowkill`), the program says so
+// in one line on stderr naming the display and ends with exit code 1.
+// A connection handed to EndInOrderWhenLost (those of the program's own
+// windows) ends it in order: its windows count as gone (XErrors.h), and the
+// program ends as after a signal (EndRequest.h), saving what its end saves,
+// while Xlib's calls on the connection return at once with nothing read.
+// Any other connection ends it at once, as does a loss met inside
+// QuickEndOnDisplayLoss: Xlib's own end would run the exit handlers while
+// the program's threads still run. What the program saved before is whole
+// either way: every save replaces its file in one step. A copy of the
 // program that SDL forked for a message box ends silently.
 void EndWhenDisplayLost();
+
+// From now on the loss of `display` ends the program in order.
+void EndInOrderWhenLost(Display* display);
+
+// While an object lives, a loss met on the calling thread ends the process
+// at once. For SDL's window changes that wait for the server's answer
+// (showing, hiding, destroying a window, taking its frame away): after a
+// loss that answer never comes, and SDL would wait for ever.
+class QuickEndOnDisplayLoss {
+ public:
+  QuickEndOnDisplayLoss();
+  ~QuickEndOnDisplayLoss();
+  QuickEndOnDisplayLoss(const QuickEndOnDisplayLoss&) = delete;
+  QuickEndOnDisplayLoss& operator=(const QuickEndOnDisplayLoss&) = delete;
+};
 
 }  // namespace host

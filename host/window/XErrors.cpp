@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/window/EndRequest.h"
+#include "host/window/XDisplayClose.h"
 #include "host/window/XWindowOf.h"
 #include "host/window/w32wndinternal.h"
 
@@ -24,7 +25,8 @@ namespace {
 
 pid_t g_program = 0;
 std::atomic<bool> g_fault_reported{false};   // the one line has been written
-std::atomic<bool> g_own_window_gone{false};  // one was destroyed by another program
+std::atomic<bool> g_own_window_gone{false};  // one was destroyed by another program, or its display lost
+bool g_display_lost = false;                 // under g_own_mutex
 
 struct OwnWindow {
   SDL_Window* sdl = nullptr;
@@ -106,10 +108,11 @@ void CatchXErrors() {
 }
 
 void NoteOwnWindow(SDL_Window* window) {
-  const unsigned long id = X11WindowOf(window).window;
-  if (id == 0) return;
+  const XWindowOf x = X11WindowOf(window);
+  if (x.window == 0) return;
+  EndInOrderWhenLost(x.display);
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  OwnWindows().push_back(OwnWindow{window, id, false});
+  OwnWindows().push_back(OwnWindow{window, x.window, g_display_lost});
 }
 
 void ForgetOwnWindow(SDL_Window* window) {
@@ -129,6 +132,19 @@ void NoteOwnWindowEvent(const SDL_SysWMmsg* message) {
 
 void NoteOwnWindowDestroyed(Display* display, unsigned long window) {
   if (MarkGone(window)) EndForDestroyedWindow(display);
+}
+
+void EndForLostDisplay(Display* display) {
+  {
+    std::lock_guard<std::mutex> lock(g_own_mutex);
+    g_display_lost = true;
+    for (OwnWindow& window : OwnWindows()) window.gone = true;
+    g_own_window_gone = true;
+  }
+  EndForFault([display] {
+    std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name,
+                 DisplayName(display));
+  });
 }
 
 bool OwnWindowGone(SDL_Window* window) {

@@ -35,6 +35,11 @@ void NoteOwnWindowEvent(const SDL_SysWMmsg* message);
 // for, with the one line said once whichever connection told first.
 void NoteOwnWindowDestroyed(Display* display, unsigned long window);
 
+// The connection to `display` broke (XDisplayClose.h): every own window
+// counts as gone, those noted later too, and the end is asked for, with the
+// line saying that the display is gone unless another fault said its line.
+void EndForLostDisplay(Display* display);
+
 // Whether another program destroyed the own window `window`. SDL must then
 // not be asked to hide or destroy it: it would wait for ever for the news
 // of its unmapping. The process ends soon, and the window's memory with it.

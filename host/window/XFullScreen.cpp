@@ -40,6 +40,36 @@ bool Covers(Display* display, Window window, const SDL_Rect& area) {
          y + static_cast<int>(height) >= area.y + area.h;
 }
 
+bool FullScreenStated(Display* display, Window window, Atom state, Atom full) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool stated = false;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_ATOM && format == 32 && data != nullptr) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) stated = stated || atoms[i] == full;
+  }
+  if (data != nullptr) XFree(data);
+  return stated;
+}
+
+void AskState(Display* display, Window window, Atom state, long action, Atom which) {
+  constexpr long kNormalSource = 1;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = state;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = action;
+  event.xclient.data.l[1] = static_cast<long>(which);
+  event.xclient.data.l[3] = kNormalSource;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
+             &event);
+}
+
 }  // namespace
 
 bool FullScreenManaged(SDL_Window* window) {
@@ -71,6 +101,39 @@ bool PointerOnScreen(SDL_Window* window, SDL_Point* point) {
   unsigned int state = 0;
   return XQueryPointer(x.display, x.window, &root, &child, &point->x, &point->y, &window_x, &window_y,
                        &state) != 0;
+}
+
+void RenewFullScreenState(SDL_Window* window, int limit_ms) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return;
+  const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+  const Atom full = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+  if (FullScreenStated(x.display, x.window, state, full)) return;
+  constexpr long kRemove = 0, kAdd = 1;
+  AskState(x.display, x.window, state, kRemove, full);
+  AskState(x.display, x.window, state, kAdd, full);
+  XFlush(x.display);
+  constexpr int kPollMs = 10;
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(limit_ms);
+  while (!FullScreenStated(x.display, x.window, state, full) && SDL_GetTicks64() < end) SDL_Delay(kPollMs);
+}
+
+bool Iconic(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return false;
+  constexpr long kIconicState = 3;
+  const Atom wm_state = XInternAtom(x.display, "WM_STATE", True);
+  if (wm_state == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool iconic = XGetWindowProperty(x.display, x.window, wm_state, 0, 1, False, wm_state, &type, &format,
+                                         &count, &after, &data) == Success &&
+                      type == wm_state && format == 32 && count == 1 && data != nullptr &&
+                      *reinterpret_cast<long*>(data) == kIconicState;
+  if (data != nullptr) XFree(data);
+  return iconic;
 }
 
 void ReportPointerAgain(SDL_Window* window) {

@@ -24,6 +24,20 @@ bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms);
 // global position may be one it kept). False off X11.
 bool PointerOnScreen(SDL_Window* window, SDL_Point* point);
 
+// A window that stayed in full screen while a window manager kept it
+// minimised, shown again: when the state the manager publishes for it
+// (_NET_WM_STATE) has lost full screen, the manager is asked to leave it and
+// take it again, and the state is waited for up to `limit_ms`. SDL leaves
+// full screen as its window is hidden, and writes that state itself while
+// it finds the window unmapped, as a minimised window is: a manager that
+// keeps its own books still holds the window full screen, takes a request
+// for it as done, and never publishes it again. Nothing off X11.
+void RenewFullScreenState(SDL_Window* window, int limit_ms);
+
+// Whether a window manager keeps the window minimised (its WM_STATE is
+// Iconic). False off X11.
+bool Iconic(SDL_Window* window);
+
 // The window was placed anew under a pointer that stayed where it was: the
 // X server reports no move, so SDL and the program would go on taking the
 // pointer for where it was in the window before. Reports, as a move, where

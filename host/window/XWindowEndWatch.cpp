@@ -1,5 +1,6 @@
 #include "host/window/XWindowEndWatch.h"
 
+#include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/XWindowOf.h"
 
@@ -8,14 +9,22 @@
 
 namespace host {
 
+namespace {
+void (*g_asked_hook)(Display*) = nullptr;
+}  // namespace
+
+void XWindowEndWatch::SetAskedHookForTest(void (*hook)(Display*)) { g_asked_hook = hook; }
+
 XWindowEndWatch::XWindowEndWatch(SDL_Window* window) {
   const XWindowOf x = X11WindowOf(window);
   if (x.window == 0) return;
   display_ = XOpenDisplay(DisplayString(x.display));
   if (display_ == nullptr) return;
   window_ = x.window;
+  EndInOrderWhenLost(display_);
   // The window itself, not the frame a window manager may have put it in.
   XSelectInput(display_, window_, StructureNotifyMask);
+  if (g_asked_hook != nullptr) g_asked_hook(display_);
   XSync(display_, False);
 }
 

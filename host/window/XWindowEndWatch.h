@@ -20,11 +20,19 @@ class XWindowEndWatch {
   XWindowEndWatch(const XWindowEndWatch&) = delete;
   XWindowEndWatch& operator=(const XWindowEndWatch&) = delete;
 
+  // For the tests: `hook` (null: none) runs on each new watch's connection
+  // once the window's news has been asked for, before the watch waits for
+  // the server to have taken that request.
+  static void SetAskedHookForTest(void (*hook)(Display* display));
+
   // What to poll for news; -1 when nothing is watched.
   int Descriptor() const;
-  // Reads the news that came. When it says the window was destroyed, the
-  // window is marked gone and the end asked for, as XErrors does for a
-  // window another program destroyed (one line on stderr, exit code 1).
+  // Reads the news that came, also what the opening read into Xlib's queue,
+  // which no poll of Descriptor shows: so it is called once before the
+  // first poll. When the news says the window was destroyed, the window is
+  // marked gone and the end asked for, as XErrors does for a window another
+  // program destroyed (one line on stderr, exit code 1). A connection that
+  // broke asks for the end in order (XDisplayClose.h).
   void ReadNews();
 
  private:

@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWNORMAL);
-  // A fault ended it (its window destroyed by another program): what the
-  // program's end saves is saved; what it did not take down stays up.
+  // A fault ended it (its window destroyed by another program, its display
+  // lost): what the program's end saves is saved; what it did not take down
+  // stays up, as SDL would wait for ever on a lost display to take it down.
   if (host::EndExitCode() != 0) host::EndProcessNow(host::EndExitCode());
   SDL_Quit();
   return result;

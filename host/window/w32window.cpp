@@ -13,6 +13,7 @@
 
 #include "host/test/w32test_window.h"
 #include "host/window/EndRequest.h"
+#include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
@@ -121,6 +122,7 @@ void SyncFrame(const WindowRec& w) {
   if (OwnSdl(w) == nullptr) return;
   const bool caption = HasCaption(w.style);
   if (!caption && w.visible && FullScreenManaged(w.sdl)) return;
+  const host::QuickEndOnDisplayLoss waits_for_the_server;
   SDL_SetWindowBordered(w.sdl, caption ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -220,10 +222,12 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
 void DestroySdlWindow(SDL_Window* sdl) {
   const bool gone = host::OwnWindowGone(sdl);
   host::ForgetOwnWindow(sdl);
-  if (gone)
+  if (gone) {
     SDL_SetWindowData(sdl, "hwnd", nullptr);  // its record goes now
-  else
+  } else {
+    const host::QuickEndOnDisplayLoss waits_for_the_server;
     SDL_DestroyWindow(sdl);
+  }
 }
 
 void FreeWindow(HWND hwnd) {
@@ -533,7 +537,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
   switch (command) {
     case SW_HIDE:
       w->visible = false;
-      if (sdl != nullptr) SDL_HideWindow(sdl);
+      if (sdl != nullptr) {
+        const host::QuickEndOnDisplayLoss waits_for_the_server;
+        SDL_HideWindow(sdl);
+      }
       if (GetActiveWindow() == hwnd) host::Activate(nullptr);
       break;
     case SW_SHOWNORMAL:
@@ -543,16 +550,18 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (!w->visible) SyncFrame(*w);
       w->visible = true;
       if (sdl != nullptr) {
+        const host::QuickEndOnDisplayLoss waits_for_the_server;
         if (w->minimized) SDL_RestoreWindow(sdl);
         SDL_ShowWindow(sdl);
       }
       w->minimized = false;
+      // The full screen it had is taken again before the window is placed:
+      // a window the manager minimised there is still full screen with it.
+      if (w->parent == nullptr) host::ResumeExclusiveMode(hwnd);
+      host::LeaveKeptFullScreen(hwnd);
       host::ConfirmFullScreen(*w);
       SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
-      if (w->parent == nullptr) {
-        host::ResumeExclusiveMode(hwnd);
-        host::Activate(hwnd);
-      }
+      if (w->parent == nullptr) host::Activate(hwnd);
       break;
     case SW_MINIMIZE:
       w->visible = true;

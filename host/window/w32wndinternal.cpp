@@ -8,12 +8,17 @@
 
 #include "host/window/EndRequest.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 #include "host/window/w32xwait.h"
 
 namespace host {
 namespace {
+
+// A window manager places a window within a few frames; one that leaves it
+// alone for this long does not take full-screen requests.
+constexpr int kManagerMomentMs = 1000;
 
 // Queue hooks.
 
@@ -42,8 +47,8 @@ void Pump() {
   // The window system is read once, then what it and other threads queued
   // is taken (SDL_PollEvent would read the window system again for every
   // event: a dozen reads a frame while the pointer moves).
-  if (host::PumpDue(AnySdlWindow())) {
-    SDL_PumpEvents();
+  if (SDL_Window* any = AnySdlWindow(); host::PumpDue(any)) {
+    host::PumpSdlEvents(any);
     host::NotePumped();
   }
   SDL_Event event;
@@ -249,12 +254,28 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   if (w == nullptr || OwnSdl(*w) == nullptr) return false;
   if (w->full_screen == on) return true;
   if (on) w->covers_itself = !FullScreenManaged(w->sdl);
-  if (!w->covers_itself && !SdlFullScreen(w->sdl, on)) return false;
+  // A window the manager minimised in full screen stays so with SDL and the
+  // manager until it is shown again (LeaveKeptFullScreen), and the manager
+  // brings it back as it was. Left while minimised, it reached managers
+  // only half (SDL finds the window unmapped, so it writes the manager's
+  // state itself and sizes the window): xfwm4 still held it full screen,
+  // though small, took the request to go full screen again as done, and the
+  // program then covered the screen itself, below the panel.
+  const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
+  const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
+  if (!keep && !w->covers_itself && !SdlFullScreen(w->sdl, on)) return false;
   w->full_screen = on;
+  if (keep) return true;
   // Placed over the screen, it stands above the rest as a window manager
   // would stand it.
   if (on && w->covers_itself) SDL_RaiseWindow(w->sdl);
   ConfirmFullScreen(*w);
+  // Shown again in the full screen it kept: the state the manager shows may
+  // have been lost meanwhile (RenewFullScreenState).
+  if (kept && !w->covers_itself && w->visible && !w->minimized) {
+    RenewFullScreenState(w->sdl, kManagerMomentMs);
+    ConfirmFullScreen(*w);
+  }
   SyncSdlGeometry(*w);
   // Wherever it stands now, the pointer did not move to it.
   ReportPointerAgain(w->sdl);
@@ -262,14 +283,23 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   return true;
 }
 
+bool SdlInFullScreen(const WindowRec& w) {
+  return OwnSdl(w) != nullptr && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void LeaveKeptFullScreen(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  if (w == nullptr || w->full_screen || !SdlInFullScreen(*w) || w->minimized) return;
+  SdlFullScreen(w->sdl, false);
+  SyncSdlGeometry(*w);
+  RefreshSurface(hwnd);
+}
+
 void ConfirmFullScreen(WindowRec& w) {
-  // A window manager places a window within a few frames; one that leaves
-  // it alone for this long does not take full-screen requests.
-  constexpr int kMomentMs = 1000;
   if (OwnSdl(w) == nullptr || !w.full_screen || w.covers_itself || !w.visible || w.minimized) return;
   SDL_Rect screen{};
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
-      ComesToCover(w.sdl, screen, kMomentMs))
+      ComesToCover(w.sdl, screen, kManagerMomentMs))
     return;
   SdlFullScreen(w.sdl, false);
   w.covers_itself = true;
@@ -309,6 +339,30 @@ SDL_Window* BeginOwnDialog(HWND owner) {
   return nullptr;
 }
 
+namespace {
+
+// Input that a window of the program's got while a dialog of its own was up
+// (and the loss of the focus to the dialog), up to the focus's return.
+bool CameWhileDialogWasUp(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+             WindowFromSdl(event.window.windowID) != nullptr;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void EndOwnDialog(SDL_Window* window) {
   if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   // What came while the program waited for the dialog waits in the queue.
@@ -316,29 +370,30 @@ void EndOwnDialog(SDL_Window* window) {
   // follows finds the window still active. Keys, clicks and the wheel on the
   // windows behind it: a modal dialog leaves them without input, so they are
   // dropped rather than acted on once it has closed (the pointer's moves
-  // stay, to say where it is now).
-  SDL_PumpEvents();
+  // stay, to say where it is now). The focus that comes back to a window of
+  // ours when the dialog closes marks its end in the queue: what follows it
+  // (a click made at once, before the program came to read it) is the
+  // player's next move, and stays.
+  host::PumpSdlEvents(window != nullptr ? window : AnySdlWindow());
+  struct FocusReturns {
+    int total = 0;
+    int seen = 0;
+  } returns;
   SDL_FilterEvents(
-      [](void*, SDL_Event* event) {
-        switch (event->type) {
-          case SDL_WINDOWEVENT:
-            return event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                           WindowFromSdl(event->window.windowID) != nullptr
-                       ? 0
-                       : 1;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP:
-          case SDL_TEXTEDITING:
-          case SDL_TEXTINPUT:
-          case SDL_MOUSEBUTTONDOWN:
-          case SDL_MOUSEBUTTONUP:
-          case SDL_MOUSEWHEEL:
-            return 0;
-          default:
-            return 1;
-        }
+      [](void* data, SDL_Event* event) {
+        if (event->type == SDL_SYSWMEVENT && FocusCameIn(event->syswm.msg))
+          ++static_cast<FocusReturns*>(data)->total;
+        return 1;
       },
-      nullptr);
+      &returns);
+  SDL_FilterEvents(
+      [](void* data, SDL_Event* event) {
+        FocusReturns& focus = *static_cast<FocusReturns*>(data);
+        if (event->type == SDL_SYSWMEVENT && FocusCameIn(event->syswm.msg)) ++focus.seen;
+        const bool dialogOver = focus.total > 0 && focus.seen == focus.total;
+        return dialogOver || !CameWhileDialogWasUp(*event) ? 1 : 0;
+      },
+      &returns);
   if (window != nullptr) SDL_RaiseWindow(window);
 }
 

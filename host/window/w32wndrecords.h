@@ -89,6 +89,12 @@ void SyncFrame(const WindowRec& w);
 // the manager has not placed it over the screen within a moment, the
 // program places it there itself.
 void ConfirmFullScreen(WindowRec& w);
+// Whether SDL's window is in full screen (a window the manager minimised
+// there stays so while the program takes it for windowed).
+bool SdlInFullScreen(const WindowRec& w);
+// A window shown again after it left full screen while the manager kept it
+// minimised: it leaves SDL's full screen now, through the manager.
+void LeaveKeptFullScreen(HWND hwnd);
 std::vector<HWND> ChildrenOf(HWND parent);
 // Where a top-level window's picture lies in its client area.
 RECT PictureArea(HWND hwnd, const WindowRec& w);

@@ -4,7 +4,7 @@
 #include "host/window/XWindowOf.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // the output buffer
+#include <X11/Xlibint.h>  // the output buffer, the queue, a broken connection's mark
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -69,6 +69,25 @@ bool PumpDue(SDL_Window* window) {
   Display* display = g_pump_due ? nullptr : X11Display(window);
   g_pump_reads = g_pump_due || display == nullptr || XEventsQueued(display, QueuedAlready) > 0;
   return g_pump_reads || SDL_GetTicks64() >= g_next_timed_pump_ms;
+}
+
+void PumpSdlEvents(SDL_Window* window) {
+  if (Display* display = X11Display(window)) {
+    // Reads whatever came, also when events are queued already (which
+    // XEventsQueued would return without reading).
+    LockDisplay(display);
+    _XEventsQueued(display, QueuedAfterFlush);
+    UnlockDisplay(display);
+    // Xlib keeps what it had queued before the loss, but no answer comes
+    // now: SDL gets none of it, here or in a later wait of its own.
+    if ((display->flags & XlibDisplayIOError) != 0) {
+      XEvent dropped;
+      while (XQLength(display) > 0) XNextEvent(display, &dropped);
+      return;
+    }
+  }
+  const QuickEndOnDisplayLoss asks_the_server;
+  SDL_PumpEvents();
 }
 
 void NotePumped() {

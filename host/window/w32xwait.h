@@ -18,6 +18,12 @@ namespace host {
 // and when `window` (any SDL window of the program, null: none) is not an X
 // window.
 bool PumpDue(SDL_Window* window);
+// Pumps SDL's events; `window` as for PumpDue. SDL answers some events it
+// takes by asking the server and uses the answer unchecked, which a broken
+// connection leaves empty: so whatever came is read first, and a broken
+// connection met then ends the program in order (XDisplayClose.h), its
+// events dropped; one that breaks while SDL pumps ends the process at once.
+void PumpSdlEvents(SDL_Window* window);
 // The window system was just pumped.
 void NotePumped();
 // Main thread: waits up to `milliseconds` for the X connection to have data,

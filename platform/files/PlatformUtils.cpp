@@ -49,6 +49,19 @@ void CopyOut(char* out, const char* text) {
   if (out != nullptr) std::memcpy(out, text, std::strlen(text) + 1);
 }
 
+// What the player is told when the file dialog gave no file.
+std::string FileDialogFailure(DWORD error) {
+  switch (error) {
+    case CDERR_INITIALIZATION:  // the host's answer when no dialog program is installed
+      return "No file dialog is installed: the game needs zenity to choose a file.";
+    case FNERR_BUFFERTOOSMALL:
+      return "The chosen file's path is longer than the system's limit of " +
+             std::to_string(host::kPathBytes - 1) + " bytes: the file cannot be opened.";
+    default:
+      return "The file dialog failed (error " + std::to_string(error) + ").";
+  }
+}
+
 }  // namespace
 
 int AlertBox(const char* text) {
@@ -111,8 +124,8 @@ bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file) {
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,
                     char* name, bool save) {
   const std::string remembered = CurrentFolder();
-  char file[MAX_PATH] = "";
-  char file_title[MAX_PATH] = "";
+  char file[host::kPathBytes] = "";
+  char file_title[host::kPathBytes] = "";
   OPENFILENAMEA request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = owner;
@@ -130,11 +143,7 @@ bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initi
     CopyOut(path, file);
     CopyOut(name, file_title);
   } else if (const DWORD error = CommDlgExtendedError()) {
-    // The host cannot start a dialog when no dialog program is installed.
-    char text[96] = "No file dialog is installed: the game needs zenity to choose a file.";
-    if (error != CDERR_INITIALIZATION)
-      std::snprintf(text, sizeof text, "Error: %lu", static_cast<unsigned long>(error));
-    AlertBox(text);
+    AlertBox(FileDialogFailure(error).c_str());
   }
   SetCurrentDirectoryA(remembered.c_str());
   return chosen;

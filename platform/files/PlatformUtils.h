@@ -49,10 +49,11 @@ bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file);
 // Lets the user pick a file to open (or, with `save`, to save). `filter` is
 // pairs of zero-terminated description and ";"-separated patterns ended by an
 // empty description. On a choice, the full path goes to `path` and the name
-// to `name` (each MAX_PATH bytes, each may be null) and the result is true.
-// A cancel gives false; a failure of the dialog also shows "Error: <code>"
-// in the Alert box, or, when no dialog program could be started, that no
-// file dialog is installed. The working folder is the same afterwards whatever the
+// to `name` (each host::kPathBytes bytes, each may be null) and the result
+// is true. A cancel gives false; a failure of the dialog also says what
+// failed in the Alert box: that no file dialog is installed when no dialog
+// program could be started, or that the chosen path is too long for the
+// system. The working folder is the same afterwards whatever the
 // user browsed.
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,
                     char* name, bool save);

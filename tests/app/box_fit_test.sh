@@ -2,9 +2,10 @@
 # The longest message boxes of both programs fit the screen (SCREEN_SIZE,
 # down to 800x600) with their text whole: zembra's box about game data in
 # neither of two folders, the one app_path names being long, and the game's
-# "could not be saved" Alert naming a long profile folder. The boxes break
-# their lines to fit; each must lie wholly inside the screen. The screen
-# with each box is kept as step-<box>.png, the box alone as alert-<box>.png.
+# "could not be saved" Alert naming a long profile folder, in Latin and
+# Chinese letters. The boxes break their lines to fit; each must lie wholly
+# inside the screen. The screen with each box is kept as step-<box>.png, the
+# box alone as alert-<box>.png.
 #
 # Usage: box_fit_test.sh <game folder with quorvel and zembra> <work folder>
 set -uo pipefail
@@ -17,8 +18,10 @@ start_window_manager
 record_boxes
 screen=${SCREEN_SIZE:-1024x768}
 screen_w=${screen%x*} screen_h=${screen#*x}
-# Folder names as long as people make them, without a space to break at.
-long=$WORK/a-folder-named-at-length-by-its-owner/that-no-longer-holds-the-game/nor-any-of-its-data-at-all
+# Folder names as long as people make them, without a space to break at, one
+# of them of 60 Chinese letters, each as wide as two Latin ones.
+chinese=$(printf '文件夹名字%.0s' $(seq 12))
+long=$WORK/a-folder-named-at-length-by-its-owner/$chinese/nor-any-of-its-data-at-all
 # A profile an earlier run left there would skip the first-player screen.
 rm -rf "$WORK/a-folder-named-at-length-by-its-owner"
 

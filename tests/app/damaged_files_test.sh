@@ -15,12 +15,22 @@ tools=$intact/../tools
 "$tools/quorvel-reg" create HKLM "SOFTWARE\\Tervanik\\Quorvel\\ScreenSaver\\" 2>/dev/null
 
 # A copy of the game folder in which `file` is removed (how "remove") or
-# replaced by bytes of no format (how "garble"). Hard links make it cheap;
-# a changed file is written anew, never through a link.
+# replaced by bytes of no format (how "garble"). Nothing a program writes is
+# shared with the game folder, where other tests run beside this one: the
+# data, which no program writes, are symbolic links in folders of the
+# copy's own; the programs are hard links (a program never writes itself),
+# so that each takes the copy for its own folder and logs there, into a log
+# of its own (the game folder's is left out). A changed file is written
+# anew, never through a link.
 damaged_copy() {
-  local file=$1 how=$2
+  local file=$1 how=$2 program
   rm -rf "$WORK/game"
-  cp -al "$intact" "$WORK/game" 2>/dev/null || cp -a "$intact" "$WORK/game"
+  cp -rs "$intact/." "$WORK/game" || return 1
+  rm -f "$WORK/game/Zembra.html"
+  for program in quorvel zembra; do
+    rm -f "$WORK/game/$program"
+    ln "$intact/$program" "$WORK/game/$program" 2>/dev/null || cp "$intact/$program" "$WORK/game/$program"
+  done
   rm -f "$WORK/game/$file"
   if [ "$how" = garble ]; then
     head -c 4096 /dev/zero | tr '\0' 'Q' > "$WORK/game/$file"

@@ -7,7 +7,12 @@
 # game ended by a signal is what "Continue" brings back. With ENDS `window`,
 # another program destroys the game's window instead (xdotool windowclose, as
 # a misbehaving tool or a crashed compositor does): the game ends the same
-# way, with exit code 1 and one line on stderr saying so.
+# way, with exit code 1 and one line on stderr saying so. With ENDS
+# `connection`, another program closes the game's connection to the X
+# server (xdotool windowkill, as a server that crashes or ends with the
+# session does): the same again, the line saying that the display is gone,
+# or, with a dialog up, that the window was destroyed (the dialog's watch,
+# on a connection of its own, sees that first).
 #
 #   starting     quorvel just started: the signal is caught, no window yet
 #   sound-box    quorvel's "Error initializing DirectSound" box at start-up
@@ -16,13 +21,14 @@
 #                back what the end saved
 #   menu         the main menu
 #   question     the main menu's question "quit?" (Esc)
-#   game         a solo game after some shots; Continue restores it
+#   game         a solo game after some shots; Continue restores its field
+#                and score
 #   alert        the "could not be saved" Alert box (read-only profiles)
 #   file-dialog  zenity's file dialog of "own picture"
 #   saver-box    zembra /s and /t: the Alert box of a saver without game data
 #   saver        zembra /t showing its scene
 #
-# Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state> [signals|window]
+# Usage: end_signals_test.sh <game folder with quorvel and zembra> <work folder> <state> [signals|window|connection]
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 source "$(dirname "$0")/../saver/saver_session.sh"
@@ -31,6 +37,7 @@ state=$3
 case ${4:-signals} in
   signals) ENDS="TERM INT HUP" ;;
   window) ENDS=WINDOW ;;
+  connection) ENDS=CONNECTION ;;
   *) echo "FAIL: no ends ${4}"; exit 1 ;;
 esac
 session_begin "$1" "$2"
@@ -47,23 +54,26 @@ start_window_manager
 # zenity), as the kernel lists them.
 family() { echo "$pid" $(pgrep -P "$pid"); }
 
-# Waits until the program catches SIGTERM (a signal before that would kill
-# it, as it kills any program).
+# Waits until the program catches every signal the test may send it: one
+# sent before its handler is set kills the program, as it kills any program.
+# The handlers are set one after another, so one caught says nothing of
+# the next.
 catches_signals() {
-  local i caught
+  local i caught name wanted=0
+  for name in TERM INT HUP; do wanted=$(( wanted | 1 << ($(kill -l "$name") - 1) )); done
   for i in $(seq 1 600); do
     caught=$(awk '/^SigCgt:/ {print $2}' /proc/$pid/status 2>/dev/null)
-    [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && return 0
+    [ -n "$caught" ] && (( (16#$caught & wanted) == wanted )) && return 0
     sleep 0.01
   done
-  fail "$state: the program never caught SIGTERM"
+  fail "$state: the program never caught SIGTERM, SIGINT and SIGHUP"
 }
 
-# Sends signal SIG (WINDOW: destroys the game's window from another client)
-# and sees every process of the program's family end in time (end_in_time),
-# the program with exit code END_CODE (default 0; 1 and one line on stderr
-# for WINDOW). A program still running after END_GIVE_UP_MS (10 s) is
-# killed.
+# Sends signal SIG (WINDOW: destroys the game's window from another client;
+# CONNECTION: closes the game's connection) and sees every process of the
+# program's family end in time (end_in_time), the program with exit code
+# END_CODE (default 0; 1 and one line on stderr for WINDOW and CONNECTION).
+# A program still running after END_GIVE_UP_MS (10 s) is killed.
 ends_by() {
   local sig=$1 tag=$2 members code=${END_CODE:-0} what=SIG$1
   members=$(family)
@@ -71,6 +81,9 @@ ends_by() {
   if [ "$sig" = WINDOW ]; then
     code=1 what="the window's end"
     xdotool windowclose "$wid"
+  elif [ "$sig" = CONNECTION ]; then
+    code=1 what="the connection's end"
+    xdotool windowkill "$wid"
   else
     kill -s "$sig" "$pid"
   fi
@@ -86,9 +99,14 @@ ends_by() {
     kill -0 "$member" 2>/dev/null && { fail "$tag: process $member ($(cat /proc/$member/comm)) outlived the program"; kill -KILL "$member"; }
   done
   grep -i "terminate called\|AddressSanitizer\|runtime error" "$WORK/stderr-$tag" && fail "$tag: see its stderr"
-  if [ "$sig" = WINDOW ]; then
-    [ "$(cat "$WORK/stderr-$tag")" = "quorvel: its window on the X display $DISPLAY was destroyed by another program" ] ||
-      fail "$tag: stderr says: $(head -c 600 "$WORK/stderr-$tag")"
+  local line=
+  case $sig in
+    WINDOW) line="$PROGRAM: its window on the X display $DISPLAY was destroyed by another program" ;;
+    CONNECTION) line="$PROGRAM: the X display $DISPLAY is gone"
+      [ -n "${DIALOG_UP:-}" ] && line="$PROGRAM: its window on the X display $DISPLAY was destroyed by another program" ;;
+  esac
+  if [ -n "$line" ]; then
+    [ "$(cat "$WORK/stderr-$tag")" = "$line" ] || fail "$tag: stderr says: $(head -c 600 "$WORK/stderr-$tag")"
   fi
   # What the end saved is whole: no temporary or damaged copy beside it.
   [ -d "$profiles" ] && ls "$profiles" | grep -v '^[0-9]*\.bin$\|^profiles\.xml$' | grep . &&
@@ -188,7 +206,9 @@ game_shown() {
     fail "$1: not the game's screen"
 }
 
+PROGRAM=quorvel  # the name its line on stderr starts with
 field=420x300+190+40
+score=80x26+52+289
 case $state in
   starting)
     for sig in TERM INT HUP; do
@@ -198,12 +218,14 @@ case $state in
     done
     ;;
   sound-box)
+    DIALOG_UP=1
     # No sound device: the box comes before the window is shown.
     for sig in $ENDS; do
       EXTRA_ENV=SDL_AUDIODRIVER=no-such-device start_game "$state-$sig"
       box=$(await_titled "Viv Eruvez") || { fail "$sig: no box about the sound"; continue; }
       alert_drawn "$box" "$state-$sig"
-      [ "$sig" = WINDOW ] && { wid=$(hidden_game_window) || { fail "$sig: no game window behind the box"; continue; }; }
+      [ "$sig" = WINDOW ] || [ "$sig" = CONNECTION ] &&
+        { wid=$(hidden_game_window) || { fail "$sig: no game window behind the box"; continue; }; }
       ends_by "$sig" "$state-$sig"
     done
     ;;
@@ -299,10 +321,13 @@ case $state in
       settled "continued-$sig" 1
       apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$field")
       [ "$apart" -lt 3000 ] || fail "$sig: the field Continue brought back is $apart bytes from the one left"
+      apart=$(differ "$WORK/step-before-$sig.rgb" "$WORK/step-continued-$sig.rgb" "$score")
+      [ "$apart" -lt 600 ] || fail "$sig: the score Continue brought back is $apart bytes from the one left"
       ends_by TERM "continue-$sig"
     done
     ;;
   alert)
+    DIALOG_UP=1
     make_ann
     record_boxes
     read_only "$profiles"
@@ -321,6 +346,7 @@ case $state in
     [ "$(cd "$profiles" && md5sum ./* | sort)" = "$before" ] || fail "the files changed"
     ;;
   file-dialog)
+    DIALOG_UP=1
     make_ann
     for sig in $ENDS; do
       start_game "$state-$sig"
@@ -336,12 +362,13 @@ case $state in
     done
     ;;
   saver-box | saver)
+    PROGRAM=zembra
     [ -x "$GAME/zembra" ] || { echo "SKIP: no zembra in $GAME"; exit 77; }
     mkdir -p "$WORK/stale" "$WORK/elsewhere" "$WORK/lone"
     # A copy of the saver with no game data anywhere, neither where app_path
     # points nor beside it, shows its Alert box.
     cp "$GAME/zembra" "$WORK/lone/"
-    for sig in TERM INT HUP; do
+    for sig in $ENDS; do
       for mode in /s /t; do
         [ "$state" = saver ] && [ "$mode" = /s ] && continue
         tag="$state-${mode#/}-$sig"

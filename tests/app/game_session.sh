@@ -38,10 +38,18 @@ session_begin() {
   # Leaks are checked by the unit tests; the X libraries that SDL loads leave
   # blocks behind at exit that no suppression can name.
   export ASAN_OPTIONS=detect_leaks=0
+  no_session_bus
   session_display || { echo "FAIL: no virtual display could be started"; exit 1; }
   trap session_cleanup EXIT
   play_folder
 }
+
+# The programs run with no session bus. Without one named, the desktop bus
+# library that SDL asks would start one where dbus-launch is installed, and
+# that bus writes HOME/.dbus and outlives the test; a bus the machine's user
+# has is no test's business either. The address names a socket that cannot
+# exist (below a file), so every attempt fails at once, without a wait.
+no_session_bus() { export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus; }
 
 # The folder the programs start in (PLAY_DIR): links to what the game
 # folder holds, but its log. The game works in the folder it starts in when
@@ -142,14 +150,15 @@ session_end() {
 
 fail() { echo "FAIL: $*" | tee -a "$WORK/result"; }
 
-# Lets the game play in a copy of the game folder (links to its files)
-# whose lobby is the movie FILE instead of the one the game ships: a lobby
-# of the test's own that answers what the test needs.
+# Lets the game play in a copy of the game folder (links to its files, but
+# its log, as in play_folder) whose lobby is the movie FILE instead of the
+# one the game ships: a lobby of the test's own that answers what the test
+# needs.
 use_lobby() {
   local copy="$WORK/game"
   rm -rf "$copy"
   cp -rs "$GAME/." "$copy" || return 1
-  rm -f "$copy/800x600/ZembraMultiplayer.swf"
+  rm -f "$copy/Zembra.html" "$copy/800x600/ZembraMultiplayer.swf"
   cp "$1" "$copy/800x600/ZembraMultiplayer.swf" || return 1
   PLAY_DIR=$copy
 }

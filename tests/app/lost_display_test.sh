@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The X server ends under the game: on the main menu, and in a solo game.
-# The game ends at once with exit code 1 and one line on stderr that names
-# the display, leaves no process behind, and the profiles it saved before
-# are whole: the same bytes, read back by the next start, which greets Ann.
+# The X server ends under the game: on the main menu, and in a solo game
+# just begun. The game ends with exit code 1 and one line on stderr that
+# names the display, leaves no process behind, and the profiles are whole:
+# what its end saved (nothing had changed) is the same bytes, read back by
+# the next start, which greets Ann.
 # Usage: lost_display_test.sh <game folder with quorvel> <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"

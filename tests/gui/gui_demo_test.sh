@@ -17,6 +17,8 @@ done
 mkdir -p "$work"
 rm -f "$work"/*.xwd "$work"/*.png "$work"/result
 export LSAN_OPTIONS="suppressions=$supp" DEMO="$demo" WORK="$work"
+# No session bus, as no_session_bus in tests/app/game_session.sh says why.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus
 cd "$data" || exit 1
 
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '

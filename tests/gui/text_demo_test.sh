@@ -20,6 +20,8 @@ mkdir -p "$work"
 # The program's own leaks are the unit tests' concern; here a display
 # library that is unloaded at exit leaves allocations LSan cannot name.
 export LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="detect_leaks=0" DEMO="$demo" DATA="$data" WORK="$work"
+# No session bus, as no_session_bus in tests/app/game_session.sh says why.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus
 
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   cd "$WORK" || exit 1

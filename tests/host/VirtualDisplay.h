@@ -53,8 +53,11 @@ class VirtualDisplay {
 
 // Runs `checks` (which must end the process: _exit(0) when every check
 // holds, another code naming the one that failed) on a display of its own.
-// Skips the test when no Xvfb can start.
-inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& checks) {
+// Checks that end the process some other way give the code they end with
+// and a pattern of what they write on stderr. Skips the test when no Xvfb
+// can start.
+inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& checks, int code = 0,
+                                const char* stderr_pattern = "") {
   // The checks run in a new run of this program, which finds the display
   // named here (a server of its own would keep the death test's pipe open).
   constexpr const char* kDisplayVariable = "QUORVEL_TEST_X_DISPLAY";
@@ -69,7 +72,15 @@ inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& c
     setenv(kDisplayVariable, name.c_str(), 1);
   }
   testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(checks(name), testing::ExitedWithCode(0), "");
+  // With no session bus named, SDL's bus library would start one on the
+  // display (where dbus-launch is installed), writing HOME/.dbus: the
+  // checks run with an address that fails at once.
+  EXPECT_EXIT(
+      {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
+        checks(name);
+      },
+      testing::ExitedWithCode(code), stderr_pattern);
   if (server) unsetenv(kDisplayVariable);
 }
 

@@ -17,6 +17,8 @@ mkdir -p "$work"
 rm -f "$work"/*.xwd "$work"/*.png "$work"/geometry "$work"/exit_code
 export LSAN_OPTIONS="suppressions=$supp"
 export DEMO="$demo" WORK="$work"
+# No session bus, as no_session_bus in tests/app/game_session.sh says why.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus
 
 # The window is judged only once it has settled: its geometry (read with
 # xdotool) is the same in two successive polls, and so is the picture of the

@@ -476,8 +476,8 @@ TEST_F(SaverWindowTest, MissingOrOverlongGameFolderCannotStart) {
   };
   const Case cases[] = {
       {"no app_path", false, ""},
-      {"1024 bytes", true, std::string(1024, 'p')},
-      {"far longer", true, std::string(4000, 'q')},
+      {"as long as the base folder", true, std::string(kBaseFolderSize, 'p')},
+      {"far longer", true, std::string(kBaseFolderSize + 1000, 'q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "graphics/surface/GImage.h"
 #include "gui/command/GCommand.h"
 #include "gui/command/GStdCommandFactory.h"
+#include "host/files/w32file.h"
 #include "host/files/w32registry.h"
 #include "host/shell/w32msgbox.h"
 #include "host/test/w32test_atomic.h"
@@ -170,6 +172,64 @@ TEST_F(GameAppTest, FirstPlayerIsSavedAndGreetedAfterARestart) {
   EXPECT_NE(Find("MainMenu", "btnChat")->IsDisabled(), 0) << "no lobby: chat stays off";
 }
 
+// A data folder past the Windows path limit keeps the player in its own
+// profile folder, found again at the next start; one past the system's limit
+// cannot, and the box says where. Either way nothing is written beside the
+// profile folder: not higher up the data folder, nor at the root.
+TEST_F(GameAppTest, LongDataFoldersKeepThePlayerOrSayWhereTheyCannot) {
+  namespace fs = std::filesystem;
+  struct Case {
+    size_t length;
+    bool usable;
+  };
+  const Case kCases[] = {{240, true}, {300, true}, {2000, true}, {PATH_MAX + 100, false}};
+  const fs::path root = folder.path() / "long";
+  const char* const kStrays[] = {"/profiles.xml", "/00000000.bin", "/pict"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.length) + "-byte data folder");
+    fs::remove_all(root);
+    const std::string data = quorvel_test::PathOfLength(root, c.length);
+    setenv("QUORVEL_DATA_DIR", data.c_str(), 1);
+    const std::string profiles = data + "/Tervanik/Quorvel/PROFILES";
+    std::vector<bool> strays;
+    for (const char* stray : kStrays) strays.push_back(fs::exists(stray));
+    w32test::ResetMessageBoxes();
+    Start();
+    Frames(2);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
+    EnterFirstPlayer("Ann");
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    window->OnExit();
+    StopForARestart();
+    std::vector<std::string> notSaved;
+    for (const auto& box : w32test::MessageBoxes())
+      if (box.text.find("could not be saved") != std::string::npos) notSaved.push_back(box.text);
+    if (c.usable) {
+      EXPECT_EQ(notSaved, std::vector<std::string>{});
+      EXPECT_TRUE(fs::exists(profiles + "/profiles.xml"));
+      EXPECT_TRUE(fs::exists(profiles + "/00000000.bin"));
+      Start();
+      Frames(2);
+      window->GetTopDialog()->OnKeyDown(VK_SPACE);
+      ASSERT_TRUE(FramesUntilTop("MainMenu")) << "the player is found again";
+      EXPECT_EQ(dynamic_cast<TextControl*>(Find("MainMenu", "lblProfName"))->text, "Hello, Ann !");
+      window->OnExit();
+      StopForARestart();
+    } else {
+      ASSERT_EQ(notSaved.size(), 1u);
+      EXPECT_EQ(notSaved[0].rfind("Your progress could not be saved in\n" + profiles + "\n", 0), 0u)
+          << notSaved[0];
+    }
+    std::error_code unmade;  // a data folder never made holds nothing
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root, unmade)) {
+      if (!entry.is_directory()) {
+        EXPECT_EQ(entry.path().string().rfind(profiles + "/", 0), 0u) << "written outside the profile folder";
+      }
+    }
+    for (size_t i = 0; i < strays.size(); ++i) EXPECT_EQ(fs::exists(kStrays[i]), strays[i]) << kStrays[i];
+  }
+}
+
 TEST_F(GameAppTest, TakenNamesKeepOkDisabled) {
   WriteProfile("Bob", 2);
   Start();
@@ -284,6 +344,12 @@ TEST_F(GameAppTest, CommandsThatCannotBeMadeOrRun) {
 }
 
 TEST_F(GameAppTest, CtrlZMinimisesAndTheDialogSeesNoKey) {
+  // The preloader ends by itself after a moment of its clock: a loaded
+  // machine took that long to start, and the keys met the next screen.
+  w32test::UseVirtualClock(1000);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32test::UseRealClock(); }
+  } real_clock_after;
   Start();
   Frames(2);
   GDialog* top = window->GetTopDialog();
@@ -628,6 +694,31 @@ TEST_F(GameAppTest, FailedSavesAreToldOnceAndTheOldFilesStay) {
   }
 }
 
+// The game folder recorded in the Windows form (with '\\', as an installer
+// writes it) is the folder the game runs from: a registry folder that takes
+// no writes has nothing to say at a start, and the value stays as it was.
+TEST_F(GameAppTest, TheGameFolderRecordedInEitherFormNeedsNoWrite) {
+  WriteProfile("Ann", 3);
+  GGameApp* app = Start();
+  Frames(2);
+  window->GetTopDialog()->OnKeyDown(VK_SPACE);
+  ASSERT_TRUE(FramesUntilTop("MainMenu"));
+  const std::string game = folder.path().string() + "/";
+  for (const std::string& recorded : {host::ToWindowsPath(game), game}) {
+    SCOPED_TRACE(recorded);
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+    key.WriteString("app_path", recorded.c_str());
+    w32test::ResetMessageBoxes();
+    {
+      const app_test::WritesFail failing(w32test::AtomicWriteStep::kCreate, host::RegistryFolder());
+      app->RunCommandNow("cmWriteGameDir", "");
+    }
+    EXPECT_TRUE(w32test::MessageBoxes().empty());
+    EXPECT_EQ(Registry("app_path"), recorded);
+  }
+}
+
 // A registry folder that cannot be written (read-only, or a full disk): each
 // setting the game writes there, written twice, gives one Alert box for the
 // run that names the folder; the setting stays in force for the run, no
@@ -714,6 +805,47 @@ TEST_F(GameAppTest, FailedSettingsWritesAreToldOnceAndTheProfilesStillSave) {
       snapshot.Restore();
       SetUp();
     }
+  }
+}
+
+// The progress and the settings are told apart: after the box for a
+// failure of the one, the first failure of the other is told as well, and
+// each only once, whichever fails first.
+TEST_F(GameAppTest, FailedProgressAndSettingsAreEachToldOnce) {
+  struct Save {
+    const char* command;
+    const char* told;
+  };
+  const Save kProgress{"cmSaveProfile", "Your progress could not be saved"};
+  const Save kSettings{"cmSetAbleSCR", "Your settings could not be saved"};
+  const Save kOrders[][2] = {{kProgress, kSettings}, {kSettings, kProgress}};
+  for (const auto& order : kOrders) {
+    SCOPED_TRACE(std::string(order[0].command) + " first");
+    WriteProfile("Ann", 3);
+    GGameApp* app = Start();
+    Frames(2);
+    window->GetTopDialog()->OnKeyDown(VK_SPACE);
+    ASSERT_TRUE(FramesUntilTop("MainMenu"));
+    GRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kScreenSaverKey, false, false);
+    key.DeleteValue("ScreenSaverIsAble");  // a former round's
+    w32test::ResetMessageBoxes();
+    {
+      const app_test::WritesFail failing(w32test::AtomicWriteStep::kCreate);  // every folder
+      for (const Save& save : order) {
+        for (int level : {7, 8}) {
+          app->GetProfileStore().solo.level = level;
+          app->RunCommandNow(save.command, "");
+        }
+      }
+    }
+    const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(boxes[i].text.rfind(order[i].told, 0), 0u) << boxes[i].text;
+    window.reset();
+    w32test::ResetWindows();
+    snapshot.Restore();
+    SetUp();
   }
 }
 

@@ -283,6 +283,53 @@ TEST_F(OptionsTest, ATickThatCannotBeWrittenIsToldOnce) {
   EXPECT_EQ(w32test::MessageBoxes().size(), 1u);
 }
 
+// Clearing the box deletes the desktop's screensaver. A value that stays
+// (the registry's folder takes no writes) is told once; where there was no
+// value to delete (another program removed it while the options were open)
+// nothing failed, and nothing is said, whether the folder takes writes or not.
+TEST_F(OptionsTest, AClearThatLeavesTheScreenSaverIsToldOnce) {
+  struct Case {
+    const char* what;
+    bool valueThere;
+    bool writesFail;
+    size_t boxes;  // in all, from the first case on
+  };
+  const Case kCases[] = {
+      {"no value, a read-only folder", false, true, 0},
+      {"no value", false, false, 0},
+      {"a value, a read-only folder", true, true, 1},
+      {"again", true, true, 1},
+  };
+  AllowScreenSaver("True", 5);
+  OpenOptions();
+  const std::string registry = host::RegistryFolder();
+  w32test::ResetMessageBoxes();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetDesktopSaver("C:\\WINDOWS\\SYSTEM32\\ZEMBRA.SCR");
+    options->GetCurrentState()->Enter();
+    ASSERT_EQ(Get("cbScreenSaver")->IsChecked(), 1);
+    if (!c.valueThere) {
+      GRegistryKey key;
+      key.Open(HKEY_CURRENT_USER, kDesktop, false, false);
+      key.DeleteValue("SCRNSAVE.EXE");
+    }
+    std::unique_ptr<app_test::WritesFail> failing;
+    if (c.writesFail)
+      failing = std::make_unique<app_test::WritesFail>(w32test::AtomicWriteStep::kCreate, registry);
+    Press("cbScreenSaver");
+    failing.reset();
+    EXPECT_EQ(app->GetProfileStore().iAbleScreensaver, 0);
+    EXPECT_EQ(Desktop("SCRNSAVE.EXE") != "<none>", c.valueThere && c.writesFail);
+    const std::vector<w32test::MessageBoxRecord> boxes = w32test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (!boxes.empty()) {
+      EXPECT_NE(boxes[0].text.find("settings could not be saved in\n" + registry + "\n"), std::string::npos)
+          << boxes[0].text;
+    }
+  }
+}
+
 TEST_F(OptionsTest, SlidersSetTheVolumesAtOnce) {
   OpenOptions();
   const LONG before = MusicVolume();

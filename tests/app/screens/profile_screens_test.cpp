@@ -438,6 +438,26 @@ TEST_F(ProfileScreensTest, PicturesAreFittedAndKeptAsRecords) {
   EXPECT_NE(xml.find("iAvID=\"26\""), std::string::npos) << xml;
 }
 
+// A picture in folders deep enough that its path passes the Windows path
+// limit is added like any other, without a word.
+TEST_F(ProfileScreensTest, APictureOnALongPathIsAdded) {
+  WriteProfiles({"Ann"});
+  GGameApp* app = StartInMenu();
+  ASSERT_TRUE(Open(app, "edit_user.xml", "EditUser"));
+  w32test::ResetMessageBoxes();
+  const std::string path = quorvel_test::PathOfLength(folder.path() / "deep", 300 - 4) + ".bmp";
+  ASSERT_EQ(path.size(), 300u);
+  folder.Write(std::filesystem::relative(path, folder.path()).string(),
+               quorvel_test::MakeBmp(110, 110, [](int, int) { return quorvel_test::Bgr{1, 2, 3}; }));
+  w32test::SetFileDialogResponder([path](const OPENFILENAMEA&, bool) { return w32test::ChooseFile(path); });
+  Click("EditUser", "btnAddAvatar");
+  EXPECT_EQ(w32test::MessageBoxes().size(), 0u);
+  GUserPicture kept;
+  ASSERT_TRUE(ReadUserPicture(0, PictureFolder(), kept));
+  EXPECT_EQ(kept.pixels[(55 * 110 + 55) * 3], 1);
+  EXPECT_EQ(app->GetProfileStore().current.avatarId, GGameApp::kBuiltInAvatars);
+}
+
 // One box for each file refused, naming it; the log says the same.
 TEST_F(ProfileScreensTest, FilesThatAreNotPicturesAddNothingAndSaySoInOneBoxNamingTheFile) {
   struct Case {

@@ -83,6 +83,7 @@ TEST(CodePage, ValidUtf8ReadsAStrayByteAsItsWindows1252Letter) {
       {"modifier circumflex", "\x88", u"\u02C6"},
       {"S caron", "\x8A", u"\u0160"},
       {"Z caron", "\x8E", u"\u017D"},
+      {"single quotation marks", "O\x92Neill \x91no\x92", u"O\u2019Neill \u2018no\u2019"},
       {"en and em dash", "\x96\x97", u"\u2013\u2014"},
       {"small tilde", "\x98", u"\u02DC"},
       {"trade mark", "\x99", u"\u2122"},

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +27,9 @@
 
 namespace {
 
-bool ServerEventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+bool ServerEventually(const std::function<bool()>& condition,
+                      std::chrono::seconds within = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -34,10 +37,24 @@ bool ServerEventually(const std::function<bool()>& condition) {
   return true;
 }
 
+// Whether `program` is an executable file in a folder of PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (size_t from = 0; from <= folders.size();) {
+    const size_t colon = std::min(folders.find(':', from), folders.size());
+    const std::string folder = folders.substr(from, colon - from);
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    from = colon + 1;
+  }
+  return false;
+}
+
 // A PulseAudio server of the test's own with a null sink, its files in a
 // folder of its own, so that it meets no other server. With
 // QUORVEL_SOUND_SERVER=pipewire, PipeWire's stands in for it (with its
 // session manager and session bus: tests/host/sound/pipewire_server.sh).
+// What the server says goes to <folder>/log.
 class SoundServer {
  public:
   SoundServer() {
@@ -46,26 +63,42 @@ class SoundServer {
     const char* server = std::getenv("QUORVEL_SOUND_SERVER");
     pipewire_ = server != nullptr && std::string(server) == "pipewire";
   }
+  // Never throws: a dying server may remove its sockets while the folder
+  // is cleared, and whatever is left then goes at a second try.
   ~SoundServer() {
     Stop();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (dir_.empty()) return;
+    std::error_code error;
+    if (std::filesystem::remove_all(dir_, error) == static_cast<std::uintmax_t>(-1))
+      std::filesystem::remove_all(dir_, error);
   }
   std::string Address() const { return "unix:" + dir_ + (pipewire_ ? "/pulse/native" : "/native"); }
 
-  // False when no server could be started (none installed).
+  // Whether every program the server needs is installed.
+  bool Installed() const {
+    const std::vector<std::string> programs =
+        pipewire_
+            ? std::vector<std::string>{"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"}
+            : std::vector<std::string>{"pulseaudio"};
+    return std::all_of(programs.begin(), programs.end(), OnPath);
+  }
+
+  // True once the server takes streams; false when it ended first or did
+  // not come up within a minute (its log says why).
   bool Start() {
     const std::string socket = pipewire_ ? dir_ + "/ready" : dir_ + "/native";
     unlink(socket.c_str());
     pid_ = fork();
-    if (pid_ == 0 && pipewire_) {
+    if (pid_ == 0) {
       // A process group of its own, ended at once by Stop().
       setpgid(0, 0);
-      const std::string script = QUORVEL_SOURCE_DIR "/tests/host/sound/pipewire_server.sh";
-      execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ > 0 && pipewire_) setpgid(pid_, pid_);
-    if (pid_ == 0) {
+      const int log = open((dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (log >= 0) dup2(log, STDERR_FILENO);
+      if (pipewire_) {
+        const std::string script = QUORVEL_SOURCE_DIR "/tests/host/sound/pipewire_server.sh";
+        execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
       setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
@@ -75,22 +108,34 @@ class SoundServer {
              static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (pid_ < 0) return false;
+    setpgid(pid_, pid_);
+    bool ended = false;
     struct stat info{};
-    return pid_ > 0 && ServerEventually([&] {
-             int status;
-             if (waitpid(pid_, &status, WNOHANG) == pid_) {
-               pid_ = -1;
-               return true;
-             }
-             return stat(socket.c_str(), &info) == 0;
-           }) && pid_ > 0;
+    ServerEventually(
+        [&] {
+          int status;
+          ended = waitpid(pid_, &status, WNOHANG) == pid_;
+          return ended || stat(socket.c_str(), &info) == 0;
+        },
+        std::chrono::seconds(60));
+    if (ended) {
+      // What it started may still be running in its group.
+      kill(-pid_, SIGKILL);
+      pid_ = -1;
+    }
+    return !ended && stat(socket.c_str(), &info) == 0;
   }
   // Ends the server at once, as a crash would.
   void Stop() {
     if (pid_ <= 0) return;
-    kill(pipewire_ ? -pid_ : pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  std::string Log() const {
+    std::ifstream file(dir_ + "/log");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
  private:
@@ -133,7 +178,8 @@ bool Heard() {
 class DirectSoundServerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.Start()) GTEST_SKIP() << "no PulseAudio server to start";
+    if (!server_.Installed()) GTEST_SKIP() << "no sound server installed to start";
+    ASSERT_TRUE(server_.Start()) << "the sound server did not come up; its log:\n" << server_.Log();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     driver_ = driver != nullptr ? driver : "";
     set_ = true;
@@ -213,7 +259,7 @@ TEST_F(DirectSoundServerTest, StreamWakesSeldomAndComesBackWithTheServer) {
     last = position;
     return wraps >= 3;
   })) << "the loop stood still without the server";
-  ASSERT_TRUE(server_.Start());
+  ASSERT_TRUE(server_.Start()) << "the sound server did not come up again; its log:\n" << server_.Log();
   ASSERT_TRUE(ServerEventually([] { return w32test::AudioOutputOpen() && StreamWakeups() >= 0; }))
       << "the stream did not come back with the server";
   EXPECT_TRUE(Heard()) << "the loop was not heard again";
@@ -236,7 +282,41 @@ constexpr size_t kWellInside = 4410;
 
 // How long a test tries to make a change between two of the server's
 // requests, which come every 150 ms on a quiet machine.
-constexpr auto kAttemptsFor = std::chrono::seconds(15);
+constexpr auto kAttemptsFor = std::chrono::seconds(30);
+
+// A change to the buffers made at one moment, while the queue ended at
+// `queued_end`. What it writes into the queue came `late` frames after
+// that moment at the most: a starved machine can keep the stream's thread
+// from a change for a while, and the change then takes effect from what
+// plays by then.
+struct QueuedChange {
+  size_t queued_end = 0;  // 0: no change was written before a request
+  size_t late = 0;
+};
+
+// Makes a change and waits until what it writes into the queue (`written`
+// tells it from the output) comes. It counts only when that comes before
+// the server's next request (the recording still ends at the queue's end
+// of the change): a thread woken later than that joins the change to the
+// request, and an effect that waits behind the queue only ever comes with
+// a request.
+QueuedChange ChangeBeforeTheNextRequest(const std::function<void()>& change,
+                                        const std::function<bool(const std::vector<int16_t>&)>& written) {
+  QueuedChange made{RecordedFrames(), 0};
+  const auto at = std::chrono::steady_clock::now();
+  change();
+  bool in_time = false;
+  ServerEventually([&] {
+    const std::vector<int16_t> out = w32test::RecordedAudio();
+    const bool in = written(out);
+    in_time = in && out.size() / 2 == made.queued_end;
+    return in || out.size() / 2 != made.queued_end;
+  });
+  const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+  made.late = static_cast<size_t>(waited * 44100);
+  if (!in_time) made.queued_end = 0;
+  return made;
+}
 
 // The frame after the output's last loud one so far (0 when none).
 size_t PastLoudFrames(const std::vector<int16_t>& out) {
@@ -267,24 +347,24 @@ class DirectSoundServerQueueTest : public DirectSoundServerTest {
     ASSERT_TRUE(Heard()) << "the server asked for nothing";
   }
 
-  // Starts the click and gives the queue's end when it started; 0 when the
-  // server asked for more between the look at that end and the start, at
-  // every attempt for kAttemptsFor (a starved machine can take many). What
+  // Starts the click, a change written before the server's next request,
+  // or none (queued_end 0) after attempts for kAttemptsFor. What
   // an earlier attempt's click left in the output is passed over: the
   // queue's depth varies (150-300 ms with PulseAudio, up to 450 ms with
   // PipeWire), so no fixed span before its end tells the clicks
   // apart.
-  size_t StartClick() {
+  QueuedChange StartClick() {
     const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       click_after_ = PastLoudFrames(w32test::RecordedAudio());
-      const size_t queued_end = RecordedFrames();
       click_->SetCurrentPosition(0);
-      if (click_->Play(0, 0, 0) != DS_OK) return 0;
-      if (RecordedFrames() == queued_end) return queued_end;
+      const QueuedChange click = ChangeBeforeTheNextRequest(
+          [&] { EXPECT_EQ(click_->Play(0, 0, 0), DS_OK); },
+          [&](const std::vector<int16_t>& out) { return PastLoudFrames(out) > click_after_; });
+      if (click.queued_end != 0) return click;
     }
-    return 0;
+    return {};
   }
 
   // The click's first frame in the output, once it is queued whole, with
@@ -332,31 +412,32 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LE(static_cast<double>(StreamWakeups() - before) / seconds, 20) << "wakeups a second";
 
-  const size_t queued_end = StartClick();
-  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  const QueuedChange click = StartClick();
+  ASSERT_NE(click.queued_end, 0u) << "the effect never came before the server's next request";
   std::vector<int16_t> out;
   const size_t onset = ClickOnset(&out);
-  EXPECT_LT(onset + kWellInside, queued_end) << "the effect waited behind the queue";
+  EXPECT_LT(onset + kWellInside, click.queued_end + click.late) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 
   // A stop silences the loop from just ahead of what plays.
-  size_t stopped_end = 0;
+  QueuedChange stop;
   for (const auto end = std::chrono::steady_clock::now() + kAttemptsFor;
-       std::chrono::steady_clock::now() < end && stopped_end == 0;) {
+       std::chrono::steady_clock::now() < end && stop.queued_end == 0;) {
     ASSERT_EQ(loop_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    stopped_end = RecordedFrames();
-    ASSERT_EQ(loop_->Stop(), DS_OK);
-    if (RecordedFrames() != stopped_end) stopped_end = 0;
+    // The stop is written once the queue ends in silence.
+    stop = ChangeBeforeTheNextRequest([&] { EXPECT_EQ(loop_->Stop(), DS_OK); },
+                                      [](const std::vector<int16_t>& recorded) {
+                                        return !recorded.empty() && recorded.back() == 0;
+                                      });
   }
-  ASSERT_NE(stopped_end, 0u) << "the server asked for more at every attempt";
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_NE(stop.queued_end, 0u) << "the stop never came before the server's next request";
   out = w32test::RecordedAudio();
   size_t last_heard = 0;
   for (size_t f = 0; f < out.size() / 2; ++f)
     if (out[2 * f] != 0) last_heard = f + 1;
   EXPECT_GT(last_heard, 0u);
-  EXPECT_LT(last_heard + kWellInside, stopped_end) << "the stop waited behind the queue";
+  EXPECT_LT(last_heard + kWellInside, stop.queued_end + stop.late) << "the stop waited behind the queue";
 }
 
 // On a loaded machine the stream's thread can come to a change after the
@@ -365,11 +446,11 @@ TEST_F(DirectSoundServerQueueTest, ChangesRewriteTheQueueFromWhatPlaysNow) {
 // what has played of it meanwhile.
 TEST_F(DirectSoundServerQueueTest, AnEffectTheQueueTakesLateStartsWhole) {
   w32test::SetRewriteDelay(40);
-  const size_t queued_end = StartClick();
-  ASSERT_NE(queued_end, 0u) << "the server asked for more at every attempt";
+  const QueuedChange click = StartClick();
+  ASSERT_NE(click.queued_end, 0u) << "the effect never came before the server's next request";
   std::vector<int16_t> out;
   const size_t onset = ClickOnset(&out);
-  EXPECT_LT(onset, queued_end) << "the effect waited behind the queue";
+  EXPECT_LT(onset, click.queued_end + click.late) << "the effect waited behind the queue";
   ExpectWholeClick(out, onset);
 }
 

@@ -130,6 +130,30 @@ TEST_F(DirectSoundTest, FormatsReachTheOutputAsSixteenBitStereo) {
   }
 }
 
+// Buffers that play at once add up, and a sum past the 16-bit range stays
+// at the range's end: wrapped round, loud effects that overlap would jump
+// to the other end, a crackle at full scale.
+TEST_F(DirectSoundTest, OverlappingBuffersAddUpAndSaturate) {
+  struct Case {
+    int16_t first, second, mixed;
+  };
+  constexpr Case kCases[] = {
+      {1000, 2000, 3000},       {30000, -10000, 20000}, {20000, 20000, 32767},
+      {-20000, -20000, -32768}, {32767, 32767, 32767},  {-32768, -1, -32768},
+  };
+  for (const Case& c : kCases) {
+    IDirectSoundBuffer* first = Make(Format(1, 44100, 16), Bytes16(std::vector<int16_t>(64, c.first)));
+    IDirectSoundBuffer* second = Make(Format(1, 44100, 16), Bytes16(std::vector<int16_t>(64, c.second)));
+    first->Play(0, 0, DSBPLAY_LOOPING);
+    second->Play(0, 0, DSBPLAY_LOOPING);
+    const std::vector<int16_t> out = w32test::AudioPump(16);
+    first->Stop();
+    second->Stop();
+    EXPECT_EQ(out[0], c.mixed) << c.first << " + " << c.second;
+    EXPECT_EQ(out[31], c.mixed) << c.first << " + " << c.second;
+  }
+}
+
 TEST_F(DirectSoundTest, OtherRatesAreInterpolatedLinearly) {
   struct Case {
     DWORD format_rate, frequency;

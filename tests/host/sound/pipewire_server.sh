@@ -5,7 +5,8 @@
 # manager and pipewire-pulse, all with their files in <folder>. Creates
 # <folder>/ready once the sink is there, and runs until it is ended: its
 # processes share its process group, so that one signal to the group ends
-# them all at once (as a crash would). Messages go to <folder>/log.
+# them all at once (as a crash would). Messages go to <folder>/log, and it
+# ends with a failure when a program ends before it is ready.
 # Usage: pipewire_server.sh <folder>
 set -u
 dir=$1
@@ -16,9 +17,16 @@ unset PULSE_SERVER PIPEWIRE_REMOTE DISPLAY
 # What a server killed earlier in this folder left behind.
 rm -f "$dir/ready" "$dir/bus" "$dir/pipewire-0" "$dir/pulse/native"
 trap 'trap - TERM; kill -TERM 0' EXIT TERM INT
+# await FILE: waits for the FILE the program started last makes, and gives
+# up at once when that program ends first (or after 20 s on a starved
+# machine).
 await() {
-  local i
-  for i in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done
+  local program=$! i
+  for i in $(seq 400); do
+    [ -e "$1" ] && return 0
+    kill -0 "$program" 2>/dev/null || { echo "pipewire_server.sh: it ended before it made $1" >&2; exit 1; }
+    sleep 0.05
+  done
   echo "pipewire_server.sh: no $1" >&2
   exit 1
 }
@@ -31,11 +39,12 @@ wireplumber 2>>"$dir/log" &
 pipewire-pulse 2>>"$dir/log" &
 await "$dir/pulse/native"
 # The socket comes before the server can load modules; on a loaded machine
-# the first requests are refused ("Not supported") for a while.
-for i in $(seq 100); do
-  pactl load-module module-null-sink sink_name=null >/dev/null 2>>"$dir/log" && break
+# its first requests are refused ("Not supported") for a while, the
+# choice of the default sink as well.
+for i in $(seq 400); do
+  { pactl list short sinks | grep -qw null || pactl load-module module-null-sink sink_name=null >/dev/null; } \
+    2>>"$dir/log" && pactl set-default-sink null 2>>"$dir/log" && touch "$dir/ready" && break
   sleep 0.05
 done
-pactl set-default-sink null || exit 1
-touch "$dir/ready"
+[ -e "$dir/ready" ] || { echo "pipewire_server.sh: no null sink as the default sink" >&2; exit 1; }
 wait

@@ -200,6 +200,29 @@ TEST_F(Folders, CommonDataFolderIsMadeOnlyWhenAsked) {
   EXPECT_EQ(std::string(path), Windows(folder_.path() / "xdg"));
 }
 
+// A common folder past the Windows path limit is handed out whole; one past
+// the system's limit is not handed out at all, nor made.
+TEST_F(Folders, CommonDataFolderMayBeLongUpToTheSystemsLimit) {
+  std::string deep = (folder_.path() / "data").string();
+  while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+  setenv("QUORVEL_DATA_DIR", deep.c_str(), 1);
+  char path[host::kPathBytes];
+  ASSERT_EQ(
+      SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+      S_OK);
+  EXPECT_EQ(std::string(path), Windows(deep));
+  EXPECT_TRUE(fs::is_directory(deep));
+
+  const std::string first_level = deep + "/" + std::string(200, 'e');
+  std::string too_deep = first_level;
+  while (too_deep.size() < static_cast<size_t>(host::kPathBytes)) too_deep += "/" + std::string(200, 'e');
+  setenv("QUORVEL_DATA_DIR", too_deep.c_str(), 1);
+  EXPECT_EQ(
+      SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+      E_FAIL);
+  EXPECT_FALSE(fs::exists(first_level));
+}
+
 TEST_F(Folders, WindowsAndSystemFoldersFollowTheirVariable) {
   char path[MAX_PATH];
   UINT length = GetSystemDirectoryA(path, sizeof path);
@@ -226,10 +249,15 @@ TEST_F(Folders, ShellHelpersJoinCheckAndMakeFolders) {
     EXPECT_TRUE(PathAppendA(path, c.more));
     EXPECT_STREQ(path, c.joined);
   }
-  char full[MAX_PATH];
-  std::snprintf(full, sizeof full, "%s", std::string(250, 'x').c_str());
+  // Past the Windows limit, up to the system's.
+  char full[host::kPathBytes];
+  std::snprintf(full, sizeof full, "%s", std::string(300, 'x').c_str());
+  EXPECT_TRUE(PathAppendA(full, "Tervanik"));
+  EXPECT_EQ(std::string(full), std::string(300, 'x') + "\\Tervanik");
+  const std::string nearly(host::kPathBytes - 10, 'x');
+  std::snprintf(full, sizeof full, "%s", nearly.c_str());
   EXPECT_FALSE(PathAppendA(full, "0123456789"));
-  EXPECT_EQ(std::string(full), std::string(250, 'x'));
+  EXPECT_EQ(std::string(full), nearly);
 
   std::string deep = Windows(folder_.path() / "a" / "b" / "c");
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, deep.c_str(), nullptr), static_cast<int>(ERROR_SUCCESS));

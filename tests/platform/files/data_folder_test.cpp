@@ -26,30 +26,55 @@ class DataFolder : public testing::Test {
 
 TEST_F(DataFolder, IsMadeOnceAndFoundAgain) {
   const fs::path profiles = folder_.path() / "share" / "Tervanik" / "Quorvel" / "PROFILES";
-  char path[MAX_PATH];
+  std::string path;
   ASSERT_EQ(MakeDataFolder(path, "Tervanik", "Quorvel\\PROFILES", 1), 1);
   EXPECT_TRUE(fs::is_directory(profiles));
   EXPECT_EQ(path, Windows(profiles));
 
   folder_.Write("share/Tervanik/Quorvel/PROFILES/profiles.xml", "kept");
   const auto before = fs::last_write_time(profiles);
-  char again[MAX_PATH];
+  std::string again;
   ASSERT_EQ(MakeDataFolder(again, "Tervanik", "Quorvel\\PROFILES", 1), 1);
-  EXPECT_STREQ(again, path);
+  EXPECT_EQ(again, path);
   EXPECT_EQ(fs::last_write_time(profiles), before);
   EXPECT_EQ(quorvel_test::TempFolder::Read(profiles / "profiles.xml"), "kept");
 }
 
-TEST_F(DataFolder, FailsOnAnOldSystemOrAFileInTheWay) {
-  char path[MAX_PATH];
+// A folder that cannot be made is still named whole, so that the game's
+// saves fail there and say where, and never land higher up.
+TEST_F(DataFolder, FailsOnAnOldSystemOrAFileInTheWayNamingTheFolderWanted) {
+  const std::string wanted = Windows(folder_.path() / "share" / "Tervanik" / "Quorvel" / "PROFILES");
+  std::string path;
   w32test::SetVersion(4, 0, 1381, 2, "");
   EXPECT_EQ(MakeDataFolder(path, "Tervanik", "Quorvel\\PROFILES", 5), 0);
+  EXPECT_EQ(path, wanted);
   EXPECT_FALSE(fs::exists(folder_.path() / "share" / "Tervanik"));
   EXPECT_EQ(MakeDataFolder(path, "Tervanik", "Quorvel\\PROFILES", 4), 1);
 
   folder_.Write("share/Blocked", "a file, not a folder");
   EXPECT_EQ(MakeDataFolder(path, "Blocked", "Quorvel\\PROFILES", 1), 0);
-  EXPECT_EQ(path, Windows(folder_.path() / "share" / "Blocked"));
+  EXPECT_EQ(path, Windows(folder_.path() / "share" / "Blocked" / "Quorvel" / "PROFILES"));
+}
+
+// Up to the system's path limit the folder is made; past it, it is named.
+TEST_F(DataFolder, LongFoldersAreMadeOrNamed) {
+  struct Case {
+    size_t length;
+    int made;
+  };
+  const Case kCases[] = {{240, 1}, {300, 1}, {host::kPathBytes - 40, 1}, {host::kPathBytes + 100, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.length);
+    const std::string share = quorvel_test::PathOfLength(folder_.path() / "long", c.length);
+    setenv("QUORVEL_DATA_DIR", share.c_str(), 1);
+    std::string path;
+    EXPECT_EQ(MakeDataFolder(path, "Tervanik", "Quorvel\\PROFILES", 1), c.made);
+    const std::string wanted = share + "/Tervanik/Quorvel/PROFILES";
+    EXPECT_EQ(path, Windows(wanted));
+    std::error_code tooLong;
+    EXPECT_EQ(fs::is_directory(wanted, tooLong), c.made == 1);
+    fs::remove_all(folder_.path() / "long");
+  }
 }
 
 }  // namespace

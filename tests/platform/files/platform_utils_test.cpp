@@ -244,8 +244,8 @@ TEST_F(PlatformUtilsTest, ShowFileDialogFillsPathAndNameAndRestoresTheFolder) {
       SetCurrentDirectoryA("Elsewhere");  // the person browses
       return w32test::ChooseFile("pics/me.jpg");
     });
-    char path[MAX_PATH] = "";
-    char name[MAX_PATH] = "";
+    char path[host::kPathBytes] = "";
+    char name[host::kPathBytes] = "";
     const HWND owner = reinterpret_cast<HWND>(uintptr_t{0x99});
     EXPECT_TRUE(ShowFileDialog(owner, path, "Find your files", "start", kFilter, name, save));
     EXPECT_EQ(fs::current_path(), folder_.path());
@@ -256,11 +256,34 @@ TEST_F(PlatformUtilsTest, ShowFileDialogFillsPathAndNameAndRestoresTheFolder) {
     EXPECT_STREQ(seen.lpstrInitialDir, "start");
     EXPECT_EQ(seen.lpstrFilter, kFilter);
     EXPECT_EQ(seen.Flags, save ? 0x81002u : 0x81000u);
-    EXPECT_EQ(seen.nMaxFile, static_cast<DWORD>(MAX_PATH));
+    EXPECT_EQ(seen.nMaxFile, static_cast<DWORD>(host::kPathBytes));
   }
   // Either output may be left out.
   EXPECT_TRUE(ShowFileDialog(nullptr, nullptr, "t", nullptr, kFilter, nullptr, false));
   EXPECT_TRUE(w32test::MessageBoxes().empty());
+}
+
+// A path past the Windows limit is taken (the Alert's cases show none
+// longer than the system's).
+TEST_F(PlatformUtilsTest, ShowFileDialogTakesPathsUpToTheSystemsLimit) {
+  for (const size_t length : {size_t{300}, static_cast<size_t>(host::kPathBytes - 1)}) {
+    std::string chosen;
+    while (chosen.size() + 201 < length) chosen += "/" + std::string(200, 'n');
+    chosen += "/" + std::string(length - chosen.size() - 1, 'j');
+    ASSERT_EQ(chosen.size(), length);
+    w32test::SetFileDialogResponder([&](const OPENFILENAMEA&, bool) { return w32test::ChooseFile(chosen); });
+    char path[host::kPathBytes] = "";
+    ASSERT_TRUE(ShowFileDialog(nullptr, path, "Find your files", nullptr, kFilter, nullptr, false)) << length;
+    EXPECT_EQ(std::string(path), host::ToWindowsPath(chosen));
+  }
+  EXPECT_TRUE(w32test::MessageBoxes().empty());
+}
+
+// A path longer than any the system takes.
+std::string LongerThanTheSystemTakes() {
+  std::string path;
+  while (path.size() < static_cast<size_t>(host::kPathBytes)) path += "/" + std::string(200, 'n');
+  return path;
 }
 
 TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
@@ -270,8 +293,9 @@ TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
     const char* alert;  // null: no box
   } const cases[] = {
       {w32test::CancelDialog(), nullptr},
-      {w32test::FailDialog(FNERR_BUFFERTOOSMALL), "Error: 12291"},
-      {w32test::ChooseFile("/" + std::string(MAX_PATH, 'n')), "Error: 12291"},
+      {w32test::FailDialog(FNERR_INVALIDFILENAME), "The file dialog failed (error 12290)."},
+      {w32test::ChooseFile(LongerThanTheSystemTakes()),
+       "The chosen file's path is longer than the system's limit of 4095 bytes: the file cannot be opened."},
       // What the host answers when zenity is not installed.
       {w32test::FailDialog(CDERR_INITIALIZATION),
        "No file dialog is installed: the game needs zenity to choose a file."},
@@ -282,7 +306,7 @@ TEST_F(PlatformUtilsTest, ShowFileDialogCancelledOrFailedGivesFalse) {
       SetCurrentDirectoryA("Elsewhere");
       return c.answer;
     });
-    char path[MAX_PATH] = "untouched";
+    char path[host::kPathBytes] = "untouched";
     EXPECT_FALSE(ShowFileDialog(nullptr, path, "Find your files", nullptr, kFilter, nullptr, false));
     EXPECT_STREQ(path, "untouched");
     EXPECT_EQ(fs::current_path(), folder_.path());
@@ -318,7 +342,7 @@ TEST_F(PlatformUtilsTest, WithoutZenityTheAlertSaysNoFileDialogIsInstalled) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("QUORVEL_HEADLESS");
-  char path[MAX_PATH] = "untouched";
+  char path[host::kPathBytes] = "untouched";
   const bool chosen = ShowFileDialog(nullptr, path, "Find your files", nullptr, kFilter, nullptr, false);
   for (const Saved& s : saved) {
     if (s.set) {

@@ -75,9 +75,12 @@ TEST_F(HtmlLogOnThisMachine, ReportFillsProcessorMemoryDisplayAndFolders) {
 TEST_F(HtmlLogOnThisMachine, ScreenSectionShowsTheDisplaysSizeAndDepth) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   // The X11 video driver leaves a D-Bus allocation behind at exit, which is
-  // not ours to free; leak checking is off for the helper alone.
+  // not ours to free; leak checking is off for the helper alone. No session
+  // bus: without one named, the bus library would start one on the display
+  // (where dbus-launch is installed), writing HOME/.dbus.
   std::string command =
-      "QUORVEL_LOG_HELPER=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+      "QUORVEL_LOG_HELPER=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus xvfb-run -a -s '-screen 0 "
       "1152x864x16' " +
       fs::read_symlink("/proc/self/exe").string() +
       " --gtest_filter=HtmlLog.ADeletedFileIsMadeAnewByTheNextLine >/dev/null 2>&1";
