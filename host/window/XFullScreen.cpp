@@ -93,6 +93,16 @@ bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms) {
   return true;
 }
 
+bool PointerOnScreen(SDL_Window* window, SDL_Point* point) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return false;
+  Window root = 0, child = 0;
+  int window_x = 0, window_y = 0;
+  unsigned int state = 0;
+  return XQueryPointer(x.display, x.window, &root, &child, &point->x, &point->y, &window_x, &window_y,
+                       &state) != 0;
+}
+
 void RenewFullScreenState(SDL_Window* window, int limit_ms) {
   const XWindowOf x = X11WindowOf(window);
   if (x.display == nullptr) return;
@@ -129,22 +139,39 @@ bool Iconic(SDL_Window* window) {
 void ReportPointerAgain(SDL_Window* window) {
   const XWindowOf x = X11WindowOf(window);
   if (x.display == nullptr) return;
-  XMotionEvent motion{};
+  XEvent event{};
+  XMotionEvent& motion = event.xmotion;
   Window child = 0;
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   if (!XQueryPointer(x.display, x.window, &motion.root, &child, &motion.x_root, &motion.y_root, &motion.x,
-                     &motion.y, &motion.state) ||
-      motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height)
+                     &motion.y, &motion.state))
     return;
+  const bool inside = motion.x >= 0 && motion.y >= 0 && motion.x < width && motion.y < height;
   motion.type = MotionNotify;
   motion.display = x.display;
   motion.window = x.window;
   motion.time = CurrentTime;
   motion.same_screen = True;
-  XEvent event{};
-  event.xmotion = motion;
-  XSendEvent(x.display, x.window, False, PointerMotionMask, &event);
+  if (!inside) {
+    // The same fields, read as the pointer's leaving the window.
+    XCrossingEvent crossing{};
+    crossing.type = LeaveNotify;
+    crossing.display = x.display;
+    crossing.window = x.window;
+    crossing.root = motion.root;
+    crossing.time = CurrentTime;
+    crossing.x = motion.x;
+    crossing.y = motion.y;
+    crossing.x_root = motion.x_root;
+    crossing.y_root = motion.y_root;
+    crossing.mode = NotifyNormal;
+    crossing.detail = NotifyNonlinear;
+    crossing.same_screen = True;
+    crossing.state = motion.state;
+    event.xcrossing = crossing;
+  }
+  XSendEvent(x.display, x.window, False, inside ? PointerMotionMask : LeaveWindowMask, &event);
   XFlush(x.display);
 }
 

@@ -20,6 +20,10 @@ bool FullScreenManaged(SDL_Window* window);
 // `area` (root coordinates) within `limit_ms`. True off X11.
 bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms);
 
+// Where the pointer stands on the screen now, as the X server has it (SDL's
+// global position may be one it kept). False off X11.
+bool PointerOnScreen(SDL_Window* window, SDL_Point* point);
+
 // A window that stayed in full screen while a window manager kept it
 // minimised, shown again: when the state the manager publishes for it
 // (_NET_WM_STATE) has lost full screen, the manager is asked to leave it and
@@ -37,8 +41,8 @@ bool Iconic(SDL_Window* window);
 // The window was placed anew under a pointer that stayed where it was: the
 // X server reports no move, so SDL and the program would go on taking the
 // pointer for where it was in the window before. Reports, as a move, where
-// the pointer stands in the window now (nothing when it is elsewhere, or
-// off X11).
+// the pointer stands in the window now, or, when it stands elsewhere, that
+// it left the window (nothing off X11).
 void ReportPointerAgain(SDL_Window* window);
 
 }  // namespace host

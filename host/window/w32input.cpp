@@ -13,6 +13,7 @@
 #include "host/test/w32test_window.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
+#include "host/window/XFocus.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
@@ -243,7 +244,12 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       host::Activate(hwnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (GetActiveWindow() == hwnd) host::Activate(nullptr);
+      // A window manager's own steps around a window (a frame put on or
+      // taken off, full screen) take the keyboard away and give it back.
+      // Read once the window has it again, the loss would deactivate the
+      // window (and minimise a full-screen one) for nothing.
+      if (GetActiveWindow() == hwnd && !host::HasKeyboardNow(SDL_GetWindowFromID(e.windowID)))
+        host::Activate(nullptr);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);

@@ -15,6 +15,7 @@
 #include "host/window/EndRequest.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
+#include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -108,6 +109,21 @@ void SyncSdlGeometry(const WindowRec& w) {
   }
   SDL_SetWindowSize(w.sdl, r.w, r.h);
   SDL_SetWindowPosition(w.sdl, r.x, r.y);
+}
+
+// Under a window manager that takes full-screen requests, the frame of a
+// shown window stays as it is when its style drops the caption: the
+// manager takes the frame off a full-screen window itself, while a frame
+// taken off a mapped window makes it unmap, reparent and map the window
+// again, taking the focus away and back, and mutter's compositor then goes
+// on drawing the full-screen window at the old frame's size. The frame
+// follows the style once the window is shown again.
+void SyncFrame(const WindowRec& w) {
+  if (OwnSdl(w) == nullptr) return;
+  const bool caption = HasCaption(w.style);
+  if (!caption && w.visible && FullScreenManaged(w.sdl)) return;
+  const host::QuickEndOnDisplayLoss waits_for_the_server;
+  SDL_SetWindowBordered(w.sdl, caption ? SDL_TRUE : SDL_FALSE);
 }
 
 std::vector<HWND> ChildrenOf(HWND parent) {
@@ -429,10 +445,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
   w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
   // The outer rectangle stays where it is; the client area follows the frame.
-  if (OwnSdl(*w) != nullptr) {
-    const host::QuickEndOnDisplayLoss waits_for_the_server;
-    SDL_SetWindowBordered(w->sdl, HasCaption(w->style) ? SDL_TRUE : SDL_FALSE);
-  }
+  SyncFrame(*w);
   SyncSdlGeometry(*w);
   return static_cast<LONG>(old);
 }
@@ -534,6 +547,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_SHOW:
     case SW_RESTORE:
       if (!w->visible || w->minimized) InvalidateAll(*w);
+      if (!w->visible) SyncFrame(*w);
       w->visible = true;
       if (sdl != nullptr) {
         const host::QuickEndOnDisplayLoss waits_for_the_server;

@@ -231,6 +231,23 @@ HWND AdoptForeignWindow(SDL_Window* sdl) {
   return hwnd;
 }
 
+namespace {
+
+// SDL's desktop full screen, on or off. Leaving it, SDL puts the pointer
+// back where it was in the window, taking it for the place it had on the
+// screen before: a pointer elsewhere jumps into the window, or to the
+// screen's edge. It is put back where the player left it.
+bool SdlFullScreen(SDL_Window* window, bool on) {
+  SDL_Point before{}, after{};
+  const bool known = PointerOnScreen(window, &before);
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (known && PointerOnScreen(window, &after) && (after.x != before.x || after.y != before.y))
+    SDL_WarpMouseGlobal(before.x, before.y);
+  return true;
+}
+
+}  // namespace
+
 bool SetDesktopFullScreen(HWND hwnd, bool on) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || OwnSdl(*w) == nullptr) return false;
@@ -245,9 +262,7 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   // program then covered the screen itself, below the panel.
   const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
   const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
-  if (!keep && !w->covers_itself &&
-      SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-    return false;
+  if (!keep && !w->covers_itself && !SdlFullScreen(w->sdl, on)) return false;
   w->full_screen = on;
   if (keep) return true;
   // Placed over the screen, it stands above the rest as a window manager
@@ -261,7 +276,8 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
     ConfirmFullScreen(*w);
   }
   SyncSdlGeometry(*w);
-  if (on || w->covers_itself) ReportPointerAgain(w->sdl);
+  // Wherever it stands now, the pointer did not move to it.
+  ReportPointerAgain(w->sdl);
   RefreshSurface(hwnd);
   return true;
 }
@@ -273,7 +289,7 @@ bool SdlInFullScreen(const WindowRec& w) {
 void LeaveKeptFullScreen(HWND hwnd) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || w->full_screen || !SdlInFullScreen(*w) || w->minimized) return;
-  SDL_SetWindowFullscreen(w->sdl, 0);
+  SdlFullScreen(w->sdl, false);
   SyncSdlGeometry(*w);
   RefreshSurface(hwnd);
 }
@@ -284,7 +300,7 @@ void ConfirmFullScreen(WindowRec& w) {
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
       ComesToCover(w.sdl, screen, kManagerMomentMs))
     return;
-  SDL_SetWindowFullscreen(w.sdl, 0);
+  SdlFullScreen(w.sdl, false);
   w.covers_itself = true;
   SDL_RaiseWindow(w.sdl);
   SyncSdlGeometry(w);

@@ -5,6 +5,7 @@
 # player starts in full screen; the options' full-screen box leaves it (the
 # 800x600 picture shown 1:1 in a window of its size) and, ticked again,
 # takes it again, and so it does after another program had the keyboard;
+# out of full screen the game's pointer is where the real one is;
 # then "zembra /s" and "zembra /t". Each time the window
 # covers the screen and the picture is scaled to fill its height or width,
 # centred, black beside it; a click at the screen position of the Options
@@ -45,7 +46,9 @@ case $place in
   *) fail "leaving full screen, the window stands at $place" ;;
 esac
 find_window
-stable windowed
+# The game draws its pointer where the real one, which stayed where it
+# clicked, stands now: outside the window, so nowhere.
+pointer_as_real windowed 760 40
 [ "$(differ "$WORK/step-options.rgb" "$WORK/step-windowed.rgb" $fullscreen_row)" != 0 ] ||
   fail "the full-screen box did not change"
 

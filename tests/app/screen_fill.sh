@@ -73,3 +73,20 @@ fills_screen() {
   lit_as_placed "$name" || return 1
   [ "$ph" = "${screen#*x}" ] || [ "$pw" = "${screen%x*}" ] || fail "$name: the picture ${pw}x$ph fills neither side"
 }
+# Whether the game draws its own pointer where the real one stands, or
+# nowhere when that is outside the window: the picture, kept as step-NAME,
+# is the one shown once the pointer has gone to the blank place BLANK_X
+# BLANK_Y of the picture and come back (a window placed anew under a
+# pointer that stayed hears of no move).
+pointer_as_real() {
+  local name=$1 X= Y=
+  stable "$name"
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ -n "$X" ] || { fail "$name: no pointer position"; return 1; }
+  hover "$2" "$3"
+  stable "$name-away"
+  xdotool mousemove "$X" "$Y"
+  changed "$name-back" "$name-away"
+  [ "$(bytes_apart "$WORK/step-$name.rgb" "$WORK/step-$name-back.rgb")" -lt "${STABLE_TOLERANCE:-1500}" ] ||
+    fail "$name: the game's pointer is not where the real one is, at $X,$Y of the screen (step-$name-back.png)"
+}

@@ -90,23 +90,34 @@ void PutManager(Display* other, Manager manager) {
   XSync(other, False);
 }
 
-// Runs in a run of the test program of its own; exits 0 when every check
-// holds, else with the number of the first that failed.
-void CheckFullScreen(const std::string& display_name, Manager manager) {
+// The display's other connection, with `manager` named on the root, and a
+// popup window at the windowed place, not yet shown, whose messages go to
+// `proc`. Exits 20-22 when one cannot be had.
+struct Setting {
+  Display* other;
+  HWND hwnd;
+};
+Setting WindowUnder(const std::string& display_name, Manager manager, WNDPROC proc) {
   setenv("DISPLAY", display_name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   Display* other = XOpenDisplay(display_name.c_str());
   if (other == nullptr) _exit(20);
   PutManager(other, manager);
-
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = NoteMoves;
+  wc.lpfnWndProc = proc;
   wc.lpszClassName = "Full screen";
   if (RegisterClassExA(&wc) == 0) _exit(21);
   HWND hwnd = CreateWindowExA(0, "Full screen", "F", WS_POPUP, kX, kY, kW, kH, nullptr, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) _exit(22);
+  return Setting{other, hwnd};
+}
+
+// Runs in a run of the test program of its own; exits 0 when every check
+// holds, else with the number of the first that failed.
+void CheckFullScreen(const std::string& display_name, Manager manager) {
+  const auto [other, hwnd] = WindowUnder(display_name, manager, NoteMoves);
   ShowWindow(hwnd, SW_SHOW);
   if (!Placed(hwnd, SDL_Rect{kX, kY, kW, kH})) _exit(1);
   // The pointer over the window: the client area's (100, 75).
@@ -133,6 +144,27 @@ TEST(X11FullScreenTest, WithNoWindowManagerToCarryItOutTheWindowCoversTheScreenI
     SCOPED_TRACE(static_cast<int>(manager));
     quorvel_test::RunOnVirtualDisplay(
         [manager](const std::string& display_name) { CheckFullScreen(display_name, manager); });
+  }
+}
+
+// A window made full screen while it is hidden, or minimised, under a
+// manager that never answers the request: once shown (or restored) it
+// covers the screen all the same. Exits 0 when it does.
+enum class Before { kShown, kRestored };
+void CheckFullScreenBeforeShown(const std::string& display_name, Before before) {
+  const HWND hwnd = WindowUnder(display_name, Manager::kDeaf, DefWindowProcA).hwnd;
+  if (before == Before::kRestored) ShowWindow(hwnd, SW_MINIMIZE);
+  if (!host::SetDesktopFullScreen(hwnd, true)) _exit(1);
+  ShowWindow(hwnd, before == Before::kRestored ? SW_RESTORE : SW_SHOW);
+  if (!Placed(hwnd, SDL_Rect{0, 0, kScreenW, kScreenH})) _exit(2);
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, AWindowMadeFullScreenBeforeItShowsCoversTheScreenOnceShown) {
+  for (Before before : {Before::kShown, Before::kRestored}) {
+    SCOPED_TRACE(before == Before::kShown ? "shown" : "restored");
+    quorvel_test::RunOnVirtualDisplay(
+        [before](const std::string& display_name) { CheckFullScreenBeforeShown(display_name, before); });
   }
 }
 
