@@ -515,6 +515,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
   if ((flags & ~(SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW)) != 0)
     HostUnsupported("SetWindowPos", "flags");
   const int old_width = Width(w->outer), old_height = Height(w->outer);
+  const LONG old_left = w->outer.left, old_top = w->outer.top;
   if ((flags & SWP_NOMOVE) == 0) w->outer = RECT{x, y, x + old_width, y + old_height};
   if ((flags & SWP_NOSIZE) == 0)
     w->outer = RECT{w->outer.left, w->outer.top, w->outer.left + width, w->outer.top + height};
@@ -524,6 +525,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
   const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
   if (resized && (w->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateAll(*w);
   SyncSdlGeometry(*w);
+  // A window placed anew under a pointer that stayed hears of no move.
+  if ((resized || w->outer.left != old_left || w->outer.top != old_top) && OwnSdl(*w) != nullptr && w->visible &&
+      !w->minimized)
+    host::ReportPointerAgain(w->sdl);
   RefitForeignParent(*w);
   if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOW);
   return TRUE;
