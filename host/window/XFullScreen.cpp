@@ -1,5 +1,7 @@
 #include "host/window/XFullScreen.h"
 
+#include <SDL_syswm.h>
+
 #include "host/window/XWindowOf.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
@@ -68,6 +70,56 @@ void AskState(Display* display, Window window, Atom state, long action, Atom whi
   event.xclient.data.l[3] = kNormalSource;
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
              &event);
+}
+
+// Where the pointer stood as SDL began to read an event that may hide the
+// full-screen window under it; `window` is 0 when no such read is under way.
+struct PointerAtUnmap {
+  Uint32 window = 0;
+  Display* display = nullptr;
+  Window root = 0;
+  int x = 0, y = 0;
+};
+PointerAtUnmap g_at_unmap;
+
+// Whether SDL may find `window` hidden by the X event: it is unmapped, or
+// the manager states it hidden (mutter does so before it unmaps it).
+bool MayHide(const XEvent& event, Window window) {
+  if (event.type == UnmapNotify) return event.xunmap.window == window;
+  return event.type == PropertyNotify && event.xproperty.window == window &&
+         event.xproperty.atom == XInternAtom(event.xproperty.display, "_NET_WM_STATE", False);
+}
+
+// SDL hands each X event to the watch before it acts on it, and reports
+// the hide (having left full screen and moved the pointer) while it still
+// acts on that event: any other event in between ends the read.
+int KeepPointerWatch(void*, SDL_Event* event) {
+  if (event->type == SDL_SYSWMEVENT) {
+    g_at_unmap = PointerAtUnmap{};
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || focus == nullptr ||
+        (SDL_GetWindowFlags(focus) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_SHOWN)) !=
+            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_SHOWN))
+      return 1;
+    const XEvent& x = message->msg.x11.event;
+    if (!MayHide(x, X11WindowOf(focus).window)) return 1;
+    Window child = 0;
+    int window_x = 0, window_y = 0;
+    unsigned int state = 0;
+    if (XQueryPointer(x.xany.display, DefaultRootWindow(x.xany.display), &g_at_unmap.root, &child,
+                      &g_at_unmap.x, &g_at_unmap.y, &window_x, &window_y, &state) != 0) {
+      g_at_unmap.window = SDL_GetWindowID(focus);
+      g_at_unmap.display = x.xany.display;
+    }
+  } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN &&
+             event->window.windowID == g_at_unmap.window && g_at_unmap.window != 0) {
+    const PointerAtUnmap at = g_at_unmap;
+    g_at_unmap = PointerAtUnmap{};
+    XWarpPointer(at.display, 0, at.root, 0, 0, 0, 0, at.x, at.y);
+    XFlush(at.display);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -173,6 +225,11 @@ void ReportPointerAgain(SDL_Window* window) {
   }
   XSendEvent(x.display, x.window, False, inside ? PointerMotionMask : LeaveWindowMask, &event);
   XFlush(x.display);
+}
+
+void KeepPointerWhileHidden() {
+  SDL_DelEventWatch(KeepPointerWatch, nullptr);
+  SDL_AddEventWatch(KeepPointerWatch, nullptr);
 }
 
 }  // namespace host

@@ -45,4 +45,13 @@ bool Iconic(SDL_Window* window);
 // it left the window (nothing off X11).
 void ReportPointerAgain(SDL_Window* window);
 
+// Keeps the pointer where it stands while a full-screen window is unmapped
+// (a minimise, the manager's or the program's). SDL leaves full screen as
+// it finds its window hidden, inside its own event pump, and puts the
+// pointer back at the place it had in the window, which then stands at its
+// windowed place: the pointer would jump there (to the screen's edge when
+// that lies outside), and the window, shown again, would find it there.
+// Watches SDL's events from now until the video ends; nothing off X11.
+void KeepPointerWhileHidden();
+
 }  // namespace host

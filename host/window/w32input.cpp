@@ -349,6 +349,7 @@ bool EnsureVideo() {
   // The window system's own events: the end of a window of ours, or of
   // another program's that we draw into.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  KeepPointerWhileHidden();
   return true;
 }
 
