@@ -118,12 +118,13 @@ void SyncSdlGeometry(const WindowRec& w) {
 // again, taking the focus away and back, and mutter's compositor then goes
 // on drawing the full-screen window at the old frame's size. The frame
 // follows the style once the window is shown again.
-void SyncFrame(const WindowRec& w) {
-  if (OwnSdl(w) == nullptr) return;
+bool SyncFrame(const WindowRec& w) {
+  if (OwnSdl(w) == nullptr) return true;
   const bool caption = HasCaption(w.style);
-  if (!caption && w.visible && FullScreenManaged(w.sdl)) return;
+  if (!caption && w.visible && FullScreenManaged(w.sdl)) return false;
   const host::QuickEndOnDisplayLoss waits_for_the_server;
   SDL_SetWindowBordered(w.sdl, caption ? SDL_TRUE : SDL_FALSE);
+  return true;
 }
 
 std::vector<HWND> ChildrenOf(HWND parent) {
@@ -444,9 +445,13 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   }
   const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
   w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
-  // The outer rectangle stays where it is; the client area follows the frame.
-  SyncFrame(*w);
-  SyncSdlGeometry(*w);
+  // The outer rectangle stays where it is; the client area follows the
+  // frame. Where the frame is left to the window manager, so are the
+  // window's size and place: grown to the outer rectangle inside the frame
+  // it keeps, just before it goes full screen, the window was placed twice
+  // at once, and mutter took the resize after the full screen, moved the
+  // window out of it and back, and left part of the screen stale.
+  if (SyncFrame(*w)) SyncSdlGeometry(*w);
   return static_cast<LONG>(old);
 }
 

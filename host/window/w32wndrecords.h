@@ -83,8 +83,8 @@ SDL_Window* OwnSdl(const WindowRec& w);
 void SyncSdlGeometry(const WindowRec& w);
 // Gives the SDL window the frame its style asks for, or, for a shown window
 // whose frame a window manager would have to take off, leaves it to the
-// manager until the window is shown again.
-void SyncFrame(const WindowRec& w);
+// manager until the window is shown again (and returns false).
+bool SyncFrame(const WindowRec& w);
 // A window shown in full screen that the window manager was asked for: when
 // the manager has not placed it over the screen within a moment, the
 // program places it there itself.

@@ -54,6 +54,16 @@ in_work_area() {
     [ $((x + w + ${fr:-0})) -le $((ax + aw)) ] && [ $((y + h + ${fb:-0})) -le $((ay + ah)) ] ||
     fail "$1: the window at $place (frame ${fl:-0} ${fr:-0} ${ft:-0} ${fb:-0}) is not inside the work area $ax,$ay ${aw}x$ah"
 }
+# Waits until the window is as large as the picture, its windowed size.
+await_windowed() {
+  local i
+  for i in $(seq 1 300); do
+    place=$(window_place)
+    case $place in 800x600+*) return 0 ;; esac
+    sleep 0.1
+  done
+  return 1
+}
 # Whether the screen is live: two captures a second apart differ (a
 # starved game may draw nothing new for a second: a few tries).
 screen_live() {
@@ -88,22 +98,15 @@ changed options menu
 # draws its pointer where the real one stands (or nowhere).
 click $fullscreen_box
 window_states windowed Normal no
+# A loaded machine shows the window at its new size with the old picture
+# in it for a while: the pointer is judged once the picture stands 1:1 in
+# the window, the options' title as it was.
+await_windowed || fail "windowed: the window stands at $place"
 find_window
+region_returns options 200x40+300+50 1500 || fail "windowed: the options are not shown 1:1 (step-windowed)"
 pointer_as_real windowed 760 40
 screen_shot windowed >/dev/null
 in_work_area windowed
-
-# Under mutter the rest is not yet what a player should meet: ticked
-# again, the picture is at times drawn only in part, and a minimise in
-# full screen leaves it inside SDL's own event pump, which moves the real
-# pointer, so no button is lit after the restore. Those steps are left out
-# there until they are mended; the other managers take them.
-if [ "$manager" = mutter ]; then
-  echo "NOTE: under mutter, full screen ticked again and a restore are not checked (known open)"
-  wmctrl -i -c "$wid"
-  wait_end close
-  session_end
-fi
 
 # Ticked again: full screen, covering and live.
 click $fullscreen_box
