@@ -23,7 +23,10 @@ int GDialogStack::SetApp(GBaseApp* app) {
 }
 
 void GDialogStack::OnUpdate(int /*elapsedMs*/) {
-  if (top == nullptr) return;
+  if (top == nullptr) {
+    heldInput.clear();  // nothing was there to take it
+    return;
+  }
   const bool deleted = DeleteFinishedDialogs();
   if (core != nullptr && core->GetCommandInvoker() != nullptr) core->GetCommandInvoker()->Execute(-1);
   ProcessPendingRepaints();
@@ -34,6 +37,7 @@ void GDialogStack::OnUpdate(int /*elapsedMs*/) {
   }
   pressTaken = 0;
   releaseTaken = 0;
+  GiveHeldInput();
 }
 
 bool GDialogStack::DeleteFinishedDialogs() {
@@ -46,20 +50,53 @@ bool GDialogStack::DeleteFinishedDialogs() {
   return deleted;
 }
 
-void GDialogStack::OnLButtonDown(int x, int y) {
-  const bool first = pressTaken == 0;
-  pressTaken = 1;
-  if (first && top != nullptr) top->OnLButtonDown(x, y);
+void GDialogStack::OnLButtonDown(int x, int y) { TakeOrHold({miPress, x, y}); }
+void GDialogStack::OnLButtonUp(int x, int y) { TakeOrHold({miRelease, x, y}); }
+void GDialogStack::OnLButtonDblClk(int x, int y) { TakeOrHold({miDoubleClick, x, y}); }
+
+void GDialogStack::TakeOrHold(const MouseInput& input) {
+  if (heldInput.empty() && !TakenThisFrame(input.kind)) {
+    Give(input);
+    return;
+  }
+  // A run of moves is one move to where the last ended.
+  if (input.kind == miMove && !heldInput.empty() && heldInput.back().kind == miMove) {
+    heldInput.back() = input;
+    return;
+  }
+  if (heldInput.size() < kMostHeldInput) heldInput.push_back(input);
 }
 
-void GDialogStack::OnLButtonUp(int x, int y) {
-  const bool first = releaseTaken == 0;
-  releaseTaken = 1;
-  if (first && top != nullptr) top->OnLButtonUp(x, y);
+bool GDialogStack::TakenThisFrame(MouseInputKind kind) const {
+  return (kind == miPress && pressTaken != 0) || (kind == miRelease && releaseTaken != 0);
 }
 
-void GDialogStack::OnLButtonDblClk(int x, int y) {
-  if (top != nullptr) top->OnLButtonDblClk(x, y);
+void GDialogStack::Give(const MouseInput& input) {
+  if (input.kind == miPress) pressTaken = 1;
+  if (input.kind == miRelease) releaseTaken = 1;
+  if (top == nullptr) return;
+  switch (input.kind) {
+    case miPress:
+      top->OnLButtonDown(input.x, input.y);
+      break;
+    case miRelease:
+      top->OnLButtonUp(input.x, input.y);
+      break;
+    case miDoubleClick:
+      top->OnLButtonDblClk(input.x, input.y);
+      break;
+    case miMove:
+      top->OnMouseMove(input.x, input.y);
+      break;
+  }
+}
+
+void GDialogStack::GiveHeldInput() {
+  while (!heldInput.empty() && !TakenThisFrame(heldInput.front().kind)) {
+    const MouseInput next = heldInput.front();
+    heldInput.erase(heldInput.begin());
+    Give(next);
+  }
 }
 
 void GDialogStack::OnRButtonDblClk(int x, int y) {
@@ -78,8 +115,11 @@ void GDialogStack::OnChar(int ch) {
   if (top != nullptr) top->OnChar(ch);
 }
 
-void GDialogStack::OnMouseMove(int x, int y) {
-  if (top != nullptr) top->OnMouseMove(x, y);
+void GDialogStack::OnMouseMove(int x, int y) { TakeOrHold({miMove, x, y}); }
+
+void GDialogStack::OnActivate() {
+  heldInput.clear();
+  GAppWindow::OnActivate();
 }
 
 void GDialogStack::OnRButtonDown(int x, int y) {

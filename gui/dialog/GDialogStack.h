@@ -1,9 +1,13 @@
 #pragma once
 // The GUI's application window: it owns the open dialogs as a stack and the
 // GUI core, routes all input to the top dialog only (a left press and a
-// left release at most once per frame), and runs the frame step: finished
-// dialogs are deleted, the queued commands run, uncovered dialogs are
-// repainted and the top dialog is updated, which draws and presents it.
+// left release at most once per frame; a later one waits, with the mouse
+// input after it, for the frames that follow), and runs the frame step:
+// finished dialogs are deleted, the queued commands run, uncovered dialogs
+// are repainted and the top dialog is updated, which draws and presents it.
+
+#include <cstddef>
+#include <vector>
 
 #include "base/containers/GArray.h"
 #include "platform/window/GAppWindow.h"
@@ -33,6 +37,7 @@ class GDialogStack : public GAppWindow {
   void OnMouseMove(int x, int y) override;
   void OnRButtonDown(int x, int y) override;
   void OnRButtonUp(int x, int y) override;
+  void OnActivate() override;
 
   // Takes ownership of the core; 1.
   virtual int SetApp(GBaseApp* app);
@@ -77,4 +82,27 @@ class GDialogStack : public GAppWindow {
   GDialog* lastReportedTop = nullptr;
   int pressTaken = 0;
   int releaseTaken = 0;
+
+ private:
+  enum MouseInputKind { miPress, miRelease, miDoubleClick, miMove };
+  struct MouseInput {
+    MouseInputKind kind;
+    int x;
+    int y;
+  };
+  // A click the player made before the frame took the last one is the
+  // player's all the same: one made as soon as a box the last click opened
+  // had closed, or while the machine left the game no time for a frame.
+  // Such input is held, in order, and given in the frames that follow; a
+  // run of held moves is one move. An inactive window runs no frames: what
+  // it holds is dropped when it is activated again, and beyond this many
+  // the newest is dropped.
+  static constexpr std::size_t kMostHeldInput = 64;
+  void TakeOrHold(const MouseInput& input);
+  bool TakenThisFrame(MouseInputKind kind) const;
+  void Give(const MouseInput& input);
+  // At the end of a frame: what waits, up to the next press or release the
+  // new frame has taken.
+  void GiveHeldInput();
+  std::vector<MouseInput> heldInput;
 };

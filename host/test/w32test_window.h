@@ -53,6 +53,9 @@ void InjectMotion(HWND hwnd, int x, int y, bool left_held);
 // Wheel notches away from the user (negative: towards), pointer at (x, y).
 void InjectWheel(HWND hwnd, int notches, int x, int y);
 void InjectFocus(HWND hwnd, bool gained);
+// The window system's own word that the keyboard focus came to a window of
+// the program (as it comes back when a dialog of another window closes).
+void InjectFocusCameIn();
 void InjectCloseRequest(HWND hwnd);
 // The window manager moved the window: its client area now starts at (x, y).
 void InjectMove(HWND hwnd, int x, int y);

@@ -16,4 +16,9 @@ struct XWindowOf {
 // Both empty when `window` is null or not shown through X.
 XWindowOf X11WindowOf(SDL_Window* window);
 
+// Whether the window system's event tells that the keyboard focus came to a
+// window of the program (X11: FocusIn, but for a grab or a move inside the
+// window; only the program's own windows report their focus to it).
+bool FocusCameIn(const SDL_SysWMmsg* message);
+
 }  // namespace host

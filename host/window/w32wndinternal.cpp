@@ -8,6 +8,7 @@
 
 #include "host/window/EndRequest.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 #include "host/window/w32xwait.h"
@@ -338,6 +339,30 @@ SDL_Window* BeginOwnDialog(HWND owner) {
   return nullptr;
 }
 
+namespace {
+
+// Input that a window of the program's got while a dialog of its own was up
+// (and the loss of the focus to the dialog), up to the focus's return.
+bool CameWhileDialogWasUp(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+             WindowFromSdl(event.window.windowID) != nullptr;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void EndOwnDialog(SDL_Window* window) {
   if (!IsMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   // What came while the program waited for the dialog waits in the queue.
@@ -345,29 +370,30 @@ void EndOwnDialog(SDL_Window* window) {
   // follows finds the window still active. Keys, clicks and the wheel on the
   // windows behind it: a modal dialog leaves them without input, so they are
   // dropped rather than acted on once it has closed (the pointer's moves
-  // stay, to say where it is now).
+  // stay, to say where it is now). The focus that comes back to a window of
+  // ours when the dialog closes marks its end in the queue: what follows it
+  // (a click made at once, before the program came to read it) is the
+  // player's next move, and stays.
   host::PumpSdlEvents(window != nullptr ? window : AnySdlWindow());
+  struct FocusReturns {
+    int total = 0;
+    int seen = 0;
+  } returns;
   SDL_FilterEvents(
-      [](void*, SDL_Event* event) {
-        switch (event->type) {
-          case SDL_WINDOWEVENT:
-            return event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                           WindowFromSdl(event->window.windowID) != nullptr
-                       ? 0
-                       : 1;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP:
-          case SDL_TEXTEDITING:
-          case SDL_TEXTINPUT:
-          case SDL_MOUSEBUTTONDOWN:
-          case SDL_MOUSEBUTTONUP:
-          case SDL_MOUSEWHEEL:
-            return 0;
-          default:
-            return 1;
-        }
+      [](void* data, SDL_Event* event) {
+        if (event->type == SDL_SYSWMEVENT && FocusCameIn(event->syswm.msg))
+          ++static_cast<FocusReturns*>(data)->total;
+        return 1;
       },
-      nullptr);
+      &returns);
+  SDL_FilterEvents(
+      [](void* data, SDL_Event* event) {
+        FocusReturns& focus = *static_cast<FocusReturns*>(data);
+        if (event->type == SDL_SYSWMEVENT && FocusCameIn(event->syswm.msg)) ++focus.seen;
+        const bool dialogOver = focus.total > 0 && focus.seen == focus.total;
+        return dialogOver || !CameWhileDialogWasUp(*event) ? 1 : 0;
+      },
+      &returns);
   if (window != nullptr) SDL_RaiseWindow(window);
 }
 

@@ -61,7 +61,9 @@ void ResumeExclusiveMode(HWND hwnd);
 // the dialog belongs above: the owner's, else the program's shown window
 // (null: none). End drops the focus loss the dialog caused and the keys,
 // clicks and wheel turns the program's windows got while it was up (a modal
-// dialog leaves them without input), and gives that window the focus back.
+// dialog leaves them without input), keeps those that came after the focus
+// came back to one of them (the dialog had closed), and gives that window
+// the focus back.
 // Main thread only.
 SDL_Window* BeginOwnDialog(HWND owner);
 void EndOwnDialog(SDL_Window* window);

@@ -4,11 +4,17 @@
 # player "Ann" ticks the options' screensaver box, which cannot be written:
 # one Alert box names the folder, the box stays ticked, clearing and ticking
 # it again say no more, the game ends normally with code 0 and the
-# registry's files are as they were.
-# Usage: settings_test.sh <game folder with quorvel> <work folder>
+# registry's files are as they were. A click right after the Alert is
+# taken, with a window manager (managed) and without one (bare).
+# Usage: settings_test.sh <game folder with quorvel> <work folder> [bare|managed]
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
 session_begin "$1" "$2"
+case ${3:-bare} in
+  bare) ;;
+  managed) start_window_manager ;;
+  *) fail "no desktop ${3}"; session_end ;;
+esac
 record_boxes
 registry=$QUORVEL_REGISTRY_DIR
 mkdir -p "$registry"
@@ -27,19 +33,23 @@ first_player_ann
 [ ! -s "$QUORVEL_MSGBOX_LOG" ] || fail "boxes at the start: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
 click $(menu_button options)
 changed options menu
+# The box as it stands before, the pointer on it as for every click below.
+hover $saver_box
+stable unticked
 click $saver_box
 alert_box settings-not-saved
 case $ALERT_TEXT in
   *"Your settings could not be saved in"*"$registry"*"The game goes on."*) ;;
   *) fail "the alert says: $ALERT_TEXT" ;;
 esac
-changed saver options
-[ "$(differ "$WORK/step-options.rgb" "$WORK/step-saver.rgb" $saver_row)" != 0 ] || fail "the box was not ticked"
+# A player who closes the box and clicks at once clears the box: the click
+# that follows the Alert's end is the game's.
 click $saver_box
-changed saver-cleared saver
+region_returns unticked $saver_row 1 || fail "the click right after the Alert did not clear the box"
+stable saver-cleared
 click $saver_box
-changed saver-again saver-cleared
-[ "$(differ "$WORK/step-saver.rgb" "$WORK/step-saver-again.rgb" $saver_row)" = 0 ] || fail "the box is not ticked again"
+region_changes unticked $saver_row 1 || fail "the box is not ticked again"
+stable saver-again
 click 300 507                                      # Accept
 in_menu changed menu-accepted saver-again
 quit_by_esc 1

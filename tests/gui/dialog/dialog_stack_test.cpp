@@ -246,21 +246,46 @@ TEST_F(DialogStackTest, NoDialogOpensOnceAnEndIsRequested) {
   EXPECT_EQ(stack->GetDialogCount(), 2);
 }
 
-TEST_F(DialogStackTest, OneLeftPressAndOneReleasePerFrame) {
+// A frame takes one left press and one release. A click that comes after
+// them (the player clicked again before the frame ended: at once after a
+// box the first click opened, or while the machine left the game no time
+// for a frame) waits, with the mouse input after it and in order, for the
+// frames that follow; none is lost.
+TEST_F(DialogStackTest, OneLeftPressAndOneReleasePerFrameTheRestLater) {
   GDialog* full = Show("full.xml");
   ProbeControl* red = Probe(full);
-  stack->OnLButtonDown(15, 15);
+  Lines journal;
+  red->journal = &journal;
+  auto mouse = [&journal] {
+    Lines calls;
+    for (const std::string& line : journal)
+      if (line == "red Down" || line == "red Up" || line == "red Move") calls.push_back(line);
+    journal.clear();
+    return calls;
+  };
   stack->OnLButtonDown(15, 15);
   stack->OnLButtonUp(15, 15);
-  stack->OnLButtonUp(15, 15);
-  EXPECT_EQ(red->Count("Down"), 1);
-  EXPECT_EQ(red->Count("Up"), 2);  // the focused control and the one under the point: one release
-  stack->OnUpdate(30);
   stack->OnLButtonDown(15, 15);
-  EXPECT_EQ(red->Count("Down"), 2);
   stack->OnMouseMove(16, 16);
-  stack->OnKeyDown('A');
-  EXPECT_TRUE(red->Called("Move"));
+  stack->OnLButtonUp(16, 16);
+  stack->OnMouseMove(17, 17);
+  stack->OnMouseMove(18, 18);
+  // The focused control and the one under the point: one release.
+  EXPECT_EQ(mouse(), (Lines{"red Down", "red Up", "red Up"}));
+  stack->OnUpdate(30);
+  EXPECT_EQ(mouse(), (Lines{"red Down", "red Move", "red Up", "red Up", "red Move"}))
+      << "the second click in the frame that follows, the moves in their places";
+  stack->OnLButtonDown(15, 15);
+  stack->OnMouseMove(16, 16);
+  EXPECT_TRUE(mouse().empty()) << "this frame's press was the held one";
+  stack->OnUpdate(30);
+  EXPECT_EQ(mouse(), (Lines{"red Down", "red Move"}));
+  // An inactive window runs no frames; what it held meanwhile is old once
+  // it is activated again.
+  stack->OnLButtonDown(15, 15);
+  stack->OnActivate();
+  stack->OnUpdate(30);
+  EXPECT_TRUE(mouse().empty()) << "a click held from before the activation";
 }
 
 TEST_F(DialogStackTest, ClipboardKeysGoThroughTheSystemClipboard) {

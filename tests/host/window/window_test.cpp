@@ -290,6 +290,32 @@ TEST_F(WindowTest, InputBehindAnOwnDialogIsDropped) {
   EXPECT_EQ(Drain(input).size(), input.size()) << "input after the dialog";
 }
 
+// The focus that comes back to a window of ours when a dialog of its own
+// closes marks the dialog's end in the queue: a click made at once after
+// it, read together with what came while the dialog was up, is the
+// player's next move. What came before it is still dropped, the focus loss
+// to the dialog too.
+TEST_F(WindowTest, InputAfterTheFocusCameBackFromAnOwnDialogIsKept) {
+  HWND hwnd = Make(0);
+  SDL_Window* parent = host::BeginOwnDialog(hwnd);
+  ASSERT_NE(parent, nullptr);
+  w32test::InjectFocus(hwnd, false);
+  w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, true, 1, 10, 20);
+  w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, false, 1, 10, 20);
+  w32test::InjectKey(hwnd, SDL_SCANCODE_A, true);
+  w32test::InjectFocusCameIn();  // the dialog has closed
+  w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, true, 1, 30, 40);
+  w32test::InjectButton(hwnd, SDL_BUTTON_LEFT, false, 1, 30, 40);
+  host::EndOwnDialog(parent);
+  auto got = Drain({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN});
+  ASSERT_EQ(got.size(), 2u) << "only the click after the focus came back";
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(30, 40));
+  EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_TRUE(Drain({WM_ACTIVATE, WM_ACTIVATEAPP}).empty()) << "the focus lost to the dialog";
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+}
+
 // A window the system made larger than its client area shows the picture
 // scaled to fit, centred on black, and the pointer over it reaches the
 // client pixel under it; over the black border, the nearest one.
