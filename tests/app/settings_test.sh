@@ -47,6 +47,11 @@ esac
 click $saver_box
 region_returns unticked $saver_row 1 || fail "the click right after the Alert did not clear the box"
 stable saver-cleared
+# A second press at the same place within half a second of the game reading
+# the first is a double click, which a check box does not take (a player
+# clicks again). The clear was read before its picture came: once that long
+# has passed since, the re-tick is a click of its own, and must be taken.
+sleep 0.6
 click $saver_box
 region_changes unticked $saver_row 1 || fail "the box is not ticked again"
 stable saver-again
