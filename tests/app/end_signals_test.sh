@@ -94,7 +94,7 @@ ends_by() {
   fi
   end_clock_wait
   echo "$tag: ended $(end_took) after $what"
-  end_in_time || fail "$tag: $what ended the program after $(end_took)"
+  end_in_time || fail "$tag: $what ended the program after $(end_took); its main thread stood blocked in: $(end_where)"
   if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
   wait "$pid"
   local ended=$? member

@@ -341,14 +341,14 @@ end_clock_start() {
   [ -n "${end_sleep_fd:-}" ] || exec {end_sleep_fd}<> <(:)
   end_sent=${EPOCHREALTIME//[!0-9]/}000
   end_seen_at=$end_sent end_forgiven=0 end_gave_up=0
-  end_task_queued=() end_task_counters=() end_task_since=()
+  end_task_queued=() end_task_counters=() end_task_since=() end_main_blocked=()
   end_last_sample=$end_sent
   end_main_state=""
   end_clock_sample "$end_sent"
   # The main thread's wait before the end, which is never forgiven.
   end_queued_from=${end_task_queued[$END_PROC/$end_pid/task/$end_pid]:-0}
 }
-declare -A end_task_queued end_task_counters end_task_since
+declare -A end_task_queued end_task_counters end_task_since end_main_blocked
 
 # Reads the task at /proc path TASK: task_state, task_flags and its
 # run-queue wait so far in ns (task_queued). The kernel adds a wait to
@@ -385,6 +385,7 @@ end_waited_child() {
   local wchan="" call=() arg
   end_waiting=0 end_waited=0
   { read -r wchan < "$1/wchan"; } 2>/dev/null
+  end_wchan=$wchan
   [ "$wchan" = do_wait ] || return 0
   end_waiting=1
   { read -r -a call < "$1/syscall"; } 2>/dev/null
@@ -406,6 +407,7 @@ end_task_added() {
 # the end since the last one.
 end_clock_sample() {
   local now=$1 main=$END_PROC/$end_pid/task/$end_pid main_added=0 child_added=0 blocked=0 task children child
+  local span=$(( now - end_last_sample )) wchan
   if end_task_read "$main" "$now"; then
     end_task_added "$main"
     main_added=$task_added
@@ -413,6 +415,11 @@ end_clock_sample() {
     end_main_state=$task_state
   fi
   [ "$blocked" = 1 ] && end_waited_child "$main"
+  # Where the main thread was blocked, for end_where.
+  wchan=${end_wchan:-0}
+  if [ "$blocked" = 1 ] && [ "$end_main_state" != R ] && [ "$wchan" != 0 ]; then
+    end_main_blocked[$wchan]=$(( ${end_main_blocked[$wchan]:-0} + span ))
+  fi
   if [ "$blocked" = 1 ] && [ "$end_waiting" = 1 ]; then
     for task in "$END_PROC/$end_pid"/task/*; do
       children=""
@@ -425,7 +432,7 @@ end_clock_sample() {
       done
     done
   fi
-  local added=$(( main_added + child_added )) span=$(( now - end_last_sample ))
+  local added=$(( main_added + child_added ))
   (( added < span )) || added=$span
   end_forgiven=$(( end_forgiven + added ))
   end_last_sample=$now
@@ -459,6 +466,16 @@ end_took() {
   elif [ "$queued" -gt 0 ]; then
     echo "$end_wall ms (still running at $end_seen ms, $queued ms of them waiting for a busy processor)"
   else echo "$end_wall ms"; fi
+}
+
+# Where the main thread stood blocked during the last end, as the kernel
+# names its waits, the longest first: "do_wait 900 ms, futex_do_wait 300 ms"
+# (a wait for a child process, for a lock or another thread).
+end_where() {
+  local wchan
+  for wchan in "${!end_main_blocked[@]}"; do
+    echo "$(( end_main_blocked[$wchan] / 1000000 )) $wchan"
+  done | sort -rn | awk '$1 > 0 { printf "%s%s %d ms", n++ ? ", " : "", $2, $1 } END { print "" }'
 }
 
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.
