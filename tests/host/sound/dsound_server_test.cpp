@@ -281,8 +281,11 @@ size_t RecordedFrames() { return w32test::RecordedAudioFrames(); }
 constexpr size_t kWellInside = 4410;
 
 // How long a test tries to make a change between two of the server's
-// requests, which come every 150 ms on a quiet machine.
-constexpr auto kAttemptsFor = std::chrono::seconds(30);
+// requests, which come every 150 ms on a quiet machine. An attempt is a
+// chance that the stream's thread gets a processor in that gap: one in
+// several on a quiet machine, seldom on a starved one (30 s of attempts
+// all missed at a load of seven runnable threads a core).
+constexpr auto kAttemptsFor = std::chrono::seconds(75);
 
 // A change to the buffers made at one moment, while the queue ended at
 // `queued_end`. What it writes into the queue came `late` frames after
