@@ -7,7 +7,9 @@
 # for one end at a time, its loops ended on every way out. A stand-in whose
 # main thread stood seconds in the run queue before the end was asked (as
 # a program that ran long on a loaded machine did) has its stall judged
-# all the same: only the wait since the end was asked is forgiven.
+# all the same: only the wait since the end was asked is forgiven. An end
+# that waits seconds for the processor, in its main thread or for a child
+# it killed, is in time; a stall beside such a wait is not.
 # Usage: end_clock_test.sh <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -75,4 +77,67 @@ while read -r machine delay busy queued verdict; do
   echo "$what: $got"
   [ "$got" = "$verdict" ] || fail "$what: $got, not $verdict"
 done <<< "$cases"
+
+# The clock's rules, on made-up tasks (END_PROC) that stand 3 s in one
+# state each and then end: the program's main thread, and a child process
+# of it. How long a real process waits for a busy processor depends on the
+# whole machine; these do not.
+# main: queued or running (R, its run time standing or growing), sleeping
+# (a sleep of its own), waiting for the child (`named`) or for any child.
+# child: none, queued (R), dying and queued, sleeping.
+fake_main=4242 fake_child=4343
+fake=$WORK/proc
+# fake_task DIR STATE RUN_NS WAIT_NS WCHAN SYSCALL [SIGKILL PENDING: 1]
+fake_task() {
+  mkdir -p "$1"
+  echo "$fake_main (fake) $2 1 1 1 0 -1 0 0 0" > "$1/stat"
+  echo "$3 $4 1" > "$1/schedstat"
+  printf '%s' "$5" > "$1/wchan"
+  echo "$6" > "$1/syscall"
+  printf 'SigPnd:\t0000000000000000\nShdPnd:\t%016x\n' $(( ${7:-0} << 8 )) > "$1/status"
+}
+# The STILL_RUNNING of end_clock_wait: writes the tasks as they stand now,
+# and says the program runs until the clock has seen it at 3 s (a clock
+# starved on a loaded machine may look seldom).
+fake_running() {
+  local ms=$(( (${EPOCHREALTIME//[!0-9]/} - fake_from) / 1000 )) main=$fake/$fake_main/task/$fake_main
+  [ -z "${fake_seen_late:-}" ] || return 1
+  [ "$ms" -lt 3000 ] || fake_seen_late=1
+  case $fake_main_state in
+    queued) fake_task "$main" R 5000000 7000000 0 "running" ;;
+    running) fake_task "$main" R $(( 5000000 + ms * 1000000 )) 7000000 0 "running" ;;
+    sleeping) fake_task "$main" S 5000000 7000000 hrtimer_nanosleep "230 0x1 0x0 0x7ffd0000 0x0" ;;
+    named) fake_task "$main" S 5000000 7000000 do_wait "$(printf '61 0x%x 0x7ffd0000 0x0 0x0' $fake_child)" ;;
+    any) fake_task "$main" S 5000000 7000000 do_wait "61 0xffffffffffffffff 0x7ffd0000 0x0 0x0" ;;
+  esac
+  case $fake_child_state in
+    none) echo > "$main/children"; return 0 ;;
+    queued) fake_task "$fake/$fake_child" R 1000000 2000000 0 "running" ;;
+    dying) fake_task "$fake/$fake_child" R 1000000 2000000 0 "running" 1 ;;
+    sleeping) fake_task "$fake/$fake_child" S 1000000 2000000 poll_schedule_timeout "7 0x5 0x1 0x0" ;;
+  esac
+  echo "$fake_child " > "$main/children"
+}
+# main     child     verdict
+rules="
+queued     none      in time
+running    none      too slow
+named      queued    in time
+named      sleeping  too slow
+any        dying     in time
+any        queued    too slow
+sleeping   dying     too slow
+"
+while read -r fake_main_state fake_child_state verdict; do
+  [ -n "$fake_main_state" ] || continue
+  rm -rf "$fake"
+  fake_from=${EPOCHREALTIME//[!0-9]/} fake_seen_late=
+  fake_running "$fake_main"
+  # The 3 s count from the clock's start.
+  got=$(END_PROC=$fake; end_clock_start "$fake_main"; fake_from=$(( end_sent / 1000 ))
+        end_clock_wait fake_running; end_verdict; echo "ended $(end_took)" >&2)
+  what="main thread $fake_main_state, child $fake_child_state"
+  echo "$what: $got"
+  [ "$got" = "$verdict" ] || fail "$what: $got, not $verdict"
+done <<< "$rules"
 session_end

@@ -77,19 +77,24 @@ catches_signals() {
 ends_by() {
   local sig=$1 tag=$2 members code=${END_CODE:-0} what=SIG$1
   members=$(family)
-  end_clock_start "$pid"
+  # The shell sends a signal itself; xdotool, whose own start took up to
+  # 1.7 s on a loaded machine, ends the window or the connection, and the
+  # clock starts once it has.
   if [ "$sig" = WINDOW ]; then
     code=1 what="the window's end"
     xdotool windowclose "$wid"
+    end_clock_start "$pid"
   elif [ "$sig" = CONNECTION ]; then
     code=1 what="the connection's end"
     xdotool windowkill "$wid"
+    end_clock_start "$pid"
   else
+    end_clock_start "$pid"
     kill -s "$sig" "$pid"
   fi
   end_clock_wait
   echo "$tag: ended $(end_took) after $what"
-  end_in_time || fail "$tag: $what ended the program after $(end_took)"
+  end_in_time || fail "$tag: $what ended the program after $(end_took); its main thread stood blocked in: $(end_where)"
   if kill -0 "$pid" 2>/dev/null; then fail "$tag: the program did not end"; kill -KILL "$pid"; fi
   wait "$pid"
   local ended=$? member

@@ -27,7 +27,9 @@ done
 exec {never}<> <(:)
 : > "$ready"
 while [ -z "${ended:-}" ] && (( SECONDS < 30 )); do read -r -t 0.05 -u "$never" _; done
-sleep "$delay"
+# A sleep of its own, not a process: its end waits for no process but
+# those it ends.
+read -r -t "$delay" -u "$never" _
 kill "${children[@]}" 2>/dev/null
 wait
 exit 0

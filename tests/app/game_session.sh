@@ -318,42 +318,138 @@ program_gone() {
 # round trip) and fails on any machine. How fast an end is, finer than that,
 # needs a quiet machine to measure and is no business of these tests.
 # end_wall is the milliseconds from the start until the end was seen,
-# end_own those until it was last seen running, less the time its main
-# thread stood ready to run while the processors were busy with other work
-# (the kernel's run-queue wait, /proc/PID/task/PID/schedstat): what a busy
-# machine took from the end itself, counted once and never more than the
-# wall time. The waits of the program's other threads, of the processes it
-# started and of the X server are not forgiven: they overlap the main
-# thread's and each other's, and added up they forgave a stall of seconds
-# on a loaded machine. A real end that waits on such a starved process
-# stays far inside the limit. The poll starts no process, so it looks often
-# even on a busy machine.
+# end_own those until it was last seen running, less what a busy machine
+# took from the end itself: the time the end stood ready to run while the
+# processors ran other work, counted once and never more than the wall time.
+# That is the main thread's wait in the run queue (/proc/PID/task/PID/
+# schedstat), and, while the main thread waits for processes it started,
+# the wait of the one it names in its wait (a dialog's process) and of
+# those that are dying (a fatal signal pending, or exiting): a process the
+# program ended must run to end, and the program's end waits for it. The
+# waits of the program's other threads, of the other processes it started
+# and of the X server are not forgiven: they overlap the main thread's and
+# each other's, and added up they forgave a stall of seconds on a loaded
+# machine. A real end that waits on such a starved process stays far
+# inside the limit. The poll starts no process, so it looks often even on
+# a busy machine.
 END_OWN_LIMIT_MS=2000
 END_GIVE_UP_MS=10000
+# Where the clock reads the tasks (its own test gives it made-up ones).
+END_PROC=${END_PROC:-/proc}
 end_clock_start() {
   end_pid=$1
   [ -n "${end_sleep_fd:-}" ] || exec {end_sleep_fd}<> <(:)
   end_sent=${EPOCHREALTIME//[!0-9]/}000
-  end_seen_at=$end_sent end_seen_queued=0 end_gave_up=0
-  end_queued_from=0
-  { read -r _ end_queued_from _ < "/proc/$end_pid/task/$end_pid/schedstat"; } 2>/dev/null
+  end_seen_at=$end_sent end_forgiven=0 end_gave_up=0
+  end_task_queued=() end_task_counters=() end_task_since=() end_main_blocked=()
+  end_last_sample=$end_sent
+  end_main_state=""
+  end_clock_sample "$end_sent"
+  # The main thread's wait before the end, which is never forgiven.
+  end_queued_from=${end_task_queued[$END_PROC/$end_pid/task/$end_pid]:-0}
+}
+declare -A end_task_queued end_task_counters end_task_since end_main_blocked
+
+# Reads the task at /proc path TASK: task_state, task_flags and its
+# run-queue wait so far in ns (task_queued). The kernel adds a wait to
+# schedstat only once the task runs again: a task ready to run whose
+# counters stood still since an earlier sample has waited since then, and
+# that is counted at once. Returns 1 when the task is gone.
+end_task_read() {
+  local task=$1 now=$2 line run wait fields
+  { read -r line < "$task/stat" && read -r run wait _ < "$task/schedstat"; } 2>/dev/null || return 1
+  fields=(${line##*) })
+  task_state=${fields[0]:-} task_flags=${fields[6]:-0}
+  task_queued=$wait
+  if [ "${end_task_counters[$task]:-}" = "$run $wait" ] && [ "$task_state" = R ]; then
+    task_queued=$(( wait + now - ${end_task_since[$task]} ))
+  else
+    end_task_counters[$task]="$run $wait"
+    end_task_since[$task]=$now
+  fi
+}
+# Whether the process at /proc path TASK is ending: exiting (PF_EXITING),
+# or a fatal signal is pending (the kernel then adds SIGKILL to its own).
+end_task_dying() {
+  local key value
+  (( task_flags & 0x4 )) && return 0
+  while read -r key value; do
+    case $key in SigPnd: | ShdPnd:) (( 16#$value & 1 << 8 )) && return 0 ;; esac
+  done < "$1/status" 2>/dev/null
+  return 1
+}
+# Whether the main thread at /proc path MAIN waits for a process it
+# started (end_waiting 1), and which one it names (waitpid, waitid) in
+# end_waited, or 0: a wait for any child names none.
+end_waited_child() {
+  local wchan="" call=() arg
+  end_waiting=0 end_waited=0
+  { read -r wchan < "$1/wchan"; } 2>/dev/null
+  end_wchan=$wchan
+  [ "$wchan" = do_wait ] || return 0
+  end_waiting=1
+  { read -r -a call < "$1/syscall"; } 2>/dev/null
+  for arg in "${call[@]:1:2}"; do
+    [ "${arg#0x}" != "$arg" ] && (( arg > 1 && arg < 1 << 22 )) && { end_waited=$((arg)); return 0; }
+  done
+  return 0
+}
+# What the task's wait since the last sample adds (ns); its wait never
+# counts twice, nor goes back.
+end_task_added() {
+  local task=$1 was=${end_task_queued[$1]:-}
+  [ -n "$was" ] || was=$task_queued
+  (( task_queued > was )) || task_queued=$was
+  end_task_queued[$task]=$task_queued
+  task_added=$(( task_queued - was ))
+}
+# One sample at NOW (ns): adds to end_forgiven what a busy machine took from
+# the end since the last one.
+end_clock_sample() {
+  local now=$1 main=$END_PROC/$end_pid/task/$end_pid main_added=0 child_added=0 blocked=0 task children child
+  local span=$(( now - end_last_sample )) wchan
+  if end_task_read "$main" "$now"; then
+    end_task_added "$main"
+    main_added=$task_added
+    [ "$task_state" = R ] && [ "$end_main_state" = R ] || blocked=1
+    end_main_state=$task_state
+  fi
+  [ "$blocked" = 1 ] && end_waited_child "$main"
+  # Where the main thread was blocked, for end_where.
+  wchan=${end_wchan:-0}
+  if [ "$blocked" = 1 ] && [ "$end_main_state" != R ] && [ "$wchan" != 0 ]; then
+    end_main_blocked[$wchan]=$(( ${end_main_blocked[$wchan]:-0} + span ))
+  fi
+  if [ "$blocked" = 1 ] && [ "$end_waiting" = 1 ]; then
+    for task in "$END_PROC/$end_pid"/task/*; do
+      children=""
+      { read -r children < "$task/children"; } 2>/dev/null
+      for child in $children; do
+        end_task_read "$END_PROC/$child" "$now" || continue
+        [ "$child" = "$end_waited" ] || end_task_dying "$END_PROC/$child" || continue
+        end_task_added "$END_PROC/$child"
+        (( task_added > child_added )) && child_added=$task_added
+      done
+    done
+  fi
+  local added=$(( main_added + child_added ))
+  (( added < span )) || added=$span
+  end_forgiven=$(( end_forgiven + added ))
+  end_last_sample=$now
 }
 end_clock_wait() {
-  local running=${1:-kill -0} now waited
+  local running=${1:-kill -0} now
   for (( ; ; )); do
     now=${EPOCHREALTIME//[!0-9]/}000
-    # No subshell: $(...) would fork on every poll.
-    waited=""
-    { read -r _ waited _ < "/proc/$end_pid/task/$end_pid/schedstat"; } 2>/dev/null
     $running "$end_pid" 2>/dev/null || break
-    [ -n "$waited" ] && end_seen_queued=$(( waited - end_queued_from ))
+    end_clock_sample "$now"
     end_seen_at=$now
     if [ $(( (now - end_sent) / 1000000 )) -ge "$END_GIVE_UP_MS" ]; then end_gave_up=1; break; fi
     read -r -t 0.01 -u "$end_sleep_fd" _
   done
   end_wall=$(( (${EPOCHREALTIME//[!0-9]/}000 - end_sent) / 1000000 ))
   end_seen=$(( (end_seen_at - end_sent) / 1000000 ))
-  local queued=$(( end_seen_queued / 1000000 ))
+  local queued=$(( end_forgiven / 1000000 ))
   [ "$queued" -le "$end_seen" ] || queued=$end_seen
   end_own=$(( end_seen - queued ))
 }
@@ -361,8 +457,8 @@ end_clock_wait() {
 end_in_time() { [ "$end_gave_up" = 0 ] && [ "$end_own" -le "$END_OWN_LIMIT_MS" ]; }
 # "in time" or "too slow", as end_in_time judges the last end.
 end_verdict() { if end_in_time; then echo "in time"; else echo "too slow"; fi; }
-# "N ms", and when it was last seen running and how much of that its main
-# thread waited for a busy processor, when it did.
+# "N ms", and when it was last seen running and how much of that it waited
+# for a busy processor, when it did.
 end_took() {
   local queued=$(( end_seen - end_own ))
   if [ "$end_gave_up" = 1 ]; then
@@ -370,6 +466,16 @@ end_took() {
   elif [ "$queued" -gt 0 ]; then
     echo "$end_wall ms (still running at $end_seen ms, $queued ms of them waiting for a busy processor)"
   else echo "$end_wall ms"; fi
+}
+
+# Where the main thread stood blocked during the last end, as the kernel
+# names its waits, the longest first: "do_wait 900 ms, futex_do_wait 300 ms"
+# (a wait for a child process, for a lock or another thread).
+end_where() {
+  local wchan
+  for wchan in "${!end_main_blocked[@]}"; do
+    echo "$(( end_main_blocked[$wchan] / 1000000 )) $wchan"
+  done | sort -rn | awk '$1 > 0 { printf "%s%s %d ms", n++ ? ", " : "", $2, $1 } END { print "" }'
 }
 
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.

@@ -12,55 +12,37 @@ session_begin "$1" "$2"
 text_area=420x150+330+104       # the page number and the page text
 field_area=232x340+49+138       # the demo field's frame
 saver_area=240x170+420+290      # where page 4 shows the screensaver
-still_area=470x600+330+0        # right of the field: the texts, the mouse, the screensaver
 greeting=800x50+0+175           # the main menu's greeting line
 
-# The demo field never rests (its bubbles wobble), so a screen of the
-# demonstration counts as settled when two captures in a row agree right of
-# the field; it is kept as step-<name>.png.
-stable_still() {
-  local name=$1 i
-  rm -f "$WORK/previous.rgb"
-  for i in $(seq 1 600); do
-    if shot "$WORK/now.rgb"; then
-      if [ -f "$WORK/previous.rgb" ] && [ "$(differ "$WORK/now.rgb" "$WORK/previous.rgb" "$still_area")" = 0 ]; then
-        keep "$name"
-        return 0
-      fi
-      cp "$WORK/now.rgb" "$WORK/previous.rgb"
-    fi
-    sleep 0.05
-  done
-  fail "the picture never settled at $name"
-  keep "$name"
-}
-# Waits until the picture differs from step-<since> inside AREA, then
-# settles as above.
-changed_in() {
-  local name=$1 since=$2 area=$3 i
-  for i in $(seq 1 1200); do
-    if shot "$WORK/now.rgb" && [ "$(differ "$WORK/step-$since.rgb" "$WORK/now.rgb" "$area")" -gt 0 ]; then
-      stable_still "$name"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "nothing changed in $area after $since"
+# Waits until the page text differs from step-SINCE's, then until it rests
+# (two captures in a row alike), and keeps the picture as step-NAME.png.
+# The demo field beside it never rests (its bubbles wobble), and its pointer
+# moves and presses right of it. One process polls (qgrab): a shell loop of
+# captures, on a loaded machine, looked seldom enough to miss a page of two
+# shots.
+page_turns() {
+  local name=$1 since=$2
+  poll_picture 120000 50 "$pid" apart "$WORK/step-$since.rgb" ge 1 "$text_area" &&
+    poll_picture 60000 50 "$pid" stable 1 "$text_area" ||
+    fail "the page did not turn after $since"
   keep "$name"
 }
 
 game_start || session_end
 first_player_ann
 click $(menu_button howtoplay)   # How to play
-changed_in page-1 menu "$text_area"
-changed_in page-2 page-1 "$text_area"
-changed_in page-3 page-2 "$text_area"
-changed_in page-4 page-3 "$text_area"
+page_turns page-1 menu
+page_turns page-2 page-1
+page_turns page-3 page-2
+page_turns page-4 page-3
 [ "$(differ "$WORK/step-page-1.rgb" "$WORK/step-page-3.rgb" "$field_area")" != 0 ] ||
   fail "the demo field did not play"
-[ "$(differ "$WORK/step-page-3.rgb" "$WORK/step-page-4.rgb" "$saver_area")" != 0 ] ||
+# The screensaver fades in on page 4 and out again before page 1: it is
+# caught while it shows, however briefly a loaded machine shows it.
+poll_picture 60000 50 "$pid" apart "$WORK/step-page-3.rgb" ge 20000 "$saver_area" ||
   fail "page 4 does not show the screensaver"
-changed_in again page-4 "$text_area"
+keep page-4-screensaver
+page_turns again page-4
 [ "$(differ "$WORK/step-page-1.rgb" "$WORK/step-again.rgb" "$text_area")" = 0 ] ||
   fail "the demonstration did not start again at page 1"
 click 540 543                    # Close
