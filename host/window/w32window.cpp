@@ -16,6 +16,7 @@
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XWorkArea.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -108,7 +109,13 @@ void SyncSdlGeometry(const WindowRec& w) {
     return;
   }
   SDL_SetWindowSize(w.sdl, r.w, r.h);
-  SDL_SetWindowPosition(w.sdl, r.x, r.y);
+  if (StandsAt(w.sdl, r.x, r.y)) return;
+  // SDL takes the place for the window's own and moves the frame's corner
+  // there by the frame it knows of; the manager takes a move as the
+  // window's own (PlaceWithoutFrame), so SDL's frame is added back.
+  int top = 0, left = 0;
+  SDL_GetWindowBordersSize(w.sdl, &top, &left, nullptr, nullptr);
+  SDL_SetWindowPosition(w.sdl, r.x + left, r.y + top);
 }
 
 // Under a window manager that takes full-screen requests, the frame of a
@@ -214,6 +221,7 @@ SDL_Window* CreateSdlWindow(const WindowRec& w) {
     HICON icon = w.cls->wc.hIcon != nullptr ? w.cls->wc.hIcon : w.cls->wc.hIconSm;
     if (icon != nullptr) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
   }
+  host::PlaceWithoutFrame(sdl);
   host::NoteOwnWindow(sdl);
   return sdl;
 }
@@ -229,6 +237,31 @@ void DestroySdlWindow(SDL_Window* sdl) {
     const host::QuickEndOnDisplayLoss waits_for_the_server;
     SDL_DestroyWindow(sdl);
   }
+}
+
+// A top-level window the program places in the middle of the screen (as
+// the screen's size gives it) goes to the middle of the work area a window
+// manager leaves it (the whole screen where none publishes one): the
+// program knows nothing of the desktop's panels, and a window centred on
+// the whole screen would stand partly under one, or be pushed off centre by
+// the manager. The frame there is the manager's own, not the one the style
+// names (and none without a manager): the client area is what is centred.
+// A window taller or wider than the work area keeps its client area's
+// corner in it. Any other place, and any place off X11, where the style's
+// frame is the window's, is taken as asked.
+POINT PlaceAsked(const WindowRec& w, POINT asked) {
+  SDL_DisplayMode screen{};
+  SDL_Rect area{};
+  const int width = Width(w.outer), height = Height(w.outer);
+  if (w.parent != nullptr || w.full_screen || OwnSdl(w) == nullptr ||
+      SDL_GetDesktopDisplayMode(0, &screen) != 0 || asked.x != (screen.w - width) / 2 ||
+      asked.y != (screen.h - height) / 2 || !host::WorkArea(w.sdl, &area))
+    return asked;
+  const RECT frame = FrameOf(w.style);
+  const int client_width = width - frame.left - frame.right,
+            client_height = height - frame.top - frame.bottom;
+  return POINT{area.x + std::max((area.w - client_width) / 2, 0) - frame.left,
+               area.y + std::max((area.h - client_height) / 2, 0) - frame.top};
 }
 
 void FreeWindow(HWND hwnd) {
@@ -521,9 +554,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     HostUnsupported("SetWindowPos", "flags");
   const int old_width = Width(w->outer), old_height = Height(w->outer);
   const LONG old_left = w->outer.left, old_top = w->outer.top;
-  if ((flags & SWP_NOMOVE) == 0) w->outer = RECT{x, y, x + old_width, y + old_height};
-  if ((flags & SWP_NOSIZE) == 0)
-    w->outer = RECT{w->outer.left, w->outer.top, w->outer.left + width, w->outer.top + height};
+  if ((flags & SWP_NOSIZE) == 0) w->outer = RECT{old_left, old_top, old_left + width, old_top + height};
+  if ((flags & SWP_NOMOVE) == 0) {
+    const POINT place = PlaceAsked(*w, POINT{x, y});
+    w->outer = RECT{place.x, place.y, place.x + Width(w->outer), place.y + Height(w->outer)};
+  }
   if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&
       (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST))
     SDL_SetWindowAlwaysOnTop(w->sdl, insert_after == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);

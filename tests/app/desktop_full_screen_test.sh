@@ -41,18 +41,44 @@ window_states() {
   fail "$step: the window is not $want with full screen $full: $(tr '\n' ' ' <<< "$props")"
   return 1
 }
-# Whether the window, with its frame, stands inside the work area (the
-# screen where the manager names none).
+# Whether the window, with its frame, comes to stand inside the work area
+# (the screen where the manager names none) and centred in it. The manager
+# draws a frame of its own, often thicker on one side (a caption above, a
+# thin edge below): the window's client area is centred, so the frame's
+# centre may stand off by half that difference, and a pixel for halving.
+# The game places a window leaving full screen twice (without its caption,
+# then with it), and a loaded machine shows the first place for a while.
 in_work_area() {
-  local place ax=0 ay=0 aw=${screen%x*} ah=${screen#*x} fl fr ft fb w h x y
+  local i
+  for i in $(seq 1 100); do
+    if place_in_work_area; then
+      printf '== %s place\n%s\n\n' "$1" "$where" >> "$WORK/states.txt"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$1: $where"
+  return 1
+}
+place_in_work_area() {
+  local place ax=0 ay=0 aw=${screen%x*} ah=${screen#*x} fl fr ft fb w h x y off_x off_y
   read -r ax ay aw ah <<< "$(xprop -root -notype _NET_WORKAREA 2>/dev/null | grep -o '= [0-9, ]*$' | tr -d '=,' | awk '{ print $1, $2, $3, $4 }')"
   [ -n "$ah" ] || read -r ax ay aw ah <<< "0 0 ${screen%x*} ${screen#*x}"
   read -r fl fr ft fb <<< "$(xprop -id "$wid" -notype _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ',')"
+  fl=${fl:-0} fr=${fr:-0} ft=${ft:-0} fb=${fb:-0}
   place=$(window_place)
   read -r w h x y <<< "${place//[x+]/ }"
-  [ -n "$x" ] && [ $((x - ${fl:-0})) -ge "$ax" ] && [ $((y - ${ft:-0})) -ge "$ay" ] &&
-    [ $((x + w + ${fr:-0})) -le $((ax + aw)) ] && [ $((y + h + ${fb:-0})) -le $((ay + ah)) ] ||
-    fail "$1: the window at $place (frame ${fl:-0} ${fr:-0} ${ft:-0} ${fb:-0}) is not inside the work area $ax,$ay ${aw}x$ah"
+  where="the window at $place (frame $fl $fr $ft $fb) is not inside the work area $ax,$ay ${aw}x$ah"
+  [ -n "$x" ] && [ $((x - fl)) -ge "$ax" ] && [ $((y - ft)) -ge "$ay" ] &&
+    [ $((x + w + fr)) -le $((ax + aw)) ] && [ $((y + h + fb)) -le $((ay + ah)) ] || return 1
+  # Twice the frame's centre less twice the work area's, against the
+  # difference of the frame's two sides on that axis.
+  off_x=$(((x - fl) * 2 + w + fl + fr - ax * 2 - aw))
+  off_y=$(((y - ft) * 2 + h + ft + fb - ay * 2 - ah))
+  where="the window at $place (frame $fl $fr $ft $fb) is not centred in the work area $ax,$ay ${aw}x$ah (its frame off by $off_x/2, $off_y/2)"
+  [ "${off_x#-}" -le $(((fl > fr ? fl - fr : fr - fl) + 2)) ] &&
+    [ "${off_y#-}" -le $(((ft > fb ? ft - fb : fb - ft) + 2)) ] || return 1
+  where="the window at $place (frame $fl $fr $ft $fb), its frame off the work area's ($ax,$ay ${aw}x$ah) centre by $off_x/2, $off_y/2"
 }
 # Waits until the window is as large as the picture, its windowed size.
 await_windowed() {
@@ -94,7 +120,7 @@ changed options menu
 [ "$(differ "$WORK/step-menu.rgb" "$WORK/step-options.rgb" 400x300+200+150)" -gt 100000 ] ||
   fail "a click on Options did not open them"
 
-# Unticked, full screen gives way to a window, in the work area; the game
+# Unticked, full screen gives way to a window, centred in the work area; the game
 # draws its pointer where the real one stands (or nowhere).
 click $fullscreen_box
 window_states windowed Normal no

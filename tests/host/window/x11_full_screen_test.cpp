@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -219,6 +220,112 @@ void CheckManagerTrusted(const std::string& display_name) {
 
 TEST(X11FullScreenTest, OnlyALiveManagersCheckWindowCountsAsAManager) {
   quorvel_test::RunOnVirtualDisplay(CheckManagerTrusted);
+}
+
+// A captioned window the program places in the middle of the screen goes
+// to the middle of the work area a live manager publishes for the current
+// desktop (below a top panel, above a bottom one, beside a left one), and
+// to the screen's middle where there is none, or one a manager that ended
+// left behind: its client area is centred there, whatever frame a manager
+// draws. A window taller than the work area keeps its client area's top in
+// it; one placed off the middle stands where it was asked to. Exits with
+// the number of the first case that came out wrong; each one wrong is named
+// on stderr.
+void CheckPlacedInWorkArea(const std::string& display_name) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  ShowWindow(hwnd, SW_SHOW);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  RECT frame = client;
+  AdjustWindowRect(&frame, WS_POPUP | WS_CAPTION, FALSE);
+  const Window root = DefaultRootWindow(other);
+  const Atom check_name = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom work_area = XInternAtom(other, "_NET_WORKAREA", False);
+  const Atom desktop = XInternAtom(other, "_NET_CURRENT_DESKTOP", False);
+  const auto cardinals = [other, root](Atom property, std::initializer_list<long> values) {
+    if (values.size() == 0) {
+      XDeleteProperty(other, root, property);
+      return;
+    }
+    XChangeProperty(other, root, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.begin()), static_cast<int>(values.size()));
+  };
+  const int cw = client.right, ch = client.bottom;
+  const POINT screen_middle{(kScreenW - cw) / 2, (kScreenH - ch) / 2};
+  struct Case {
+    const char* name;
+    bool manager;
+    std::initializer_list<long> areas;  // four for each desktop
+    long current;
+    bool middle;   // asked for the screen's middle, else for (kX, kY)
+    POINT placed;  // the client area's corner on the screen
+  };
+  const Case cases[] = {
+      {"a top panel",
+       true,
+       {0, 27, kScreenW, kScreenH - 27},
+       0,
+       true,
+       {(kScreenW - cw) / 2, 27 + (213 - ch) / 2}},
+      {"a bottom panel",
+       true,
+       {0, 0, kScreenW, kScreenH - 40},
+       0,
+       true,
+       {(kScreenW - cw) / 2, (200 - ch) / 2}},
+      {"a left panel",
+       true,
+       {40, 0, kScreenW - 40, kScreenH},
+       0,
+       true,
+       {40 + (280 - cw) / 2, screen_middle.y}},
+      {"the second desktop's",
+       true,
+       {0, 0, kScreenW, kScreenH, 0, 50, kScreenW, kScreenH - 50},
+       1,
+       true,
+       {(kScreenW - cw) / 2, 50 + (190 - ch) / 2}},
+      {"too low for the window", true, {0, 140, kScreenW, 100}, 0, true, {(kScreenW - cw) / 2, 140}},
+      {"none", true, {}, 0, true, screen_middle},
+      {"one a gone manager left", false, {0, 27, kScreenW, kScreenH - 27}, 0, true, screen_middle},
+      {"a place off the middle",
+       true,
+       {0, 27, kScreenW, kScreenH - 27},
+       0,
+       false,
+       {kX - frame.left, kY - frame.top}},
+  };
+  int wrong = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    for (Window named : {root, check})
+      XChangeProperty(other, named, check_name, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&check), 1);
+    if (!c.manager) XDestroyWindow(other, check);
+    cardinals(work_area, c.areas);
+    cardinals(desktop, {c.current});
+    XSync(other, False);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, kW, kH, 0);
+    SetWindowPos(hwnd, HWND_TOP, c.middle ? (kScreenW - kW) / 2 : kX, c.middle ? (kScreenH - kH) / 2 : kY, kW,
+                 kH, 0);
+    POINT corner{0, 0};
+    ClientToScreen(hwnd, &corner);
+    if (corner.x != c.placed.x || corner.y != c.placed.y ||
+        !Placed(hwnd, SDL_Rect{c.placed.x, c.placed.y, cw, ch})) {
+      const SDL_Rect on_screen = PlaceOnScreen(hwnd);
+      std::fprintf(stderr, "%s: the client area placed at %d,%d (on the screen %d,%d), not %d,%d\n", c.name,
+                   corner.x, corner.y, on_screen.x, on_screen.y, c.placed.x, c.placed.y);
+      if (wrong == 0) wrong = static_cast<int>(i) + 1;
+    }
+    if (c.manager) XDestroyWindow(other, check);
+  }
+  _exit(wrong);
+}
+
+TEST(X11FullScreenTest, AWindowPutInTheScreensMiddleGoesToTheMiddleOfTheWorkArea) {
+  quorvel_test::RunOnVirtualDisplay(CheckPlacedInWorkArea);
 }
 
 }  // namespace x11_full_screen_test
