@@ -73,11 +73,11 @@ check() {  # check <what> <expected> <actual>
 }
 check "window size" "800 600" "$(convert "$work/window.png" -format '%w %h' info:)"
 check "exit code" 0 "$(cat "$work/exit_code")"
-check "settled client geometry" "X=112 Y=95 WIDTH=800 HEIGHT=600" "$(cat "$work/geometry")"
+check "settled client geometry" "X=112 Y=84 WIDTH=800 HEIGHT=600" "$(cat "$work/geometry")"
 
-# The window is centred on the 1024x768 screen with its caption frame
-# (3-pixel borders, 22-pixel caption): the client area starts at (112, 95).
-ox=112 oy=95
+# The window is centred on the 1024x768 screen: with no window manager it
+# has no frame, and its client area starts at (112, 84).
+ox=112 oy=84
 pixel() { convert "$work/screen.png" -format "%[hex:p{$(($1 + ox)),$(($2 + oy))}]" info:; }
 # x, y in the client area, expected colour (RRGGBB). The square moves through
 # x 100..699 of rows 250..349 only.
