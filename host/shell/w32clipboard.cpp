@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "host/shell/XClipboard.h"
 #include "host/window/w32wndinternal.h"
 
 namespace {
@@ -22,6 +23,9 @@ struct ClipboardState {
   bool open = false;
   Block* owned = nullptr;  // the text handed to the clipboard
   Block* read = nullptr;   // the copy GetClipboardData gave out
+  // X11: SDL's window that holds the program's own text. It answers only
+  // when the main thread pumps SDL's events, so a paste never asks it.
+  unsigned long own_window = 0;
 };
 
 ClipboardState& State() {
@@ -49,6 +53,42 @@ void FreeBlock(Block* block) {
   State().blocks.erase(block);
   std::free(block->bytes);
   delete block;
+}
+
+// The text ends at its terminator or at the end of the block.
+std::string TextOf(const Block* block) {
+  return block != nullptr ? std::string(block->bytes, strnlen(block->bytes, block->size)) : std::string();
+}
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+// SDL has just taken the clipboard for `text`.
+bool SetSdlClipboard(ClipboardState& s, const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0) return false;
+  if (OnX11()) {
+    // SDL sends its claim with its next request to the server: reading its
+    // own text back (which asks nobody) makes one, and the claim is seen.
+    SDL_free(SDL_GetClipboardText());
+    s.own_window = host::XClipboardOwner();
+  }
+  return true;
+}
+
+// The clipboard's text; empty when it has none.
+std::string ClipboardText(const ClipboardState& s) {
+  if (OnX11()) {
+    const host::XClipboardText read = host::ReadXClipboard(s.own_window);
+    return read.own ? TextOf(s.owned) : read.text;
+  }
+  if (!SDL_HasClipboardText()) return std::string();
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return std::string();
+  std::string copy(text);
+  SDL_free(text);
+  return copy;
 }
 
 }  // namespace
@@ -108,7 +148,7 @@ BOOL EmptyClipboard() {
   if (!s.open) return FALSE;
   FreeBlock(s.owned);
   s.owned = nullptr;
-  if (host::EnsureVideo()) SDL_SetClipboardText("");
+  if (host::EnsureVideo()) SetSdlClipboard(s, "");
   return TRUE;
 }
 
@@ -121,9 +161,7 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
   }
   Block* block = Lookup(reinterpret_cast<HGLOBAL>(memory));
   if (!s.open || block == nullptr) return nullptr;
-  // The text ends at its terminator or at the end of the block.
-  std::string text(block->bytes, strnlen(block->bytes, block->size));
-  if (!host::EnsureVideo() || SDL_SetClipboardText(text.c_str()) != 0) return nullptr;
+  if (!host::EnsureVideo() || !SetSdlClipboard(s, TextOf(block))) return nullptr;
   if (s.owned != block) FreeBlock(s.owned);
   s.owned = block;
   return memory;
@@ -136,14 +174,12 @@ HANDLE GetClipboardData(UINT format) {
     HostUnsupported("GetClipboardData", "format");
     return nullptr;
   }
-  if (!s.open || !host::EnsureVideo() || !SDL_HasClipboardText()) return nullptr;
-  char* text = SDL_GetClipboardText();
-  if (text == nullptr) return nullptr;
-  const size_t length = std::strlen(text);
+  if (!s.open || !host::EnsureVideo()) return nullptr;
+  const std::string text = ClipboardText(s);
+  if (text.empty()) return nullptr;
   FreeBlock(s.read);
-  s.read = NewBlock(length + 1);
-  if (s.read != nullptr) std::memcpy(s.read->bytes, text, length + 1);
-  SDL_free(text);
+  s.read = NewBlock(text.size() + 1);
+  if (s.read != nullptr) std::memcpy(s.read->bytes, text.c_str(), text.size() + 1);
   return s.read;
 }
 
@@ -155,5 +191,6 @@ void ResetClipboard() {
   FreeBlock(s.owned);
   FreeBlock(s.read);
   s.owned = s.read = nullptr;
+  s.own_window = 0;
 }
 }  // namespace host

@@ -1,0 +1,175 @@
+#include "host/shell/XClipboard.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A text larger than this (in 32-bit units) is cut; the program takes far
+// less from a paste.
+constexpr long kMostLongs = 1L << 20;
+
+struct Atoms {
+  Atom clipboard, utf8, text, incr, property;
+};
+
+// A connection of its own with a small unmapped window to receive the
+// owner's answers in a property.
+class Requestor {
+ public:
+  Requestor() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWEventMask, &attributes);
+    atoms_ = {XInternAtom(display_, "CLIPBOARD", False), XInternAtom(display_, "UTF8_STRING", False),
+              XInternAtom(display_, "TEXT", False), XInternAtom(display_, "INCR", False),
+              XInternAtom(display_, "QUORVEL_PASTE", False)};
+  }
+  ~Requestor() {
+    if (display_ == nullptr) return;
+    if (window_ != 0) XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  Requestor(const Requestor&) = delete;
+  Requestor& operator=(const Requestor&) = delete;
+
+  Display* display() const { return display_; }
+  Window window() const { return window_; }
+  const Atoms& atoms() const { return atoms_; }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+  Atoms atoms_{};
+};
+
+// The next event of `type` for the requestor's window; false when none came
+// by `deadline`.
+bool WaitForEvent(const Requestor& r, int type, Clock::time_point deadline, XEvent* event) {
+  while (XCheckTypedWindowEvent(r.display(), r.window(), type, event) == False) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd connection{ConnectionNumber(r.display()), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left));
+  }
+  return true;
+}
+
+// The property's value as bytes, deleted from the window.
+std::string TakeProperty(const Requestor& r, Atom* type) {
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string bytes;
+  *type = 0;
+  if (XGetWindowProperty(r.display(), r.window(), r.atoms().property, 0, kMostLongs, True, AnyPropertyType, type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 8)
+    bytes.assign(reinterpret_cast<const char*>(data), count);
+  if (data != nullptr) XFree(data);
+  if (after != 0) XDeleteProperty(r.display(), r.window(), r.atoms().property);
+  return bytes;
+}
+
+// A large answer in pieces: each new value of the property is the next
+// piece, an empty one the end. Empty when a piece is late.
+std::optional<std::string> TakePieces(const Requestor& r, int answer_ms, Atom* type) {
+  std::string whole;
+  for (;;) {
+    XEvent event;
+    do {
+      if (!WaitForEvent(r, PropertyNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
+        return std::nullopt;
+    } while (event.xproperty.atom != r.atoms().property || event.xproperty.state != PropertyNewValue);
+    Atom piece_type = 0;
+    const std::string piece = TakeProperty(r, &piece_type);
+    if (piece.empty()) return whole;
+    *type = piece_type;
+    whole += piece;
+  }
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string utf8;
+  for (const char c : latin1) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (code >> 6));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+bool PlainAscii(const std::string& bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\x1b') return false;
+  return true;
+}
+
+// The text of an answer of type `type`; none for a type not taken.
+std::optional<std::string> AsUtf8(const Atoms& atoms, Atom type, const std::string& bytes) {
+  if (type == atoms.utf8) return bytes;
+  if (type == XA_STRING) return Latin1ToUtf8(bytes);
+  if (PlainAscii(bytes)) return bytes;
+  return std::nullopt;
+}
+
+}  // namespace
+
+unsigned long XClipboardOwner() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+  XCloseDisplay(display);
+  return owner;
+}
+
+XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
+  XClipboardText result;
+  const Requestor r;
+  if (r.display() == nullptr || r.window() == 0) return result;
+  const Atoms& atoms = r.atoms();
+  const Window owner = XGetSelectionOwner(r.display(), atoms.clipboard);
+  if (owner == 0) return result;
+  if (owner == own_window) {
+    result.own = true;
+    return result;
+  }
+  for (const Atom target : {atoms.utf8, XA_STRING, atoms.text}) {
+    XConvertSelection(r.display(), atoms.clipboard, target, atoms.property, r.window(), CurrentTime);
+    XEvent event;
+    if (!WaitForEvent(r, SelectionNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
+      return result;  // a hung owner would not answer the next request either
+    if (event.xselection.property == 0) continue;  // refused
+    // News of the answer's property so far: the pieces of a large answer
+    // come only once it is deleted.
+    XEvent earlier;
+    while (XCheckTypedWindowEvent(r.display(), r.window(), PropertyNotify, &earlier) == True) {
+    }
+    Atom type = 0;
+    std::optional<std::string> bytes = TakeProperty(r, &type);
+    if (type == atoms.incr) bytes = TakePieces(r, answer_ms, &type);
+    if (!bytes) return result;
+    if (std::optional<std::string> text = AsUtf8(atoms, type, *bytes)) {
+      result.text = std::move(*text);
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace host

@@ -1,0 +1,212 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/shell/w32clipboard.h"
+#include "host/window/w32wndinternal.h"
+#include "tests/host/VirtualDisplay.h"
+
+// Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+struct Offer {
+  const char* target;
+  const char* type;
+  std::string bytes;
+};
+
+constexpr int kNeverAnswers = -1;
+
+// Another program holding CLIPBOARD: a connection of its own whose thread
+// answers requests for the targets it offers `delay_ms` after they come,
+// or never.
+class OtherOwner {
+ public:
+  OtherOwner(const std::string& display_name, std::vector<Offer> offers, int delay_ms)
+      : display_(XOpenDisplay(display_name.c_str())), offers_(std::move(offers)), delay_ms_(delay_ms) {
+    if (display_ == nullptr) _exit(30);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+    XSync(display_, False);
+    if (XGetSelectionOwner(display_, clipboard_) != window_) _exit(31);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OtherOwner() {
+    const uint64_t one = 1;
+    if (write(stop_, &one, sizeof one) != sizeof one) _exit(32);
+    thread_.join();
+    close(stop_);
+    XCloseDisplay(display_);
+  }
+  Window window() const { return window_; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == SelectionRequest && delay_ms_ != kNeverAnswers) Answer(event.xselectionrequest);
+      }
+      pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_, POLLIN, 0}};
+      poll(fds, 2, -1);
+      if (fds[1].revents != 0) return;
+    }
+  }
+  void Answer(const XSelectionRequestEvent& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms_));
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = request.requestor;
+    notify.xselection.selection = request.selection;
+    notify.xselection.target = request.target;
+    notify.xselection.time = request.time;
+    for (const Offer& offer : offers_)
+      if (request.target == XInternAtom(display_, offer.target, False)) {
+        XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, offer.type, False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(offer.bytes.data()),
+                        static_cast<int>(offer.bytes.size()));
+        notify.xselection.property = request.property;
+      }
+    XSendEvent(display_, request.requestor, False, NoEventMask, &notify);
+    XFlush(display_);
+  }
+
+  Display* display_;
+  std::vector<Offer> offers_;
+  int delay_ms_;
+  Window window_ = 0;
+  Atom clipboard_ = 0;
+  int stop_ = eventfd(0, EFD_CLOEXEC);
+  std::thread thread_;
+};
+
+// SDL's video on the test's X display, as the program brings it up.
+Display* OpenVideo(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!host::EnsureVideo()) _exit(10);
+  Display* checker = XOpenDisplay(display_name.c_str());
+  if (checker == nullptr) _exit(11);
+  return checker;
+}
+
+Window ClipboardOwner(Display* display) {
+  return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+}
+
+// What a paste gets, as the program's text fields take it.
+std::string Paste() {
+  if (!OpenClipboard(nullptr)) _exit(12);
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_TEXT))
+    text = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(data)));
+  CloseClipboard();
+  return text;
+}
+
+// The program's copy; `emptied` as it does it, first emptying the clipboard
+// (SDL takes it twice), else handing the text over at once.
+void Copy(const std::string& text, bool emptied = true) {
+  if (!OpenClipboard(nullptr) || (emptied && !EmptyClipboard())) _exit(13);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+  GlobalUnlock(memory);
+  if (SetClipboardData(CF_TEXT, memory) == nullptr) _exit(14);
+  CloseClipboard();
+}
+
+void ReportMismatch(const std::string& got, const std::string& expected, int code) {
+  if (got == expected) return;
+  std::fprintf(stderr, "pasted \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+  _exit(code);
+}
+
+// Each owner answers in its own way; the paste gets its text as UTF-8.
+void CheckOwnersAnswers(const std::string& display_name) {
+  Display* checker = OpenVideo(display_name);
+  struct Case {
+    std::vector<Offer> offers;
+    int delay_ms;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Later than SDL's second: a starved owner on a busy machine.
+      {{{"UTF8_STRING", "UTF8_STRING", "\xe5\xbc\xa0\xe4\xbc\x9f"}}, 1500, "\xe5\xbc\xa0\xe4\xbc\x9f"},
+      // An owner of Latin-1 text only.
+      {{{"STRING", "STRING", "Zo\xeb"}}, 0, "Zo\xc3\xab"},
+      // Only TEXT, answered in a type of the owner's choosing.
+      {{{"TEXT", "COMPOUND_TEXT", "Ann 2"}}, 0, "Ann 2"},
+  };
+  int code = 40;
+  for (const Case& c : cases) {
+    const OtherOwner owner(display_name, c.offers, c.delay_ms);
+    ReportMismatch(Paste(), c.expected, code++);
+    if (ClipboardOwner(checker) != owner.window()) _exit(code + 10);
+  }
+  XCloseDisplay(checker);
+  _exit(0);
+}
+
+// An owner that never answers: the paste is empty and the clipboard stays
+// the owner's.
+void CheckSilentOwner(const std::string& display_name) {
+  Display* checker = OpenVideo(display_name);
+  const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
+  ReportMismatch(Paste(), "", 20);
+  SDL_PumpEvents();  // whatever SDL would send for the read goes out
+  if (ClipboardOwner(checker) != owner.window()) {
+    std::fprintf(stderr, "the clipboard was taken from its owner\n");
+    _exit(21);
+  }
+  XCloseDisplay(checker);
+  _exit(0);
+}
+
+// The program's own text comes back without asking SDL's window (which
+// answers only when the main thread pumps); once another program copies,
+// the paste is that program's.
+void CheckOwnText(const std::string& display_name) {
+  Display* checker = OpenVideo(display_name);
+  Copy("first copy", false);
+  ReportMismatch(Paste(), "first copy", 20);
+  Copy("\xe5\xbc\xa0 second");
+  ReportMismatch(Paste(), "\xe5\xbc\xa0 second", 21);
+  {
+    const OtherOwner other(display_name, {{"UTF8_STRING", "UTF8_STRING", "theirs"}}, 0);
+    ReportMismatch(Paste(), "theirs", 22);
+  }
+  Copy("mine again");
+  ReportMismatch(Paste(), "mine again", 23);
+  XCloseDisplay(checker);
+  _exit(0);
+}
+
+TEST(ClipboardX11Test, PasteTakesEveryOwnersTextAsUtf8EvenWhenItAnswersLate) {
+  quorvel_test::RunOnVirtualDisplay(CheckOwnersAnswers);
+}
+
+TEST(ClipboardX11Test, OwnerThatNeverAnswersGivesAnEmptyPasteAndKeepsTheClipboard) {
+  quorvel_test::RunOnVirtualDisplay(CheckSilentOwner);
+}
+
+TEST(ClipboardX11Test, OwnTextPastesBackWithoutWaitingForSdl) {
+  quorvel_test::RunOnVirtualDisplay(CheckOwnText);
+}
+
+}  // namespace
