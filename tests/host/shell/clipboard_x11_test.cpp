@@ -110,6 +110,16 @@ Window ClipboardOwner(Display* display) {
   return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
 }
 
+// Windows of all clients on the screen: a paste leaves none of its own.
+unsigned WindowsOnScreen(Display* display) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  if (children != nullptr) XFree(children);
+  return count;
+}
+
 // What a paste gets, as the program's text fields take it.
 std::string Paste() {
   if (!OpenClipboard(nullptr)) _exit(12);
@@ -156,8 +166,13 @@ void CheckOwnersAnswers(const std::string& display_name) {
   int code = 40;
   for (const Case& c : cases) {
     const OtherOwner owner(display_name, c.offers, c.delay_ms);
+    const unsigned windows = WindowsOnScreen(checker);
     ReportMismatch(Paste(), c.expected, code++);
     if (ClipboardOwner(checker) != owner.window()) _exit(code + 10);
+    if (WindowsOnScreen(checker) != windows) {
+      std::fprintf(stderr, "the paste left a window behind\n");
+      _exit(code + 20);
+    }
   }
   XCloseDisplay(checker);
   _exit(0);
@@ -168,7 +183,12 @@ void CheckOwnersAnswers(const std::string& display_name) {
 void CheckSilentOwner(const std::string& display_name) {
   Display* checker = OpenVideo(display_name);
   const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
+  const unsigned windows = WindowsOnScreen(checker);
   ReportMismatch(Paste(), "", 20);
+  if (WindowsOnScreen(checker) != windows) {
+    std::fprintf(stderr, "the paste left a window behind\n");
+    _exit(22);
+  }
   SDL_PumpEvents();  // whatever SDL would send for the read goes out
   if (ClipboardOwner(checker) != owner.window()) {
     std::fprintf(stderr, "the clipboard was taken from its owner\n");
@@ -176,6 +196,29 @@ void CheckSilentOwner(const std::string& display_name) {
   }
   XCloseDisplay(checker);
   _exit(0);
+}
+
+// Another client closes the paste's connection while it waits (`xdotool
+// windowkill` on its window): the program ends at once, saying so, as for
+// any connection but its windows'.
+void CheckConnectionKilledWhileWaiting(const std::string& display_name) {
+  Display* checker = OpenVideo(display_name);
+  const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
+  std::thread killer([checker] {
+    const unsigned windows = WindowsOnScreen(checker);
+    while (WindowsOnScreen(checker) == windows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(checker, DefaultRootWindow(checker), &root, &parent, &children, &count);
+    XKillClient(checker, children[count - 1]);  // the newest, on top
+    XFree(children);
+    XSync(checker, False);
+  });
+  killer.detach();
+  Paste();
+  std::fprintf(stderr, "the paste came back\n");
+  _exit(50);
 }
 
 // The program's own text comes back without asking SDL's window (which
@@ -203,6 +246,10 @@ TEST(ClipboardX11Test, PasteTakesEveryOwnersTextAsUtf8EvenWhenItAnswersLate) {
 
 TEST(ClipboardX11Test, OwnerThatNeverAnswersGivesAnEmptyPasteAndKeepsTheClipboard) {
   quorvel_test::RunOnVirtualDisplay(CheckSilentOwner);
+}
+
+TEST(ClipboardX11Test, ConnectionKilledWhileWaitingEndsTheProgramAtOnce) {
+  quorvel_test::RunOnVirtualDisplay(CheckConnectionKilledWhileWaiting, 1, "the X display :[0-9]+ is gone");
 }
 
 TEST(ClipboardX11Test, OwnTextPastesBackWithoutWaitingForSdl) {
