@@ -204,8 +204,8 @@ void CheckSilentOwner(const std::string& display_name) {
 void CheckConnectionKilledWhileWaiting(const std::string& display_name) {
   Display* checker = OpenVideo(display_name);
   const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
-  std::thread killer([checker] {
-    const unsigned windows = WindowsOnScreen(checker);
+  const unsigned windows = WindowsOnScreen(checker);
+  std::thread killer([checker, windows] {
     while (WindowsOnScreen(checker) == windows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Window root = 0, parent = 0;
     Window* children = nullptr;
