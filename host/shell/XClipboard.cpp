@@ -24,43 +24,37 @@ struct Atoms {
 
 // A connection of its own with a small unmapped window to receive the
 // owner's answers in a property.
-class Requestor {
- public:
-  Requestor() : display_(XOpenDisplay(nullptr)) {
-    if (display_ == nullptr) return;
+struct Requestor {
+  Requestor() : display(XOpenDisplay(nullptr)) {
+    if (display == nullptr) return;
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                            CopyFromParent, CWEventMask, &attributes);
-    atoms_ = {XInternAtom(display_, "CLIPBOARD", False), XInternAtom(display_, "UTF8_STRING", False),
-              XInternAtom(display_, "TEXT", False), XInternAtom(display_, "INCR", False),
-              XInternAtom(display_, "QUORVEL_PASTE", False)};
+    window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, CWEventMask, &attributes);
+    atoms = {XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+             XInternAtom(display, "TEXT", False), XInternAtom(display, "INCR", False),
+             XInternAtom(display, "QUORVEL_PASTE", False)};
   }
   ~Requestor() {
-    if (display_ == nullptr) return;
-    if (window_ != 0) XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
+    if (display == nullptr) return;
+    if (window != 0) XDestroyWindow(display, window);
+    XCloseDisplay(display);
   }
   Requestor(const Requestor&) = delete;
   Requestor& operator=(const Requestor&) = delete;
 
-  Display* display() const { return display_; }
-  Window window() const { return window_; }
-  const Atoms& atoms() const { return atoms_; }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-  Atoms atoms_{};
+  Display* const display;
+  Window window = 0;
+  Atoms atoms{};
 };
 
 // The next event of `type` for the requestor's window; false when none came
 // by `deadline`.
 bool WaitForEvent(const Requestor& r, int type, Clock::time_point deadline, XEvent* event) {
-  while (XCheckTypedWindowEvent(r.display(), r.window(), type, event) == False) {
+  while (XCheckTypedWindowEvent(r.display, r.window, type, event) == False) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd connection{ConnectionNumber(r.display()), POLLIN, 0};
+    pollfd connection{ConnectionNumber(r.display), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left));
   }
   return true;
@@ -73,12 +67,12 @@ std::string TakeProperty(const Requestor& r, Atom* type) {
   unsigned char* data = nullptr;
   std::string bytes;
   *type = 0;
-  if (XGetWindowProperty(r.display(), r.window(), r.atoms().property, 0, kMostLongs, True, AnyPropertyType, type,
+  if (XGetWindowProperty(r.display, r.window, r.atoms.property, 0, kMostLongs, True, AnyPropertyType, type,
                          &format, &count, &after, &data) == Success &&
       data != nullptr && format == 8)
     bytes.assign(reinterpret_cast<const char*>(data), count);
   if (data != nullptr) XFree(data);
-  if (after != 0) XDeleteProperty(r.display(), r.window(), r.atoms().property);
+  if (after != 0) XDeleteProperty(r.display, r.window, r.atoms.property);
   return bytes;
 }
 
@@ -91,7 +85,7 @@ std::optional<std::string> TakePieces(const Requestor& r, int answer_ms, Atom* t
     do {
       if (!WaitForEvent(r, PropertyNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
         return std::nullopt;
-    } while (event.xproperty.atom != r.atoms().property || event.xproperty.state != PropertyNewValue);
+    } while (event.xproperty.atom != r.atoms.property || event.xproperty.state != PropertyNewValue);
     Atom piece_type = 0;
     const std::string piece = TakeProperty(r, &piece_type);
     if (piece.empty()) return whole;
@@ -141,16 +135,16 @@ unsigned long XClipboardOwner() {
 XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
   XClipboardText result;
   const Requestor r;
-  if (r.display() == nullptr || r.window() == 0) return result;
-  const Atoms& atoms = r.atoms();
-  const Window owner = XGetSelectionOwner(r.display(), atoms.clipboard);
+  if (r.display == nullptr || r.window == 0) return result;
+  const Atoms& atoms = r.atoms;
+  const Window owner = XGetSelectionOwner(r.display, atoms.clipboard);
   if (owner == 0) return result;
   if (owner == own_window) {
     result.own = true;
     return result;
   }
   for (const Atom target : {atoms.utf8, XA_STRING, atoms.text}) {
-    XConvertSelection(r.display(), atoms.clipboard, target, atoms.property, r.window(), CurrentTime);
+    XConvertSelection(r.display, atoms.clipboard, target, atoms.property, r.window, CurrentTime);
     XEvent event;
     if (!WaitForEvent(r, SelectionNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
       return result;  // a hung owner would not answer the next request either
@@ -158,7 +152,7 @@ XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
     // News of the answer's property so far: the pieces of a large answer
     // come only once it is deleted.
     XEvent earlier;
-    while (XCheckTypedWindowEvent(r.display(), r.window(), PropertyNotify, &earlier) == True) {
+    while (XCheckTypedWindowEvent(r.display, r.window, PropertyNotify, &earlier) == True) {
     }
     Atom type = 0;
     std::optional<std::string> bytes = TakeProperty(r, &type);

@@ -65,7 +65,8 @@ bool OnX11() {
   return driver != nullptr && std::strcmp(driver, "x11") == 0;
 }
 
-// SDL has just taken the clipboard for `text`.
+// Has SDL take the clipboard for `text`, and on X11 notes the window of
+// SDL's that then holds it.
 bool SetSdlClipboard(ClipboardState& s, const std::string& text) {
   if (SDL_SetClipboardText(text.c_str()) != 0) return false;
   if (OnX11()) {

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct Offer {
   const char* target;
   const char* type;
   std::string bytes;
+  size_t piece = 0;  // sent in pieces of this size (INCR), else whole
 };
 
 constexpr int kNeverAnswers = -1;
@@ -52,19 +54,38 @@ class OtherOwner {
     close(stop_);
     XCloseDisplay(display_);
   }
-  Window window() const { return window_; }
+  Window WindowId() const { return window_; }
 
  private:
-  void Serve() {
-    for (;;) {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == SelectionRequest && delay_ms_ != kNeverAnswers) Answer(event.xselectionrequest);
-      }
+  // The next event; false once the test asks the thread to stop.
+  bool NextEvent(XEvent* event) {
+    while (XPending(display_) == 0) {
       pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_, POLLIN, 0}};
       poll(fds, 2, -1);
-      if (fds[1].revents != 0) return;
+      if (fds[1].revents != 0) return false;
+    }
+    XNextEvent(display_, event);
+    return true;
+  }
+  void Serve() {
+    XEvent event;
+    while (NextEvent(&event))
+      if (event.type == SelectionRequest && delay_ms_ != kNeverAnswers) Answer(event.xselectionrequest);
+  }
+  // Each piece once the requestor has deleted the one before, then an
+  // empty one.
+  void SendInPieces(const XSelectionRequestEvent& request, const Offer& offer) {
+    for (size_t at = 0, size = 1; size > 0; at += size) {
+      XEvent event;
+      do {
+        if (!NextEvent(&event)) return;
+      } while (event.type != PropertyNotify || event.xproperty.window != request.requestor ||
+               event.xproperty.atom != request.property || event.xproperty.state != PropertyDelete);
+      size = std::min(offer.piece, offer.bytes.size() - at);
+      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, offer.type, False), 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(offer.bytes.data() + at),
+                      static_cast<int>(size));
+      XFlush(display_);
     }
   }
   void Answer(const XSelectionRequestEvent& request) {
@@ -75,15 +96,23 @@ class OtherOwner {
     notify.xselection.selection = request.selection;
     notify.xselection.target = request.target;
     notify.xselection.time = request.time;
+    const Offer* answer = nullptr;
     for (const Offer& offer : offers_)
-      if (request.target == XInternAtom(display_, offer.target, False)) {
-        XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, offer.type, False), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(offer.bytes.data()),
-                        static_cast<int>(offer.bytes.size()));
-        notify.xselection.property = request.property;
-      }
+      if (request.target == XInternAtom(display_, offer.target, False)) answer = &offer;
+    if (answer != nullptr && answer->piece > 0) {
+      XSelectInput(display_, request.requestor, PropertyChangeMask);
+      const long size = static_cast<long>(answer->bytes.size());
+      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, "INCR", False), 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+    } else if (answer != nullptr) {
+      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, answer->type, False), 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(answer->bytes.data()),
+                      static_cast<int>(answer->bytes.size()));
+    }
+    if (answer != nullptr) notify.xselection.property = request.property;
     XSendEvent(display_, request.requestor, False, NoEventMask, &notify);
     XFlush(display_);
+    if (answer != nullptr && answer->piece > 0) SendInPieces(request, *answer);
   }
 
   Display* display_;
@@ -143,8 +172,15 @@ void Copy(const std::string& text, bool emptied = true) {
 
 void ReportMismatch(const std::string& got, const std::string& expected, int code) {
   if (got == expected) return;
-  std::fprintf(stderr, "pasted \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+  std::fprintf(stderr, "pasted %zu bytes \"%.60s\", expected %zu bytes \"%.60s\"\n", got.size(), got.c_str(),
+               expected.size(), expected.c_str());
   _exit(code);
+}
+
+std::string LargeText() {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "\xe5\xbc\xa0\xe4\xbc\x9f" + std::to_string(i);
+  return text;
 }
 
 // Each owner answers in its own way; the paste gets its text as UTF-8.
@@ -153,7 +189,7 @@ void CheckOwnersAnswers(const std::string& display_name) {
   struct Case {
     std::vector<Offer> offers;
     int delay_ms;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       // Later than SDL's second: a starved owner on a busy machine.
@@ -162,13 +198,15 @@ void CheckOwnersAnswers(const std::string& display_name) {
       {{{"STRING", "STRING", "Zo\xeb"}}, 0, "Zo\xc3\xab"},
       // Only TEXT, answered in a type of the owner's choosing.
       {{{"TEXT", "COMPOUND_TEXT", "Ann 2"}}, 0, "Ann 2"},
+      // A large text in pieces, cut inside letters.
+      {{{"UTF8_STRING", "UTF8_STRING", LargeText(), 1000}}, 0, LargeText()},
   };
   int code = 40;
   for (const Case& c : cases) {
     const OtherOwner owner(display_name, c.offers, c.delay_ms);
     const unsigned windows = WindowsOnScreen(checker);
     ReportMismatch(Paste(), c.expected, code++);
-    if (ClipboardOwner(checker) != owner.window()) _exit(code + 10);
+    if (ClipboardOwner(checker) != owner.WindowId()) _exit(code + 10);
     if (WindowsOnScreen(checker) != windows) {
       std::fprintf(stderr, "the paste left a window behind\n");
       _exit(code + 20);
@@ -190,7 +228,7 @@ void CheckSilentOwner(const std::string& display_name) {
     _exit(22);
   }
   SDL_PumpEvents();  // whatever SDL would send for the read goes out
-  if (ClipboardOwner(checker) != owner.window()) {
+  if (ClipboardOwner(checker) != owner.WindowId()) {
     std::fprintf(stderr, "the clipboard was taken from its owner\n");
     _exit(21);
   }
