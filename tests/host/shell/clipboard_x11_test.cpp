@@ -139,14 +139,16 @@ Window ClipboardOwner(Display* display) {
   return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
 }
 
-// Windows of all clients on the screen: a paste leaves none of its own.
-unsigned WindowsOnScreen(Display* display) {
+// The windows of all clients on the screen, bottom to top: a paste leaves
+// none of its own.
+std::vector<Window> WindowsOnScreen(Display* display) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  std::vector<Window> windows(children, children + count);
   if (children != nullptr) XFree(children);
-  return count;
+  return windows;
 }
 
 // What a paste gets, as the program's text fields take it.
@@ -183,7 +185,8 @@ std::string LargeText() {
   return text;
 }
 
-// Each owner answers in its own way; the paste gets its text as UTF-8.
+// Each owner answers in its own way, or never; the paste gets its text as
+// UTF-8, or nothing, and the clipboard stays the owner's.
 void CheckOwnersAnswers(const std::string& display_name) {
   Display* checker = OpenVideo(display_name);
   struct Case {
@@ -200,37 +203,23 @@ void CheckOwnersAnswers(const std::string& display_name) {
       {{{"TEXT", "COMPOUND_TEXT", "Ann 2"}}, 0, "Ann 2"},
       // A large text in pieces, cut inside letters.
       {{{"UTF8_STRING", "UTF8_STRING", LargeText(), 1000}}, 0, LargeText()},
+      // A hung owner.
+      {{{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers, ""},
   };
   int code = 40;
   for (const Case& c : cases) {
     const OtherOwner owner(display_name, c.offers, c.delay_ms);
-    const unsigned windows = WindowsOnScreen(checker);
+    const std::vector<Window> windows = WindowsOnScreen(checker);
     ReportMismatch(Paste(), c.expected, code++);
-    if (ClipboardOwner(checker) != owner.WindowId()) _exit(code + 10);
+    SDL_PumpEvents();  // whatever SDL would send for the paste goes out
+    if (ClipboardOwner(checker) != owner.WindowId()) {
+      std::fprintf(stderr, "the clipboard was taken from its owner\n");
+      _exit(code + 10);
+    }
     if (WindowsOnScreen(checker) != windows) {
       std::fprintf(stderr, "the paste left a window behind\n");
       _exit(code + 20);
     }
-  }
-  XCloseDisplay(checker);
-  _exit(0);
-}
-
-// An owner that never answers: the paste is empty and the clipboard stays
-// the owner's.
-void CheckSilentOwner(const std::string& display_name) {
-  Display* checker = OpenVideo(display_name);
-  const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
-  const unsigned windows = WindowsOnScreen(checker);
-  ReportMismatch(Paste(), "", 20);
-  if (WindowsOnScreen(checker) != windows) {
-    std::fprintf(stderr, "the paste left a window behind\n");
-    _exit(22);
-  }
-  SDL_PumpEvents();  // whatever SDL would send for the read goes out
-  if (ClipboardOwner(checker) != owner.WindowId()) {
-    std::fprintf(stderr, "the clipboard was taken from its owner\n");
-    _exit(21);
   }
   XCloseDisplay(checker);
   _exit(0);
@@ -242,15 +231,11 @@ void CheckSilentOwner(const std::string& display_name) {
 void CheckConnectionKilledWhileWaiting(const std::string& display_name) {
   Display* checker = OpenVideo(display_name);
   const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
-  const unsigned windows = WindowsOnScreen(checker);
+  const std::vector<Window> windows = WindowsOnScreen(checker);
   std::thread killer([checker, windows] {
-    while (WindowsOnScreen(checker) == windows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(checker, DefaultRootWindow(checker), &root, &parent, &children, &count);
-    XKillClient(checker, children[count - 1]);  // the newest, on top
-    XFree(children);
+    std::vector<Window> now;
+    while ((now = WindowsOnScreen(checker)) == windows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XKillClient(checker, now.back());  // the paste's, the newest
     XSync(checker, False);
   });
   killer.detach();
@@ -278,12 +263,8 @@ void CheckOwnText(const std::string& display_name) {
   _exit(0);
 }
 
-TEST(ClipboardX11Test, PasteTakesEveryOwnersTextAsUtf8EvenWhenItAnswersLate) {
+TEST(ClipboardX11Test, PasteTakesEveryOwnersTextLateOrNotAtAllAndNeverTheClipboard) {
   quorvel_test::RunOnVirtualDisplay(CheckOwnersAnswers);
-}
-
-TEST(ClipboardX11Test, OwnerThatNeverAnswersGivesAnEmptyPasteAndKeepsTheClipboard) {
-  quorvel_test::RunOnVirtualDisplay(CheckSilentOwner);
 }
 
 TEST(ClipboardX11Test, ConnectionKilledWhileWaitingEndsTheProgramAtOnce) {
