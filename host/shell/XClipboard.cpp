@@ -13,6 +13,7 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kAnswer{kClipboardAnswerMs};
 
 // A text larger than this (in 32-bit units) is cut; the program takes far
 // less from a paste.
@@ -78,12 +79,12 @@ std::string TakeProperty(const Requestor& r, Atom* type) {
 
 // A large answer in pieces: each new value of the property is the next
 // piece, an empty one the end. Empty when a piece is late.
-std::optional<std::string> TakePieces(const Requestor& r, int answer_ms, Atom* type) {
+std::optional<std::string> TakePieces(const Requestor& r, Atom* type) {
   std::string whole;
   for (;;) {
     XEvent event;
     do {
-      if (!WaitForEvent(r, PropertyNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
+      if (!WaitForEvent(r, PropertyNotify, Clock::now() + kAnswer, &event))
         return std::nullopt;
     } while (event.xproperty.atom != r.atoms.property || event.xproperty.state != PropertyNewValue);
     Atom piece_type = 0;
@@ -132,7 +133,7 @@ unsigned long XClipboardOwner() {
   return owner;
 }
 
-XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
+XClipboardText ReadXClipboard(unsigned long own_window) {
   XClipboardText result;
   const Requestor r;
   if (r.display == nullptr || r.window == 0) return result;
@@ -146,7 +147,7 @@ XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
   for (const Atom target : {atoms.utf8, XA_STRING, atoms.text}) {
     XConvertSelection(r.display, atoms.clipboard, target, atoms.property, r.window, CurrentTime);
     XEvent event;
-    if (!WaitForEvent(r, SelectionNotify, Clock::now() + std::chrono::milliseconds(answer_ms), &event))
+    if (!WaitForEvent(r, SelectionNotify, Clock::now() + kAnswer, &event))
       return result;  // a hung owner would not answer the next request either
     if (event.xselection.property == 0) continue;  // refused
     // News of the answer's property so far: the pieces of a large answer
@@ -156,7 +157,7 @@ XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms) {
     }
     Atom type = 0;
     std::optional<std::string> bytes = TakeProperty(r, &type);
-    if (type == atoms.incr) bytes = TakePieces(r, answer_ms, &type);
+    if (type == atoms.incr) bytes = TakePieces(r, &type);
     if (!bytes) return result;
     if (std::optional<std::string> text = AsUtf8(atoms, type, *bytes)) {
       result.text = std::move(*text);

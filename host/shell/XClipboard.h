@@ -11,11 +11,11 @@
 
 namespace host {
 
-// How long the owner may take to answer each request. An owner starved by a
-// busy machine (load 60 on eight cores gives it an eighth of a core, in
-// slices that may come a second apart) answers well within this; one that
-// takes longer is taken for hung, and the player waits no longer than this
-// for an empty paste.
+// How long the owner may take to answer each request (a piece of a large
+// text is one). An owner starved by a busy machine (load 60 on eight cores
+// gives it an eighth of a core, in slices that may come a second apart)
+// answers well within this; one that takes longer is taken for hung, the
+// paste is empty, and the game stood still for no longer than this.
 constexpr int kClipboardAnswerMs = 5000;
 
 // The window that owns CLIPBOARD now; 0 when none does or there is no
@@ -30,6 +30,6 @@ struct XClipboardText {
 // CLIPBOARD's text: UTF8_STRING, else STRING (Latin-1) or TEXT (as STRING,
 // or any type when plain ASCII). Empty when nobody owns it, the owner has
 // no text or does not answer within kClipboardAnswerMs.
-XClipboardText ReadXClipboard(unsigned long own_window, int answer_ms = kClipboardAnswerMs);
+XClipboardText ReadXClipboard(unsigned long own_window);
 
 }  // namespace host
