@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/window/XFullScreen.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 #include "tests/host/VirtualDisplay.h"
@@ -326,6 +327,88 @@ void CheckPlacedInWorkArea(const std::string& display_name) {
 
 TEST(X11FullScreenTest, AWindowPutInTheScreensMiddleGoesToTheMiddleOfTheWorkArea) {
   quorvel_test::RunOnVirtualDisplay(CheckPlacedInWorkArea);
+}
+
+// The frame a window manager draws comes to be known late: it publishes
+// the frame (_NET_FRAME_EXTENTS) once it has framed the window, after the
+// program placed it. A window the program centres ends with its frame
+// centred in the work area all the same, whether the frame was published
+// before the window was placed or after; one moved away before the frame
+// came stays where it was moved, and the frame a manager that ended left
+// behind counts for nothing. Exits with the number of the first case that
+// came out wrong; each one wrong is named on stderr.
+constexpr long kFrame[] = {5, 5, 29, 5};  // left, right, top, bottom: a caption above
+
+void CheckFrameCentred(const std::string& display_name) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  ShowWindow(hwnd, SW_SHOW);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int cw = client.right, ch = client.bottom;
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) _exit(23);
+  const Window window = host::X11WindowOf(target.sdl).window;
+  const Window root = DefaultRootWindow(other);
+  const Atom check_name = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom extents = XInternAtom(other, "_NET_FRAME_EXTENTS", False);
+  constexpr int kTop = 27;  // a top panel
+  const long area[] = {0, kTop, kScreenW, kScreenH - kTop};
+  XChangeProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
+  const POINT frame_centred{(kScreenW - (cw + 10)) / 2 + 5, kTop + (kScreenH - kTop - (ch + 34)) / 2 + 29};
+  enum Step { kFrameFirst, kPlaceFirst, kMoved, kManagerGone };
+  struct Case {
+    const char* name;
+    Step step;
+    POINT placed;  // the client area's corner on the screen
+  };
+  const Case cases[] = {
+      {"the frame published before the window is placed", kFrameFirst, frame_centred},
+      {"the frame published after the window is placed", kPlaceFirst, frame_centred},
+      {"moved away before the frame is published", kMoved, POINT{kX, kY}},
+      {"the frame a gone manager left", kManagerGone, POINT{(kScreenW - cw) / 2, (kScreenH - ch) / 2}},
+  };
+  const auto publish_frame = [other, window, extents] {
+    XChangeProperty(other, window, extents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kFrame), 4);
+    XSync(other, False);
+  };
+  int wrong = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    for (Window named : {root, check})
+      XChangeProperty(other, named, check_name, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&check), 1);
+    if (c.step == kManagerGone) XDestroyWindow(other, check);
+    XDeleteProperty(other, window, extents);
+    XSync(other, False);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, kW, kH, 0);
+    if (c.step == kFrameFirst) publish_frame();
+    SetWindowPos(hwnd, HWND_TOP, (kScreenW - kW) / 2, (kScreenH - kH) / 2, kW, kH, 0);
+    if (c.step == kMoved) {
+      XMoveWindow(other, window, kX, kY);
+      XSync(other, False);
+    }
+    if (c.step != kFrameFirst) publish_frame();
+    // What the X server sent the program by now is read and acted on.
+    PlaceOnScreen(hwnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (!Placed(hwnd, SDL_Rect{c.placed.x, c.placed.y, cw, ch})) {
+      const SDL_Rect on_screen = PlaceOnScreen(hwnd);
+      std::fprintf(stderr, "%s: the client area at %d,%d, not %d,%d\n", c.name, on_screen.x, on_screen.y,
+                   c.placed.x, c.placed.y);
+      if (wrong == 0) wrong = static_cast<int>(i) + 1;
+    }
+    if (c.step != kManagerGone) XDestroyWindow(other, check);
+  }
+  _exit(wrong);
+}
+
+TEST(X11FullScreenTest, AWindowCentredInTheWorkAreaEndsWithItsFrameCentred) {
+  quorvel_test::RunOnVirtualDisplay(CheckFrameCentred);
 }
 
 }  // namespace x11_full_screen_test
