@@ -42,12 +42,12 @@ window_states() {
   return 1
 }
 # Whether the window, with its frame, comes to stand inside the work area
-# (the screen where the manager names none) and centred in it. The manager
-# draws a frame of its own, often thicker on one side (a caption above, a
-# thin edge below): the window's client area is centred, so the frame's
-# centre may stand off by half that difference, and a pixel for halving.
-# The game places a window leaving full screen twice (without its caption,
-# then with it), and a loaded machine shows the first place for a while.
+# (the screen where the manager names none) and centred in it: the frame
+# the manager draws (often thicker on one side, a caption above and a thin
+# edge below) is centred with the window, to a pixel for halving. The game
+# places a window leaving full screen more than once (without its caption,
+# with it, and again once the manager has published its frame), and a
+# loaded machine shows an earlier place for a while.
 in_work_area() {
   local i
   for i in $(seq 1 100); do
@@ -71,13 +71,11 @@ place_in_work_area() {
   where="the window at $place (frame $fl $fr $ft $fb) is not inside the work area $ax,$ay ${aw}x$ah"
   [ -n "$x" ] && [ $((x - fl)) -ge "$ax" ] && [ $((y - ft)) -ge "$ay" ] &&
     [ $((x + w + fr)) -le $((ax + aw)) ] && [ $((y + h + fb)) -le $((ay + ah)) ] || return 1
-  # Twice the frame's centre less twice the work area's, against the
-  # difference of the frame's two sides on that axis.
+  # Twice the frame's centre less twice the work area's.
   off_x=$(((x - fl) * 2 + w + fl + fr - ax * 2 - aw))
   off_y=$(((y - ft) * 2 + h + ft + fb - ay * 2 - ah))
   where="the window at $place (frame $fl $fr $ft $fb) is not centred in the work area $ax,$ay ${aw}x$ah (its frame off by $off_x/2, $off_y/2)"
-  [ "${off_x#-}" -le $(((fl > fr ? fl - fr : fr - fl) + 2)) ] &&
-    [ "${off_y#-}" -le $(((ft > fb ? ft - fb : fb - ft) + 2)) ] || return 1
+  [ "${off_x#-}" -le 2 ] && [ "${off_y#-}" -le 2 ] || return 1
   where="the window at $place (frame $fl $fr $ft $fb), its frame off the work area's ($ax,$ay ${aw}x$ah) centre by $off_x/2, $off_y/2"
 }
 # Waits until the window is as large as the picture, its windowed size.

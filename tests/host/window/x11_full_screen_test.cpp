@@ -331,12 +331,12 @@ TEST(X11FullScreenTest, AWindowPutInTheScreensMiddleGoesToTheMiddleOfTheWorkArea
 
 // The frame a window manager draws comes to be known late: it publishes
 // the frame (_NET_FRAME_EXTENTS) once it has framed the window, after the
-// program placed it. A window the program centres ends with its frame
-// centred in the work area all the same, whether the frame was published
-// before the window was placed or after; one moved away before the frame
-// came stays where it was moved, and the frame a manager that ended left
-// behind counts for nothing. Exits with the number of the first case that
-// came out wrong; each one wrong is named on stderr.
+// program placed it, and may carry out the place asked only after that. A
+// window the program centres ends with its frame centred in the work area
+// all the same; one moved away before the frame came stays where it was
+// moved, and the frame a manager that ended left behind counts for nothing.
+// Exits with the number of the first case that came out wrong; each one
+// wrong is named on stderr.
 constexpr long kFrame[] = {5, 5, 29, 5};  // left, right, top, bottom: a caption above
 
 void CheckFrameCentred(const std::string& display_name) {
@@ -356,8 +356,9 @@ void CheckFrameCentred(const std::string& display_name) {
   const long area[] = {0, kTop, kScreenW, kScreenH - kTop};
   XChangeProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(area), 4);
+  const POINT unframed_centred{(kScreenW - cw) / 2, kTop + (kScreenH - kTop - ch) / 2};
   const POINT frame_centred{(kScreenW - (cw + 10)) / 2 + 5, kTop + (kScreenH - kTop - (ch + 34)) / 2 + 29};
-  enum Step { kFrameFirst, kPlaceFirst, kMoved, kManagerGone };
+  enum Step { kFrameFirst, kPlaceFirst, kPlaceLate, kMoved, kManagerGone };
   struct Case {
     const char* name;
     Step step;
@@ -366,10 +367,22 @@ void CheckFrameCentred(const std::string& display_name) {
   const Case cases[] = {
       {"the frame published before the window is placed", kFrameFirst, frame_centred},
       {"the frame published after the window is placed", kPlaceFirst, frame_centred},
+      {"the frame published before the place asked is carried out", kPlaceLate, frame_centred},
       {"moved away before the frame is published", kMoved, POINT{kX, kY}},
       {"the frame a gone manager left", kManagerGone, POINT{(kScreenW - cw) / 2, (kScreenH - ch) / 2}},
   };
-  const auto publish_frame = [other, window, extents] {
+  // What the X server sent the program by now is read and acted on.
+  const auto read_what_came = [hwnd = hwnd] {
+    PlaceOnScreen(hwnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+  const auto move = [other = other, window, &read_what_came](POINT to) {
+    XMoveWindow(other, window, to.x, to.y);
+    XSync(other, False);
+    read_what_came();
+  };
+  const auto publish_frame = [other = other, window, extents] {
     XChangeProperty(other, window, extents, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(kFrame), 4);
     XSync(other, False);
@@ -387,15 +400,13 @@ void CheckFrameCentred(const std::string& display_name) {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, kW, kH, 0);
     if (c.step == kFrameFirst) publish_frame();
     SetWindowPos(hwnd, HWND_TOP, (kScreenW - kW) / 2, (kScreenH - kH) / 2, kW, kH, 0);
-    if (c.step == kMoved) {
-      XMoveWindow(other, window, kX, kY);
-      XSync(other, False);
-    }
+    read_what_came();
+    // The manager has not carried out the place asked yet, or the player
+    // moved the window.
+    if (c.step == kPlaceLate || c.step == kMoved) move(POINT{kX, kY});
     if (c.step != kFrameFirst) publish_frame();
-    // What the X server sent the program by now is read and acted on.
-    PlaceOnScreen(hwnd);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    read_what_came();
+    if (c.step == kPlaceLate) move(unframed_centred);
     if (!Placed(hwnd, SDL_Rect{c.placed.x, c.placed.y, cw, ch})) {
       const SDL_Rect on_screen = PlaceOnScreen(hwnd);
       std::fprintf(stderr, "%s: the client area at %d,%d, not %d,%d\n", c.name, on_screen.x, on_screen.y,
