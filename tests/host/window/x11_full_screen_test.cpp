@@ -78,18 +78,22 @@ bool Placed(HWND hwnd, const SDL_Rect& expected) {
 enum class Manager { kNone, kGone, kDeaf };
 
 // Sets it up through another connection, which stays open (a deaf
-// manager's check window lives as long as it).
-void PutManager(Display* other, Manager manager) {
-  if (manager == Manager::kNone) return;
+// manager's check window lives as long as it, or until the caller destroys
+// it). Returns the deaf manager's check window (0 for the others).
+Window PutManager(Display* other, Manager manager) {
+  if (manager == Manager::kNone) return 0;
   const Window root = DefaultRootWindow(other);
-  const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+  Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
   const Atom property = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
-  XChangeProperty(other, root, property, XA_WINDOW, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&check), 1);
-  XChangeProperty(other, check, property, XA_WINDOW, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&check), 1);
-  if (manager == Manager::kGone) XDestroyWindow(other, check);
+  for (Window named : {root, check})
+    XChangeProperty(other, named, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  if (manager == Manager::kGone) {
+    XDestroyWindow(other, check);
+    check = 0;
+  }
   XSync(other, False);
+  return check;
 }
 
 // The display's other connection, with `manager` named on the root, and a
@@ -232,16 +236,22 @@ TEST(X11FullScreenTest, OnlyALiveManagersCheckWindowCountsAsAManager) {
 // it; one placed off the middle stands where it was asked to. Exits with
 // the number of the first case that came out wrong; each one wrong is named
 // on stderr.
+// A shown window with a caption, set up as WindowUnder does; `client` is
+// its client area.
+Setting CaptionedWindow(const std::string& display_name, RECT* client) {
+  const Setting setting = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  SetWindowLongA(setting.hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  ShowWindow(setting.hwnd, SW_SHOW);
+  GetClientRect(setting.hwnd, client);
+  return setting;
+}
+
 void CheckPlacedInWorkArea(const std::string& display_name) {
-  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
-  SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
-  ShowWindow(hwnd, SW_SHOW);
   RECT client{};
-  GetClientRect(hwnd, &client);
+  const auto [other, hwnd] = CaptionedWindow(display_name, &client);
   RECT frame = client;
   AdjustWindowRect(&frame, WS_POPUP | WS_CAPTION, FALSE);
   const Window root = DefaultRootWindow(other);
-  const Atom check_name = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
   const Atom work_area = XInternAtom(other, "_NET_WORKAREA", False);
   const Atom desktop = XInternAtom(other, "_NET_CURRENT_DESKTOP", False);
   const auto cardinals = [other, root](Atom property, std::initializer_list<long> values) {
@@ -300,11 +310,7 @@ void CheckPlacedInWorkArea(const std::string& display_name) {
   int wrong = 0;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
-    for (Window named : {root, check})
-      XChangeProperty(other, named, check_name, XA_WINDOW, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&check), 1);
-    if (!c.manager) XDestroyWindow(other, check);
+    const Window check = PutManager(other, c.manager ? Manager::kDeaf : Manager::kGone);
     cardinals(work_area, c.areas);
     cardinals(desktop, {c.current});
     XSync(other, False);
@@ -320,7 +326,7 @@ void CheckPlacedInWorkArea(const std::string& display_name) {
                    corner.x, corner.y, on_screen.x, on_screen.y, c.placed.x, c.placed.y);
       if (wrong == 0) wrong = static_cast<int>(i) + 1;
     }
-    if (c.manager) XDestroyWindow(other, check);
+    if (check != 0) XDestroyWindow(other, check);
   }
   _exit(wrong);
 }
@@ -340,17 +346,13 @@ TEST(X11FullScreenTest, AWindowPutInTheScreensMiddleGoesToTheMiddleOfTheWorkArea
 constexpr long kFrame[] = {5, 5, 29, 5};  // left, right, top, bottom: a caption above
 
 void CheckFrameCentred(const std::string& display_name) {
-  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
-  SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
-  ShowWindow(hwnd, SW_SHOW);
   RECT client{};
-  GetClientRect(hwnd, &client);
+  const auto [other, hwnd] = CaptionedWindow(display_name, &client);
   const int cw = client.right, ch = client.bottom;
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(23);
   const Window window = host::X11WindowOf(target.sdl).window;
   const Window root = DefaultRootWindow(other);
-  const Atom check_name = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
   const Atom extents = XInternAtom(other, "_NET_FRAME_EXTENTS", False);
   constexpr int kTop = 27;  // a top panel
   const long area[] = {0, kTop, kScreenW, kScreenH - kTop};
@@ -390,11 +392,7 @@ void CheckFrameCentred(const std::string& display_name) {
   int wrong = 0;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
-    for (Window named : {root, check})
-      XChangeProperty(other, named, check_name, XA_WINDOW, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&check), 1);
-    if (c.step == kManagerGone) XDestroyWindow(other, check);
+    const Window check = PutManager(other, c.step == kManagerGone ? Manager::kGone : Manager::kDeaf);
     XDeleteProperty(other, window, extents);
     XSync(other, False);
     SetWindowPos(hwnd, HWND_TOP, 0, 0, kW, kH, 0);
@@ -413,7 +411,7 @@ void CheckFrameCentred(const std::string& display_name) {
                    c.placed.x, c.placed.y);
       if (wrong == 0) wrong = static_cast<int>(i) + 1;
     }
-    if (c.step != kManagerGone) XDestroyWindow(other, check);
+    if (check != 0) XDestroyWindow(other, check);
   }
   _exit(wrong);
 }
