@@ -4,12 +4,15 @@
 # player's first start stays up, full screen and Normal, its picture
 # covering the screen and live (two captures of the screen a second apart
 # differ). A click on Options opens them; unticking full screen gives a
-# window, with the game's own pointer nowhere in it while the real one
-# stands outside, and ticking it again gives full screen, live, again.
-# Minimised and restored (_NET_ACTIVE_WINDOW) with the pointer resting on a
-# menu button, the game comes back full screen with that button lit. The
-# manager's close ends it with code 0. _NET_WM_STATE and WM_STATE of each
-# step go to <work>/states.txt, the screen of each to screen-STEP.png.
+# window, its frame centred in the work area, with the game's own pointer
+# nowhere in it while the real one stands outside, and ticking it again
+# gives full screen, live, again. Minimised and restored
+# (_NET_ACTIVE_WINDOW) with the pointer resting on a menu button, the game
+# comes back full screen with that button lit. The manager's close ends it
+# with code 0. Started again with a windowed profile, the game stands in a
+# window whose frame (the manager gives it only once the window is shown)
+# is centred in the work area. _NET_WM_STATE and WM_STATE of each step go
+# to <work>/states.txt, the screen of each to screen-STEP.png.
 # Usage: desktop_full_screen_test.sh <game folder with quorvel> <work folder> mutter|kwin|xfwm4
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -161,4 +164,16 @@ done
 # The manager's close ends the game, as its Quit does.
 wmctrl -i -c "$wid"
 wait_end close
+
+# A player whose profile is windowed: the game starts in a window.
+profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
+echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFullScreen='0'/></UserProfiles>" > "$WORK/profiles.plain"
+"$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || fail "cannot write the profiles file"
+game_start || session_end
+window_states windowed-start Normal no
+await_windowed || fail "windowed start: the window stands at $place"
+in_work_area windowed-start
+screen_shot windowed-start >/dev/null
+wmctrl -i -c "$wid"
+wait_end close-windowed
 session_end
