@@ -5,6 +5,8 @@
 #include "host/window/XFullScreen.h"
 #include "host/window/XWindowOf.h"
 
+#include <SDL_syswm.h>
+
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,8 +15,8 @@
 namespace host {
 namespace {
 
-// The root window's CARDINAL list `name` (empty when it has none).
-std::vector<long> RootCardinals(Display* display, const char* name) {
+// A window's CARDINAL list `name` (empty when it has none).
+std::vector<long> Cardinals(Display* display, Window window, const char* name) {
   std::vector<long> values;
   const Atom property = XInternAtom(display, name, True);
   if (property == 0) return values;
@@ -23,7 +25,7 @@ std::vector<long> RootCardinals(Display* display, const char* name) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   constexpr long kMostValues = 4 * 64;  // four for each of many desktops
-  if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, kMostValues, False, XA_CARDINAL,
+  if (XGetWindowProperty(display, window, property, 0, kMostValues, False, XA_CARDINAL,
                          &type, &format, &count, &after, &data) == Success &&
       type == XA_CARDINAL && format == 32 && data != nullptr) {
     const auto* longs = reinterpret_cast<const long*>(data);
@@ -41,14 +43,31 @@ bool WorkArea(SDL_Window* window, SDL_Rect* area) {
   const int screen = DefaultScreen(x.display);
   *area = SDL_Rect{0, 0, DisplayWidth(x.display, screen), DisplayHeight(x.display, screen)};
   if (!FullScreenManaged(window)) return true;
-  const std::vector<long> areas = RootCardinals(x.display, "_NET_WORKAREA");
-  const std::vector<long> current = RootCardinals(x.display, "_NET_CURRENT_DESKTOP");
+  const Window root = DefaultRootWindow(x.display);
+  const std::vector<long> areas = Cardinals(x.display, root, "_NET_WORKAREA");
+  const std::vector<long> current = Cardinals(x.display, root, "_NET_CURRENT_DESKTOP");
   size_t first = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]) * 4;
   if (first + 4 > areas.size()) first = 0;
   if (areas.size() >= 4 && areas[first + 2] > 0 && areas[first + 3] > 0)
     *area = SDL_Rect{static_cast<int>(areas[first]), static_cast<int>(areas[first + 1]),
                      static_cast<int>(areas[first + 2]), static_cast<int>(areas[first + 3])};
   return true;
+}
+
+FrameSides ManagerFrame(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr || !FullScreenManaged(window)) return FrameSides{};
+  const std::vector<long> sides = Cardinals(x.display, x.window, "_NET_FRAME_EXTENTS");
+  if (sides.size() < 4) return FrameSides{};
+  return FrameSides{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+                    static_cast<int>(sides[3])};
+}
+
+bool FrameChangeEvent(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message->msg.x11.event;
+  return event.type == PropertyNotify &&
+         event.xproperty.atom == XInternAtom(event.xproperty.display, "_NET_FRAME_EXTENTS", False);
 }
 
 void PlaceWithoutFrame(SDL_Window* window) {

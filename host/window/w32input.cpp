@@ -393,6 +393,7 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
       NoteForeignEvent(event.syswm.msg);
       NoteOwnWindowEvent(event.syswm.msg);
+      NoteFrameEvent(event.syswm.msg);
       break;
     default:
       break;

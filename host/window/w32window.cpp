@@ -244,24 +244,31 @@ void DestroySdlWindow(SDL_Window* sdl) {
 // manager leaves it (the whole screen where none publishes one): the
 // program knows nothing of the desktop's panels, and a window centred on
 // the whole screen would stand partly under one, or be pushed off centre by
-// the manager. The frame there is the manager's own, not the one the style
-// names (and none without a manager): the client area is what is centred.
-// A window taller or wider than the work area keeps its client area's
-// corner in it. Any other place, and any place off X11, where the style's
-// frame is the window's, is taken as asked.
-POINT PlaceAsked(const WindowRec& w, POINT asked) {
+// the manager. Any other place, and any place off X11, is taken as asked.
+bool AskedForMiddle(const WindowRec& w, POINT asked) {
   SDL_DisplayMode screen{};
+  return w.parent == nullptr && !w.full_screen && OwnSdl(w) != nullptr &&
+         SDL_GetDesktopDisplayMode(0, &screen) == 0 && asked.x == (screen.w - Width(w.outer)) / 2 &&
+         asked.y == (screen.h - Height(w.outer)) / 2;
+}
+
+// The outer corner that centres the window in the work area, noted as the
+// window's centred place. The frame there is the manager's own, not the one
+// the style names (and none without a manager): the client area with the
+// frame the manager publishes is centred. A window taller or wider than
+// the work area keeps its client area's corner in it. False off X11.
+bool PlaceCentred(WindowRec& w, POINT* corner) {
   SDL_Rect area{};
-  const int width = Width(w.outer), height = Height(w.outer);
-  if (w.parent != nullptr || w.full_screen || OwnSdl(w) == nullptr ||
-      SDL_GetDesktopDisplayMode(0, &screen) != 0 || asked.x != (screen.w - width) / 2 ||
-      asked.y != (screen.h - height) / 2 || !host::WorkArea(w.sdl, &area))
-    return asked;
+  if (!host::WorkArea(w.sdl, &area)) return false;
+  const host::FrameSides manager = host::ManagerFrame(w.sdl);
   const RECT frame = FrameOf(w.style);
-  const int client_width = width - frame.left - frame.right,
-            client_height = height - frame.top - frame.bottom;
-  return POINT{area.x + std::max((area.w - client_width) / 2, 0) - frame.left,
-               area.y + std::max((area.h - client_height) / 2, 0) - frame.top};
+  const int framed_width = Width(w.outer) - frame.left - frame.right + manager.left + manager.right,
+            framed_height = Height(w.outer) - frame.top - frame.bottom + manager.top + manager.bottom;
+  w.centred_at = POINT{area.x + std::max((area.w - framed_width) / 2, 0) + manager.left,
+                       area.y + std::max((area.h - framed_height) / 2, 0) + manager.top};
+  w.centred_frame = manager;
+  *corner = POINT{w.centred_at.x - frame.left, w.centred_at.y - frame.top};
+  return true;
 }
 
 void FreeWindow(HWND hwnd) {
@@ -302,6 +309,21 @@ LRESULT DefaultSysCommand(HWND hwnd, WPARAM command) {
 }
 
 }  // namespace
+
+namespace host {
+
+void KeepCentred(WindowRec& w) {
+  if (!w.centred || w.full_screen || !w.visible || w.minimized || OwnSdl(w) == nullptr ||
+      host::ManagerFrame(w.sdl) == w.centred_frame || !StandsAt(w.sdl, w.centred_at.x, w.centred_at.y))
+    return;
+  POINT corner{};
+  if (!PlaceCentred(w, &corner)) return;
+  w.outer = RECT{corner.x, corner.y, corner.x + Width(w.outer), corner.y + Height(w.outer)};
+  SyncSdlGeometry(w);
+  host::ReportPointerAgain(w.sdl);
+}
+
+}  // namespace host
 
 HMODULE GetModuleHandleA(LPCSTR module_name) {
   static char program_module;
@@ -556,7 +578,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
   const LONG old_left = w->outer.left, old_top = w->outer.top;
   if ((flags & SWP_NOSIZE) == 0) w->outer = RECT{old_left, old_top, old_left + width, old_top + height};
   if ((flags & SWP_NOMOVE) == 0) {
-    const POINT place = PlaceAsked(*w, POINT{x, y});
+    POINT place{x, y};
+    w->centred = AskedForMiddle(*w, place) && PlaceCentred(*w, &place);
     w->outer = RECT{place.x, place.y, place.x + Width(w->outer), place.y + Height(w->outer)};
   }
   if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&

@@ -9,6 +9,7 @@
 #include "host/window/EndRequest.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/XWindowOf.h"
+#include "host/window/XWorkArea.h"
 #include "host/window/w32active.h"
 #include "host/window/w32wndrecords.h"
 #include "host/window/w32xwait.h"
@@ -119,6 +120,20 @@ void NoteWindowMoved(HWND hwnd, int x, int y) {
   const RECT c = ClientArea(*w);
   const int dx = x - c.left, dy = y - c.top;
   w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
+  // The manager may publish the frame before it carries out the place asked.
+  KeepCentred(*w);
+}
+
+void NoteFrameEvent(const SDL_SysWMmsg* message) {
+  if (!FrameChangeEvent(message)) return;
+  std::vector<HWND> centred;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    for (auto& [hwnd, w] : State().windows)
+      if (w->centred) centred.push_back(hwnd);
+  }
+  for (HWND hwnd : centred)
+    if (WindowRec* w = Find(hwnd)) KeepCentred(*w);
 }
 
 bool GetDrawTarget(HWND hwnd, DrawTarget* target) {

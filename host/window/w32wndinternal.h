@@ -83,8 +83,14 @@ void RefreshSurface(HWND hwnd);
 
 // The window manager moved a top-level window: its client area now starts
 // at (x, y) of the screen. Only the record follows (screen coordinates of
-// messages, ClientToScreen); the system window stays where it is.
+// messages, ClientToScreen); the system window stays where it is, unless
+// the program centred it and its manager published another frame since
+// (KeepCentred).
 void NoteWindowMoved(HWND hwnd, int x, int y);
+// An event of the window system: where it tells that a window manager
+// published a window's frame anew, the windows the program centred in the
+// work area are centred again with their frames (unless moved since).
+void NoteFrameEvent(const SDL_SysWMmsg* message);
 // Records the pointer at a client position of a window.
 void NotePointer(HWND hwnd, int x, int y);
 // The last pointer position seen, in screen coordinates.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/draw/WindowPicture.h"
+#include "host/window/XWorkArea.h"
 #include "host/window/w32window.h"
 
 namespace host {
@@ -49,6 +50,13 @@ struct WindowRec {
   // leaving full screen as it ends would otherwise redraw the whole
   // picture at the desktop's size just before the window goes.
   bool destroying = false;
+  // The program's last placing of the window centred it in the work area:
+  // its client area's corner went to `centred_at`, reckoned with the frame
+  // the manager published then (none before it frames the window, or while
+  // it gives a window leaving full screen its frame back).
+  bool centred = false;
+  POINT centred_at{};
+  FrameSides centred_frame{};
 };
 
 struct WindowState {
@@ -81,6 +89,10 @@ SDL_Window* OwnSdl(const WindowRec& w);
 // the program places itself, over the whole screen (SDL's own full screen
 // is left alone).
 void SyncSdlGeometry(const WindowRec& w);
+// A window the program centred, whose manager has published another frame
+// since, is centred again with it, unless it stands elsewhere by now (the
+// player moved it).
+void KeepCentred(WindowRec& w);
 // Gives the SDL window the frame its style asks for, or, for a shown window
 // whose frame a window manager would have to take off, leaves it to the
 // manager until the window is shown again (and returns false).

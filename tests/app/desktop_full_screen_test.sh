@@ -4,12 +4,15 @@
 # player's first start stays up, full screen and Normal, its picture
 # covering the screen and live (two captures of the screen a second apart
 # differ). A click on Options opens them; unticking full screen gives a
-# window, with the game's own pointer nowhere in it while the real one
-# stands outside, and ticking it again gives full screen, live, again.
-# Minimised and restored (_NET_ACTIVE_WINDOW) with the pointer resting on a
-# menu button, the game comes back full screen with that button lit. The
-# manager's close ends it with code 0. _NET_WM_STATE and WM_STATE of each
-# step go to <work>/states.txt, the screen of each to screen-STEP.png.
+# window, its frame centred in the work area, with the game's own pointer
+# nowhere in it while the real one stands outside, and ticking it again
+# gives full screen, live, again. Minimised and restored
+# (_NET_ACTIVE_WINDOW) with the pointer resting on a menu button, the game
+# comes back full screen with that button lit. The manager's close ends it
+# with code 0. Started again with a windowed profile, the game stands in a
+# window whose frame (the manager gives it only once the window is shown)
+# is centred in the work area. _NET_WM_STATE and WM_STATE of each step go
+# to <work>/states.txt, the screen of each to screen-STEP.png.
 # Usage: desktop_full_screen_test.sh <game folder with quorvel> <work folder> mutter|kwin|xfwm4
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -42,12 +45,12 @@ window_states() {
   return 1
 }
 # Whether the window, with its frame, comes to stand inside the work area
-# (the screen where the manager names none) and centred in it. The manager
-# draws a frame of its own, often thicker on one side (a caption above, a
-# thin edge below): the window's client area is centred, so the frame's
-# centre may stand off by half that difference, and a pixel for halving.
-# The game places a window leaving full screen twice (without its caption,
-# then with it), and a loaded machine shows the first place for a while.
+# (the screen where the manager names none) and centred in it: the frame
+# the manager draws (often thicker on one side, a caption above and a thin
+# edge below) is centred with the window, to a pixel for halving. The game
+# places a window leaving full screen more than once (without its caption,
+# with it, and again once the manager has published its frame), and a
+# loaded machine shows an earlier place for a while.
 in_work_area() {
   local i
   for i in $(seq 1 100); do
@@ -71,13 +74,11 @@ place_in_work_area() {
   where="the window at $place (frame $fl $fr $ft $fb) is not inside the work area $ax,$ay ${aw}x$ah"
   [ -n "$x" ] && [ $((x - fl)) -ge "$ax" ] && [ $((y - ft)) -ge "$ay" ] &&
     [ $((x + w + fr)) -le $((ax + aw)) ] && [ $((y + h + fb)) -le $((ay + ah)) ] || return 1
-  # Twice the frame's centre less twice the work area's, against the
-  # difference of the frame's two sides on that axis.
+  # Twice the frame's centre less twice the work area's.
   off_x=$(((x - fl) * 2 + w + fl + fr - ax * 2 - aw))
   off_y=$(((y - ft) * 2 + h + ft + fb - ay * 2 - ah))
   where="the window at $place (frame $fl $fr $ft $fb) is not centred in the work area $ax,$ay ${aw}x$ah (its frame off by $off_x/2, $off_y/2)"
-  [ "${off_x#-}" -le $(((fl > fr ? fl - fr : fr - fl) + 2)) ] &&
-    [ "${off_y#-}" -le $(((ft > fb ? ft - fb : fb - ft) + 2)) ] || return 1
+  [ "${off_x#-}" -le 2 ] && [ "${off_y#-}" -le 2 ] || return 1
   where="the window at $place (frame $fl $fr $ft $fb), its frame off the work area's ($ax,$ay ${aw}x$ah) centre by $off_x/2, $off_y/2"
 }
 # Waits until the window is as large as the picture, its windowed size.
@@ -163,4 +164,16 @@ done
 # The manager's close ends the game, as its Quit does.
 wmctrl -i -c "$wid"
 wait_end close
+
+# A player whose profile is windowed: the game starts in a window.
+profiles="$WORK/appdata/Tervanik/Quorvel/PROFILES"
+echo "<UserProfiles Default='Ann'><Profile iProfileName='Ann' iSoloLevel='0' iFullScreen='0'/></UserProfiles>" > "$WORK/profiles.plain"
+"$GAME/../tools/qscramble" "$WORK/profiles.plain" "$profiles/profiles.xml" || fail "cannot write the profiles file"
+game_start || session_end
+window_states windowed-start Normal no
+await_windowed || fail "windowed start: the window stands at $place"
+in_work_area windowed-start
+screen_shot windowed-start >/dev/null
+wmctrl -i -c "$wid"
+wait_end close-windowed
 session_end

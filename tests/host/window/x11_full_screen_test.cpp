@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/window/XFullScreen.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32window.h"
 #include "host/window/w32wndinternal.h"
 #include "tests/host/VirtualDisplay.h"
@@ -77,18 +78,22 @@ bool Placed(HWND hwnd, const SDL_Rect& expected) {
 enum class Manager { kNone, kGone, kDeaf };
 
 // Sets it up through another connection, which stays open (a deaf
-// manager's check window lives as long as it).
-void PutManager(Display* other, Manager manager) {
-  if (manager == Manager::kNone) return;
+// manager's check window lives as long as it, or until the caller destroys
+// it). Returns the deaf manager's check window (0 for the others).
+Window PutManager(Display* other, Manager manager) {
+  if (manager == Manager::kNone) return 0;
   const Window root = DefaultRootWindow(other);
-  const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+  Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
   const Atom property = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
-  XChangeProperty(other, root, property, XA_WINDOW, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&check), 1);
-  XChangeProperty(other, check, property, XA_WINDOW, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&check), 1);
-  if (manager == Manager::kGone) XDestroyWindow(other, check);
+  for (Window named : {root, check})
+    XChangeProperty(other, named, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  if (manager == Manager::kGone) {
+    XDestroyWindow(other, check);
+    check = 0;
+  }
   XSync(other, False);
+  return check;
 }
 
 // The display's other connection, with `manager` named on the root, and a
@@ -231,16 +236,22 @@ TEST(X11FullScreenTest, OnlyALiveManagersCheckWindowCountsAsAManager) {
 // it; one placed off the middle stands where it was asked to. Exits with
 // the number of the first case that came out wrong; each one wrong is named
 // on stderr.
+// A shown window with a caption, set up as WindowUnder does; `client` is
+// its client area.
+Setting CaptionedWindow(const std::string& display_name, RECT* client) {
+  const Setting setting = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  SetWindowLongA(setting.hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  ShowWindow(setting.hwnd, SW_SHOW);
+  GetClientRect(setting.hwnd, client);
+  return setting;
+}
+
 void CheckPlacedInWorkArea(const std::string& display_name) {
-  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
-  SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_CAPTION);
-  ShowWindow(hwnd, SW_SHOW);
   RECT client{};
-  GetClientRect(hwnd, &client);
+  const auto [other, hwnd] = CaptionedWindow(display_name, &client);
   RECT frame = client;
   AdjustWindowRect(&frame, WS_POPUP | WS_CAPTION, FALSE);
   const Window root = DefaultRootWindow(other);
-  const Atom check_name = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
   const Atom work_area = XInternAtom(other, "_NET_WORKAREA", False);
   const Atom desktop = XInternAtom(other, "_NET_CURRENT_DESKTOP", False);
   const auto cardinals = [other, root](Atom property, std::initializer_list<long> values) {
@@ -299,11 +310,7 @@ void CheckPlacedInWorkArea(const std::string& display_name) {
   int wrong = 0;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    const Window check = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
-    for (Window named : {root, check})
-      XChangeProperty(other, named, check_name, XA_WINDOW, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&check), 1);
-    if (!c.manager) XDestroyWindow(other, check);
+    const Window check = PutManager(other, c.manager ? Manager::kDeaf : Manager::kGone);
     cardinals(work_area, c.areas);
     cardinals(desktop, {c.current});
     XSync(other, False);
@@ -319,13 +326,98 @@ void CheckPlacedInWorkArea(const std::string& display_name) {
                    corner.x, corner.y, on_screen.x, on_screen.y, c.placed.x, c.placed.y);
       if (wrong == 0) wrong = static_cast<int>(i) + 1;
     }
-    if (c.manager) XDestroyWindow(other, check);
+    if (check != 0) XDestroyWindow(other, check);
   }
   _exit(wrong);
 }
 
 TEST(X11FullScreenTest, AWindowPutInTheScreensMiddleGoesToTheMiddleOfTheWorkArea) {
   quorvel_test::RunOnVirtualDisplay(CheckPlacedInWorkArea);
+}
+
+// The frame a window manager draws comes to be known late: it publishes
+// the frame (_NET_FRAME_EXTENTS) once it has framed the window, after the
+// program placed it, and may carry out the place asked only after that. A
+// window the program centres ends with its frame centred in the work area
+// all the same; one moved away before the frame came stays where it was
+// moved, and the frame a manager that ended left behind counts for nothing.
+// Exits with the number of the first case that came out wrong; each one
+// wrong is named on stderr.
+constexpr long kFrame[] = {5, 5, 29, 5};  // left, right, top, bottom: a caption above
+
+void CheckFrameCentred(const std::string& display_name) {
+  RECT client{};
+  const auto [other, hwnd] = CaptionedWindow(display_name, &client);
+  const int cw = client.right, ch = client.bottom;
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) _exit(23);
+  const Window window = host::X11WindowOf(target.sdl).window;
+  const Window root = DefaultRootWindow(other);
+  const Atom extents = XInternAtom(other, "_NET_FRAME_EXTENTS", False);
+  constexpr int kTop = 27;  // a top panel
+  const long area[] = {0, kTop, kScreenW, kScreenH - kTop};
+  XChangeProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
+  const POINT unframed_centred{(kScreenW - cw) / 2, kTop + (kScreenH - kTop - ch) / 2};
+  const POINT frame_centred{(kScreenW - (cw + 10)) / 2 + 5, kTop + (kScreenH - kTop - (ch + 34)) / 2 + 29};
+  enum Step { kFrameFirst, kPlaceFirst, kPlaceLate, kMoved, kManagerGone };
+  struct Case {
+    const char* name;
+    Step step;
+    POINT placed;  // the client area's corner on the screen
+  };
+  const Case cases[] = {
+      {"the frame published before the window is placed", kFrameFirst, frame_centred},
+      {"the frame published after the window is placed", kPlaceFirst, frame_centred},
+      {"the frame published before the place asked is carried out", kPlaceLate, frame_centred},
+      {"moved away before the frame is published", kMoved, POINT{kX, kY}},
+      {"the frame a gone manager left", kManagerGone, POINT{(kScreenW - cw) / 2, (kScreenH - ch) / 2}},
+  };
+  // What the X server sent the program by now is read and acted on.
+  const auto read_what_came = [hwnd = hwnd] {
+    PlaceOnScreen(hwnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+  const auto move = [other = other, window, &read_what_came](POINT to) {
+    XMoveWindow(other, window, to.x, to.y);
+    XSync(other, False);
+    read_what_came();
+  };
+  const auto publish_frame = [other = other, window, extents] {
+    XChangeProperty(other, window, extents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kFrame), 4);
+    XSync(other, False);
+  };
+  int wrong = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Window check = PutManager(other, c.step == kManagerGone ? Manager::kGone : Manager::kDeaf);
+    XDeleteProperty(other, window, extents);
+    XSync(other, False);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, kW, kH, 0);
+    if (c.step == kFrameFirst) publish_frame();
+    SetWindowPos(hwnd, HWND_TOP, (kScreenW - kW) / 2, (kScreenH - kH) / 2, kW, kH, 0);
+    read_what_came();
+    // The manager has not carried out the place asked yet, or the player
+    // moved the window.
+    if (c.step == kPlaceLate || c.step == kMoved) move(POINT{kX, kY});
+    if (c.step != kFrameFirst) publish_frame();
+    read_what_came();
+    if (c.step == kPlaceLate) move(unframed_centred);
+    if (!Placed(hwnd, SDL_Rect{c.placed.x, c.placed.y, cw, ch})) {
+      const SDL_Rect on_screen = PlaceOnScreen(hwnd);
+      std::fprintf(stderr, "%s: the client area at %d,%d, not %d,%d\n", c.name, on_screen.x, on_screen.y,
+                   c.placed.x, c.placed.y);
+      if (wrong == 0) wrong = static_cast<int>(i) + 1;
+    }
+    if (check != 0) XDestroyWindow(other, check);
+  }
+  _exit(wrong);
+}
+
+TEST(X11FullScreenTest, AWindowCentredInTheWorkAreaEndsWithItsFrameCentred) {
+  quorvel_test::RunOnVirtualDisplay(CheckFrameCentred);
 }
 
 }  // namespace x11_full_screen_test
