@@ -155,4 +155,11 @@ std::string ValidUtf8(std::string_view text) {
   return valid;
 }
 
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::string utf8;
+  utf8.reserve(latin1.size());
+  for (const char c : latin1) AppendUtf8(utf8, static_cast<unsigned char>(c));
+  return utf8;
+}
+
 }  // namespace host

@@ -37,4 +37,8 @@ namespace host {
 // bytes are kept.
 std::string ValidUtf8(std::string_view text);
 
+// Latin-1 (ISO 8859-1, each byte the code point of its value, 0x80-0x9F the
+// control characters) as UTF-8: what X's STRING type holds.
+std::string Latin1ToUtf8(std::string_view latin1);
+
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <optional>
 
+#include "host/core/w32codepage.h"
+
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -93,20 +95,6 @@ std::optional<std::string> TakePieces(const Requestor& r, Atom* type) {
     *type = piece_type;
     whole += piece;
   }
-}
-
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string utf8;
-  for (const char c : latin1) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (code >> 6));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 bool PlainAscii(const std::string& bytes) {

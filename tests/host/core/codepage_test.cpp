@@ -67,6 +67,17 @@ TEST(CodePage, ValidUtf8KeepsSequencesAndTakesEveryOtherByteAsItsLetter) {
   for (const Case& c : cases) EXPECT_EQ(host::ValidUtf8(c.text), c.valid) << c.what;
 }
 
+// X's STRING type is Latin-1: 0x80-0x9F are control characters there, not
+// the Windows-1252 signs a stray byte in a file stands for.
+TEST(CodePage, Latin1ToUtf8TakesEachByteAsTheCodePointOfItsValue) {
+  EXPECT_EQ(ToWide(host::Latin1ToUtf8("Caf\xE9 \x80\x92\xFF")), u"Caf\u00E9 \u0080\u0092\u00FF");
+  std::string all;
+  for (int byte = 1; byte <= 0xFF; ++byte) all += static_cast<char>(byte);
+  const std::u16string letters = ToWide(host::Latin1ToUtf8(all));
+  ASSERT_EQ(letters.size(), all.size());
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(letters[i], char16_t(i + 1)) << i;
+}
+
 // A stray byte is most likely a letter a Windows program wrote: it is read
 // as its Windows-1252 letter, whose bytes 0x80-0x9F hold signs and letters
 // where Latin-1 has control characters; the five bytes Windows-1252 leaves
