@@ -293,8 +293,12 @@ case $state in
       if [ "$sig" = "${ENDS%% *}" ]; then
         how_to_play_shown
         click 540 543                  # Close
-        poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" ge 3000 "$htp_close" ||
-          fail "Close left How to play over the first game"
+        # The pressed button alone changes its region: the box is gone once
+        # its title is too.
+        for region in "$htp_close" "$htp_title"; do
+          poll_picture 60000 100 "$pid" apart "$WORK/step-how-to-play-menu.rgb" ge 3000 "$region" ||
+            { fail "Close left How to play over the first game"; break; }
+        done
         stable "playing-$sig"
         cp "$WORK/step-playing-$sig.rgb" "$WORK/step-game-screen.rgb"
       else
