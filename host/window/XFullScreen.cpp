@@ -42,20 +42,21 @@ bool Covers(Display* display, Window window, const SDL_Rect& area) {
          y + static_cast<int>(height) >= area.y + area.h;
 }
 
-bool FullScreenStated(Display* display, Window window, Atom state, Atom full) {
+// Whether the window's list of atoms `property` holds `wanted`.
+bool Lists(Display* display, Window window, Atom property, Atom wanted) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  bool stated = false;
-  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
+  bool listed = false;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
       type == XA_ATOM && format == 32 && data != nullptr) {
     const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) stated = stated || atoms[i] == full;
+    for (unsigned long i = 0; i < count; ++i) listed = listed || atoms[i] == wanted;
   }
   if (data != nullptr) XFree(data);
-  return stated;
+  return listed;
 }
 
 void AskState(Display* display, Window window, Atom state, long action, Atom which) {
@@ -133,6 +134,14 @@ bool FullScreenManaged(SDL_Window* window) {
   return named != 0 && NamedWindow(x.display, named, check) == named;
 }
 
+bool FullScreenAdvertised(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return false;
+  const Atom supported = XInternAtom(x.display, "_NET_SUPPORTED", True);
+  const Atom full = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", True);
+  return supported != 0 && full != 0 && Lists(x.display, DefaultRootWindow(x.display), supported, full);
+}
+
 bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms) {
   const XWindowOf x = X11WindowOf(window);
   if (x.display == nullptr) return true;
@@ -160,14 +169,14 @@ void RenewFullScreenState(SDL_Window* window, int limit_ms) {
   if (x.display == nullptr) return;
   const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
   const Atom full = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
-  if (FullScreenStated(x.display, x.window, state, full)) return;
+  if (Lists(x.display, x.window, state, full)) return;
   constexpr long kRemove = 0, kAdd = 1;
   AskState(x.display, x.window, state, kRemove, full);
   AskState(x.display, x.window, state, kAdd, full);
   XFlush(x.display);
   constexpr int kPollMs = 10;
   const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(limit_ms);
-  while (!FullScreenStated(x.display, x.window, state, full) && SDL_GetTicks64() < end) SDL_Delay(kPollMs);
+  while (!Lists(x.display, x.window, state, full) && SDL_GetTicks64() < end) SDL_Delay(kPollMs);
 }
 
 bool Iconic(SDL_Window* window) {

@@ -16,6 +16,11 @@ namespace host {
 // video driver's full screen needs no one.
 bool FullScreenManaged(SDL_Window* window);
 
+// Whether that manager says it carries full screen out: the root's
+// _NET_SUPPORTED lists _NET_WM_STATE_FULLSCREEN. One that says so may still
+// be slow to, on a busy machine; one that does not may never. False off X11.
+bool FullScreenAdvertised(SDL_Window* window);
+
 // Whether the window, shown and asked to go full screen, comes to cover
 // `area` (root coordinates) within `limit_ms`. True off X11.
 bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms);

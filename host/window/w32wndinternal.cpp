@@ -20,6 +20,10 @@ namespace {
 // A window manager places a window within a few frames; one that leaves it
 // alone for this long does not take full-screen requests.
 constexpr int kManagerMomentMs = 1000;
+// One that says it takes them is given longer: on a busy machine it can be
+// seconds behind, and a window the program had covered the screen with
+// meanwhile ended framed, below the manager's caption, once it caught up.
+constexpr int kSlowManagerMs = 5000;
 
 // Queue hooks.
 
@@ -314,7 +318,7 @@ void ConfirmFullScreen(WindowRec& w) {
   if (OwnSdl(w) == nullptr || !w.full_screen || w.covers_itself || !w.visible || w.minimized) return;
   SDL_Rect screen{};
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
-      ComesToCover(w.sdl, screen, kManagerMomentMs))
+      ComesToCover(w.sdl, screen, FullScreenAdvertised(w.sdl) ? kSlowManagerMs : kManagerMomentMs))
     return;
   SdlFullScreen(w.sdl, false);
   w.covers_itself = true;

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "host/window/XFullScreen.h"
 #include "host/window/XWindowOf.h"
@@ -172,6 +174,89 @@ TEST(X11FullScreenTest, AWindowMadeFullScreenBeforeItShowsCoversTheScreenOnceSho
     quorvel_test::RunOnVirtualDisplay(
         [before](const std::string& display_name) { CheckFullScreenBeforeShown(display_name, before); });
   }
+}
+
+// A window manager that says it takes full-screen requests and carries
+// one out only 2 s after it came, as a manager on a busy machine may: the
+// program waits for it. Had the program covered the screen itself
+// meanwhile, withdrawing its request, a real manager would have framed the
+// window again once it caught up. Exits 0 when the window comes to cover
+// the screen with the request never withdrawn.
+constexpr int kSlowManagerDelayMs = 2000;
+std::atomic<int> g_withdrawn{0};
+std::atomic<bool> g_carried_out{false}, g_marker_seen{false};
+
+// The manager's connection, made ready here (it says what it takes, and
+// hears the requests sent to the root) and served by a thread for the rest
+// of the run.
+void StartSlowManager(const std::string& display_name) {
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (d == nullptr) _exit(40);
+  const Window root = DefaultRootWindow(d);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom marker = XInternAtom(d, "QUORVEL_TEST_MARKER", False);
+  const Atom supported[] = {state, full};
+  XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(supported), 2);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  std::thread([d, state, full, marker] {
+    for (;;) {
+      XEvent event;
+      XNextEvent(d, &event);
+      const XClientMessageEvent& m = event.xclient;
+      if (event.type == ClientMessage && m.message_type == marker) g_marker_seen = true;
+      if (event.type != ClientMessage || m.message_type != state ||
+          (static_cast<Atom>(m.data.l[1]) != full && static_cast<Atom>(m.data.l[2]) != full))
+        continue;
+      constexpr long kAdd = 1;
+      if (m.data.l[0] != kAdd) {
+        ++g_withdrawn;
+        continue;
+      }
+      SDL_Delay(kSlowManagerDelayMs);
+      XMoveResizeWindow(d, m.window, 0, 0, kScreenW, kScreenH);
+      XChangeProperty(d, m.window, state, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&full), 1);
+      XSync(d, False);
+      g_carried_out = true;
+    }
+  }).detach();
+}
+
+// Sends the manager a marker through `other` once everything the program
+// sent has reached the server, and waits until the manager has read it, so
+// that it has read all the program sent before. False after 10 s.
+bool ManagerCaughtUp(Display* other, HWND hwnd) {
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) return false;
+  XSync(host::X11WindowOf(target.sdl).display, False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = DefaultRootWindow(other);
+  event.xclient.message_type = XInternAtom(other, "QUORVEL_TEST_MARKER", False);
+  event.xclient.format = 32;
+  XSendEvent(other, DefaultRootWindow(other), False, SubstructureNotifyMask, &event);
+  XSync(other, False);
+  for (int i = 0; i < 1000 && !g_marker_seen; ++i) SDL_Delay(10);
+  return g_marker_seen;
+}
+
+void CheckSlowManagerWaitedFor(const std::string& display_name) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kDeaf, DefWindowProcA);
+  StartSlowManager(display_name);
+  ShowWindow(hwnd, SW_SHOW);
+  if (!host::SetDesktopFullScreen(hwnd, true)) _exit(1);
+  for (int i = 0; i < 1000 && !g_carried_out; ++i) SDL_Delay(10);
+  if (!g_carried_out || !ManagerCaughtUp(other, hwnd)) _exit(2);
+  if (g_withdrawn != 0) _exit(3);
+  if (!Placed(hwnd, SDL_Rect{0, 0, kScreenW, kScreenH})) _exit(4);
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, AManagerThatSaysItTakesFullScreenIsWaitedForWhenSlow) {
+  quorvel_test::RunOnVirtualDisplay(CheckSlowManagerWaitedFor);
 }
 
 // A window manager is trusted to carry out full screen only when the check
