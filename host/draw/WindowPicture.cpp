@@ -166,14 +166,29 @@ void WindowPicture::Show(SDL_Window* window, const Viewport& viewport, const REC
 void WindowPicture::ShowAll(SDL_Window* window, const Viewport& viewport) {
   Pixels target;
   if (!Open(window, viewport, &target)) return;
-  if (locked_ != nullptr)
-    SDL_FillRect(locked_, nullptr, SDL_MapRGB(locked_->format, 0, 0, 0));
-  else if (!in_canvas_)
-    for (int y = 0; y < target.height; ++y)
-      std::memset(canvas_.Row(y), 0, static_cast<size_t>(target.width) * 4);
-  SDL_Rect ignored{};
-  Draw(target, viewport, RECT{0, 0, width_, height_}, &ignored);
+  SDL_Rect drawn{};
+  if (!Draw(target, viewport, RECT{0, 0, width_, height_}, &drawn)) drawn = SDL_Rect{};
+  if (!in_canvas_) BlackenAround(target, drawn);
   Close(window, true);
+}
+
+void WindowPicture::BlackenAround(const Pixels& target, const SDL_Rect& kept) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(target.data, target.width, target.height, 32,
+                                                            target.pitch, target.format);
+  if (surface == nullptr) return;
+  const SDL_Rect all{0, 0, target.width, target.height};
+  SDL_Rect inside{};
+  if (!SDL_IntersectRect(&kept, &all, &inside)) inside = SDL_Rect{0, 0, 0, 0};
+  const int below = inside.y + inside.h, right = inside.x + inside.w;
+  const SDL_Rect around[] = {
+      {0, 0, target.width, inside.h > 0 ? inside.y : target.height},  // above (all of it when none is kept)
+      {0, below, target.width, inside.h > 0 ? target.height - below : 0},
+      {0, inside.y, inside.x, inside.h},
+      {right, inside.y, target.width - right, inside.h},
+  };
+  for (const SDL_Rect& r : around)
+    if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_FreeSurface(surface);
 }
 
 WindowPicture::Pixels WindowPicture::Shown(SDL_Window* window) {

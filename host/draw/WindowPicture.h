@@ -36,7 +36,10 @@ class WindowPicture {
   // Shows several client rectangles and hands them to the window system in
   // one update: only their pixels are converted or scaled and sent.
   void Show(SDL_Window* window, const Viewport& viewport, const RECT* client_rects, int count);
-  // Blackens everything around the viewport and shows the whole picture.
+  // Shows the whole picture, black around the viewport. The window system
+  // may read the pixels while they are being written (shared memory): the
+  // picture's own area goes straight from the old picture to the new,
+  // never through black.
   void ShowAll(SDL_Window* window, const Viewport& viewport);
 
   // Pixels of the window system's window as last handed over.
@@ -47,6 +50,8 @@ class WindowPicture {
   };
   // What the window was given to show (null data when nothing can tell).
   Pixels Shown(SDL_Window* window);
+  // Blackens the target but for the rectangle kept (nothing kept: all).
+  static void BlackenAround(const Pixels& target, const SDL_Rect& kept);
 
  private:
   // Where this window's pixels are written: the shared canvas, or SDL's

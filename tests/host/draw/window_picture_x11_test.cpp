@@ -156,6 +156,35 @@ void CheckPresenting(const std::string& display_name) {
   _exit(0);
 }
 
+// The server reads shared pixels whenever it comes to a Put, maybe while
+// the next whole picture is being written: blackening the window first and
+// drawing after showed a 4K screen black below the rows drawn so far. Only
+// what lies around the picture is blackened; its area is left to the draw.
+TEST(WindowPictureTest, ShowingTheWholePictureBlackensOnlyAroundIt) {
+  constexpr int kWide = 12, kHigh = 9;
+  constexpr uint32_t kOld = 0x00ABCDEF;
+  struct Case {
+    const char* name;
+    SDL_Rect kept;
+  } const cases[] = {
+      {"pillarbox", {3, 0, 6, kHigh}},  {"letterbox", {0, 2, kWide, 5}}, {"whole", {0, 0, kWide, kHigh}},
+      {"inset", {2, 3, 4, 2}},          {"nothing", {0, 0, 0, 0}},       {"beyond", {8, 6, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    uint32_t pixels[kHigh][kWide];
+    for (auto& row : pixels)
+      for (uint32_t& p : row) p = kOld;
+    const host::WindowPicture::Pixels target{reinterpret_cast<uint8_t*>(pixels), kWide * 4, kWide, kHigh,
+                                             SDL_PIXELFORMAT_RGB888};
+    host::WindowPicture::BlackenAround(target, c.kept);
+    for (int y = 0; y < kHigh; ++y)
+      for (int x = 0; x < kWide; ++x) {
+        const bool kept = x >= c.kept.x && x < c.kept.x + c.kept.w && y >= c.kept.y && y < c.kept.y + c.kept.h;
+        ASSERT_EQ(pixels[y][x] & 0xFFFFFF, kept ? kOld : 0u) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(WindowPictureX11Test, ShowsThroughSharedMemoryOneToOneScaledAndWithout) {
   quorvel_test::RunOnVirtualDisplay(CheckPresenting);
 }
