@@ -28,19 +28,19 @@ rm -f "$WORK/states.txt"
 fullscreen_box="127 283"
 
 # Waits until the window's WM_STATE is WANT (Normal or Iconic) and full
-# screen is in its _NET_WM_STATE (FULL yes) or not (no); records both as
-# step STEP either way.
+# screen is in its _NET_WM_STATE (FULL yes) or not (no), or either (any);
+# records both as step STEP either way.
 window_states() {
   local step=$1 want=$2 full=$3 i props held
   for i in $(seq 1 300); do
     props=$(xprop -id "$wid" _NET_WM_STATE WM_STATE 2>/dev/null)
     held=no
     grep -q _NET_WM_STATE_FULLSCREEN <<< "$props" && held=yes
-    grep -q "window state: $want" <<< "$props" && [ "$held" = "$full" ] && break
+    grep -q "window state: $want" <<< "$props" && [[ $full == any || $held == "$full" ]] && break
     sleep 0.1
   done
   printf '%s\n%s\n\n' "== $step" "$props" >> "$WORK/states.txt"
-  grep -q "window state: $want" <<< "$props" && [ "$held" = "$full" ] && return 0
+  grep -q "window state: $want" <<< "$props" && [[ $full == any || $held == "$full" ]] && return 0
   fail "$step: the window is not $want with full screen $full: $(tr '\n' ' ' <<< "$props")"
   return 1
 }
@@ -148,8 +148,12 @@ screen_live menu-again
 # button is lit when the game comes back.
 hover $(menu_button options)
 in_menu stable options-lit
+# Minimised, the game leaves full screen if it learns of the loss of the
+# keyboard before the manager has marked the window Iconic; marked first,
+# it keeps full screen with the manager until it is shown again. Either
+# way it must come back full screen.
 xdotool windowminimize "$wid"
-window_states minimised Iconic no
+window_states minimised Iconic any
 xdotool windowactivate "$wid" 2>/dev/null
 window_states restored Normal yes
 find_window
