@@ -101,6 +101,9 @@ above_game "the alert box" "$alert" dialog
 screen_shot alert >/dev/null
 xdotool key --window "$alert" Return
 await_gone Alert || fail "the alert box stayed"
+# The box's pixels stay on the screen until the game, maybe starved for a
+# moment, draws there again; a still screen looks settled meanwhile.
+region_returns new-player 400x100+200+150 3000 || fail "after the dialogs the new-player screen is not shown"
 stable after-dialogs
 fills_screen after-dialogs
 [ "$(differ "$WORK/step-new-player.rgb" "$WORK/step-after-dialogs.rgb" 400x100+200+150)" -lt 3000 ] ||
