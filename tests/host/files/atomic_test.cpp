@@ -190,9 +190,12 @@ TEST_F(AtomicWrite, StaleTemporariesAreRemovedAndARunningWritersAreKept) {
   const std::string live = std::to_string(running.pid());
   ASSERT_GT(running.pid(), 0);
   ASSERT_GT(zombie.pid(), 0);
+  // Another number than the writer's own: the process's writes so far (the
+  // tests run before this one) decide that.
+  const std::string other = std::to_string(std::stoi(own.substr(own.rfind('-') + 1)) + 1);
   const std::string removed[] = {
       std::string(own).replace(16, ownPid.size(), gone),  // the writer's own form
-      "profiles.xml.tmp" + gone + "-2",
+      "profiles.xml.tmp" + gone + "-" + other,
       "HKCU.reg.tmp" + gone + "-0",
       "profiles.xml.tmp" + std::to_string(zombie.pid()) + "-0",
       "profiles.xml.tmp" + live + "-7",  // written an hour before its process began
