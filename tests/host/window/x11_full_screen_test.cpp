@@ -28,6 +28,7 @@
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace x11_full_screen_test {  // named: the unity build joins it with other tests
 
