@@ -79,6 +79,9 @@ std::vector<uint8_t> ReadWindowPixels(HWND hwnd, int* width, int* height);
 std::vector<MSG> DefaultProcCalls();
 // Whether the window covers the desktop in full screen.
 bool IsDesktopFullScreen(HWND hwnd);
+// The stage of the window's full screen ("windowed", "asking", "held",
+// "covering", "kept", "leaving"; "" for no window of the program's).
+const char* FullScreenStageOf(HWND hwnd);
 
 // A stand-in for another program's window as host::ForeignWindow gives it:
 // its own size and caption, which the program must leave alone.

@@ -21,6 +21,8 @@
 
 namespace host {
 
+bool PassedOver(Display* display, unsigned long serial);
+
 namespace {
 
 pid_t g_program = 0;
@@ -75,11 +77,14 @@ void EndForDestroyedWindow(Display* display) {
   });
 }
 
+thread_local PassXErrors* t_passing = nullptr;
+
 int OnXError(Display* display, XErrorEvent* error) {
   if (::getpid() != g_program) {
     std::fflush(stderr);
     ::_exit(1);
   }
+  if (PassedOver(display, error->serial)) return 0;
   if (ForeignWindowError(error->resourceid, error->error_code, error->request_code)) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) && MarkGone(error->resourceid)) {
     EndForDestroyedWindow(display);
@@ -98,6 +103,27 @@ int OnXError(Display* display, XErrorEvent* error) {
 }
 
 }  // namespace
+
+// Serials grow modulo the word's range: a request is in the scope when it
+// came no earlier than the scope's first.
+bool PassedOver(Display* display, unsigned long serial) {
+  for (PassXErrors* scope = t_passing; scope != nullptr; scope = scope->outer_)
+    if (scope->display_ == display && static_cast<long>(serial - scope->first_) >= 0) {
+      scope->met_ = true;
+      return true;
+    }
+  return false;
+}
+
+PassXErrors::PassXErrors(Display* display)
+    : display_(display), first_(NextRequest(display)), outer_(t_passing) {
+  // Only the program's handler knows the scope (a connection opened
+  // before the video started has Xlib's, which ends the process).
+  CatchXErrors();
+  t_passing = this;
+}
+
+PassXErrors::~PassXErrors() { t_passing = outer_; }
 
 void CatchXErrors() {
   static std::once_flag once;

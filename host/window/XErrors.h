@@ -45,4 +45,26 @@ void EndForLostDisplay(Display* display);
 // of its unmapping. The process ends soon, and the window's memory with it.
 bool OwnWindowGone(SDL_Window* window);
 
+// While it lives, errors of the requests this thread makes on `display`
+// pass silently and are only counted: for a question about a window that
+// may have gone (another program's, a manager's that ended). Other threads
+// and other connections keep the program's answer. Requests with a reply
+// (a property read, a geometry) meet their error inside the scope.
+class PassXErrors {
+ public:
+  explicit PassXErrors(Display* display);
+  ~PassXErrors();
+  PassXErrors(const PassXErrors&) = delete;
+  PassXErrors& operator=(const PassXErrors&) = delete;
+  // Whether a request made in the scope met an error.
+  bool Met() const { return met_; }
+
+ private:
+  friend bool PassedOver(Display* display, unsigned long serial);
+  Display* display_;
+  unsigned long first_;  // the serial of the scope's first request
+  bool met_ = false;
+  PassXErrors* outer_;
+};
+
 }  // namespace host

@@ -1,19 +1,26 @@
 #pragma once
-// Full screen on an X server that no window manager looks after (a kiosk,
-// a startx session, a bare server). SDL's desktop full screen asks the
-// window manager to place the window; with none there, nobody answers: the
-// window stays where and as large as it was while SDL takes it to cover the
-// screen. The window manager's part then falls to the program itself.
+// What full screen asks of an X server and its window manager, and what it
+// reads back: the requests the window's full-screen state (FullScreenState)
+// decides on, and the facts it decides from. Nothing here waits for the
+// manager: a request is sent, and its outcome comes as the window's events
+// (FullScreenEvent). SDL's own full screen is not used on X: it leaves full
+// screen by itself whenever it finds the window hidden, writes the
+// manager's state on an unmapped window, and puts the pointer back where it
+// was; the program keeps one account of it instead. Off X11 the video
+// driver's full screen needs no one, and these do SDL's part.
 
 #include <SDL.h>
 
+#include "host/window/FullScreenState.h"
+
+struct SDL_SysWMmsg;
+
 namespace host {
 
-// Whether a window manager that takes full-screen requests looks after the
-// window's screen: the root window names its check window
-// (_NET_SUPPORTING_WM_CHECK) and that window exists and names itself (a
-// manager that ended may leave the name behind). True off X11, where the
-// video driver's full screen needs no one.
+// Whether a window manager looks after the window's screen: the root
+// window names its check window (_NET_SUPPORTING_WM_CHECK) and that window
+// exists and names itself (a manager that ended may leave the name
+// behind). True off X11.
 bool FullScreenManaged(SDL_Window* window);
 
 // Whether that manager says it carries full screen out: the root's
@@ -21,42 +28,43 @@ bool FullScreenManaged(SDL_Window* window);
 // be slow to, on a busy machine; one that does not may never. False off X11.
 bool FullScreenAdvertised(SDL_Window* window);
 
-// Whether the window, shown and asked to go full screen, comes to cover
-// `area` (root coordinates) within `limit_ms`. True off X11.
-bool ComesToCover(SDL_Window* window, const SDL_Rect& area, int limit_ms);
-
-// Where the pointer stands on the screen now, as the X server has it (SDL's
-// global position may be one it kept). False off X11.
-bool PointerOnScreen(SDL_Window* window, SDL_Point* point);
-
-// A window that stayed in full screen while a window manager kept it
-// minimised, shown again: when the state the manager publishes for it
-// (_NET_WM_STATE) has lost full screen, the manager is asked to leave it and
-// take it again, and the state is waited for up to `limit_ms`. SDL leaves
-// full screen as its window is hidden, and writes that state itself while
-// it finds the window unmapped, as a minimised window is: a manager that
-// keeps its own books still holds the window full screen, takes a request
-// for it as done, and never publishes it again. Nothing off X11.
-void RenewFullScreenState(SDL_Window* window, int limit_ms);
-
 // Whether a window manager keeps the window minimised (its WM_STATE is
 // Iconic). False off X11.
 bool Iconic(SDL_Window* window);
 
-// The window was placed anew under a pointer that stayed where it was: the
-// X server reports no move, so SDL and the program would go on taking the
-// pointer for where it was in the window before. Reports, as a move, where
-// the pointer stands in the window now, or, when it stands elsewhere, that
-// it left the window (nothing off X11).
-void ReportPointerAgain(SDL_Window* window);
+// The window system's side of the facts (all but `shown`, which is the
+// program's view as well): whether the window covers `monitor` (root
+// coordinates) and what the manager says of it. Off X11: SDL's full screen.
+FullScreenFacts ReadFullScreenFacts(SDL_Window* window, const SDL_Rect& monitor);
 
-// Keeps the pointer where it stands while a full-screen window is unmapped
-// (a minimise, the manager's or the program's). SDL leaves full screen as
-// it finds its window hidden, inside its own event pump, and puts the
-// pointer back at the place it had in the window, which then stands at its
-// windowed place: the pointer would jump there (to the screen's edge when
-// that lies outside), and the window, shown again, would find it there.
-// Watches SDL's events from now until the video ends; nothing off X11.
-void KeepPointerWhileHidden();
+// Asks the manager to put the window in full screen or take it out: a
+// message to the manager for a window it manages (shown or minimised),
+// the state the window will be mapped with for one not mapped yet. Going
+// full screen, the size the window was given as fixed is lifted (a
+// manager refuses full screen to a window that cannot be sized); leaving,
+// `windowed` (client size) is fixed again. Off X11: SDL's full screen.
+void AskFullScreen(SDL_Window* window, bool full, SDL_Point windowed);
+
+// Whether the window is one a window manager has not taken yet (never
+// shown, or hidden): its full-screen state must then be written into it
+// again before it is mapped (AskFullScreen), as SDL writes its own there.
+bool Withdrawn(SDL_Window* window);
+
+// Asks for the window's frame (the decorations a manager draws), or none,
+// without waiting for the manager to carry it out. Off X11: SDL's.
+void AskFrame(SDL_Window* window, bool framed);
+
+// Stands the window above the others without asking for the keyboard (an
+// activation request from a program in the background makes a manager
+// ask for the player's attention). SDL's raise off X11.
+void RaiseWithoutActivating(SDL_Window* window);
+
+// The X window that an event of the window system tells of, when it may
+// change the window's full screen: its manager's state (_NET_WM_STATE,
+// WM_STATE), its place or size, its mapping. 0 for other events.
+unsigned long FullScreenEvent(const SDL_SysWMmsg* message);
+
+// The X window behind an SDL window (0 off X11).
+unsigned long XIdOf(SDL_Window* window);
 
 }  // namespace host

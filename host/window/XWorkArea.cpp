@@ -1,8 +1,12 @@
 #include "host/window/XWorkArea.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "host/window/Monitors.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XProperty.h"
 #include "host/window/XWindowOf.h"
 
 #include <SDL_syswm.h>
@@ -17,40 +21,114 @@ namespace {
 
 // A window's CARDINAL list `name` (empty when it has none).
 std::vector<long> Cardinals(Display* display, Window window, const char* name) {
-  std::vector<long> values;
-  const Atom property = XInternAtom(display, name, True);
-  if (property == 0) return values;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  constexpr long kMostValues = 4 * 64;  // four for each of many desktops
-  if (XGetWindowProperty(display, window, property, 0, kMostValues, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      type == XA_CARDINAL && format == 32 && data != nullptr) {
-    const auto* longs = reinterpret_cast<const long*>(data);
-    values.assign(longs, longs + count);
+  constexpr long kMostValues = 4 * 64;  // four for each of many desktops or monitors
+  return ReadProperty(display, window, name, XA_CARDINAL, kMostValues);
+}
+
+// The current desktop's rectangle in a list of four numbers a desktop.
+bool CurrentDesktopArea(Display* display, const std::vector<long>& areas, SDL_Rect* area) {
+  const std::vector<long> current = Cardinals(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP");
+  size_t first = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]) * 4;
+  if (first + 4 > areas.size()) first = 0;
+  if (areas.size() < 4 || areas[first + 2] <= 0 || areas[first + 3] <= 0) return false;
+  *area = SDL_Rect{static_cast<int>(areas[first]), static_cast<int>(areas[first + 1]),
+                   static_cast<int>(areas[first + 2]), static_cast<int>(areas[first + 3])};
+  return true;
+}
+
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.w > 0 && inner.h > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The monitor's work area as a manager publishes one for each monitor of
+// the current desktop (a list of rectangles, one inside each monitor).
+bool PublishedMonitorArea(Display* display, const SDL_Rect& monitor, SDL_Rect* area) {
+  const std::vector<long> current = Cardinals(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP");
+  const std::string name = "_GTK_WORKAREAS_D" + std::to_string(current.empty() ? 0 : current[0]);
+  const std::vector<long> areas = Cardinals(display, DefaultRootWindow(display), name.c_str());
+  for (size_t i = 0; i + 4 <= areas.size(); i += 4) {
+    const SDL_Rect r{static_cast<int>(areas[i]), static_cast<int>(areas[i + 1]), static_cast<int>(areas[i + 2]),
+                     static_cast<int>(areas[i + 3])};
+    if (Inside(r, monitor)) {
+      *area = r;
+      return true;
+    }
   }
-  if (data != nullptr) XFree(data);
-  return values;
+  return false;
+}
+
+// A rectangle by its edges, the right and bottom ones outside it.
+struct Edges {
+  long left, top, right, bottom;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Edges Meet(const Edges& a, const Edges& b) {
+  return Edges{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+// The reservations of the panels and docks the manager lists.
+std::vector<std::vector<long>> Struts(Display* display) {
+  const int screen = DefaultScreen(display);
+  const long root_w = DisplayWidth(display, screen), root_h = DisplayHeight(display, screen);
+  std::vector<std::vector<long>> struts;
+  constexpr long kMostClients = 4096;
+  for (long client : ReadProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW, kMostClients)) {
+    std::vector<long> s = Cardinals(display, static_cast<Window>(client), "_NET_WM_STRUT_PARTIAL");
+    if (s.size() < 12) {
+      const std::vector<long> whole = Cardinals(display, static_cast<Window>(client), "_NET_WM_STRUT");
+      if (whole.size() < 4) continue;
+      s = {whole[0], whole[1], whole[2], whole[3], 0, root_h - 1, 0, root_h - 1, 0, root_w - 1, 0, root_w - 1};
+    }
+    s.resize(12);
+    struts.push_back(s);
+  }
+  return struts;
 }
 
 }  // namespace
 
-bool WorkArea(SDL_Window* window, SDL_Rect* area) {
+SDL_Rect MonitorLessStruts(const SDL_Rect& monitor, SDL_Point screen, const std::vector<std::vector<long>>& struts) {
+  const Edges whole{monitor.x, monitor.y, monitor.x + monitor.w, monitor.y + monitor.h};
+  Edges room = whole;
+  for (const std::vector<long>& s : struts) {
+    if (s.size() < 12) continue;
+    // The bands along the screen's left, right, top and bottom edges.
+    const Edges bands[4] = {Edges{0, s[4], s[0], s[5] + 1}, Edges{screen.x - s[1], s[6], screen.x, s[7] + 1},
+                            Edges{s[8], 0, s[9] + 1, s[2]}, Edges{s[10], screen.y - s[3], s[11] + 1, screen.y}};
+    for (int side = 0; side < 4; ++side) {
+      const Edges met = Meet(bands[side], whole);
+      if (met.Empty()) continue;
+      if (side == 0 && met.left == whole.left) room.left = std::max(room.left, met.right);
+      if (side == 1 && met.right == whole.right) room.right = std::min(room.right, met.left);
+      if (side == 2 && met.top == whole.top) room.top = std::max(room.top, met.bottom);
+      if (side == 3 && met.bottom == whole.bottom) room.bottom = std::min(room.bottom, met.top);
+    }
+  }
+  // A band over the monitor's larger part is one of another monitor's
+  // panels, measured across this one from the screen's edge.
+  if (room.right - room.left < monitor.w / 2) room.left = whole.left, room.right = whole.right;
+  if (room.bottom - room.top < monitor.h / 2) room.top = whole.top, room.bottom = whole.bottom;
+  return SDL_Rect{static_cast<int>(room.left), static_cast<int>(room.top), static_cast<int>(room.right - room.left),
+                  static_cast<int>(room.bottom - room.top)};
+}
+
+bool WorkArea(SDL_Window* window, const SDL_Rect& monitor, SDL_Rect* area) {
   const XWindowOf x = X11WindowOf(window);
   if (x.display == nullptr) return false;
-  const int screen = DefaultScreen(x.display);
-  *area = SDL_Rect{0, 0, DisplayWidth(x.display, screen), DisplayHeight(x.display, screen)};
+  *area = monitor;
   if (!FullScreenManaged(window)) return true;
   const Window root = DefaultRootWindow(x.display);
-  const std::vector<long> areas = Cardinals(x.display, root, "_NET_WORKAREA");
-  const std::vector<long> current = Cardinals(x.display, root, "_NET_CURRENT_DESKTOP");
-  size_t first = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]) * 4;
-  if (first + 4 > areas.size()) first = 0;
-  if (areas.size() >= 4 && areas[first + 2] > 0 && areas[first + 3] > 0)
-    *area = SDL_Rect{static_cast<int>(areas[first]), static_cast<int>(areas[first + 1]),
-                     static_cast<int>(areas[first + 2]), static_cast<int>(areas[first + 3])};
+  if (MonitorCount() == 1) {
+    CurrentDesktopArea(x.display, Cardinals(x.display, root, "_NET_WORKAREA"), area);
+    return true;
+  }
+  const int screen = DefaultScreen(x.display);
+  if (!PublishedMonitorArea(x.display, monitor, area))
+    *area = MonitorLessStruts(monitor, SDL_Point{DisplayWidth(x.display, screen), DisplayHeight(x.display, screen)},
+                              Struts(x.display));
   return true;
 }
 

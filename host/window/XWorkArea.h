@@ -5,14 +5,30 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace host {
 
-// The part of the screen a window's place is reckoned in (root
-// coordinates): the work area the window manager publishes for the current
-// desktop (_NET_WORKAREA), or the whole screen where no manager looks after
-// the window's screen (FullScreenManaged: one that ended may leave its work
-// area behind) or it names none. False off X11.
-bool WorkArea(SDL_Window* window, SDL_Rect* area);
+// The part of monitor `monitor` (root coordinates) a window's place is
+// reckoned in: the room the window manager leaves beside its panels and
+// docks there. Where no manager looks after the window's screen
+// (FullScreenManaged: one that ended may leave its work area behind), the
+// monitor itself. With one monitor, the work area the manager publishes for
+// the current desktop (_NET_WORKAREA); with several (the manager publishes
+// one work area over all of them), the monitor's own as the manager
+// publishes it for each (_GTK_WORKAREAS_D<desktop>), else the monitor less
+// what the panels standing on it reserve (_NET_WM_STRUT_PARTIAL). False off
+// X11.
+bool WorkArea(SDL_Window* window, const SDL_Rect& monitor, SDL_Rect* area);
+
+// A monitor less what panels reserve of it. Each reservation is a panel's
+// strut (_NET_WM_STRUT_PARTIAL: the widths reserved along the screen's
+// left, right, top and bottom edges, then the span of each edge they
+// cover), measured from the edges of the whole screen (`screen`: its
+// size): a band reaching one of the monitor's edges takes from that edge.
+// One that would take the monitor's larger part is another monitor's
+// panel measured across this one, and is passed over.
+SDL_Rect MonitorLessStruts(const SDL_Rect& monitor, SDL_Point screen, const std::vector<std::vector<long>>& struts);
 
 // The frame a window manager draws around the window, as it publishes it
 // (_NET_FRAME_EXTENTS) once it has framed the window: none (all zero)

@@ -15,6 +15,7 @@
 #include "host/window/XErrors.h"
 #include "host/window/XFocus.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XPointer.h"
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32keyboard.h"
@@ -232,6 +233,12 @@ void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
   PostMessageA(hwnd, message, w, PackPoint(x, y));
 }
 
+// The window system placed or sized the window: wherever the pointer
+// stands now, it did not move to it.
+void ReportPointerOf(HWND hwnd, Uint32 window_id) {
+  if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) host::ReportPointerAgain(SDL_GetWindowFromID(window_id));
+}
+
 void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -258,6 +265,9 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      host::RefreshSurface(hwnd);
+      ReportPointerOf(hwnd, e.windowID);
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       host::RefreshSurface(hwnd);
       break;
@@ -266,6 +276,7 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_MOVED:
       host::NoteWindowMoved(hwnd, e.data1, e.data2);
+      ReportPointerOf(hwnd, e.windowID);
       break;
     default:
       break;
@@ -349,7 +360,6 @@ bool EnsureVideo() {
   // The window system's own events: the end of a window of ours, or of
   // another program's that we draw into.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  KeepPointerWhileHidden();
   return true;
 }
 
@@ -394,6 +404,7 @@ void TranslateEvent(const SDL_Event& event) {
       NoteForeignEvent(event.syswm.msg);
       NoteOwnWindowEvent(event.syswm.msg);
       NoteFrameEvent(event.syswm.msg);
+      NoteFullScreenEvent(event.syswm.msg);
       break;
     default:
       break;

@@ -15,8 +15,8 @@
 #include "host/window/EndRequest.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
+#include "host/window/WindowFullScreen.h"
 #include "host/window/XFullScreen.h"
-#include "host/window/XWorkArea.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -68,71 +68,9 @@ bool FailureRequested(const char* what) {
   return env != nullptr && std::strcmp(env, what) == 0;
 }
 
-bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
-
-// Frame widths of a style: left/right border, top (border and caption), bottom.
-RECT FrameOf(DWORD style) {
-  if (!HasCaption(style)) return RECT{0, 0, 0, 0};
-  const WindowState& s = State();
-  return RECT{s.border, s.border + s.caption, s.border, s.border};
-}
-
 }  // namespace
 
 namespace host {
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// The client area in the coordinates the outer rectangle uses.
-RECT ClientArea(const WindowRec& w) {
-  RECT f = FrameOf(w.style);
-  RECT c{w.outer.left + f.left, w.outer.top + f.top, w.outer.right - f.right, w.outer.bottom - f.bottom};
-  c.right = std::max(c.right, c.left);
-  c.bottom = std::max(c.bottom, c.top);
-  return c;
-}
-
-// The SDL window the program may change: none for another program's window.
-SDL_Window* OwnSdl(const WindowRec& w) {
-  return w.foreign || w.destroying || host::OwnWindowGone(w.sdl) ? nullptr : w.sdl;
-}
-
-void SyncSdlGeometry(const WindowRec& w) {
-  if (OwnSdl(w) == nullptr) return;
-  SDL_Rect r{};
-  if (!w.full_screen) {
-    const RECT c = ClientArea(w);
-    r = SDL_Rect{c.left, c.top, std::max(Width(c), 1), std::max(Height(c), 1)};
-  } else if (!w.covers_itself || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &r) != 0) {
-    return;
-  }
-  SDL_SetWindowSize(w.sdl, r.w, r.h);
-  if (StandsAt(w.sdl, r.x, r.y)) return;
-  // SDL takes the place for the window's own and moves the frame's corner
-  // there by the frame it knows of; the manager takes a move as the
-  // window's own (PlaceWithoutFrame), so SDL's frame is added back.
-  int top = 0, left = 0;
-  SDL_GetWindowBordersSize(w.sdl, &top, &left, nullptr, nullptr);
-  SDL_SetWindowPosition(w.sdl, r.x + left, r.y + top);
-}
-
-// Under a window manager that takes full-screen requests, the frame of a
-// shown window stays as it is when its style drops the caption: the
-// manager takes the frame off a full-screen window itself, while a frame
-// taken off a mapped window makes it unmap, reparent and map the window
-// again, taking the focus away and back, and mutter's compositor then goes
-// on drawing the full-screen window at the old frame's size. The frame
-// follows the style once the window is shown again.
-bool SyncFrame(const WindowRec& w) {
-  if (OwnSdl(w) == nullptr) return true;
-  const bool caption = HasCaption(w.style);
-  if (!caption && w.visible && FullScreenManaged(w.sdl)) return false;
-  const host::QuickEndOnDisplayLoss waits_for_the_server;
-  SDL_SetWindowBordered(w.sdl, caption ? SDL_TRUE : SDL_FALSE);
-  return true;
-}
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> children;
@@ -182,35 +120,10 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 namespace {
 
-POINT ClientOrigin(const WindowRec& w) {
-  RECT c = ClientArea(w);
-  POINT p{c.left, c.top};
-  if (w.parent != nullptr) {
-    if (WindowRec* parent = Find(w.parent)) {
-      POINT po = ClientOrigin(*parent);
-      p.x += po.x;
-      p.y += po.y;
-    }
-  }
-  return p;
-}
-
-void InvalidateAll(WindowRec& w) {
-  RECT c = ClientArea(w);
-  w.update = RECT{0, 0, Width(c), Height(c)};
-}
-
-// A child placed or sized in another program's window may change what of
-// the window's picture is shown, and where.
-void RefitForeignParent(const WindowRec& w) {
-  const WindowRec* parent = w.parent != nullptr ? Find(w.parent) : nullptr;
-  if (parent != nullptr && parent->foreign) host::RefreshSurface(w.parent);
-}
-
 SDL_Window* CreateSdlWindow(const WindowRec& w) {
   if (!host::EnsureVideo()) return nullptr;
   RECT c = ClientArea(w);
-  Uint32 flags = SDL_WINDOW_HIDDEN | (HasCaption(w.style) ? 0 : SDL_WINDOW_BORDERLESS);
+  Uint32 flags = SDL_WINDOW_HIDDEN | (host::HasCaption(w.style) ? 0 : SDL_WINDOW_BORDERLESS);
   SDL_Window* sdl =
       SDL_CreateWindow(w.title.c_str(), c.left, c.top, std::max(Width(c), 1), std::max(Height(c), 1), flags);
   if (sdl == nullptr) {
@@ -237,38 +150,6 @@ void DestroySdlWindow(SDL_Window* sdl) {
     const host::QuickEndOnDisplayLoss waits_for_the_server;
     SDL_DestroyWindow(sdl);
   }
-}
-
-// A top-level window the program places in the middle of the screen (as
-// the screen's size gives it) goes to the middle of the work area a window
-// manager leaves it (the whole screen where none publishes one): the
-// program knows nothing of the desktop's panels, and a window centred on
-// the whole screen would stand partly under one, or be pushed off centre by
-// the manager. Any other place, and any place off X11, is taken as asked.
-bool AskedForMiddle(const WindowRec& w, POINT asked) {
-  SDL_DisplayMode screen{};
-  return w.parent == nullptr && !w.full_screen && OwnSdl(w) != nullptr &&
-         SDL_GetDesktopDisplayMode(0, &screen) == 0 && asked.x == (screen.w - Width(w.outer)) / 2 &&
-         asked.y == (screen.h - Height(w.outer)) / 2;
-}
-
-// The outer corner that centres the window in the work area, noted as the
-// window's centred place. The frame there is the manager's own, not the one
-// the style names (and none without a manager): the client area with the
-// frame the manager publishes is centred. A window taller or wider than
-// the work area keeps its client area's corner in it. False off X11.
-bool PlaceCentred(WindowRec& w, POINT* corner) {
-  SDL_Rect area{};
-  if (!host::WorkArea(w.sdl, &area)) return false;
-  const host::FrameSides manager = host::ManagerFrame(w.sdl);
-  const RECT frame = FrameOf(w.style);
-  const int framed_width = Width(w.outer) - frame.left - frame.right + manager.left + manager.right,
-            framed_height = Height(w.outer) - frame.top - frame.bottom + manager.top + manager.bottom;
-  w.centred_at = POINT{area.x + std::max((area.w - framed_width) / 2, 0) + manager.left,
-                       area.y + std::max((area.h - framed_height) / 2, 0) + manager.top};
-  w.centred_frame = manager;
-  *corner = POINT{w.centred_at.x - frame.left, w.centred_at.y - frame.top};
-  return true;
 }
 
 void FreeWindow(HWND hwnd) {
@@ -309,21 +190,6 @@ LRESULT DefaultSysCommand(HWND hwnd, WPARAM command) {
 }
 
 }  // namespace
-
-namespace host {
-
-void KeepCentred(WindowRec& w) {
-  if (!w.centred || w.full_screen || !w.visible || w.minimized || OwnSdl(w) == nullptr ||
-      host::ManagerFrame(w.sdl) == w.centred_frame || !StandsAt(w.sdl, w.centred_at.x, w.centred_at.y))
-    return;
-  POINT corner{};
-  if (!PlaceCentred(w, &corner)) return;
-  w.outer = RECT{corner.x, corner.y, corner.x + Width(w.outer), corner.y + Height(w.outer)};
-  SyncSdlGeometry(w);
-  host::ReportPointerAgain(w.sdl);
-}
-
-}  // namespace host
 
 HMODULE GetModuleHandleA(LPCSTR module_name) {
   static char program_module;
@@ -392,7 +258,14 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
   if (rec->parent == nullptr && (rec->sdl = CreateSdlWindow(*rec)) == nullptr) return nullptr;
 
   HWND hwnd = reinterpret_cast<HWND>(rec.get());
-  if (rec->sdl != nullptr) SDL_SetWindowData(rec->sdl, "hwnd", hwnd);
+  if (rec->sdl != nullptr) {
+    SDL_SetWindowData(rec->sdl, "hwnd", hwnd);
+    rec->xid = host::XIdOf(rec->sdl);
+    // Said in the hints every manager reads: SDL says so only where some
+    // program has named those hints on the display before.
+    rec->framed = host::HasCaption(rec->style);
+    host::AskFrame(rec->sdl, rec->framed);
+  }
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().windows[hwnd] = std::move(rec);
@@ -401,7 +274,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
     DestroyWindow(hwnd);
     return nullptr;
   }
-  if (WindowRec* made = Find(hwnd)) RefitForeignParent(*made);
+  if (WindowRec* made = Find(hwnd)) host::RefitForeignParent(*made);
   if ((style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
   return hwnd;
 }
@@ -501,12 +374,14 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   const DWORD old = w->style | (w->visible ? WS_VISIBLE : 0);
   w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
   // The outer rectangle stays where it is; the client area follows the
-  // frame. Where the frame is left to the window manager, so are the
-  // window's size and place: grown to the outer rectangle inside the frame
-  // it keeps, just before it goes full screen, the window was placed twice
-  // at once, and mutter took the resize after the full screen, moved the
-  // window out of it and back, and left part of the screen stale.
-  if (SyncFrame(*w)) SyncSdlGeometry(*w);
+  // frame. Where the frame is left to the window manager for now
+  // (ApplyFrame), so are the window's size and place: grown to the outer
+  // rectangle inside the frame it keeps, just before it goes full screen,
+  // the window was placed twice at once, and mutter took the resize after
+  // the full screen, moved the window out of it and back, and left part of
+  // the screen stale.
+  host::ApplyFrame(*w);
+  if (w->framed == host::HasCaption(w->style)) SyncSdlGeometry(*w);
   return static_cast<LONG>(old);
 }
 
@@ -518,139 +393,6 @@ LONG GetWindowLongA(HWND hwnd, int index) {
     return 0;
   }
   return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0) | (w->minimized ? WS_MINIMIZE : 0));
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || rect == nullptr) return FALSE;
-  RECT c = ClientArea(*w);
-  *rect = RECT{0, 0, Width(c), Height(c)};
-  return TRUE;
-}
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || rect == nullptr) return FALSE;
-  *rect = w->outer;
-  if (w->parent != nullptr) {
-    POINT origin{0, 0};
-    ClientToScreen(w->parent, &origin);
-    *rect =
-        RECT{rect->left + origin.x, rect->top + origin.y, rect->right + origin.x, rect->bottom + origin.y};
-  }
-  return TRUE;
-}
-
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
-  if (rect == nullptr || menu) {
-    HostUnsupported("AdjustWindowRect", "menu");
-    return FALSE;
-  }
-  RECT f = FrameOf(style);
-  *rect = RECT{rect->left - f.left, rect->top - f.top, rect->right + f.right, rect->bottom + f.bottom};
-  return TRUE;
-}
-
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || point == nullptr) return FALSE;
-  POINT origin = ClientOrigin(*w);
-  point->x -= origin.x;
-  point->y -= origin.y;
-  return TRUE;
-}
-
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || point == nullptr) return FALSE;
-  POINT origin = ClientOrigin(*w);
-  point->x += origin.x;
-  point->y += origin.y;
-  return TRUE;
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr) return FALSE;
-  if ((flags & ~(SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW)) != 0)
-    HostUnsupported("SetWindowPos", "flags");
-  const int old_width = Width(w->outer), old_height = Height(w->outer);
-  const LONG old_left = w->outer.left, old_top = w->outer.top;
-  if ((flags & SWP_NOSIZE) == 0) w->outer = RECT{old_left, old_top, old_left + width, old_top + height};
-  if ((flags & SWP_NOMOVE) == 0) {
-    POINT place{x, y};
-    w->centred = AskedForMiddle(*w, place) && PlaceCentred(*w, &place);
-    w->outer = RECT{place.x, place.y, place.x + Width(w->outer), place.y + Height(w->outer)};
-  }
-  if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&
-      (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST))
-    SDL_SetWindowAlwaysOnTop(w->sdl, insert_after == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
-  const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
-  if (resized && (w->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateAll(*w);
-  SyncSdlGeometry(*w);
-  // A window placed anew under a pointer that stayed hears of no move.
-  if ((resized || w->outer.left != old_left || w->outer.top != old_top) && OwnSdl(*w) != nullptr && w->visible &&
-      !w->minimized)
-    host::ReportPointerAgain(w->sdl);
-  RefitForeignParent(*w);
-  if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOW);
-  return TRUE;
-}
-
-BOOL ShowWindow(HWND hwnd, int command) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr) return FALSE;
-  const BOOL was_visible = w->visible ? TRUE : FALSE;
-  SDL_Window* const sdl = OwnSdl(*w);
-  switch (command) {
-    case SW_HIDE:
-      w->visible = false;
-      if (sdl != nullptr) {
-        const host::QuickEndOnDisplayLoss waits_for_the_server;
-        SDL_HideWindow(sdl);
-      }
-      if (GetActiveWindow() == hwnd) host::Activate(nullptr);
-      break;
-    case SW_SHOWNORMAL:
-    case SW_SHOW:
-    case SW_RESTORE:
-      if (!w->visible || w->minimized) InvalidateAll(*w);
-      if (!w->visible) SyncFrame(*w);
-      w->visible = true;
-      if (sdl != nullptr) {
-        const host::QuickEndOnDisplayLoss waits_for_the_server;
-        if (w->minimized) SDL_RestoreWindow(sdl);
-        SDL_ShowWindow(sdl);
-      }
-      w->minimized = false;
-      // The full screen it had is taken again before the window is placed:
-      // a window the manager minimised there is still full screen with it.
-      if (w->parent == nullptr) host::ResumeExclusiveMode(hwnd);
-      host::LeaveKeptFullScreen(hwnd);
-      host::ConfirmFullScreen(*w);
-      SyncSdlGeometry(*w);  // some desktops place a window only once it is mapped
-      if (w->parent == nullptr) host::Activate(hwnd);
-      break;
-    case SW_MINIMIZE:
-      w->visible = true;
-      w->minimized = true;
-      if (sdl != nullptr) SDL_MinimizeWindow(sdl);
-      if (GetActiveWindow() == hwnd) host::Activate(nullptr);
-      break;
-    default:
-      HostUnsupported("ShowWindow", "command");
-  }
-  return was_visible;
-}
-
-BOOL IsIconic(HWND hwnd) {
-  WindowRec* w = Find(hwnd);
-  return w != nullptr && w->minimized ? TRUE : FALSE;
-}
-
-BOOL IsWindowVisible(HWND hwnd) {
-  WindowRec* w = Find(hwnd);
-  return w != nullptr && w->visible ? TRUE : FALSE;
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
@@ -761,7 +503,12 @@ std::vector<MSG> DefaultProcCalls() {
 
 bool IsDesktopFullScreen(HWND hwnd) {
   WindowRec* w = Find(hwnd);
-  return w != nullptr && w->full_screen;
+  return w != nullptr && w->full.Wanted();
+}
+
+const char* FullScreenStageOf(HWND hwnd) {
+  WindowRec* w = Find(hwnd);
+  return w != nullptr ? host::StageName(w->full.Stage()) : "";
 }
 
 }  // namespace w32test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/window/EndRequest.h"
+#include "host/window/WindowFullScreen.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/XWindowOf.h"
 #include "host/window/XWorkArea.h"
@@ -17,14 +18,6 @@
 
 namespace host {
 namespace {
-
-// A window manager places a window within a few frames; one that leaves it
-// alone for this long does not take full-screen requests.
-constexpr int kManagerMomentMs = 1000;
-// One that says it takes them is given longer: on a busy machine it can be
-// seconds behind, and a window the program had covered the screen with
-// meanwhile ended framed, below the manager's caption, once it caught up.
-constexpr int kSlowManagerMs = 5000;
 
 // Queue hooks.
 
@@ -90,6 +83,7 @@ void Pump() {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     host::TranslateEvent(event);
   host::CloseVanishedForeignWindows();
+  host::AdvanceFullScreens();
   ShowAgainWhenDue();
 }
 
@@ -151,7 +145,7 @@ void InstallHooks() {
 
 void NoteWindowMoved(HWND hwnd, int x, int y) {
   WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->parent != nullptr || w->full_screen) return;
+  if (w == nullptr || w->parent != nullptr || w->full.Stage() != fsWindowed) return;
   const RECT c = ClientArea(*w);
   const int dx = x - c.left, dy = y - c.top;
   w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
@@ -161,14 +155,16 @@ void NoteWindowMoved(HWND hwnd, int x, int y) {
 
 void NoteFrameEvent(const SDL_SysWMmsg* message) {
   if (!FrameChangeEvent(message)) return;
-  std::vector<HWND> centred;
+  std::vector<HWND> placed;
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     for (auto& [hwnd, w] : State().windows)
-      if (w->centred) centred.push_back(hwnd);
+      if (w->centred || w->full.Stage() == fsCovering) placed.push_back(hwnd);
   }
-  for (HWND hwnd : centred)
-    if (WindowRec* w = Find(hwnd)) KeepCentred(*w);
+  // A window covering its monitor was placed by the frame SDL knew of
+  // then, which the manager has just taken off.
+  for (HWND hwnd : placed)
+    if (WindowRec* w = Find(hwnd)) w->full.Stage() == fsCovering ? SyncSdlGeometry(*w) : KeepCentred(*w);
 }
 
 bool GetDrawTarget(HWND hwnd, DrawTarget* target) {
@@ -282,82 +278,6 @@ HWND AdoptForeignWindow(SDL_Window* sdl) {
   }
   RefreshSurface(hwnd);
   return hwnd;
-}
-
-namespace {
-
-// SDL's desktop full screen, on or off. Leaving it, SDL puts the pointer
-// back where it was in the window, taking it for the place it had on the
-// screen before: a pointer elsewhere jumps into the window, or to the
-// screen's edge. It is put back where the player left it.
-bool SdlFullScreen(SDL_Window* window, bool on) {
-  SDL_Point before{}, after{};
-  const bool known = PointerOnScreen(window, &before);
-  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-  if (known && PointerOnScreen(window, &after) && (after.x != before.x || after.y != before.y))
-    SDL_WarpMouseGlobal(before.x, before.y);
-  return true;
-}
-
-}  // namespace
-
-bool SetDesktopFullScreen(HWND hwnd, bool on) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || OwnSdl(*w) == nullptr) return false;
-  if (w->full_screen == on) return true;
-  if (on) w->covers_itself = !FullScreenManaged(w->sdl);
-  // A window the manager minimised in full screen stays so with SDL and the
-  // manager until it is shown again (LeaveKeptFullScreen), and the manager
-  // brings it back as it was. Left while minimised, it reached managers
-  // only half (SDL finds the window unmapped, so it writes the manager's
-  // state itself and sizes the window): xfwm4 still held it full screen,
-  // though small, took the request to go full screen again as done, and the
-  // program then covered the screen itself, below the panel.
-  const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
-  const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
-  if (!keep && !w->covers_itself && !SdlFullScreen(w->sdl, on)) return false;
-  w->full_screen = on;
-  if (keep) return true;
-  // Placed over the screen, it stands above the rest as a window manager
-  // would stand it.
-  if (on && w->covers_itself) SDL_RaiseWindow(w->sdl);
-  ConfirmFullScreen(*w);
-  // Shown again in the full screen it kept: the state the manager shows may
-  // have been lost meanwhile (RenewFullScreenState).
-  if (kept && !w->covers_itself && w->visible && !w->minimized) {
-    RenewFullScreenState(w->sdl, kManagerMomentMs);
-    ConfirmFullScreen(*w);
-  }
-  SyncSdlGeometry(*w);
-  // Wherever it stands now, the pointer did not move to it.
-  ReportPointerAgain(w->sdl);
-  RefreshSurface(hwnd);
-  return true;
-}
-
-bool SdlInFullScreen(const WindowRec& w) {
-  return OwnSdl(w) != nullptr && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-}
-
-void LeaveKeptFullScreen(HWND hwnd) {
-  WindowRec* w = Find(hwnd);
-  if (w == nullptr || w->full_screen || !SdlInFullScreen(*w) || w->minimized) return;
-  SdlFullScreen(w->sdl, false);
-  SyncSdlGeometry(*w);
-  RefreshSurface(hwnd);
-}
-
-void ConfirmFullScreen(WindowRec& w) {
-  if (OwnSdl(w) == nullptr || !w.full_screen || w.covers_itself || !w.visible || w.minimized) return;
-  SDL_Rect screen{};
-  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.sdl), &screen) != 0 ||
-      ComesToCover(w.sdl, screen, FullScreenAdvertised(w.sdl) ? kSlowManagerMs : kManagerMomentMs))
-    return;
-  SdlFullScreen(w.sdl, false);
-  w.covers_itself = true;
-  SDL_RaiseWindow(w.sdl);
-  SyncSdlGeometry(w);
-  ReportPointerAgain(w.sdl);
 }
 
 void Activate(HWND hwnd) {

@@ -9,6 +9,7 @@
 
 #include "host/draw/Viewport.h"
 #include "host/draw/WindowPicture.h"
+#include "host/window/WindowFullScreen.h"
 #include "host/window/w32window.h"
 
 namespace host {
@@ -41,10 +42,6 @@ HWND WindowFromSdl(Uint32 window_id);
 // system made another size, or another program's window of another size
 // than the scene centred in it).
 Viewport ViewportOf(HWND hwnd);
-
-// Switches a top-level window into or out of desktop full screen; a change
-// blackens the border and invalidates the window.
-bool SetDesktopFullScreen(HWND hwnd, bool on);
 
 // Activation: sends WM_ACTIVATEAPP and WM_ACTIVATE when the active window
 // really changes. Null deactivates.
@@ -89,7 +86,8 @@ void RefreshSurface(HWND hwnd);
 void NoteWindowMoved(HWND hwnd, int x, int y);
 // An event of the window system: where it tells that a window manager
 // published a window's frame anew, the windows the program centred in the
-// work area are centred again with their frames (unless moved since).
+// work area are centred again with their frames (unless moved since), and
+// those covering their monitor are placed over it again.
 void NoteFrameEvent(const SDL_SysWMmsg* message);
 // Records the pointer at a client position of a window.
 void NotePointer(HWND hwnd, int x, int y);

@@ -1,8 +1,9 @@
 #pragma once
 // The window manager's records of window classes and windows, shared by its
-// two files: w32window.cpp (the window functions the program calls) and
+// files: w32window.cpp (the window functions the program calls),
+// w32placement.cpp (where windows stand and whether they show),
 // w32wndinternal.cpp (the queue hooks and what the rest of the host asks of
-// windows). Nothing else includes it.
+// windows) and WindowFullScreen.cpp (full screen). Nothing else includes it.
 
 #include <SDL.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host/draw/WindowPicture.h"
+#include "host/window/FullScreenState.h"
 #include "host/window/XWorkArea.h"
 #include "host/window/w32window.h"
 
@@ -33,14 +35,19 @@ struct WindowRec {
   std::string title;
   bool visible = false;
   bool minimized = false;
-  bool full_screen = false;
-  // In full screen, placed over the screen by the program itself: no window
-  // manager answered the request (SDL's own full screen is off).
-  bool covers_itself = false;
+  // Shown at least once: one never shown goes on the primary monitor.
+  bool ever_shown = false;
+  // Full screen (WindowFullScreen.h), and the monitor it covers or last
+  // covered.
+  host::FullScreenState full;
+  SDL_Rect monitor{};
+  // The frame last asked of the window system (ApplyFrame).
+  bool framed = false;
   LONG_PTR user_data = 0;
   DWORD thread = 0;
   RECT update{};  // client coordinates, empty when nothing needs painting
   SDL_Window* sdl = nullptr;
+  unsigned long xid = 0;  // its X window (0 off X11)
   host::WindowPicture picture;  // what the client area shows (top-level windows)
   // Another program's window: the program draws into it through its
   // children, and never moves, sizes, shows, hides or renames it.
@@ -83,6 +90,9 @@ WindowRec* Find(HWND hwnd);
 // window.
 extern std::atomic<bool> g_close_requested;
 
+bool HasCaption(DWORD style);
+// Frame widths of a style: left/right border, top (border and caption), bottom.
+RECT FrameOf(DWORD style);
 int Width(const RECT& r);
 int Height(const RECT& r);
 bool IsEmpty(const RECT& r);
@@ -90,28 +100,18 @@ bool IsEmpty(const RECT& r);
 RECT ClientArea(const WindowRec& w);
 // The SDL window the program may change: none for another program's window.
 SDL_Window* OwnSdl(const WindowRec& w);
-// Moves the SDL window to follow the outer rectangle; in full screen that
-// the program places itself, over the whole screen (SDL's own full screen
-// is left alone).
+// Moves the SDL window to follow the outer rectangle while it is windowed
+// (not while minimised: it is placed again when shown); over its monitor
+// while it covers the monitor itself; a window manager's full screen is
+// left to the manager.
 void SyncSdlGeometry(const WindowRec& w);
 // A window the program centred, whose manager has published another frame
 // since, is centred again with it, unless it stands elsewhere by now (the
 // player moved it).
 void KeepCentred(WindowRec& w);
-// Gives the SDL window the frame its style asks for, or, for a shown window
-// whose frame a window manager would have to take off, leaves it to the
-// manager until the window is shown again (and returns false).
-bool SyncFrame(const WindowRec& w);
-// A window shown in full screen that the window manager was asked for: when
-// the manager has not placed it over the screen within a moment, the
-// program places it there itself.
-void ConfirmFullScreen(WindowRec& w);
-// Whether SDL's window is in full screen (a window the manager minimised
-// there stays so while the program takes it for windowed).
-bool SdlInFullScreen(const WindowRec& w);
-// A window shown again after it left full screen while the manager kept it
-// minimised: it leaves SDL's full screen now, through the manager.
-void LeaveKeptFullScreen(HWND hwnd);
+// A child placed or sized in another program's window may change what of
+// the window's picture is shown, and where.
+void RefitForeignParent(const WindowRec& w);
 std::vector<HWND> ChildrenOf(HWND parent);
 // Where a top-level window's picture lies in its client area.
 RECT PictureArea(HWND hwnd, const WindowRec& w);
