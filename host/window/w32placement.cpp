@@ -239,7 +239,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     w->centred = AskedForMiddle(*w, place) && PlaceCentred(*w, &place);
     w->outer = RECT{place.x, place.y, place.x + Width(w->outer), place.y + Height(w->outer)};
   }
-  if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr &&
+  // A full-screen window stands where its manager stacks full screen,
+  // above the rest while it has the keyboard and below the program's own
+  // dialogs, which are not all marked as its dialogs (the file dialog);
+  // kept above the others, it would hide them.
+  if ((flags & SWP_NOZORDER) == 0 && OwnSdl(*w) != nullptr && !w->full.Wanted() &&
       (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST))
     SDL_SetWindowAlwaysOnTop(w->sdl, insert_after == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
   const bool resized = Width(w->outer) != old_width || Height(w->outer) != old_height;
