@@ -9,17 +9,17 @@ namespace host {
 
 namespace {
 
-constexpr int kMargin = 20;       // around the text and the icon
+constexpr int kMargin = 20;  // around the text and the icon
 constexpr int kIconSize = 32;
-constexpr int kIconGap = 14;      // between the icon and the text
-constexpr int kTextWidth = 440;   // the longest line, where the screen has room
+constexpr int kIconGap = 14;     // between the icon and the text
+constexpr int kTextWidth = 460;  // the longest line, where the screen has room
 constexpr int kMinTextWidth = 120;
 constexpr int kMinWidth = 260;
-constexpr int kScreenRoom = 16;   // left free at the screen's edges
+constexpr int kScreenRoom = 16;  // left free at the screen's edges
 constexpr int kButtonHeight = 28;
 constexpr int kButtonMinWidth = 88;
-constexpr int kButtonPad = 24;    // beside the button's caption
-constexpr int kBandPad = 12;      // above and below the button
+constexpr int kButtonPad = 24;  // beside the button's caption
+constexpr int kBandPad = 12;    // above and below the button
 
 constexpr uint32_t kFace = 0xFFFFFF;
 constexpr uint32_t kBand = 0xF2F2F2;
@@ -47,7 +47,9 @@ double ToSegment(Point p, Point a, Point b) {
 
 // Whether `p` lies inside the triangle a, b, c (clockwise on the screen).
 bool InTriangle(Point p, Point a, Point b, Point c) {
-  const auto side = [](Point p, Point a, Point b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+  const auto side = [](Point p, Point a, Point b) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  };
   return side(p, a, b) >= 0 && side(p, b, c) >= 0 && side(p, c, a) >= 0;
 }
 
@@ -109,8 +111,9 @@ BoxPicture::BoxPicture(BoxText& text, const std::string& message, BoxIcon icon, 
 }
 
 void BoxPicture::LayOut(int textWidth) {
-  lines_ = SplitLines(WrapBoxText(message_, static_cast<size_t>(textWidth),
-                                  [this](const std::string& cluster) { return text_.ClusterWidth(cluster); }));
+  lines_ =
+      SplitLines(WrapBoxText(message_, static_cast<size_t>(textWidth),
+                             [this](const std::string& cluster) { return text_.ClusterWidth(cluster); }));
   Place();
 }
 
@@ -174,7 +177,10 @@ void BoxPicture::DrawButton(BoxPixels& pixels, BoxButtonState state) const {
   const Rect& r = buttonRect_;
   const bool down = state.pressed && state.hot;
   pixels.Fill(r.x, r.y, r.w, r.h, kButtonEdge);
-  pixels.Fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2, down ? kButtonPressed : state.hot ? kButtonHot : kButtonFill);
+  pixels.Fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2,
+              down        ? kButtonPressed
+              : state.hot ? kButtonHot
+                          : kButtonFill);
   // The corners rounded by a pixel.
   for (const int x : {r.x, r.x + r.w - 1})
     for (const int y : {r.y, r.y + r.h - 1}) pixels.Blend(x, y, kBand, 160);

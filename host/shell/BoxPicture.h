@@ -23,7 +23,7 @@ class BoxPicture {
  public:
   // Lays `text` (UTF-8) out beside `icon` above a button captioned
   // `button`, the whole at most `screenWidth` x `screenHeight` where the
-  // text lets it: lines are at most 440 pixels wide, wider only when the
+  // text lets it: lines are at most 460 pixels wide, wider only when the
   // box would not fit the screen's height otherwise. A text taller than
   // the screen even then is cut at the screen's foot.
   BoxPicture(BoxText& text, const std::string& message, BoxIcon icon, const std::string& button,

@@ -24,7 +24,9 @@ void BoxPixels::Fill(int x, int y, int w, int h, uint32_t colour) {
       rgb[static_cast<size_t>(row) * width + column] = colour;
 }
 
-int BoxText::Ascent() const { return Ready() ? static_cast<int>(faces_.Main()->size->metrics.ascender >> 6) : 0; }
+int BoxText::Ascent() const {
+  return Ready() ? static_cast<int>(faces_.Main()->size->metrics.ascender >> 6) : 0;
+}
 
 int BoxText::LineHeight() const {
   return Ready() ? static_cast<int>((faces_.Main()->size->metrics.height + 63) >> 6) : 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/window/EndRequest.h"
@@ -53,6 +54,25 @@ bool MarkGone(unsigned long id) {
   return false;
 }
 
+// The connections whose errors pass (QuietXErrors), each with whether one
+// came; read by the error handler.
+std::mutex g_quiet_mutex;
+std::vector<std::pair<Display*, bool>>& QuietDisplays() {
+  static auto* displays = new std::vector<std::pair<Display*, bool>>;  // never freed, as above
+  return *displays;
+}
+
+// Notes an error met on `display` when its errors pass; false otherwise.
+bool PassedQuietly(Display* display) {
+  std::lock_guard<std::mutex> lock(g_quiet_mutex);
+  for (auto& quiet : QuietDisplays())
+    if (quiet.first == display) {
+      quiet.second = true;
+      return true;
+    }
+  return false;
+}
+
 const char* DisplayName(Display* display) {
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
   return name != nullptr ? name : "";
@@ -80,6 +100,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     std::fflush(stderr);
     ::_exit(1);
   }
+  if (PassedQuietly(display)) return 0;
   if (ForeignWindowError(error->resourceid, error->error_code, error->request_code)) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) && MarkGone(error->resourceid)) {
     EndForDestroyedWindow(display);
@@ -145,6 +166,27 @@ void EndForLostDisplay(Display* display) {
     std::fprintf(stderr, "%s: the X display %s is gone\n", program_invocation_short_name,
                  DisplayName(display));
   });
+}
+
+QuietXErrors::QuietXErrors(Display* display) : display_(display) {
+  std::lock_guard<std::mutex> lock(g_quiet_mutex);
+  QuietDisplays().emplace_back(display, false);
+}
+
+QuietXErrors::~QuietXErrors() {
+  std::lock_guard<std::mutex> lock(g_quiet_mutex);
+  auto& displays = QuietDisplays();
+  displays.erase(
+      std::remove_if(displays.begin(), displays.end(),
+                     [this](const std::pair<Display*, bool>& quiet) { return quiet.first == display_; }),
+      displays.end());
+}
+
+bool QuietXErrors::Met() const {
+  std::lock_guard<std::mutex> lock(g_quiet_mutex);
+  for (const auto& quiet : QuietDisplays())
+    if (quiet.first == display_) return quiet.second;
+  return false;
 }
 
 bool OwnWindowGone(SDL_Window* window) {

@@ -40,6 +40,22 @@ void NoteOwnWindowDestroyed(Display* display, unsigned long window);
 // line saying that the display is gone unless another fault said its line.
 void EndForLostDisplay(Display* display);
 
+// While an object lives, X errors met on `display`, a connection that a
+// dialog of the program's opened for a window of its own (a message box),
+// are the dialog's: they pass, and Met tells whether one came. Another
+// program may destroy the dialog's window under it, which only closes it.
+class QuietXErrors {
+ public:
+  explicit QuietXErrors(Display* display);
+  ~QuietXErrors();
+  QuietXErrors(const QuietXErrors&) = delete;
+  QuietXErrors& operator=(const QuietXErrors&) = delete;
+  bool Met() const;
+
+ private:
+  Display* display_;
+};
+
 // Whether another program destroyed the own window `window`. SDL must then
 // not be asked to hide or destroy it: it would wait for ever for the news
 // of its unmapping. The process ends soon, and the window's memory with it.

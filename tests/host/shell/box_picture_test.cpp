@@ -63,14 +63,15 @@ void ExpectDrawnFromItsFace(const Letter& letter) {
   ASSERT_GT(Inked(hollow), 0) << "the main face's box is drawn for a letter no face has";
   const host::BoxPixels drawn = Drawn(text, letter.utf8);
   EXPECT_GT(Inked(drawn), 0);
-  EXPECT_NE(drawn.rgb, hollow.rgb) << "drawn as the hollow box";
+  EXPECT_TRUE(drawn.rgb != hollow.rgb) << "drawn as the hollow box";
   EXPECT_EQ(static_cast<int>(text.ClusterWidth(letter.utf8)), text.Width(letter.utf8));
 }
 
 // The pictograph that SDL's box drew as two hollow boxes (X's core fonts
 // have no letter above U+FFFF): DejaVu Sans has it.
 TEST(BoxText, APictographIsDrawnFromAnInstalledFaceThatHasIt) {
-  if (!InstalledFaceHas(U'\U0001F600')) GTEST_SKIP() << "no installed face has U+1F600 (fonts-dejavu-core has)";
+  if (!InstalledFaceHas(U'\U0001F600'))
+    GTEST_SKIP() << "no installed face has U+1F600 (fonts-dejavu-core has)";
   ExpectDrawnFromItsFace({U'\U0001F600', "😀", "U+1F600 grinning face"});
 }
 
@@ -95,7 +96,7 @@ TEST(BoxText, JoinersAndSelectorsDrawNothing) {
   if (!text.Ready()) GTEST_SKIP() << "no scalable face is installed";
   EXPECT_EQ(text.Width("\u200D\uFE0F"), 0);
   EXPECT_EQ(text.Width("✌\uFE0F"), text.Width("✌"));
-  EXPECT_EQ(Drawn(text, "😀\u200D😀").rgb, Drawn(text, "😀😀").rgb);
+  EXPECT_TRUE(Drawn(text, "😀\u200D😀").rgb == Drawn(text, "😀😀").rgb) << "the joiner drew something";
 }
 
 // The saver's box naming a folder of 60 pictographs.
@@ -156,7 +157,8 @@ TEST(BoxPicture, DrawsTheIconAndTheButtonAskedFor) {
     host::BoxIcon icon;
     uint32_t colour;  // at the icon's centre, beside its sign
   };
-  const Icon icons[] = {{host::biError, 0xE01B24}, {host::biWarning, 0xF6C915}, {host::biInformation, 0x3584E4}};
+  const Icon icons[] = {
+      {host::biError, 0xE01B24}, {host::biWarning, 0xF6C915}, {host::biInformation, 0x3584E4}};
   for (const Icon& icon : icons) {
     SCOPED_TRACE(icon.icon);
     const host::BoxPicture box(text, "x", icon.icon, "OK", 800, 600);
@@ -180,8 +182,8 @@ TEST(BoxPicture, DrawsTheIconAndTheButtonAskedFor) {
   EXPECT_FALSE(box.OnButton(0, 0));
   EXPECT_GT(by, 52) << "the button stands below the icon and the text";
   const host::BoxPixels normal = box.Draw({}), hot = box.Draw({true, false}), down = box.Draw({true, true});
-  EXPECT_NE(normal.rgb, hot.rgb);
-  EXPECT_NE(hot.rgb, down.rgb);
+  EXPECT_TRUE(normal.rgb != hot.rgb) << "the button under the pointer looks as it does without";
+  EXPECT_TRUE(hot.rgb != down.rgb) << "the button held down looks as it does under the pointer";
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ const WrapCase kCases[] = {
     {"a closing full stop never starts a line", "中文中文。", 8, "中文中\n文。"},
     {"closing marks in a row stay with the letter before", "中文中文」。", 8, "中文中\n文」。"},
     {"a closing mark after the line's only letter starts the next", "中。", 2, "中\n。"},
-    {"a path of Chinese folders breaks after a slash that fits",
-     "in /home/用户/游戏文件夹/数据/", 12, "in\n/home/用户/\n游戏文件夹/\n数据/"},
+    {"a path of Chinese folders breaks after a slash that fits", "in /home/用户/游戏文件夹/数据/", 12,
+     "in\n/home/用户/\n游戏文件夹/\n数据/"},
     {"the saver's box with a long folder",
      "Cannot initialize the screen saver! Please reinstall. The game's data is "
      "in neither /tmp/a-rather-long-folder-name/that/was/removed/ (app_path) nor /opt/zembra/ (beside the "
