@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "host/shell/BoxTextWrap.h"
+#include "host/shell/XMessageBox.h"
 #include "host/test/w32test_msgbox.h"
 #include "host/window/EndRequest.h"
 #include "host/window/w32queue.h"
@@ -21,14 +22,13 @@ namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
 constexpr UINT kSupportedFlags = kIconMask | MB_SYSTEMMODAL | MB_TASKMODAL | MB_SETFOREGROUND;
-// The longest line of a box, in columns: SDL's box is as wide as its
-// longest line. Its font (X's fixed font, 12 point) draws 7 pixels a
-// character, and the box adds 30 pixels around the text: 64 characters make
-// a box about 480 pixels wide, the centre of an 800x600 screen, with room to
-// spare where a desktop gives the box a wider font. A Chinese letter, about
-// 17 pixels wide, counts two columns: 32 of them make a box of about 570
-// pixels. 64 keeps the game's longest sentence ("Check that the folder can be
-// written and that the disk has room.") on one line.
+// The longest line of SDL's box, in columns, where the host's own cannot be
+// shown (no X display): SDL's box is as wide as its longest line. Its font
+// (X's fixed font, 12 point) draws 7 pixels a character, and the box adds
+// 30 pixels around the text: 64 characters make a box about 480 pixels
+// wide, the centre of an 800x600 screen, with room to spare where a desktop
+// gives the box a wider font. A Chinese letter, about 17 pixels wide, counts
+// two columns: 32 of them make a box of about 570 pixels.
 constexpr size_t kBoxColumns = 64;
 
 struct BoxState {
@@ -136,25 +136,45 @@ bool HasDisplay() {
   return false;
 }
 
-// The box stands above the program's window (full screen included) as a
-// dialog of that window.
-int ShowToPerson(const w32test::MessageBoxRecord& box) {
+host::BoxIcon IconOf(UINT flags) {
+  switch (flags & kIconMask) {
+    case MB_ICONERROR:
+      return host::biError;
+    case MB_ICONWARNING:
+      return host::biWarning;
+    case MB_ICONINFORMATION:
+      return host::biInformation;
+    default:
+      return host::biNone;
+  }
+}
+
+// SDL's own box, where the host's cannot be shown (Wayland alone, or no
+// installed face).
+bool ShowSdlBox(const w32test::MessageBoxRecord& box, SDL_Window* parent) {
   const SDL_MessageBoxButtonData ok{
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-  std::lock_guard<std::mutex> lock(State().showing);
-  SDL_Window* parent = HasDisplay() ? host::BeginOwnDialog(box.owner) : nullptr;
   const std::string wrapped = host::WrapBoxText(box.text, kBoxColumns);
   const SDL_MessageBoxData data{
       SdlIcon(box.flags), parent, box.caption.c_str(), wrapped.c_str(), 1, &ok, nullptr};
   int pressed = IDOK;
-  bool shown = false;
+  return SDL_ShowMessageBox(&data, &pressed) == 0;
+}
+
+// The box stands above the program's window (full screen included) as a
+// dialog of that window: the host's own, else SDL's.
+int ShowToPerson(const w32test::MessageBoxRecord& box) {
+  std::lock_guard<std::mutex> lock(State().showing);
+  SDL_Window* parent = HasDisplay() ? host::BeginOwnDialog(box.owner) : nullptr;
+  bool answered = false;
   if (HasDisplay()) {
     const host::DialogProcessWatch watch(0, parent);
-    shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    const host::XBoxEnd end = host::ShowXMessageBox(parent, box.caption, box.text, IconOf(box.flags));
+    answered = end == host::xbAnswered || (end == host::xbNotShown && ShowSdlBox(box, parent));
   }
   // A box that a fault's end closed (its window destroyed) leaves the
   // fault's one line alone on stderr.
-  if (!shown && host::EndExitCode() == 0)
+  if (!answered && host::EndExitCode() == 0)
     std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
   if (HasDisplay()) host::EndOwnDialog(parent);
   return IDOK;  // the only button; closing the box counts as pressing it

@@ -1,7 +1,9 @@
 #pragma once
-// Message boxes. A person sees a real box (SDL's); with no display the text
-// goes to stderr. When QUORVEL_HEADLESS is set the box is never shown: it is
-// recorded and answered from a script (host/test/w32test_msgbox.h), so tests never
+// Message boxes. A person sees a real box: the host's own on an X display
+// (XMessageBox.h), which draws every letter an installed face has, else
+// SDL's (on Wayland alone); with no display the text goes to stderr. When
+// QUORVEL_HEADLESS is set the box is never shown: it is recorded and
+// answered from a script (host/test/w32test_msgbox.h), so tests never
 // block. Whatever the mode, every box is also appended to the file named by
 // QUORVEL_MSGBOX_LOG when that is set, so tests of whole programs can read
 // what was shown. Safe from any thread; boxes are shown one at a time.

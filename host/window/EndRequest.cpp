@@ -165,6 +165,11 @@ void EndByClosingFromNow() {
 }
 
 bool EndRequested() { return g_end_requested.load(); }
+
+int EndDescriptor() {
+  MakeEndPipe();
+  return g_end_read.load();
+}
 int EndSignal() { return g_end_signal.load(); }
 int EndExitCode() { return g_end_for_fault.load() ? 1 : 0; }
 

@@ -30,6 +30,10 @@ void EndByClosingFromNow();
 
 // Whether an end has been asked for; once true it stays true.
 bool EndRequested();
+// A descriptor that polls readable once an end has been asked for, for a
+// wait of the program's own to poll beside its own; -1 when none could be
+// made.
+int EndDescriptor();
 // The signal that asked for the end, 0 when none did.
 int EndSignal();
 

@@ -47,9 +47,12 @@ bool OwnWindowGone(SDL_Window* window);
 
 // While it lives, errors of the requests this thread makes on `display`
 // pass silently and are only counted: for a question about a window that
-// may have gone (another program's, a manager's that ended). Other threads
-// and other connections keep the program's answer. Requests with a reply
-// (a property read, a geometry) meet their error inside the scope.
+// may have gone (another program's, a manager's that ended), or for the
+// whole life of a connection a dialog of the program's opened for a window
+// of its own (another program may destroy it under the dialog, which only
+// closes). Other threads and other connections keep the program's answer.
+// Requests with a reply (a property read, a geometry) meet their error
+// inside the scope; others, when the thread reads its connection next.
 class PassXErrors {
  public:
   explicit PassXErrors(Display* display);

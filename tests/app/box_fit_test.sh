@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The longest message boxes of both programs fit the screen (SCREEN_SIZE,
 # down to 800x600) with their text whole: zembra's box about game data in
-# neither of two folders, the one app_path names being long, and the game's
-# "could not be saved" Alert naming a long profile folder, in Latin and
-# Chinese letters. The boxes break their lines to fit; each must lie wholly
+# neither of two folders, the one app_path names being long (in Latin and
+# Chinese letters, then in 60 pictographs, which the box draws from DejaVu
+# Sans), and the game's "could not be saved" Alert naming a long profile
+# folder. The boxes break their lines to fit; each must lie wholly
 # inside the screen. The screen with each box is kept as step-<box>.png, the
 # box alone as alert-<box>.png.
 #
@@ -70,6 +71,13 @@ write_key "$long/" "$TRUE_BYTES"
 pid=$!
 fits_screen saver-box "The game's data is in neither $long/ (app_path) nor $WORK/lone/ (beside the program)."
 ends_with 0 saver-box
+emoji=$WORK/$(printf '😀%.0s' $(seq 60))
+write_key "$emoji/" "$TRUE_BYTES"
+(cd "$WORK" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$WORK/lone/zembra" /s \
+  2>"$WORK/stderr-saver-emoji") &
+pid=$!
+fits_screen saver-emoji "The game's data is in neither $emoji/ (app_path) nor $WORK/lone/ (beside the program)."
+ends_with 0 saver-emoji
 
 # The game, its profile folder long and read-only: the first player's
 # profile cannot be saved. Root writes anywhere; the game runs without that
