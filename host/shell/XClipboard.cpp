@@ -3,156 +3,243 @@
 #include <poll.h>
 
 #include <chrono>
-#include <optional>
+#include <cstdio>
+#include <mutex>
 
-#include "host/core/w32codepage.h"
+#include "host/shell/ClipboardAnswer.h"
+#include "host/window/XDisplayClose.h"
+#include "host/window/XWindowOf.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // a connection's client: the base and mask of its resource ids
 
 namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kAnswer{kClipboardAnswerMs};
-
-// A text larger than this (in 32-bit units) is cut; the program takes far
-// less from a paste.
-constexpr long kMostLongs = 1L << 20;
 
 struct Atoms {
   Atom clipboard, utf8, text, incr, property;
 };
 
-// A connection of its own with a small unmapped window to receive the
-// owner's answers in a property.
-struct Requestor {
-  Requestor() : display(XOpenDisplay(nullptr)) {
-    if (display == nullptr) return;
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                           CopyFromParent, CWEventMask, &attributes);
-    atoms = {XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
-             XInternAtom(display, "TEXT", False), XInternAtom(display, "INCR", False),
-             XInternAtom(display, "QUORVEL_PASTE", False)};
-  }
-  ~Requestor() {
-    if (display == nullptr) return;
-    if (window != 0) XDestroyWindow(display, window);
-    XCloseDisplay(display);
-  }
-  Requestor(const Requestor&) = delete;
-  Requestor& operator=(const Requestor&) = delete;
-
-  Display* const display;
-  Window window = 0;
+// The reader's connection, to the server of SDL's connection `sdl`.
+struct Reader {
+  Display* display = nullptr;
+  Display* sdl = nullptr;
   Atoms atoms{};
 };
 
-// The next event of `type` for the requestor's window; false when none came
-// by `deadline`.
-bool WaitForEvent(const Requestor& r, int type, Clock::time_point deadline, XEvent* event) {
-  while (XCheckTypedWindowEvent(r.display, r.window, type, event) == False) {
+// Never freed: SDL's connection may close at the program's end, after
+// statics.
+struct ReaderState {
+  std::mutex mutex;
+  Reader reader;
+};
+
+ReaderState& State() {
+  static auto* state = new ReaderState;
+  return *state;
+}
+
+void CloseReader(Reader& r) {
+  if (r.display != nullptr) XCloseDisplay(r.display);
+  r = Reader{};
+}
+
+void CloseWithSdl(Display* sdl) {
+  ReaderState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.reader.sdl == sdl) CloseReader(s.reader);
+}
+
+// The reader for SDL's connection `sdl`, opened when it has none; null when
+// the server cannot be reached, or the end of `sdl` cannot be followed
+// (the reader would outlive it).
+const Reader* OpenReader(Reader& r, Display* sdl) {
+  if (r.display != nullptr && r.sdl == sdl) return &r;
+  CloseReader(r);
+  if (!CallOnClose(sdl, CloseWithSdl)) return nullptr;
+  Display* display = XOpenDisplay(DisplayString(sdl));
+  if (display == nullptr) return nullptr;
+  r.display = display;
+  r.sdl = sdl;
+  r.atoms = {XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+             XInternAtom(display, "TEXT", False), XInternAtom(display, "INCR", False),
+             XInternAtom(display, "QUORVEL_PASTE", False)};
+  return &r;
+}
+
+// Whether `window` was made on the connection `display`: the server gives
+// each client ids of its own.
+bool MadeOn(Window window, Display* display) {
+  return (window & ~display->resource_mask) == display->resource_base;
+}
+
+// A small unmapped window of the paste's own, which receives the owner's
+// answer in a property. It is destroyed, and the server has done so, when
+// the paste ends: whatever the owner sends later goes nowhere (its own
+// error), and no news of it is left for a later paste.
+class PasteWindow {
+ public:
+  explicit PasteWindow(Display* display) : display_(display) {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    id_ = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                        CopyFromParent, CWEventMask, &attributes);
+  }
+  ~PasteWindow() {
+    XDestroyWindow(display_, id_);
+    XSync(display_, True);
+  }
+  PasteWindow(const PasteWindow&) = delete;
+  PasteWindow& operator=(const PasteWindow&) = delete;
+
+  Window Id() const { return id_; }
+
+ private:
+  Display* display_;
+  Window id_ = 0;
+};
+
+// The next event of `type` for `window`; false when none came by
+// `deadline`.
+bool WaitForEvent(Display* display, Window window, int type, Clock::time_point deadline, XEvent* event) {
+  while (XCheckTypedWindowEvent(display, window, type, event) == False) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd connection{ConnectionNumber(r.display), POLLIN, 0};
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left));
   }
   return true;
 }
 
-// The property's value as bytes, deleted from the window.
-std::string TakeProperty(const Requestor& r, Atom* type) {
+struct Property {
+  Atom type = 0;
   int format = 0;
-  unsigned long count = 0, after = 0;
+  unsigned long items = 0;
+  unsigned long first = 0;  // a format-32 property's first item (INCR's size)
+};
+
+// Reads the answer's property and deletes it; its bytes go to `answer`,
+// which takes no more than its limit.
+Property TakeProperty(const Reader& r, Window window, ClipboardAnswer* answer) {
+  Property p;
+  unsigned long after = 0;
   unsigned char* data = nullptr;
-  std::string bytes;
-  *type = 0;
-  if (XGetWindowProperty(r.display, r.window, r.atoms.property, 0, kMostLongs, True, AnyPropertyType, type,
-                         &format, &count, &after, &data) == Success &&
-      data != nullptr && format == 8)
-    bytes.assign(reinterpret_cast<const char*>(data), count);
+  const long longs = static_cast<long>(kClipboardMostBytes / 4 + 1);
+  if (XGetWindowProperty(r.display, window, r.atoms.property, 0, longs, True, AnyPropertyType, &p.type,
+                         &p.format, &p.items, &after, &data) != Success)
+    return Property{};
+  if (data != nullptr && p.format == 8) answer->Add(reinterpret_cast<const char*>(data), p.items, after);
+  if (data != nullptr && p.format == 32 && p.items > 0)
+    p.first = static_cast<unsigned long>(reinterpret_cast<const long*>(data)[0]) & 0xffffffffUL;
   if (data != nullptr) XFree(data);
-  if (after != 0) XDeleteProperty(r.display, r.window, r.atoms.property);
-  return bytes;
+  if (after != 0) XDeleteProperty(r.display, window, r.atoms.property);
+  return p;
 }
 
+enum class Outcome { kAnswered, kRefused, kLate, kTooLarge };
+
 // A large answer in pieces: each new value of the property is the next
-// piece, an empty one the end. Empty when a piece is late.
-std::optional<std::string> TakePieces(const Requestor& r, Atom* type) {
-  std::string whole;
+// piece, an empty one the end.
+Outcome TakePieces(const Reader& r, Window window, Clock::time_point deadline, ClipboardAnswer* answer,
+                   Atom* type) {
   for (;;) {
     XEvent event;
     do {
-      if (!WaitForEvent(r, PropertyNotify, Clock::now() + kAnswer, &event))
-        return std::nullopt;
+      if (!WaitForEvent(r.display, window, PropertyNotify, deadline, &event)) return Outcome::kLate;
     } while (event.xproperty.atom != r.atoms.property || event.xproperty.state != PropertyNewValue);
-    Atom piece_type = 0;
-    const std::string piece = TakeProperty(r, &piece_type);
-    if (piece.empty()) return whole;
-    *type = piece_type;
-    whole += piece;
+    const Property piece = TakeProperty(r, window, answer);
+    if (answer->TooLarge()) return Outcome::kTooLarge;
+    if (piece.items == 0) return Outcome::kAnswered;
+    if (piece.format != 8) return Outcome::kRefused;
+    *type = piece.type;
   }
 }
 
-bool PlainAscii(const std::string& bytes) {
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\x1b') return false;
-  return true;
+// Asks the owner for CLIPBOARD as `target`; its answer goes to `answer`,
+// the type it came in to `type`.
+Outcome Ask(const Reader& r, Window window, Atom target, Clock::time_point deadline, ClipboardAnswer* answer,
+            Atom* type) {
+  XConvertSelection(r.display, r.atoms.clipboard, target, r.atoms.property, window, CurrentTime);
+  XEvent event;
+  if (!WaitForEvent(r.display, window, SelectionNotify, deadline, &event)) return Outcome::kLate;
+  if (event.xselection.property == 0) return Outcome::kRefused;
+  // News of the answer's property so far: the pieces of a large answer
+  // come only once it is deleted.
+  XEvent earlier;
+  while (XCheckTypedWindowEvent(r.display, window, PropertyNotify, &earlier) == True) {
+  }
+  const Property whole = TakeProperty(r, window, answer);
+  if (answer->TooLarge()) return Outcome::kTooLarge;
+  *type = whole.type;
+  if (whole.type == r.atoms.incr) {
+    if (!answer->Announce(whole.first)) return Outcome::kTooLarge;
+    return TakePieces(r, window, deadline, answer, type);
+  }
+  return whole.format == 8 ? Outcome::kAnswered : Outcome::kRefused;
 }
 
-// The text of an answer of type `type`; none for a type not taken.
-std::optional<std::string> AsUtf8(const Atoms& atoms, Atom type, const std::string& bytes) {
-  if (type == atoms.utf8) return bytes;
-  if (type == XA_STRING) return Latin1ToUtf8(bytes);
-  if (PlainAscii(bytes)) return bytes;
-  return std::nullopt;
+ClipboardAnswer::Encoding EncodingOf(const Atoms& atoms, Atom type) {
+  if (type == atoms.utf8) return ClipboardAnswer::Encoding::kUtf8;
+  if (type == XA_STRING) return ClipboardAnswer::Encoding::kLatin1;
+  return ClipboardAnswer::Encoding::kOther;
+}
+
+// The text of CLIPBOARD's owner, another program, asked by `deadline`.
+std::string AskOwner(const Reader& r, Clock::time_point deadline) {
+  const PasteWindow window(r.display);
+  for (const Atom target : {r.atoms.utf8, XA_STRING, r.atoms.text}) {
+    ClipboardAnswer answer(kClipboardMostBytes);
+    Atom type = 0;
+    switch (Ask(r, window.Id(), target, deadline, &answer, &type)) {
+      case Outcome::kAnswered:
+        if (std::optional<std::string> text = answer.Text(EncodingOf(r.atoms, type))) return std::move(*text);
+        break;
+      case Outcome::kRefused:
+        break;
+      case Outcome::kLate:
+        return std::string();  // a hung owner would not answer the next request either
+      case Outcome::kTooLarge:
+        std::fprintf(stderr, "host: the clipboard holds more than %zu MiB of text: nothing was pasted\n",
+                     kClipboardMostBytes >> 20);
+        return std::string();
+    }
+  }
+  return std::string();
 }
 
 }  // namespace
 
-unsigned long XClipboardOwner() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return 0;
-  const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
-  XCloseDisplay(display);
-  return owner;
+void FinishSdlClaim() {
+  if (Display* sdl = SdlXDisplay()) XSync(sdl, False);
 }
 
-XClipboardText ReadXClipboard(unsigned long own_window) {
+XClipboardText ReadXClipboard() {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kClipboardAnswerMs);
   XClipboardText result;
-  const Requestor r;
-  if (r.display == nullptr || r.window == 0) return result;
-  const Atoms& atoms = r.atoms;
-  const Window owner = XGetSelectionOwner(r.display, atoms.clipboard);
+  Display* sdl = SdlXDisplay();
+  if (sdl == nullptr) return result;
+  ReaderState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const Reader* r = OpenReader(s.reader, sdl);
+  if (r == nullptr) return result;
+  const Window owner = XGetSelectionOwner(r->display, r->atoms.clipboard);
   if (owner == 0) return result;
-  if (owner == own_window) {
+  if (MadeOn(owner, sdl)) {
     result.own = true;
     return result;
   }
-  for (const Atom target : {atoms.utf8, XA_STRING, atoms.text}) {
-    XConvertSelection(r.display, atoms.clipboard, target, atoms.property, r.window, CurrentTime);
-    XEvent event;
-    if (!WaitForEvent(r, SelectionNotify, Clock::now() + kAnswer, &event))
-      return result;  // a hung owner would not answer the next request either
-    if (event.xselection.property == 0) continue;  // refused
-    // News of the answer's property so far: the pieces of a large answer
-    // come only once it is deleted.
-    XEvent earlier;
-    while (XCheckTypedWindowEvent(r.display, r.window, PropertyNotify, &earlier) == True) {
-    }
-    Atom type = 0;
-    std::optional<std::string> bytes = TakeProperty(r, &type);
-    if (type == atoms.incr) bytes = TakePieces(r, &type);
-    if (!bytes) return result;
-    if (std::optional<std::string> text = AsUtf8(atoms, type, *bytes)) {
-      result.text = std::move(*text);
-      return result;
-    }
-  }
+  result.text = AskOwner(*r, deadline);
   return result;
+}
+
+void CloseXClipboardReader() {
+  ReaderState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  CloseReader(s.reader);
 }
 
 }  // namespace host

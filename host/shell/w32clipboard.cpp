@@ -23,9 +23,6 @@ struct ClipboardState {
   bool open = false;
   Block* owned = nullptr;  // the text handed to the clipboard
   Block* read = nullptr;   // the copy GetClipboardData gave out
-  // X11: SDL's window that holds the program's own text. It answers only
-  // when the main thread pumps SDL's events, so a paste never asks it.
-  unsigned long own_window = 0;
 };
 
 ClipboardState& State() {
@@ -65,23 +62,20 @@ bool OnX11() {
   return driver != nullptr && std::strcmp(driver, "x11") == 0;
 }
 
-// Has SDL take the clipboard for `text`, and on X11 notes the window of
-// SDL's that then holds it.
-bool SetSdlClipboard(ClipboardState& s, const std::string& text) {
+// Has SDL take the clipboard for `text`; on X11 the server has carried
+// the claim out when this returns.
+bool SetSdlClipboard(const std::string& text) {
   if (SDL_SetClipboardText(text.c_str()) != 0) return false;
-  if (OnX11()) {
-    // SDL sends its claim with its next request to the server: reading its
-    // own text back (which asks nobody) makes one, and the claim is seen.
-    SDL_free(SDL_GetClipboardText());
-    s.own_window = host::XClipboardOwner();
-  }
+  if (OnX11()) host::FinishSdlClaim();
   return true;
 }
 
-// The clipboard's text; empty when it has none.
+// The clipboard's text; empty when it has none. On X11 the program's own
+// text is its own copy: SDL's window that holds it answers only when the
+// main thread pumps SDL's events, so a paste never asks it.
 std::string ClipboardText(const ClipboardState& s) {
   if (OnX11()) {
-    const host::XClipboardText read = host::ReadXClipboard(s.own_window);
+    const host::XClipboardText read = host::ReadXClipboard();
     return read.own ? TextOf(s.owned) : read.text;
   }
   if (!SDL_HasClipboardText()) return std::string();
@@ -149,7 +143,7 @@ BOOL EmptyClipboard() {
   if (!s.open) return FALSE;
   FreeBlock(s.owned);
   s.owned = nullptr;
-  if (host::EnsureVideo()) SetSdlClipboard(s, "");
+  if (host::EnsureVideo()) SetSdlClipboard("");
   return TRUE;
 }
 
@@ -162,7 +156,7 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
   }
   Block* block = Lookup(reinterpret_cast<HGLOBAL>(memory));
   if (!s.open || block == nullptr) return nullptr;
-  if (!host::EnsureVideo() || !SetSdlClipboard(s, TextOf(block))) return nullptr;
+  if (!host::EnsureVideo() || !SetSdlClipboard(TextOf(block))) return nullptr;
   if (s.owned != block) FreeBlock(s.owned);
   s.owned = block;
   return memory;
@@ -192,6 +186,6 @@ void ResetClipboard() {
   FreeBlock(s.owned);
   FreeBlock(s.read);
   s.owned = s.read = nullptr;
-  s.own_window = 0;
+  host::CloseXClipboardReader();
 }
 }  // namespace host

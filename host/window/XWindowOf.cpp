@@ -2,9 +2,24 @@
 
 #include <SDL_syswm.h>
 
+#include <cstring>
+
 #include "host/test/w32test_window.h"
+#include "host/window/XDisplayClose.h"
 
 namespace host {
+
+namespace {
+
+// SDL's connection once known; forgotten when it closes (SDL opens another
+// when its video starts again).
+Display* g_sdl_display = nullptr;
+
+void ForgetSdlDisplay(Display* display) {
+  if (g_sdl_display == display) g_sdl_display = nullptr;
+}
+
+}  // namespace
 
 XWindowOf X11WindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -12,6 +27,20 @@ XWindowOf X11WindowOf(SDL_Window* window) {
   if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
     return {};
   return {info.info.x11.display, info.info.x11.window};
+}
+
+Display* SdlXDisplay() {
+  if (g_sdl_display != nullptr) return g_sdl_display;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return nullptr;
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return nullptr;
+  Display* display = X11WindowOf(probe).display;
+  SDL_DestroyWindow(probe);
+  if (display == nullptr) return nullptr;
+  XSync(display, False);
+  if (CallOnClose(display, ForgetSdlDisplay)) g_sdl_display = display;
+  return display;
 }
 
 bool FocusCameIn(const SDL_SysWMmsg* message) {

@@ -16,6 +16,13 @@ struct XWindowOf {
 // Both empty when `window` is null or not shown through X.
 XWindowOf X11WindowOf(SDL_Window* window);
 
+// SDL's own connection to the X server, that of the program's windows and
+// of SDL's clipboard; null off X11 or when SDL can make no window. SDL
+// names it only for a window: a hidden one is made and destroyed for the
+// question, once for each connection (it is gone again, also for the
+// server, when this returns). Main thread.
+Display* SdlXDisplay();
+
 // Whether the window system's event tells that the keyboard focus came to a
 // window of the program (X11: FocusIn, but for a grab or a move inside the
 // window; only the program's own windows report their focus to it).

@@ -6,16 +6,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/shell/XClipboard.h"
 #include "host/shell/w32clipboard.h"
 #include "host/window/w32wndinternal.h"
 #include "tests/host/VirtualDisplay.h"
+#include "tests/host/shell/OtherClipboardOwner.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
@@ -23,113 +28,23 @@
 
 namespace {
 
-struct Offer {
-  const char* target;
-  const char* type;
-  std::string bytes;
-  size_t piece = 0;  // sent in pieces of this size (INCR), else whole
-};
-
-constexpr int kNeverAnswers = -1;
-
-// Another program holding CLIPBOARD: a connection of its own whose thread
-// answers requests for the targets it offers `delay_ms` after they come,
-// or never.
-class OtherOwner {
- public:
-  OtherOwner(const std::string& display_name, std::vector<Offer> offers, int delay_ms)
-      : display_(XOpenDisplay(display_name.c_str())), offers_(std::move(offers)), delay_ms_(delay_ms) {
-    if (display_ == nullptr) _exit(30);
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
-    XSync(display_, False);
-    if (XGetSelectionOwner(display_, clipboard_) != window_) _exit(31);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OtherOwner() {
-    const uint64_t one = 1;
-    if (write(stop_, &one, sizeof one) != sizeof one) _exit(32);
-    thread_.join();
-    close(stop_);
-    XCloseDisplay(display_);
-  }
-  Window WindowId() const { return window_; }
-
- private:
-  // The next event; false once the test asks the thread to stop.
-  bool NextEvent(XEvent* event) {
-    while (XPending(display_) == 0) {
-      pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_, POLLIN, 0}};
-      poll(fds, 2, -1);
-      if (fds[1].revents != 0) return false;
-    }
-    XNextEvent(display_, event);
-    return true;
-  }
-  void Serve() {
-    XEvent event;
-    while (NextEvent(&event))
-      if (event.type == SelectionRequest && delay_ms_ != kNeverAnswers) Answer(event.xselectionrequest);
-  }
-  // Each piece once the requestor has deleted the one before, then an
-  // empty one.
-  void SendInPieces(const XSelectionRequestEvent& request, const Offer& offer) {
-    for (size_t at = 0, size = 1; size > 0; at += size) {
-      XEvent event;
-      do {
-        if (!NextEvent(&event)) return;
-      } while (event.type != PropertyNotify || event.xproperty.window != request.requestor ||
-               event.xproperty.atom != request.property || event.xproperty.state != PropertyDelete);
-      size = std::min(offer.piece, offer.bytes.size() - at);
-      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, offer.type, False), 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(offer.bytes.data() + at),
-                      static_cast<int>(size));
-      XFlush(display_);
-    }
-  }
-  void Answer(const XSelectionRequestEvent& request) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms_));
-    XEvent notify{};
-    notify.xselection.type = SelectionNotify;
-    notify.xselection.requestor = request.requestor;
-    notify.xselection.selection = request.selection;
-    notify.xselection.target = request.target;
-    notify.xselection.time = request.time;
-    const Offer* answer = nullptr;
-    for (const Offer& offer : offers_)
-      if (request.target == XInternAtom(display_, offer.target, False)) answer = &offer;
-    if (answer != nullptr && answer->piece > 0) {
-      XSelectInput(display_, request.requestor, PropertyChangeMask);
-      const long size = static_cast<long>(answer->bytes.size());
-      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, "INCR", False), 32,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
-    } else if (answer != nullptr) {
-      XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, answer->type, False), 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(answer->bytes.data()),
-                      static_cast<int>(answer->bytes.size()));
-    }
-    if (answer != nullptr) notify.xselection.property = request.property;
-    XSendEvent(display_, request.requestor, False, NoEventMask, &notify);
-    XFlush(display_);
-    if (answer != nullptr && answer->piece > 0) SendInPieces(request, *answer);
-  }
-
-  Display* display_;
-  std::vector<Offer> offers_;
-  int delay_ms_;
-  Window window_ = 0;
-  Atom clipboard_ = 0;
-  int stop_ = eventfd(0, EFD_CLOEXEC);
-  std::thread thread_;
-};
+using clipboard_test::Claim;
+using clipboard_test::ClientCount;
+using clipboard_test::kNeverAnswers;
+using clipboard_test::Offer;
+using clipboard_test::OtherOwner;
 
 // SDL's video on the test's X display, as the program brings it up.
-Display* OpenVideo(const std::string& display_name) {
+void StartVideo(const std::string& display_name) {
   setenv("DISPLAY", display_name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!host::EnsureVideo()) _exit(10);
+}
+
+// The video, and a connection of the test's own to look at the display.
+Display* OpenVideo(const std::string& display_name) {
+  StartVideo(display_name);
   Display* checker = XOpenDisplay(display_name.c_str());
   if (checker == nullptr) _exit(11);
   return checker;
@@ -185,44 +100,148 @@ std::string LargeText() {
   return text;
 }
 
+// A paste may take the owner's whole time, and on a busy machine a moment
+// more to end; never seconds more.
+constexpr int kPasteMostMs = host::kClipboardAnswerMs + 2500;
+
+// What the program writes on stderr while `act` runs.
+template <typename Act>
+std::string StderrOf(Act act) {
+  std::fflush(stderr);
+  FILE* file = std::tmpfile();
+  const int saved = dup(2);
+  if (file == nullptr || saved < 0 || dup2(fileno(file), 2) < 0) _exit(15);
+  act();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string written;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
+  std::fclose(file);
+  return written;
+}
+
+// Ends the checks with `code`, saying so on `console`, when they are still
+// running `seconds` after it was made: a paste that does not end fails
+// rather than hangs the test.
+class Watchdog {
+ public:
+  Watchdog(int seconds, int console, int code)
+      : thread_([this, seconds, console, code] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            dprintf(console, "the paste has not ended after %d s\n", seconds);
+            _exit(code);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+struct OwnerCase {
+  const char* name;
+  std::vector<Offer> offers;
+  int delay_ms;
+  std::string expected;
+  bool refused = false;  // past the size limit: one line on stderr says so
+};
+
+void Fail(const OwnerCase& c, const char* what, int code) {
+  std::fprintf(stderr, "%s: %s\n", c.name, what);
+  _exit(code);
+}
+
 // Each owner answers in its own way, or never; the paste gets its text as
-// UTF-8, or nothing, and the clipboard stays the owner's.
-void CheckOwnersAnswers(const std::string& display_name) {
+// UTF-8 or nothing, within the owner's time, says one line when it refuses
+// a text, leaves no window of its own, and the clipboard stays the owner's.
+void CheckOwnersCases(const std::string& display_name, const std::vector<OwnerCase>& cases) {
   Display* checker = OpenVideo(display_name);
-  struct Case {
-    std::vector<Offer> offers;
-    int delay_ms;
-    std::string expected;
-  };
-  const Case cases[] = {
-      // Later than SDL's second: a starved owner on a busy machine.
-      {{{"UTF8_STRING", "UTF8_STRING", "\xe5\xbc\xa0\xe4\xbc\x9f"}}, 1500, "\xe5\xbc\xa0\xe4\xbc\x9f"},
-      // An owner of Latin-1 text only.
-      {{{"STRING", "STRING", "Zo\xeb"}}, 0, "Zo\xc3\xab"},
-      // Only TEXT, answered in a type of the owner's choosing.
-      {{{"TEXT", "COMPOUND_TEXT", "Ann 2"}}, 0, "Ann 2"},
-      // A large text in pieces, cut inside letters.
-      {{{"UTF8_STRING", "UTF8_STRING", LargeText(), 1000}}, 0, LargeText()},
-      // A hung owner.
-      {{{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers, ""},
-  };
-  int code = 40;
-  for (const Case& c : cases) {
+  const int console = dup(2);
+  for (const OwnerCase& c : cases) {
     const OtherOwner owner(display_name, c.offers, c.delay_ms);
     const std::vector<Window> windows = WindowsOnScreen(checker);
-    ReportMismatch(Paste(), c.expected, code++);
+    std::string pasted;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string said = StderrOf([&pasted, console] {
+      const Watchdog watchdog(30, console, 60);
+      pasted = Paste();
+    });
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "%s: %lld ms\n", c.name,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    if (pasted != c.expected) std::fprintf(stderr, "%s: ", c.name);
+    ReportMismatch(pasted, c.expected, 61);
+    if (took > std::chrono::milliseconds(kPasteMostMs))
+      Fail(c, "the paste took longer than the owner's time", 62);
+    const size_t lines = static_cast<size_t>(std::count(said.begin(), said.end(), '\n'));
+    if (c.refused ? lines != 1 || said.rfind("host: ", 0) != 0 : !said.empty()) {
+      std::fprintf(stderr, "%s: said \"%s\"\n", c.name, said.c_str());
+      Fail(c, c.refused ? "a refusal is said in one line" : "a paste says nothing", 63);
+    }
     SDL_PumpEvents();  // whatever SDL would send for the paste goes out
-    if (ClipboardOwner(checker) != owner.WindowId()) {
-      std::fprintf(stderr, "the clipboard was taken from its owner\n");
-      _exit(code + 10);
-    }
-    if (WindowsOnScreen(checker) != windows) {
-      std::fprintf(stderr, "the paste left a window behind\n");
-      _exit(code + 20);
-    }
+    if (ClipboardOwner(checker) != owner.WindowId()) Fail(c, "the clipboard was taken from its owner", 64);
+    if (WindowsOnScreen(checker) != windows) Fail(c, "the paste left a window behind", 65);
   }
   XCloseDisplay(checker);
   _exit(0);
+}
+
+void CheckOwnersAnswers(const std::string& display_name) {
+  CheckOwnersCases(display_name,
+                   {
+                       {"later than SDL's second: a starved owner on a busy machine",
+                        {{"UTF8_STRING", "UTF8_STRING", "\xe5\xbc\xa0\xe4\xbc\x9f"}},
+                        1500,
+                        "\xe5\xbc\xa0\xe4\xbc\x9f"},
+                       {"an owner of Latin-1 text only", {{"STRING", "STRING", "Zo\xeb"}}, 0, "Zo\xc3\xab"},
+                       {"only TEXT, answered in a type of the owner's choosing",
+                        {{"TEXT", "COMPOUND_TEXT", "Ann 2"}},
+                        0,
+                        "Ann 2"},
+                       {"a large text in pieces, cut inside letters",
+                        {{"UTF8_STRING", "UTF8_STRING", LargeText(), 1000}},
+                        0,
+                        LargeText()},
+                       {"a hung owner", {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers, ""},
+                   });
+}
+
+// However the owner sends its text, the paste waits for it no longer than
+// the owner's time in all, and takes no more than the limit.
+void CheckLongAndLargeAnswers(const std::string& display_name) {
+  const std::string most(host::kClipboardMostBytes, 'a');
+  const std::string past = most + "b";
+  const size_t piece = size_t{256} << 10;
+  CheckOwnersCases(
+      display_name,
+      {
+          {"a piece every half second, for ever",
+           {{"UTF8_STRING", "UTF8_STRING", "drip ", 5, 500, true}},
+           0,
+           ""},
+          {"one byte past the limit, whole", {{"UTF8_STRING", "UTF8_STRING", past}}, 0, "", true},
+          {"one byte past the limit, in pieces", {{"UTF8_STRING", "UTF8_STRING", past, piece}}, 0, "", true},
+          {"one byte past the limit, in pieces announced as one byte",
+           {{"UTF8_STRING", "UTF8_STRING", past, piece, 0, false, 1}},
+           0,
+           "",
+           true},
+          {"Latin-1 text of the limit, whole", {{"STRING", "STRING", most}}, 0, most},
+          {"the limit, in pieces", {{"UTF8_STRING", "UTF8_STRING", most, piece}}, 0, most},
+      });
 }
 
 // Another client closes the paste's connection while it waits (`xdotool
@@ -230,11 +249,13 @@ void CheckOwnersAnswers(const std::string& display_name) {
 // any connection but its windows'.
 void CheckConnectionKilledWhileWaiting(const std::string& display_name) {
   Display* checker = OpenVideo(display_name);
+  Paste();  // with nobody owning the clipboard: what pastes keep is there
   const OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "lost"}}, kNeverAnswers);
   const std::vector<Window> windows = WindowsOnScreen(checker);
   std::thread killer([checker, windows] {
     std::vector<Window> now;
-    while ((now = WindowsOnScreen(checker)) == windows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while ((now = WindowsOnScreen(checker)) == windows)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     XKillClient(checker, now.back());  // the paste's, the newest
     XSync(checker, False);
   });
@@ -263,6 +284,59 @@ void CheckOwnText(const std::string& display_name) {
   _exit(0);
 }
 
+// A client that takes the clipboard the moment the program has taken it
+// (a clipboard manager, another program's copy) owns it: the next paste is
+// that client's text, never the program's own of before.
+void CheckClaimRightAfterCopy(const std::string& display_name) {
+  Display* checker = OpenVideo(display_name);
+  for (int i = 0; i < 10; ++i) {
+    OtherOwner claimer(display_name, {{"UTF8_STRING", "UTF8_STRING", "theirs"}}, 0, Claim::kAfterAnother);
+    Copy("mine " + std::to_string(i), false);
+    if (!claimer.WaitForClaim()) _exit(70);
+    ReportMismatch(Paste(), "theirs", 71);
+    if (ClipboardOwner(checker) != claimer.WindowId()) _exit(72);
+  }
+  Copy("mine again");
+  ReportMismatch(Paste(), "mine again", 73);
+  XCloseDisplay(checker);
+  _exit(0);
+}
+
+// Pastes ask over one connection that the program keeps, not one each,
+// and it ends with SDL's video.
+void CheckOneConnection(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
+  Display* checker = XOpenDisplay(display_name.c_str());
+  if (checker == nullptr) _exit(11);
+  const int before_video = ClientCount(checker);
+  StartVideo(display_name);
+  {
+    OtherOwner owner(display_name, {{"UTF8_STRING", "UTF8_STRING", "theirs"}}, 0);
+    ReportMismatch(Paste(), "theirs", 80);  // the first paste may open what the program keeps
+    const int clients = ClientCount(checker);
+    for (int i = 0; i < 3; ++i) ReportMismatch(Paste(), "theirs", 81);
+    const std::vector<int> seen = owner.ClientsAtRequests();
+    for (size_t i = 1; i < seen.size(); ++i)
+      if (seen[i] != clients) {
+        std::fprintf(stderr, "paste %zu: %d clients while it asked, %d before\n", i, seen[i], clients);
+        _exit(82);
+      }
+    if (seen.size() != 4 || ClientCount(checker) != clients) _exit(83);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The server learns of a closed connection when it next reads it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int clients = 0;
+  while ((clients = ClientCount(checker)) != before_video && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (clients != before_video) {
+    std::fprintf(stderr, "%d clients after the video ended, %d before it\n", clients, before_video);
+    _exit(84);
+  }
+  XCloseDisplay(checker);
+  _exit(0);
+}
+
 TEST(ClipboardX11Test, PasteTakesEveryOwnersTextLateOrNotAtAllAndNeverTheClipboard) {
   quorvel_test::RunOnVirtualDisplay(CheckOwnersAnswers);
 }
@@ -273,6 +347,18 @@ TEST(ClipboardX11Test, ConnectionKilledWhileWaitingEndsTheProgramAtOnce) {
 
 TEST(ClipboardX11Test, OwnTextPastesBackWithoutWaitingForSdl) {
   quorvel_test::RunOnVirtualDisplay(CheckOwnText);
+}
+
+TEST(ClipboardX11Test, PasteEndsByOneDeadlineAndRefusesTextPastTheLimit) {
+  quorvel_test::RunOnVirtualDisplay(CheckLongAndLargeAnswers);
+}
+
+TEST(ClipboardX11Test, ClientClaimingRightAfterTheProgramOwnsTheClipboard) {
+  quorvel_test::RunOnVirtualDisplay(CheckClaimRightAfterCopy);
+}
+
+TEST(ClipboardX11Test, PastesKeepOneConnectionThatEndsWithTheVideo) {
+  quorvel_test::RunOnVirtualDisplay(CheckOneConnection);
 }
 
 }  // namespace
