@@ -9,6 +9,7 @@
 #include "host/window/Monitors.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/XPointer.h"
+#include "host/window/w32active.h"
 #include "host/window/w32wndinternal.h"
 #include "host/window/w32wndrecords.h"
 
@@ -65,7 +66,10 @@ void Carry(HWND hwnd, const FullScreenActions& actions) {
         ApplyFrame(*w);
         break;
       case faPlaceWindowed:
-        SyncSdlGeometry(*w);
+        // A window left behind by a switch to another program keeps the
+        // place its manager gives back, and is placed when shown again:
+        // placing it now would raise it behind the player's back.
+        if (GetActiveWindow() == hwnd || !FullScreenManaged(w->sdl)) SyncSdlGeometry(*w);
         ReportPointerAgain(w->sdl);
         RefreshSurface(hwnd);
         break;

@@ -62,7 +62,12 @@ void SyncSdlGeometry(const WindowRec& w) {
   } else {
     return;
   }
-  SDL_SetWindowSize(w.sdl, r.w, r.h);
+  // SDL sizes a window that cannot be resized by also raising it: asked of
+  // a window in the background, a manager marks it as asking for the
+  // player's attention. So a window already of its size is not sized.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.sdl, &width, &height);
+  if (width != r.w || height != r.h) SDL_SetWindowSize(w.sdl, r.w, r.h);
   if (StandsAt(w.sdl, r.x, r.y)) return;
   // SDL takes the place for the window's own and moves the frame's corner
   // there by the frame it knows of; the manager takes a move as the
