@@ -315,6 +315,14 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   // program then covered the screen itself, below the panel.
   const bool keep = !on && !w->covers_itself && SdlInFullScreen(*w) && Iconic(w->sdl);
   const bool kept = on && !w->covers_itself && SdlInFullScreen(*w);
+  // Given up as the program leaves the foreground (another program took
+  // the focus), the window keeps the place and size the manager gives back
+  // with the full screen until it is shown again (ShowWindow places it):
+  // SDL raises a window of a fixed size whenever it sizes it, and a manager
+  // that guards the focus (kwin, icewm) marks a window raised from the
+  // background as demanding attention, its task button blinking while the
+  // player works elsewhere.
+  const bool left_behind = !on && !w->covers_itself && GetActiveWindow() != hwnd;
   if (!keep && !w->covers_itself && !SdlFullScreen(w->sdl, on)) return false;
   w->full_screen = on;
   if (keep) return true;
@@ -328,7 +336,7 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
     RenewFullScreenState(w->sdl, kManagerMomentMs);
     ConfirmFullScreen(*w);
   }
-  SyncSdlGeometry(*w);
+  if (!left_behind) SyncSdlGeometry(*w);
   // Wherever it stands now, the pointer did not move to it.
   ReportPointerAgain(w->sdl);
   RefreshSurface(hwnd);
