@@ -1,8 +1,9 @@
 # Sourced by the whole-program tests, after game_session.sh and
 # session_begin: the window managers of the large desktops on the session's
-# display, each started the least way it runs there.
+# display, each started the least way it runs there, and icewm with its task
+# bar, a small manager that guards the focus as kwin does.
 #
-#   start_desktop_manager mutter|kwin|xfwm4    # exits 77 when it is missing
+#   start_desktop_manager mutter|kwin|xfwm4|icewm    # exits 77 when it is missing
 #
 # xfwm4 comes with its compositor and xfce4-panel as a panel along the top
 # (DESKTOP_PANEL pixels high, its strut reserving them). Each gets a session
@@ -20,6 +21,7 @@ start_desktop_manager() {
     mutter) command=(mutter --x11 --replace --sm-disable) ;;
     kwin) command=(kwin_x11 --replace) ;;
     xfwm4) command=(xfwm4 --replace --compositor=on) ;;
+    icewm) command=(icewm --replace) ;;
     *) fail "no desktop manager called $name"; session_end ;;
   esac
   desktop_tools "${command[0]}" dbus-daemon xprop
