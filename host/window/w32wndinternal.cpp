@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,35 +35,6 @@ SDL_Window* AnySdlWindow() {
   return nullptr;
 }
 
-// A compositing window manager may go on showing an old image of a window
-// whose size just changed and take only what is drawn later into the new
-// one: mutter, after full screen on a busy machine, showed a black screen
-// but for what the game drew since, while the window itself held the whole
-// picture, and nothing the game draws on a still screen (a dialog) would
-// mend it. So after each change the whole picture is shown again, a few
-// times over the seconds a loaded manager may lag by.
-constexpr Uint64 kShowAgainAfterMs[] = {250, 1000, 3000, 8000};
-
-void ShowAgainWhenDue() {
-  const Uint64 now = SDL_GetTicks64();
-  std::vector<HWND> due;
-  {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    for (auto& [hwnd, w] : State().windows)
-      if (w->reshow_step >= 0 && now >= w->reshow_from + kShowAgainAfterMs[w->reshow_step])
-        due.push_back(hwnd);
-  }
-  for (HWND hwnd : due) {
-    WindowRec* w = Find(hwnd);
-    if (w == nullptr) continue;
-    if (++w->reshow_step == static_cast<int>(std::size(kShowAgainAfterMs))) w->reshow_step = -1;
-    DrawTarget target;
-    if (w->sdl != nullptr && w->visible && !w->minimized && !w->destroying && !EndRequested() &&
-        GetDrawTarget(hwnd, &target))
-      target.picture->ShowAll(target.sdl, target.viewport);
-  }
-}
-
 void Pump() {
   host::EnsureVideo();
   // A request made before the first window exists (during the start-up)
@@ -90,7 +60,6 @@ void Pump() {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     host::TranslateEvent(event);
   host::CloseVanishedForeignWindows();
-  ShowAgainWhenDue();
 }
 
 bool SynthesizePaint(MSG* msg, HWND filter, bool) {
@@ -245,8 +214,6 @@ void RefreshSurface(HWND hwnd) {
   DrawTarget target;
   if (!GetDrawTarget(hwnd, &target)) return;
   target.picture->ShowAll(target.sdl, target.viewport);
-  w->reshow_step = 0;
-  w->reshow_from = SDL_GetTicks64();
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -260,12 +260,10 @@ TEST(X11FullScreenTest, AManagerThatSaysItTakesFullScreenIsWaitedForWhenSlow) {
   quorvel_test::RunOnVirtualDisplay(CheckSlowManagerWaitedFor);
 }
 
-// A compositing window manager may go on showing an old image of a window
-// whose size just changed, taking in only what is drawn later, and a still
-// screen draws nothing more: the whole picture is shown again in the
-// seconds after a change, unasked. Here another client blackens the window
-// after the change, with no Expose, as such an image looks. Exits 0 when
-// the picture comes back.
+// The whole picture comes back when the window system says what it shows
+// of the window is lost: another client blackens the window (as a
+// compositor's stale image looks), then uncovers it (an Expose), sizes it
+// or maps it again. Exits 0 when the picture comes back.
 constexpr uint32_t kPictureColour = 0xC08040;
 
 // The window's pixel at (x, y) as the server has it, as red-green-blue.
@@ -291,26 +289,46 @@ bool ComesToShow(Display* display, HWND hwnd, uint32_t colour) {
   return false;
 }
 
-void CheckPictureShownAgain(const std::string& display_name) {
+enum class Lost { kUncovered, kSized, kMapped };
+
+void CheckPictureShownAgain(const std::string& display_name, Lost lost) {
   const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
   ShowWindow(hwnd, SW_SHOW);
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
   for (int y = 0; y < target.picture->Height(); ++y)
     for (int x = 0; x < target.picture->Width(); ++x) target.picture->Row(y)[x] = kPictureColour;
-  host::RefreshSurface(hwnd);  // as after a change of size
+  host::RefreshSurface(hwnd);
   if (!ComesToShow(other, hwnd, kPictureColour)) _exit(2);
+  // Blackened, with nothing said to the program.
   const Window window = host::X11WindowOf(target.sdl).window;
   XSetForeground(other, DefaultGC(other, DefaultScreen(other)), 0);
-  XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kW, kH);
+  XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kScreenW, kScreenH);
   XSync(other, False);
   if (WindowPixel(other, hwnd, kW / 2, kH / 2) != 0) _exit(3);
+  switch (lost) {
+    case Lost::kUncovered:
+      XClearArea(other, window, 0, 0, 0, 0, True);
+      break;
+    case Lost::kSized:
+      XResizeWindow(other, window, kW + 40, kH + 30);
+      break;
+    case Lost::kMapped:
+      XUnmapWindow(other, window);
+      XMapWindow(other, window);
+      break;
+  }
+  XSync(other, False);
   if (!ComesToShow(other, hwnd, kPictureColour)) _exit(4);
   _exit(0);
 }
 
-TEST(X11FullScreenTest, TheWholePictureIsShownAgainSoonAfterAChange) {
-  quorvel_test::RunOnVirtualDisplay(CheckPictureShownAgain);
+TEST(X11FullScreenTest, TheWholePictureComesBackWhenTheWindowIsUncoveredSizedOrMapped) {
+  for (Lost lost : {Lost::kUncovered, Lost::kSized, Lost::kMapped}) {
+    SCOPED_TRACE(lost == Lost::kUncovered ? "uncovered" : lost == Lost::kSized ? "sized" : "mapped again");
+    quorvel_test::RunOnVirtualDisplay(
+        [lost](const std::string& display_name) { CheckPictureShownAgain(display_name, lost); });
+  }
 }
 
 // A window manager is trusted to carry out full screen only when the check
