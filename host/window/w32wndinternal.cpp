@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/window/EndRequest.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XManagerName.h"
 #include "host/window/XWindowOf.h"
 #include "host/window/XWorkArea.h"
 #include "host/window/w32active.h"
@@ -35,6 +38,42 @@ SDL_Window* AnySdlWindow() {
   return nullptr;
 }
 
+// Mutter's compositor may go on showing an old image of a window whose
+// size or full screen just changed, taking in only what is drawn later: a
+// black screen but for what the game drew since, while the window itself
+// holds the whole picture, and nothing the game draws on a still screen (a
+// dialog) would mend it. Nothing reaches the program when that happens (no
+// Expose, no size change), with the compositor bypassed in full screen or
+// not; kwin and xfwm4 were never seen to. So under mutter the whole
+// picture is shown again a few times over the seconds a loaded compositor
+// may lag by, after each time the window system asked for it.
+constexpr Uint64 kShowAgainAfterMs[] = {250, 1000, 3000, 8000};
+
+bool ShowsStaleImages(SDL_Window* window) {
+  const std::string name = WindowManagerName(window);
+  return name == "Mutter" || name == "GNOME Shell";
+}
+
+void ShowAgainWhenDue() {
+  const Uint64 now = SDL_GetTicks64();
+  std::vector<HWND> due;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    for (auto& [hwnd, w] : State().windows)
+      if (w->reshow_step >= 0 && now >= w->reshow_from + kShowAgainAfterMs[w->reshow_step])
+        due.push_back(hwnd);
+  }
+  for (HWND hwnd : due) {
+    WindowRec* w = Find(hwnd);
+    if (w == nullptr) continue;
+    if (++w->reshow_step == static_cast<int>(std::size(kShowAgainAfterMs))) w->reshow_step = -1;
+    DrawTarget target;
+    if (w->sdl != nullptr && w->visible && !w->minimized && !w->destroying && !EndRequested() &&
+        GetDrawTarget(hwnd, &target))
+      target.picture->ShowAll(target.sdl, target.viewport);
+  }
+}
+
 void Pump() {
   host::EnsureVideo();
   // A request made before the first window exists (during the start-up)
@@ -60,6 +99,7 @@ void Pump() {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     host::TranslateEvent(event);
   host::CloseVanishedForeignWindows();
+  ShowAgainWhenDue();
 }
 
 bool SynthesizePaint(MSG* msg, HWND filter, bool) {
@@ -214,6 +254,10 @@ void RefreshSurface(HWND hwnd) {
   DrawTarget target;
   if (!GetDrawTarget(hwnd, &target)) return;
   target.picture->ShowAll(target.sdl, target.viewport);
+  if (ShowsStaleImages(w->sdl)) {
+    w->reshow_step = 0;
+    w->reshow_from = SDL_GetTicks64();
+  }
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -331,6 +331,39 @@ TEST(X11FullScreenTest, TheWholePictureComesBackWhenTheWindowIsUncoveredSizedOrM
   }
 }
 
+// Mutter's compositor may go on showing an old image of a window whose
+// size just changed, taking in only what is drawn later, with nothing said
+// to the program: under a manager named so, the whole picture is shown
+// again in the seconds after the window system asked for it. Here another
+// client blackens the window after the change, with no Expose, as such an
+// image looks. Exits 0 when the picture comes back.
+void CheckShownAgainUnderMutter(const std::string& display_name) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  const Window check = PutManager(other, Manager::kDeaf);
+  const char kName[] = "Mutter";
+  XChangeProperty(other, check, XInternAtom(other, "_NET_WM_NAME", False), XInternAtom(other, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1);
+  XSync(other, False);
+  ShowWindow(hwnd, SW_SHOW);
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
+  for (int y = 0; y < target.picture->Height(); ++y)
+    for (int x = 0; x < target.picture->Width(); ++x) target.picture->Row(y)[x] = kPictureColour;
+  host::RefreshSurface(hwnd);  // as after a change of size
+  if (!ComesToShow(other, hwnd, kPictureColour)) _exit(2);
+  const Window window = host::X11WindowOf(target.sdl).window;
+  XSetForeground(other, DefaultGC(other, DefaultScreen(other)), 0);
+  XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kW, kH);
+  XSync(other, False);
+  if (WindowPixel(other, hwnd, kW / 2, kH / 2) != 0) _exit(3);
+  if (!ComesToShow(other, hwnd, kPictureColour)) _exit(4);
+  _exit(0);
+}
+
+TEST(X11FullScreenTest, UnderMutterTheWholePictureIsShownAgainSoonAfterAChange) {
+  quorvel_test::RunOnVirtualDisplay(CheckShownAgainUnderMutter);
+}
+
 // A window manager is trusted to carry out full screen only when the check
 // window the root names exists and names itself: a manager that has ended
 // may leave the root's name behind, and a window whose number was given
