@@ -67,6 +67,7 @@ bool WindowPicture::Open(SDL_Window* window, const Viewport& viewport, Pixels* t
                           window_h == height_ && width_ > 0 && height_ > 0;
   if (in_canvas_ && (!one_to_one || !canvas_.Fits(window, window_w, window_h))) LeaveCanvas();
   if (canvas_.Fit(window, window_w, window_h)) {
+    // The canvas's rows to write wait for the server to have read it.
     if (one_to_one && !in_canvas_) EnterCanvas();
     *target = Pixels{reinterpret_cast<uint8_t*>(canvas_.Row(0)), canvas_.Width() * 4, canvas_.Width(),
                      canvas_.Height(), SDL_PIXELFORMAT_RGB888};
@@ -194,9 +195,12 @@ void WindowPicture::BlackenAround(const Pixels& target, const SDL_Rect& kept) {
 WindowPicture::Pixels WindowPicture::Shown(SDL_Window* window) {
   int window_w = 0, window_h = 0;
   SDL_GetWindowSize(window, &window_w, &window_h);
-  if (canvas_.Fits(window, window_w, window_h))
-    return Pixels{reinterpret_cast<uint8_t*>(canvas_.Row(0)), canvas_.Width() * 4, canvas_.Width(),
-                  canvas_.Height(), SDL_PIXELFORMAT_RGB888};
+  if (canvas_.Fits(window, window_w, window_h)) {
+    // Read only: no wait for the server.
+    const XShmCanvas& canvas = canvas_;
+    return Pixels{reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(canvas.Row(0))), canvas.Width() * 4,
+                  canvas.Width(), canvas.Height(), SDL_PIXELFORMAT_RGB888};
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return Pixels{};
   return Pixels{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,

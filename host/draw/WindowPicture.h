@@ -26,8 +26,12 @@ class WindowPicture {
   void Resize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Valid until the next Resize, Show or ShowAll.
-  uint32_t* Row(int y) { return rows_ + static_cast<ptrdiff_t>(y) * width_; }
+  // Valid until the next Resize, Show or ShowAll. In the canvas, a row to
+  // write waits until the window system has read the last Show's pixels.
+  uint32_t* Row(int y) {
+    if (in_canvas_) canvas_.AwaitServer();
+    return rows_ + static_cast<ptrdiff_t>(y) * width_;
+  }
   const uint32_t* Row(int y) const { return rows_ + static_cast<ptrdiff_t>(y) * width_; }
 
   // Shows the client rectangle (exclusive edges) on the window through its

@@ -3,6 +3,7 @@
 #include "host/window/XDisplayClose.h"
 #include "host/window/XWindowOf.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -11,6 +12,7 @@
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // reading the connection, a broken connection's mark
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
@@ -29,6 +31,8 @@ namespace {
 
 bool g_disabled = false;
 bool g_attach_failed = false;
+void (*g_wait_hook)() = nullptr;
+int g_waits_timed_out = 0;
 
 // Every canvas with server resources. Never freed: a window may be freed
 // after SDL closed its connection, at the program's end.
@@ -77,6 +81,25 @@ bool Attach(Display* display, XShmSegmentInfo* segment) {
   XSetErrorHandler(previous);
   return sent && !g_attach_failed;
 }
+
+// Whether the server has carried out the request numbered `serial`. Xlib
+// notes the number of the last request the server carried out from every
+// event, reply and error it reads from the connection, whoever reads it:
+// the wait below, or SDL's pump, which takes the completion of a Put for a
+// window system event of the program's window and passes it on as such.
+bool CarriedOut(Display* display, unsigned long serial) {
+  return static_cast<long>(LastKnownRequestProcessed(display) - serial) >= 0;
+}
+
+// Reads what the server sent into Xlib's queue without waiting (an event
+// SDL would read next stays there for its pump, which looks there first).
+void ReadWhatCame(Display* display) {
+  LockDisplay(display);
+  _XEventsQueued(display, QueuedAfterFlush);
+  UnlockDisplay(display);
+}
+
+bool Broken(Display* display) { return (display->flags & XlibDisplayIOError) != 0; }
 
 }  // namespace
 
@@ -173,18 +196,49 @@ void XShmCanvas::Release() {
   window_ = nullptr;
   width_ = height_ = 0;
   pixels_ = nullptr;
+  put_outstanding_ = false;
 }
 
 void XShmCanvas::Put(const SDL_Rect* rects, int count) {
-  if (x_ == nullptr || x_->display == nullptr) return;
+  if (x_ == nullptr || x_->display == nullptr || count <= 0) return;
+  // The server carries out a connection's requests in order, so the last
+  // Put carried out means the others were: only its completion is waited
+  // for, but each asks for one (the server sends it at the end of the Put,
+  // so every one comes, and the connection has always something to read
+  // when a Put is outstanding).
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
+    put_serial_ = NextRequest(x_->display);
     XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), False);
+                 static_cast<unsigned>(r.h), True);
   }
+  put_outstanding_ = true;
   XFlush(x_->display);
 }
 
+void XShmCanvas::WaitForServer() {
+  put_outstanding_ = false;
+  Display* display = x_ != nullptr ? x_->display : nullptr;
+  if (display == nullptr || CarriedOut(display, put_serial_) || Broken(display)) return;
+  if (g_wait_hook != nullptr) g_wait_hook();
+  const Uint64 deadline = SDL_GetTicks64() + kServerAnswersWithinMs;
+  for (;;) {
+    ReadWhatCame(display);
+    if (CarriedOut(display, put_serial_) || Broken(display)) return;
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= deadline) {
+      ++g_waits_timed_out;
+      return;
+    }
+    // Sleeps until the server sends something (what Xlib had buffered was
+    // read just now).
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(deadline - now));
+  }
+}
+
 void XShmCanvas::DisableForTest(bool disabled) { g_disabled = disabled; }
+void XShmCanvas::OnWaitForTest(void (*hook)()) { g_wait_hook = hook; }
+int XShmCanvas::WaitsTimedOutForTest() { return g_waits_timed_out; }
 
 }  // namespace host

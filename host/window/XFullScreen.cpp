@@ -100,11 +100,27 @@ void FixSize(Display* display, Window window, bool fixed, SDL_Point size) {
 
 unsigned long XIdOf(SDL_Window* window) { return X11WindowOf(window).window; }
 
+namespace {
+
+// The manager's live check window: the one the root names, which names
+// itself (0 when there is none).
+Window LiveCheckWindow(Display* display) {
+  const Window named = NamedWindow(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+  return named != 0 && NamedWindow(display, named, "_NET_SUPPORTING_WM_CHECK") == named ? named : 0;
+}
+
+}  // namespace
+
 bool FullScreenManaged(SDL_Window* window) {
   const XWindowOf x = X11WindowOf(window);
-  if (x.display == nullptr) return true;
-  const Window named = NamedWindow(x.display, DefaultRootWindow(x.display), "_NET_SUPPORTING_WM_CHECK");
-  return named != 0 && NamedWindow(x.display, named, "_NET_SUPPORTING_WM_CHECK") == named;
+  return x.display == nullptr || LiveCheckWindow(x.display) != 0;
+}
+
+std::string WindowManagerName(SDL_Window* window) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return {};
+  const Window check = LiveCheckWindow(x.display);
+  return check != 0 ? ReadTextProperty(x.display, check, "_NET_WM_NAME") : std::string();
 }
 
 bool FullScreenAdvertised(SDL_Window* window) {

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "host/window/FullScreenState.h"
 
 struct SDL_SysWMmsg;
@@ -22,6 +24,11 @@ namespace host {
 // exists and names itself (a manager that ended may leave the name
 // behind). True off X11.
 bool FullScreenManaged(SDL_Window* window);
+
+// The name the manager that looks after the window's screen gives itself
+// (_NET_WM_NAME of its live check window; "Mutter"), empty when none does
+// or off X11.
+std::string WindowManagerName(SDL_Window* window);
 
 // Whether that manager says it carries full screen out: the root's
 // _NET_SUPPORTED lists _NET_WM_STATE_FULLSCREEN. One that says so may still

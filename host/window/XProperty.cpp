@@ -43,6 +43,25 @@ bool ListsAtom(Display* display, unsigned long window, const char* name, const c
   return false;
 }
 
+std::string ReadTextProperty(Display* display, unsigned long window, const char* name) {
+  std::string text;
+  if (display == nullptr || window == 0) return text;
+  const Atom property = XInternAtom(display, name, True);
+  if (property == 0) return text;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  constexpr long kMostLongs = 256;
+  const PassXErrors window_may_have_gone(display);
+  if (XGetWindowProperty(display, window, property, 0, kMostLongs, False, XInternAtom(display, "UTF8_STRING", False),
+                         &actual, &format, &count, &after, &data) == Success &&
+      format == 8 && data != nullptr)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
 unsigned long NamedWindow(Display* display, unsigned long window, const char* name) {
   const std::vector<long> named = ReadProperty(display, window, name, XA_WINDOW, 1);
   return named.size() == 1 ? static_cast<unsigned long>(named[0]) : 0;

@@ -5,6 +5,7 @@
 // reads as no property, never as the program's end. Xlib's header stays out
 // of here: atoms and windows are X ids.
 
+#include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;  // as Xlib declares it
@@ -24,6 +25,10 @@ std::vector<long> ReadProperty(Display* display, unsigned long window, const cha
 
 // Whether the list of atoms `name` on `window` holds the atom `wanted`.
 bool ListsAtom(Display* display, unsigned long window, const char* name, const char* wanted);
+
+// The text a window's property `name` holds as UTF-8 (a name a program
+// gives itself); empty when it holds none.
+std::string ReadTextProperty(Display* display, unsigned long window, const char* name);
 
 // The window a window's property `name` names (0 when none).
 unsigned long NamedWindow(Display* display, unsigned long window, const char* name);

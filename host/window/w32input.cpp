@@ -264,11 +264,14 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_RESTORED:
       if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
       break;
+    // The window system says what it shows of the window is to be drawn
+    // again: the window was uncovered, sized or mapped.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       host::RefreshSurface(hwnd);
       ReportPointerOf(hwnd, e.windowID);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
       host::RefreshSurface(hwnd);
       break;
     case SDL_WINDOWEVENT_CLOSE:

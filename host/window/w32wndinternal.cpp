@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/window/EndRequest.h"
@@ -29,14 +30,21 @@ SDL_Window* AnySdlWindow() {
   return nullptr;
 }
 
-// A compositing window manager may go on showing an old image of a window
-// whose size just changed and take only what is drawn later into the new
-// one: mutter, after full screen on a busy machine, showed a black screen
-// but for what the game drew since, while the window itself held the whole
-// picture, and nothing the game draws on a still screen (a dialog) would
-// mend it. So after each change the whole picture is shown again, a few
-// times over the seconds a loaded manager may lag by.
+// Mutter's compositor may go on showing an old image of a window whose
+// size or full screen just changed, taking in only what is drawn later: a
+// black screen but for what the game drew since, while the window itself
+// holds the whole picture, and nothing the game draws on a still screen (a
+// dialog) would mend it. Nothing reaches the program when that happens (no
+// Expose, no size change), with the compositor bypassed in full screen or
+// not; kwin and xfwm4 were never seen to. So under mutter the whole
+// picture is shown again a few times over the seconds a loaded compositor
+// may lag by, after each time the window system asked for it.
 constexpr Uint64 kShowAgainAfterMs[] = {250, 1000, 3000, 8000};
+
+bool ShowsStaleImages(SDL_Window* window) {
+  const std::string name = WindowManagerName(window);
+  return name == "Mutter" || name == "GNOME Shell";
+}
 
 void ShowAgainWhenDue() {
   const Uint64 now = SDL_GetTicks64();
@@ -241,8 +249,10 @@ void RefreshSurface(HWND hwnd) {
   DrawTarget target;
   if (!GetDrawTarget(hwnd, &target)) return;
   target.picture->ShowAll(target.sdl, target.viewport);
-  w->reshow_step = 0;
-  w->reshow_from = SDL_GetTicks64();
+  if (ShowsStaleImages(w->sdl)) {
+    w->reshow_step = 0;
+    w->reshow_from = SDL_GetTicks64();
+  }
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -64,9 +64,9 @@ struct WindowRec {
   bool centred = false;
   POINT centred_at{};
   FrameSides centred_frame{};
-  // The whole picture is shown again a few times after the window system
-  // changed or uncovered the window (ShowAgainWhenDue): the next time is
-  // step `reshow_step` after `reshow_from` (SDL ticks); -1: none is due.
+  // Under mutter the whole picture is shown again a few times after the
+  // window system asked for it (ShowAgainWhenDue): the next time is step
+  // `reshow_step` after `reshow_from` (SDL ticks); -1: none is due.
   int reshow_step = -1;
   Uint64 reshow_from = 0;
 };

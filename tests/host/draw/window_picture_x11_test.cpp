@@ -1,12 +1,15 @@
 // The window picture on a real X server: shown through shared memory, the
 // picture itself while the window shows it 1:1, scaled when the window
 // grows, through SDL's surface when shared memory cannot be had, and freed
-// safely after the connection closed.
+// safely after the connection closed. The shared memory is never written
+// while the server may still be reading it for the last Show.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +22,7 @@
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include "tests/host/X11TestWindow.h"
 
@@ -154,6 +158,129 @@ void CheckPresenting(const std::string& display_name) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   late.reset();
   _exit(0);
+}
+
+// The server is held (grabbed by another client) so that it reads nothing
+// the program sends until the grab ends: a Show's pixels stay unread, and
+// what the program writes next must wait for the server rather than go
+// into memory the server has yet to read. The wait ends the grab, as a
+// server catching up would; a write that did not wait is seen as the server
+// showing, for the held Show, the pixels written after it.
+Display* g_grabber = nullptr;
+int g_waits = 0;
+void ReleaseServer() {
+  ++g_waits;
+  XUngrabServer(g_grabber);
+  XFlush(g_grabber);
+}
+
+void HoldServer() {
+  XGrabServer(g_grabber);
+  XSync(g_grabber, False);
+}
+
+void CheckWritesWaitForTheServer(const std::string& display_name) {
+  const quorvel_test::X11TestWindow x11 =
+      quorvel_test::OpenX11TestWindow(display_name, "picture", kW, kH, SDL_WINDOW_SHOWN);
+  g_grabber = XOpenDisplay(display_name.c_str());
+  if (g_grabber == nullptr) _exit(20);
+  host::XShmCanvas::OnWaitForTest(ReleaseServer);
+  const RECT all{0, 0, kW, kH}, part{8, 8, 40, 24};
+  // Drawn into the picture while it is the canvas (1:1), or scaled into the
+  // canvas by a Show (a window twice the picture's size).
+  struct Case {
+    const char* name;
+    int scale;
+  } const cases[] = {{"drawn 1:1", 1}, {"shown scaled", 2}};
+  for (const Case& c : cases) {
+    Resize(x11.sdl, kW * c.scale, kH * c.scale);
+    const host::Viewport view = host::Viewport::Fit(kW * c.scale, kH * c.scale, kW, kH);
+    host::WindowPicture picture;
+    picture.Resize(kW, kH);
+    Paint(&picture, all, 1);
+    picture.ShowAll(x11.sdl, view);
+    if (!ServerShows(x11.display, x11.xid, view, 1)) _exit(21);
+    if (InCanvas(picture, x11.sdl) != (c.scale == 1)) _exit(22);
+    HoldServer();
+    Paint(&picture, part, 2);
+    picture.Show(x11.sdl, view, part);  // held: not read yet
+    g_waits = 0;
+    Paint(&picture, part, 3);
+    if (c.scale != 1) picture.Show(x11.sdl, view, part);
+    XUngrabServer(g_grabber);  // if the write did not end it
+    XSync(g_grabber, False);
+    // 1:1 the second drawing is not shown yet: the server shows the first.
+    const POINT in_part = view.ToWindow(12, 12);
+    const uint32_t shown = ServerPixel(x11.display, x11.xid, in_part.x, in_part.y);
+    if (shown != BlockColour(12, 12, c.scale == 1 ? 2 : 3)) {
+      std::fprintf(stderr, "%s: the server shows 0x%06x, not 0x%06x\n", c.name, shown,
+                   BlockColour(12, 12, c.scale == 1 ? 2 : 3));
+      _exit(23);
+    }
+    if (g_waits != 1) {
+      std::fprintf(stderr, "%s: %d waits for the server, not one\n", c.name, g_waits);
+      _exit(24);
+    }
+  }
+  if (host::XShmCanvas::WaitsTimedOutForTest() != 0) _exit(25);
+  _exit(0);
+}
+
+TEST(WindowPictureX11Test, WritingTheSharedPictureWaitsUntilTheServerHasReadTheLastShow) {
+  quorvel_test::RunOnVirtualDisplay(CheckWritesWaitForTheServer);
+}
+
+// The server's word that it has read a Show may reach the program through
+// SDL's pump, as a window system event, before the next write looks for
+// it: the write then goes ahead without waiting. A server that never
+// answers (held for good) holds a write up for a bounded time only.
+void CheckServerWordThroughSdl(const std::string& display_name) {
+  const quorvel_test::X11TestWindow x11 =
+      quorvel_test::OpenX11TestWindow(display_name, "picture", kW, kH, SDL_WINDOW_SHOWN);
+  g_grabber = XOpenDisplay(display_name.c_str());
+  if (g_grabber == nullptr) _exit(30);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  host::XShmCanvas::OnWaitForTest([] { ++g_waits; });
+  const int completion = XShmGetEventBase(x11.display) + ShmCompletion;
+  const RECT all{0, 0, kW, kH}, part{8, 8, 40, 24};
+  const host::Viewport view = host::Viewport::Fit(kW, kH, kW, kH);
+  host::WindowPicture picture;
+  picture.Resize(kW, kH);
+  Paint(&picture, all, 1);
+  picture.ShowAll(x11.sdl, view);
+  if (!InCanvas(picture, x11.sdl)) _exit(31);
+  // Pumps until SDL passes the completion on (10 s at most).
+  bool passed_on = false;
+  for (int i = 0; i < 100 && !passed_on; ++i) {
+    pollfd connection{ConnectionNumber(x11.display), POLLIN, 0};
+    poll(&connection, 1, 100);
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
+      passed_on = passed_on || event.syswm.msg->msg.x11.event.type == completion;
+  }
+  if (!passed_on) _exit(32);
+  g_waits = 0;
+  Paint(&picture, part, 2);
+  if (g_waits != 0 || host::XShmCanvas::WaitsTimedOutForTest() != 0) _exit(33);
+
+  // Held for good, the server reads nothing more: the next write waits its
+  // time out, goes ahead, and shows with its own Show once the server can.
+  HoldServer();
+  picture.Show(x11.sdl, view, part);
+  g_waits = 0;
+  Paint(&picture, part, 3);
+  const int timed_out = host::XShmCanvas::WaitsTimedOutForTest();
+  XUngrabServer(g_grabber);
+  XSync(g_grabber, False);
+  if (g_waits != 1 || timed_out != 1) _exit(34);
+  picture.Show(x11.sdl, view, part);
+  if (ServerPixel(x11.display, x11.xid, 12, 12) != BlockColour(12, 12, 3)) _exit(35);
+  _exit(0);
+}
+
+TEST(WindowPictureX11Test, TheServersWordComesThroughSdlTooAndAWaitForItEnds) {
+  quorvel_test::RunOnVirtualDisplay(CheckServerWordThroughSdl);
 }
 
 // The server reads shared pixels whenever it comes to a Put, maybe while

@@ -1,5 +1,5 @@
-// The whole picture shown again after the window system changed or
-// uncovered the window.
+// The whole picture shown again when the window system says what it shows
+// of the window is lost, and, under mutter, in the seconds after too.
 // GoogleTest before SDL_syswm.h, whose Xlib macros (None...) break its names.
 #include <gtest/gtest.h>
 
@@ -17,14 +17,11 @@ namespace x11_picture_reshow_test {  // named: the unity build joins it with oth
 
 using namespace x11_window_setting;
 
-// A compositing window manager may go on showing an old image of a window
-// whose size just changed, taking in only what is drawn later, and a still
-// screen draws nothing more: the whole picture is shown again in the
-// seconds after a change, unasked. Here another client blackens the window
-// after the change, with no Expose, as such an image looks. Exits 0 when
-// the picture comes back.
+// The whole picture comes back when the window system says what it shows
+// of the window is lost: another client blackens the window (as a
+// compositor's stale image looks), then uncovers it (an Expose), sizes it
+// or maps it again. Exits 0 when the picture comes back.
 constexpr uint32_t kPictureColour = 0xC08040;
-
 // The window's pixel at (x, y) as the server has it, as red-green-blue.
 uint32_t WindowPixel(Display* display, HWND hwnd, int x, int y) {
   host::DrawTarget target;
@@ -48,8 +45,61 @@ bool ComesToShow(Display* display, HWND hwnd, uint32_t colour) {
   return false;
 }
 
-void CheckPictureShownAgain(const std::string& display_name) {
+enum class Lost { kUncovered, kSized, kMapped };
+
+void CheckPictureShownAgain(const std::string& display_name, Lost lost) {
   const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  ShowWindow(hwnd, SW_SHOW);
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
+  for (int y = 0; y < target.picture->Height(); ++y)
+    for (int x = 0; x < target.picture->Width(); ++x) target.picture->Row(y)[x] = kPictureColour;
+  host::RefreshSurface(hwnd);
+  if (!ComesToShow(other, hwnd, kPictureColour)) _exit(2);
+  // Blackened, with nothing said to the program.
+  const Window window = host::X11WindowOf(target.sdl).window;
+  XSetForeground(other, DefaultGC(other, DefaultScreen(other)), 0);
+  XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kScreenW, kScreenH);
+  XSync(other, False);
+  if (WindowPixel(other, hwnd, kWindowW / 2, kWindowH / 2) != 0) _exit(3);
+  switch (lost) {
+    case Lost::kUncovered:
+      XClearArea(other, window, 0, 0, 0, 0, True);
+      break;
+    case Lost::kSized:
+      XResizeWindow(other, window, kWindowW + 40, kWindowH + 30);
+      break;
+    case Lost::kMapped:
+      XUnmapWindow(other, window);
+      XMapWindow(other, window);
+      break;
+  }
+  XSync(other, False);
+  if (!ComesToShow(other, hwnd, kPictureColour)) _exit(4);
+  _exit(0);
+}
+
+TEST(X11PictureTest, TheWholePictureComesBackWhenTheWindowIsUncoveredSizedOrMapped) {
+  for (Lost lost : {Lost::kUncovered, Lost::kSized, Lost::kMapped}) {
+    SCOPED_TRACE(lost == Lost::kUncovered ? "uncovered" : lost == Lost::kSized ? "sized" : "mapped again");
+    quorvel_test::RunOnVirtualDisplay(
+        [lost](const std::string& display_name) { CheckPictureShownAgain(display_name, lost); });
+  }
+}
+
+// Mutter's compositor may go on showing an old image of a window whose
+// size just changed, taking in only what is drawn later, with nothing said
+// to the program: under a manager named so, the whole picture is shown
+// again in the seconds after the window system asked for it. Here another
+// client blackens the window after the change, with no Expose, as such an
+// image looks. Exits 0 when the picture comes back.
+void CheckShownAgainUnderMutter(const std::string& display_name) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  const Window check = PutManager(other, Manager::kDeaf);
+  const char kName[] = "Mutter";
+  XChangeProperty(other, check, XInternAtom(other, "_NET_WM_NAME", False), XInternAtom(other, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1);
+  XSync(other, False);
   ShowWindow(hwnd, SW_SHOW);
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
@@ -66,8 +116,8 @@ void CheckPictureShownAgain(const std::string& display_name) {
   _exit(0);
 }
 
-TEST(X11FullScreenTest, TheWholePictureIsShownAgainSoonAfterAChange) {
-  quorvel_test::RunOnVirtualDisplay(CheckPictureShownAgain);
+TEST(X11PictureTest, UnderMutterTheWholePictureIsShownAgainSoonAfterAChange) {
+  quorvel_test::RunOnVirtualDisplay(CheckShownAgainUnderMutter);
 }
 
 }  // namespace x11_picture_reshow_test
