@@ -206,6 +206,8 @@ void GProfileStore::SetDefault(const GWideString& name) {
   }
   GDataset* root = Root();
   if (root == nullptr) root = live.AddChild(kRootTag);
+  // No document at all (no file was read): a new one holds the default.
+  if (root == nullptr && live.LoadFromText(kNewDocument) != 0) root = Root();
   if (root == nullptr) return;
   if (root->GetAttributeString("Default", "") == name && !name.IsEmpty()) return;
   root->SetAttributeString("Default", name);
@@ -308,11 +310,15 @@ void GProfileStore::WriteProfile(GDataset* p) {
   p->SetAttributeString("iEgoList10", iEgoList10);
 }
 
-// The document is made new only when there is none (or no root); a file
-// that lost its default keeps its other profiles, and the empty name then
-// reuses or adds the nameless profile.
+// Without a name there is no player yet (a new player's name box still
+// open, the last player deleted): the document is written as it stands,
+// made new when there is none, and no profile is made for nobody. A file
+// that lost its default keeps its other profiles.
 int GProfileStore::SaveProfileAs(const GWideString& name) {
-  if (name.IsEmpty() && Root() == nullptr && live.LoadFromText(kNewDocument) == 0) return SaveFile(live);
+  if (name.IsEmpty()) {
+    if (Root() == nullptr && live.LoadFromText(kNewDocument) == 0) return 0;
+    return SaveFile(live);
+  }
   GDataset* root = Root();
   if (root == nullptr) return 0;
   // A nameless profile is reused only when none has the name already, so a

@@ -89,6 +89,9 @@ class GProfileStore {
   int ProfileExists(const GWideString& name);
   void ListProfiles(GArray<GProfileEntry>& list);
   void LoadCurrentProfile();
+  // Writes the current settings into the profile `name` (a nameless one an
+  // older file holds is taken for it) and saves the file. Without a name
+  // (no player yet) the file is saved as it stands: no profile is made.
   int SaveProfileAs(const GWideString& name);
   int SaveCurrentProfile() { return SaveProfileAs(GetDefaultName()); }
   GWideString RemoveProfile(const GWideString& name);

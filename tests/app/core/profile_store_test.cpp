@@ -189,6 +189,23 @@ TEST_F(ProfileStoreTest, EmptyForeignAndOverlongFilesAreKeptAsideAndTold) {
   }
 }
 
+// A save without a player (a new player's name box still open) writes the
+// players' list as it stands, and makes no profile for nobody.
+TEST_F(ProfileStoreTest, ASaveWithoutAPlayerMakesNoProfile) {
+  GProfileStore& store = Fresh();
+  EXPECT_EQ(store.LoadProfiles(), GProfileStore::kMissing);
+  store.current.name = "Ann";  // typed, not confirmed
+  EXPECT_EQ(store.SaveCurrentProfile(), 1);
+  const std::string xml = ReadXml(File());
+  EXPECT_NE(xml.find("<UserProfiles"), std::string::npos) << xml;
+  EXPECT_TRUE(ProfileAttributes(xml).empty()) << xml;
+  GProfileStore& reread = Fresh();
+  EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
+  EXPECT_TRUE(reread.GetDefaultName().IsEmpty());
+  CreateFirstPlayer(reread, "Ann");
+  EXPECT_EQ(ProfileAttributes(ReadXml(File())).size(), 1u) << "the player confirmed later is the only profile";
+}
+
 TEST_F(ProfileStoreTest, ASaveWithoutADefaultKeepsEveryProfile) {
   WriteProfiles(
       "<UserProfiles><Profile iProfileName=\"A\" iSoloLevel=\"4\"/>"
@@ -205,6 +222,7 @@ TEST_F(ProfileStoreTest, ASaveWithoutADefaultKeepsEveryProfile) {
   EXPECT_EQ(list.At(0)->name, "A");
   EXPECT_EQ(list.At(1)->name, "B");
   EXPECT_EQ(Attribute(ReadXml(File()), "iSoloLevel"), "4");
+  EXPECT_EQ(ProfileAttributes(ReadXml(File())).size(), 2u) << "and adds no nameless one";
 }
 
 TEST_F(ProfileStoreTest, LoadingCutsValuesToTheirMembers) {
