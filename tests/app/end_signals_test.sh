@@ -256,6 +256,7 @@ case $state in
     for sig in $ENDS; do
       start_game "$state-$sig"
       game_window "$state-$sig"
+      hover 700 560                    # the pointer where a later start finds it
       settled "first-player-$sig" 3
       type_text "Ann"
       changed "typed-$sig" "first-player-$sig"
@@ -271,8 +272,9 @@ case $state in
     # after.
     start_game again
     game_window again
+    hover 700 560
     settled asks-again 3
-    apart=$(differ "$WORK/step-first-player-${ENDS%% *}.rgb" "$WORK/step-asks-again.rgb")
+    apart=$(bytes_apart "$WORK/step-first-player-${ENDS%% *}.rgb" "$WORK/step-asks-again.rgb")
     [ "$apart" -lt 1500 ] || fail "the next start did not ask for the name: $apart bytes from the name box"
     first_player_ann
     ends_by TERM again
