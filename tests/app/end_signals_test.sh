@@ -264,7 +264,7 @@ case $state in
       rm -f "$profiles/profiles.xml"
       ends_by "$sig" "$state-$sig"
       players_saved "$sig"
-      [ "$players" = 0 ] || fail "$sig: the end at the name box saved $players profile(s): $(cat "$WORK/profiles.txt")"
+      [ "$players" = 0 ] || fail "$sig: the end at the name box saved $players profile(s): $(tr -s '\n ' ' ' < "$WORK/profiles.txt")"
     done
     # What the ends saved reads back whole (a damaged file would be kept
     # beside it): the next start asks for the name again, on the screen the
@@ -279,7 +279,7 @@ case $state in
     first_player_ann
     ends_by TERM again
     players_saved again
-    [ "$players" = 1 ] || fail "Ann made: $players profile(s) saved: $(cat "$WORK/profiles.txt")"
+    [ "$players" = 1 ] || fail "Ann made: $players profile(s) saved: $(tr -s '\n ' ' ' < "$WORK/profiles.txt")"
     start_game after
     to_menu after
     ends_by TERM after
