@@ -39,8 +39,10 @@ void Profiles(const uint8_t* data, size_t size) {
 }
 
 // The bytes are the top-ten file as it lies on disk (scrambled). Loading
-// must give what the parser gives for the bytes unscrambled, keep a copy of
-// a file it refuses, and tables it takes must write back to the same bytes.
+// must give what the parser gives for the bytes unscrambled (a record with
+// bytes after it read, and said so), keep a copy of a file it refuses or
+// that is longer than a record, and tables it takes must write back to the
+// same bytes.
 void TopTen(const uint8_t* data, size_t size) {
   const std::filesystem::path folder = fuzz::Folder() / "top";
   std::filesystem::remove_all(folder);
@@ -51,12 +53,12 @@ void TopTen(const uint8_t* data, size_t size) {
   std::string plain(reinterpret_cast<const char*>(data), size);
   UnscrambleBytes(plain.data(), nullptr, plain.size(), 0);
   GTopScores parsed;
-  const GTopScores::LoadResult expected =
+  GTopScores::LoadResult expected =
       size < static_cast<size_t>(GTopScores::kBytes) ? GTopScores::kShort : parsed.FromBytes(reinterpret_cast<uint8_t*>(plain.data()));
+  if (expected == GTopScores::kLoaded && size > static_cast<size_t>(GTopScores::kBytes)) expected = GTopScores::kLongTail;
   if (result != expected) std::abort();
-  if (std::filesystem::exists(folder / "00000000.bin.damaged") != (result != GTopScores::kLoaded && size > 0))
-    std::abort();
-  if (result != GTopScores::kLoaded) return;
+  if (std::filesystem::exists(folder / "00000000.bin.damaged") != (result != GTopScores::kLoaded)) std::abort();
+  if (result != GTopScores::kLoaded && result != GTopScores::kLongTail) return;
   uint8_t back[GTopScores::kBytes];
   tables.ToBytes(back);
   if (std::memcmp(back, plain.data(), GTopScores::kBytes) != 0) std::abort();

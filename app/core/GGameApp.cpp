@@ -1,10 +1,8 @@
 #include "app/core/GGameApp.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/ControlText.h"
 #include "app/core/GGameCommandFactory.h"
 #include "app/core/GSchemes.h"
 #include "app/core/GUserListenerFactory.h"
@@ -113,18 +111,7 @@ int GGameApp::Init(GDialogStack* mainWindow) {
   // The profiles may be rewritten from here on: an end must let them be.
   host::EndByClosingFromNow();
   RemoveStaleTemporaries();
-  switch (profiles.LoadProfiles()) {
-    case GProfileStore::kSalvaged:
-      log->Error(
-          "The profiles file was damaged: %d profile(s) read back; the damaged file is kept as %s.damaged",
-          profiles.GetSalvagedCount(), GProfileStore::kFileName);
-      break;
-    case GProfileStore::kMissing:
-      log->Message("No profiles file yet in %s", profileFolder.c_str());
-      break;
-    case GProfileStore::kLoaded:
-      break;
-  }
+  ReportProfilesLoad(profiles.LoadProfiles());
   SetSkinFolder(profiles.iCurrSkin + 1);
   LoadFonts();
   if (ending()) return 0;
@@ -371,78 +358,6 @@ int GGameApp::LoadParticleBitmaps() {
   return ReloadFolder(folder.c_str(), kParticleFirst, kParticleLast);
 }
 
-// --- top ten ---
-
-void GGameApp::LoadTopScores() {
-  switch (topScores.LoadChecked(0, profileFolder.c_str())) {
-    case GTopScores::kShort:
-      if (log != nullptr)
-        log->Error(
-            "The top-ten file is too short; the tables start empty; it is kept as 00000000.bin.damaged");
-      break;
-    case GTopScores::kBadCounts:
-      if (log != nullptr)
-        log->Error("The top-ten file is damaged; the tables start empty; it is kept as 00000000.bin.damaged");
-      break;
-    default:
-      break;
-  }
-  if (profiles.iEgoList10.IsEmpty()) return;
-  topScores.ClearMode(0);
-  const GArray<GWideString> fields = profiles.iEgoList10.Split(";");
-  for (int i = 0; i < fields.Count() && i < 10; ++i) {
-    const int32_t value = StrToInt(fields.At(i)->Narrow());
-    if (value <= 0) continue;
-    GTopScoreEntry entry;
-    entry.Make(static_cast<uint32_t>(value), profiles.current.name);
-    topScores.Insert(0, entry);
-  }
-}
-
-void GGameApp::SubmitScoreAndSave(int score) {
-  if (score < 1) return;
-  const uint32_t value = static_cast<uint32_t>(score);
-  // Compared as an entry holds the name, so a long name still finds its row.
-  const GWideString name = GTopScoreEntry::Cut(profiles.current.name);
-  GTopScoreEntry* mine = nullptr;
-  for (int i = 0; i < GTopScores::kEntriesPerMode && mine == nullptr; ++i) {
-    GTopScoreEntry* e = topScores.GetEntry(1, i);
-    if (e->GetScore() != 0 && e->GetName() == name) mine = e;
-  }
-  GTopScoreEntry entry;
-  entry.Make(value, profiles.current.name);
-  if (mine == nullptr) {
-    topScores.Insert(1, entry);
-  } else {
-    if (mine->GetScore() < value) mine->SetScore(value);
-    topScores.Sort(1);
-  }
-  bool known = false;
-  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i)
-    known = known || topScores.GetEntry(0, i)->GetScore() == value;
-  if (!known) topScores.Insert(0, entry);
-  SaveTopScores();
-  profiles.SaveCurrentProfile();
-}
-
-void GGameApp::SaveTopScores() {
-  if (topScores.Save(0, profileFolder.c_str()) == 0) {
-    MakeDirectory(profileFolder.c_str());
-    if (topScores.Save(0, profileFolder.c_str()) == 0) {
-      if (log != nullptr) log->Error("Cannot write the top-ten file in %s", profileFolder.c_str());
-      ReportSaveFailure();
-    }
-  }
-  GWideString list;
-  for (int i = 0; i < GTopScores::kEntriesPerMode; ++i) {
-    if (i > 0) list.Append(';');
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(topScores.GetEntry(0, i)->GetScore()));
-    list.Append(number);
-  }
-  profiles.iEgoList10 = list;
-}
-
 // --- avatars ---
 
 void GGameApp::LoadUserPictures() {
@@ -527,36 +442,4 @@ int GGameApp::RunCommandNow(const char* name, const char* arguments) {
 GWideString GGameApp::DictionaryText(const char* key, const char* fallback) const {
   const GWideString text = dictionary != nullptr ? dictionary->Lookup(key) : GWideString(key);
   return text == GWideString(key) ? GWideString(fallback) : text;
-}
-
-// A folder that cannot be written (read-only, or a full disk) fails every
-// save after the first as well: one box says it, the log has each failure.
-void GGameApp::ReportSaveFailure() {
-  if (saveFailureTold) return;
-  saveFailureTold = true;
-  if (log != nullptr) log->Error("Progress not saved in %s", profileFolder.c_str());
-  TellNotSaved("msgNotSaved",
-               "Your progress could not be saved in\\n%s\\nCheck that the folder "
-               "can be written and that the disk has room.\\nThe game goes on.",
-               profileFolder);
-}
-
-void GGameApp::ReportSettingsSaveFailure() {
-  if (settingsFailureTold) return;
-  settingsFailureTold = true;
-  const std::string folder = host::RegistryFolder();
-  if (log != nullptr) log->Error("Settings not saved in %s", folder.c_str());
-  TellNotSaved("msgSettingsNotSaved",
-               "Your settings could not be saved in\\n%s\\nCheck that the folder "
-               "can be written and that the disk has room.\\nThe game goes on.",
-               folder);
-}
-
-void GGameApp::TellNotSaved(const char* key, const char* fallback, std::string folder) const {
-  // The folder as the player's system writes it.
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  GWideString text = FillIn(DictionaryText(key, fallback), "%s", GWideString(folder.c_str()));
-  // Dictionary texts break lines at a backslash and an n; the box at a line feed.
-  text.ReplaceAll(GWideString("\\n"), GWideString("\n"));
-  AlertBox(text.Narrow());
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/GProfileStore.h"
 #include "app/core/GTopScores.h"
@@ -162,6 +163,22 @@ class GGameApp : public GBaseApp {
   // The Alert box of a failed save: the dictionary's text for `key` (else
   // `fallback`) with `folder` in place of its "%s".
   void TellNotSaved(const char* key, const char* fallback, std::string folder) const;
+  // Says in the log how the profiles file was read, and tells the player of
+  // a damaged one (what was lost, where it is kept) in the Alert box.
+  void ReportProfilesLoad(GProfileStore::LoadResult result);
+  // Reads the top-ten file into `tables`; a damaged one, kept aside by then,
+  // is told in the log and the Alert box, once until a save replaces it.
+  void CheckTopTen(GTopScores& tables);
+  // What the Alert box says of a damaged file: the dictionary's text for
+  // `key` (else `fallback`) with the file's path and then `values` in place
+  // of its "%s" markers.
+  struct DamageTold {
+    const char* key = "";
+    const char* fallback = "";
+    std::vector<std::string> values;
+  };
+  // Shows it, followed by where the file is kept.
+  void TellDamagedSave(const DamageTold& told, const DamagedSave& damage) const;
 
   GDialogStack* window = nullptr;
   GSprite* cursor = nullptr;
@@ -171,6 +188,10 @@ class GGameApp : public GBaseApp {
   int32_t offline = 1;
   bool saveFailureTold = false;
   bool settingsFailureTold = false;
+  // Whether the top-ten file was read this run, and whether it was found
+  // damaged and told since the last save.
+  bool topTenChecked = false;
+  bool topTenDamageTold = false;
   int16_t selectedAvatar = 0;
   GWideString editedProfileName;
   // Named even when it cannot be made, so that saves fail there and say where.

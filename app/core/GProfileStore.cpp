@@ -5,9 +5,11 @@
 
 #include "base/data/FileReading.h"
 #include "base/data/Scrambling.h"
+#include "host/core/Closers.h"
 #include "host/core/w32codepage.h"
+#include "host/files/w32file.h"
 #include "host/files/w32atomic.h"
-#include "platform/files/PlatformUtils.h"
+#include "platform/files/DamagedSave.h"
 
 namespace {
 
@@ -51,6 +53,21 @@ bool HasProfileNamed(GDataset* root, const GWideString& name) {
   for (GDataset* p = root->Child(kProfileTag); p != nullptr; p = root->NextChild(p, kProfileTag))
     if (NameOf(p) == name) return true;
   return false;
+}
+
+// The default that the root's start tag in a damaged text names, when that
+// tag can still be read.
+GWideString SalvagedDefault(const std::string& text) {
+  const size_t rootAt = text.find(std::string("<") + kRootTag);
+  if (rootAt == std::string::npos) return GWideString();
+  const size_t close = text.find('>', rootAt);
+  if (close == std::string::npos) return GWideString();
+  std::string tag = text.substr(rootAt, close - rootAt);
+  if (!tag.empty() && tag.back() == '/') tag.pop_back();
+  GXmlDataset piece;
+  if (piece.LoadFromText((tag + "/>").c_str()) == 0) return GWideString();
+  GDataset* root = piece.Child(kRootTag);
+  return root != nullptr ? root->GetAttributeString("Default", "") : GWideString();
 }
 
 }  // namespace
@@ -105,52 +122,71 @@ int GProfileStore::RemoveStaleTemporaries() {
 }
 
 GProfileStore::LoadResult GProfileStore::LoadProfiles() {
-  salvaged = 0;
-  if (LoadFile(live) != 0) return kLoaded;
+  damage = DamagedSave{};
+  salvaged = lost = 0;
+  lostDefault.Clear();
+  {
+    const host::UniqueFile file(host::FOpen(FilePath().c_str(), "rb"));
+    if (file == nullptr) return kMissing;
+    damage.length = host::FileLength(file.get());
+  }
+  if (LoadFile(live) != 0 && Root() != nullptr) {
+    if (live.GetUnreadBytes() == 0) return kLoaded;
+    // Every profile was read; what follows the document is no part of it,
+    // and the next save leaves it out.
+    damage.tail = static_cast<int64_t>(live.GetUnreadBytes());
+    return LoadDamaged(kLongTail);
+  }
   int32_t length = 0;
   std::unique_ptr<char[]> text(ReadWholeFile(FilePath().c_str(), &length));
-  if (text == nullptr || length <= 0) return kMissing;
-  // Keep the damaged file for the player before anything replaces it.
-  KeepDamagedCopy(FilePath().c_str());
+  const LoadResult result = LoadDamaged(damage.length == 0 ? kEmpty : kSalvaged);
+  if (result == kEmpty || text == nullptr || length <= 0) return result;
   UnscrambleBytes(text.get(), nullptr, static_cast<size_t>(length), kScrambleKey);
-  salvaged = Salvage(text.get(), static_cast<size_t>(length));
-  return kSalvaged;
+  Salvage(text.get(), static_cast<size_t>(length));
+  return result;
+}
+
+// Keeps the damaged file for the player before anything replaces it.
+GProfileStore::LoadResult GProfileStore::LoadDamaged(LoadResult result) {
+  damage.path = FilePath();
+  damage.kept = KeepDamagedCopy(damage.path.c_str());
+  return result;
 }
 
 // Rebuilds a document from the pieces of a damaged file that still parse:
 // the root's start tag (for the default name) and each `Profile` element,
 // which the store always writes as one empty-element tag. The text is made
 // UTF-8 first, as a load makes it, so a name and the default that names it
-// keep the same letters.
-int GProfileStore::Salvage(const char* text, size_t length) {
+// keep the same letters. A `Profile` that cannot be read counts as lost.
+void GProfileStore::Salvage(const char* text, size_t length) {
   const std::string all = host::ValidUtf8(std::string_view(text, length));
-  GXmlDataset piece;
-  GWideString defaultName;
-  const size_t rootAt = all.find(std::string("<") + kRootTag);
-  if (rootAt != std::string::npos) {
-    const size_t close = all.find('>', rootAt);
-    if (close != std::string::npos) {
-      std::string tag = all.substr(rootAt, close - rootAt);
-      if (!tag.empty() && tag.back() == '/') tag.pop_back();
-      if (piece.LoadFromText((tag + "/>").c_str()) != 0) {
-        if (GDataset* root = piece.Child(kRootTag)) defaultName = root->GetAttributeString("Default", "");
-      }
-    }
-  }
+  const GWideString defaultName = SalvagedDefault(all);
   live.LoadFromText(kNewDocument);
   GDataset* root = live.Child(kRootTag);
-  if (root == nullptr) return 0;
-  if (!defaultName.IsEmpty()) root->SetAttributeString("Default", defaultName);
-  int kept = 0;
+  if (root == nullptr) return;
+  GXmlDataset piece;
   const std::string open = std::string("<") + kProfileTag + " ";
   for (size_t at = all.find(open); at != std::string::npos; at = all.find(open, at + 1)) {
     const size_t end = all.find("/>", at);
-    if (end == std::string::npos) break;
-    if (piece.LoadFromText(all.substr(at, end + 2 - at).c_str()) == 0) continue;
-    GDataset* source = piece.Child(kProfileTag);
-    if (source != nullptr && AppendProfileCopy(root, source)) ++kept;
+    if (end == std::string::npos) {
+      ++lost;
+      break;
+    }
+    GDataset* source =
+        piece.LoadFromText(all.substr(at, end + 2 - at).c_str()) != 0 ? piece.Child(kProfileTag) : nullptr;
+    if (source != nullptr && AppendProfileCopy(root, source)) {
+      ++salvaged;
+    } else {
+      ++lost;
+    }
   }
-  return kept;
+  // A default whose profile is lost would greet a player who is not there.
+  if (defaultName.IsEmpty()) return;
+  if (HasProfileNamed(root, defaultName)) {
+    root->SetAttributeString("Default", defaultName);
+  } else {
+    lostDefault = defaultName;
+  }
 }
 
 GDataset* GProfileStore::Root() { return live.Child(kRootTag); }
@@ -170,6 +206,8 @@ void GProfileStore::SetDefault(const GWideString& name) {
   }
   GDataset* root = Root();
   if (root == nullptr) root = live.AddChild(kRootTag);
+  // No document at all (no file was read): a new one holds the default.
+  if (root == nullptr && live.LoadFromText(kNewDocument) != 0) root = Root();
   if (root == nullptr) return;
   if (root->GetAttributeString("Default", "") == name && !name.IsEmpty()) return;
   root->SetAttributeString("Default", name);
@@ -272,11 +310,15 @@ void GProfileStore::WriteProfile(GDataset* p) {
   p->SetAttributeString("iEgoList10", iEgoList10);
 }
 
-// The document is made new only when there is none (or no root); a file
-// that lost its default keeps its other profiles, and the empty name then
-// reuses or adds the nameless profile.
+// Without a name there is no player yet (a new player's name box still
+// open, the last player deleted): the document is written as it stands,
+// made new when there is none, and no profile is made for nobody. A file
+// that lost its default keeps its other profiles.
 int GProfileStore::SaveProfileAs(const GWideString& name) {
-  if (name.IsEmpty() && Root() == nullptr && live.LoadFromText(kNewDocument) == 0) return SaveFile(live);
+  if (name.IsEmpty()) {
+    if (Root() == nullptr && live.LoadFromText(kNewDocument) == 0) return 0;
+    return SaveFile(live);
+  }
   GDataset* root = Root();
   if (root == nullptr) return 0;
   // A nameless profile is reused only when none has the name already, so a

@@ -15,6 +15,7 @@
 #include "base/containers/GArray.h"
 #include "base/text/GWideString.h"
 #include "base/data/GXmlDataset.h"
+#include "platform/files/DamagedSave.h"
 
 // One mode's saved level.
 struct GLevelRecord {
@@ -46,8 +47,10 @@ class GProfileStore {
   static constexpr const char* kNewDocument =
       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserProfiles/>\n";
 
-  // How the last LoadProfiles went.
-  enum LoadResult { kLoaded, kMissing, kSalvaged };
+  // How the last LoadProfiles went: the file read whole, or none there; or
+  // damaged: a salvage, an empty file (no profile), a whole document with
+  // bytes after it (every profile read, those bytes not).
+  enum LoadResult { kLoaded, kMissing, kSalvaged, kEmpty, kLongTail };
 
   GProfileStore();
   GProfileStore(const GProfileStore&) = delete;
@@ -62,13 +65,21 @@ class GProfileStore {
 
   int LoadFile(GXmlDataset& dataset);
   int SaveFile(GXmlDataset& dataset);
-  // Loads the live document. A file that is there but does not parse is
-  // copied aside as "profiles.xml.damaged" and every complete `Profile` that
-  // can be read from it is kept (kSalvaged), so a damaged file never costs
-  // the players whose entries survived.
+  // Loads the live document. A damaged file is kept aside first
+  // (KeepDamagedCopy: "profiles.xml.damaged") and told by the result and
+  // GetDamage. One that does not parse, or holds no `UserProfiles` list,
+  // keeps every complete `Profile` that can be read from it (kSalvaged), so
+  // a damaged file never costs the players whose entries survived; the
+  // default is kept only when its profile is among them.
   LoadResult LoadProfiles();
-  // The number of profiles a salvage kept.
+  // What the last LoadProfiles found damaged (a path only when it did).
+  const DamagedSave& GetDamage() const { return damage; }
+  // The number of profiles a salvage kept, and of those it found but could
+  // not read.
   int GetSalvagedCount() const { return salvaged; }
+  int GetLostCount() const { return lost; }
+  // The default that a salvage found but dropped, its profile being lost.
+  const GWideString& GetLostDefault() const { return lostDefault; }
   // Removes the temporaries that saves of the profiles file (or of its
   // damaged copy) left in the folder when their process ended half-way.
   int RemoveStaleTemporaries();
@@ -78,6 +89,9 @@ class GProfileStore {
   int ProfileExists(const GWideString& name);
   void ListProfiles(GArray<GProfileEntry>& list);
   void LoadCurrentProfile();
+  // Writes the current settings into the profile `name` (a nameless one an
+  // older file holds is taken for it) and saves the file. Without a name
+  // (no player yet) the file is saved as it stands: no profile is made.
   int SaveProfileAs(const GWideString& name);
   int SaveCurrentProfile() { return SaveProfileAs(GetDefaultName()); }
   GWideString RemoveProfile(const GWideString& name);
@@ -118,7 +132,8 @@ class GProfileStore {
   GDataset* FindProfile(const GWideString& name, bool reuseNameless);
   void ReadProfile(GDataset* profile);
   void WriteProfile(GDataset* profile);
-  int Salvage(const char* text, size_t length);
+  void Salvage(const char* text, size_t length);
+  LoadResult LoadDamaged(LoadResult result);
   std::string FilePath() const;
 
   GXmlDataset live;
@@ -127,5 +142,8 @@ class GProfileStore {
   std::function<void()> onSaveFailure;
   GWideString cachedName;
   GWideString folder;
+  DamagedSave damage;
   int salvaged = 0;
+  int lost = 0;
+  GWideString lostDefault;
 };

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "host/core/Closers.h"
 #include "host/files/w32file.h"
-#include "platform/files/PlatformUtils.h"
 #include "platform/files/RecordFiles.h"
 
 void GTopScoreEntry::Make(uint32_t value, const GWideString& text) {
@@ -81,17 +81,27 @@ int GTopScores::Save(int32_t number, const char* folder) const {
   return WriteRecordFile(number, bytes, kBytes, folder);
 }
 
-GTopScores::LoadResult GTopScores::LoadChecked(int32_t number, const char* folder) {
+GTopScores::LoadResult GTopScores::LoadChecked(int32_t number, const char* folder, DamagedSave* damage) {
   uint8_t bytes[kBytes];
   char name[16];
   std::snprintf(name, sizeof name, "/%08d.bin", number);
   const std::string path = std::string(folder != nullptr ? folder : "") + name;
-  FILE* file = host::FOpen(path.c_str(), "rb");
-  if (file == nullptr) return kMissing;
-  std::fclose(file);
-  const LoadResult result = ReadRecordFile(number, bytes, kBytes, folder) == 0 ? kShort : FromBytes(bytes);
+  int64_t length = -1;
+  {
+    const host::UniqueFile file(host::FOpen(path.c_str(), "rb"));
+    if (file == nullptr) return kMissing;
+    length = host::FileLength(file.get());
+  }
+  LoadResult result = ReadRecordFile(number, bytes, kBytes, folder) == 0 ? kShort : FromBytes(bytes);
+  if (result == kLoaded && length > kBytes) result = kLongTail;
+  if (result == kLoaded) return result;
   // The next save replaces the file: the player keeps what it held.
-  if (result != kLoaded) KeepDamagedCopy(path.c_str());
+  DamagedSave found;
+  found.path = path;
+  found.length = length;
+  found.tail = result == kLongTail ? length - kBytes : 0;
+  found.kept = KeepDamagedCopy(path.c_str());
+  if (damage != nullptr) *damage = found;
   return result;
 }
 

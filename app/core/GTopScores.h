@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/text/GWideString.h"
+#include "platform/files/DamagedSave.h"
 
 class GTopScoreEntry {
  public:
@@ -36,8 +37,9 @@ class GTopScores {
   static constexpr int kEntriesPerMode = 10;
   static constexpr int kBytes = kModes * kEntriesPerMode * GTopScoreEntry::kBytes + 4;  // 724
 
-  // The outcome of a Load.
-  enum LoadResult { kLoaded = 1, kMissing = 0, kShort = -1, kBadCounts = -2 };
+  // The outcome of a Load: read (kLoaded, and kLongTail for a whole record
+  // with bytes after it, which are not read), no file, or refused.
+  enum LoadResult { kLoaded = 1, kLongTail = 2, kMissing = 0, kShort = -1, kBadCounts = -2 };
 
   int GetEntriesPerMode() const { return kEntriesPerMode; }
   GTopScoreEntry* GetEntry(int mode, int index);
@@ -45,8 +47,14 @@ class GTopScores {
   int Save(int32_t number, const char* folder) const;
   // Reads the record into the tables only when it is whole and its counts
   // are 3 and 10; anything else leaves the tables as they were.
-  int Load(int32_t number, const char* folder) { return LoadChecked(number, folder) == kLoaded ? 1 : 0; }
-  LoadResult LoadChecked(int32_t number, const char* folder);
+  int Load(int32_t number, const char* folder) {
+    const LoadResult result = LoadChecked(number, folder);
+    return result == kLoaded || result == kLongTail ? 1 : 0;
+  }
+  // Load, saying how it went. A file that is refused, or holds more than a
+  // record, is damaged: it is kept aside (KeepDamagedCopy) before the next
+  // save can replace it, and `damage`, when given, tells what was found.
+  LoadResult LoadChecked(int32_t number, const char* folder, DamagedSave* damage = nullptr);
   int Insert(int mode, const GTopScoreEntry& entry);
   void Sort(int mode);
   void ClearMode(int mode);

@@ -124,13 +124,14 @@ void GXmlDataset::DropDocument() {
   element_ = nullptr;
   attribute_ = nullptr;
   bom_ = false;
+  unread_ = 0;
 }
 
 int GXmlDataset::ParseText(std::string text) {
   document_ = new (std::nothrow) TiXmlDocument;
   if (document_ == nullptr) return 0;
   bom_ = text.compare(0, 3, kUtf8Bom) == 0;
-  if (!host::ParseXmlText(*document_, std::move(text), kMaxDepth, TIXML_ENCODING_UTF8)) return 0;
+  if (!host::ParseXmlText(*document_, std::move(text), kMaxDepth, TIXML_ENCODING_UTF8, &unread_)) return 0;
   DeclareUtf8(*document_);
   return 1;
 }

@@ -73,6 +73,10 @@ class GXmlDataset : public GDataset {
   // Drops the handles and the document, then parses the text as a new
   // document. 0 on a parse error, which keeps the failed document.
   int LoadFromText(const GWideString& text);
+  // After a Load or LoadFromText that parsed: how many bytes of the text
+  // follow the end of its document (white space aside), which no node holds
+  // and the parse left unread. What Save writes has none.
+  size_t GetUnreadBytes() const { return unread_; }
   // Appends a new element of that name as the last child of this handle's
   // element, or of its document when it has no element, and returns a handle
   // on it; null when it has neither.
@@ -106,4 +110,5 @@ class GXmlDataset : public GDataset {
   GArray<GXmlDataset*> retired_;       // owned, handles of removed nodes
   GXmlDataset* tree_;                  // the handle at the top of this handle tree
   bool bom_ = false;                   // the parsed text began with a UTF-8 byte-order mark
+  size_t unread_ = 0;                  // GetUnreadBytes
 };

@@ -1,5 +1,6 @@
 #include "host/core/XmlText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/core/w32codepage.h"
@@ -58,15 +59,33 @@ bool NestsTooDeep(const char* p, int max_depth) {
 
 namespace host {
 
-bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding) {
-  if (encoding == TIXML_ENCODING_UTF8) text = ValidUtf8(text);
+bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding,
+                  size_t* unread) {
+  if (unread != nullptr) *unread = 0;
+  // The text as given, where a repair may move its bytes and `unread` asks.
+  std::string given;
+  if (encoding == TIXML_ENCODING_UTF8) {
+    std::string valid = ValidUtf8(text);
+    if (unread != nullptr) given = std::move(text);
+    text = std::move(valid);
+  }
+  const size_t length = text.size();
   text.append(kParserPadding, '\0');
   if (NestsTooDeep(text.c_str(), max_depth)) {
     document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }
-  document.Parse(text.c_str(), nullptr, encoding);
-  return !document.Error();
+  // The parser returns where it stopped, past the last node and the white
+  // space after it, at the first byte it could not take as a node; null
+  // when that is a zero byte (the end of the text, or one inside it).
+  const char* end = document.Parse(text.c_str(), nullptr, encoding);
+  if (document.Error()) return false;
+  if (unread != nullptr) {
+    const size_t parsed = end != nullptr ? static_cast<size_t>(end - text.c_str()) : std::strlen(text.c_str());
+    const size_t stop = std::min(parsed, length);
+    *unread = encoding == TIXML_ENCODING_UTF8 ? given.size() - ValidUtf8Source(given, stop) : length - stop;
+  }
+  return true;
 }
 
 }  // namespace host

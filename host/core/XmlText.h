@@ -17,6 +17,11 @@ namespace host {
 // bytes the parser cannot step past. TinyXML also parses, prints and deletes
 // nested elements recursively: a document whose start tags nest deeper than
 // `max_depth` is refused (the document then reports a parsing error).
-bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding);
+// With `unread`, a text that parsed tells there how many of its bytes follow
+// the end of the document (white space after it aside): bytes no node holds,
+// which the parser stopped before (0 when it parsed to the end; on an error
+// 0 as well). They are counted in `text` as given, before any repair.
+bool ParseXmlText(TiXmlDocument& document, std::string text, int max_depth, TiXmlEncoding encoding,
+                  size_t* unread = nullptr);
 
 }  // namespace host

@@ -155,6 +155,26 @@ std::string ValidUtf8(std::string_view text) {
   return valid;
 }
 
+size_t ValidUtf8Source(std::string_view text, size_t valid_offset) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t produced = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    size_t length = 0;
+    if (DecodeUtf8(bytes, text.size(), i) != kMalformed) {
+      length = i - start;
+    } else {
+      std::string letter;
+      AppendUtf8(letter, Windows1252Letter(bytes[start]));
+      length = letter.size();
+      i = start + 1;
+    }
+    if (produced + length > valid_offset) return start;
+    produced += length;
+  }
+  return text.size();
+}
+
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string utf8;
   utf8.reserve(latin1.size());

@@ -37,6 +37,11 @@ namespace host {
 // bytes are kept.
 std::string ValidUtf8(std::string_view text);
 
+// Where in `text` the byte that ValidUtf8(text) holds at `valid_offset`
+// comes from: the offset of the sequence or stray byte whose form holds it;
+// the text's length for an offset at or past the end of the result.
+size_t ValidUtf8Source(std::string_view text, size_t valid_offset);
+
 // Latin-1 (ISO 8859-1, each byte the code point of its value, 0x80-0x9F the
 // control characters) as UTF-8: what X's STRING type holds.
 std::string Latin1ToUtf8(std::string_view latin1);

@@ -261,6 +261,10 @@ BOOL CreateDirectoryA(LPCSTR path, void* security_attributes) {
   return FALSE;
 }
 
+bool host::RenameFile(const char* from, const char* to) {
+  return ::rename(host::ResolvePath(from).c_str(), host::ResolvePath(to).c_str()) == 0;
+}
+
 BOOL DeleteFileA(LPCSTR path) {
   if (::unlink(host::ResolvePath(path).c_str()) == 0) return TRUE;
   SetLastError(ErrorFromErrno(errno));

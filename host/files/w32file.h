@@ -44,6 +44,11 @@ FILE* FOpen(const char* path, const char* mode);
 // The file's length from its descriptor, or -1.
 int64_t FileLength(FILE* file);
 
+// Renames the file `from` to `to`, replacing a file of that name; both are
+// found as FOpen finds them (a missing `to` under the name as given). False
+// when the rename fails (the old name then still holds the file).
+bool RenameFile(const char* from, const char* to);
+
 // `\` becomes `/`; nothing else changes.
 std::string NormalizePath(const char* path);
 

@@ -1,14 +1,10 @@
 #include "platform/files/PlatformUtils.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "host/core/Closers.h"
 #include "host/window/w32active.h"
-#include "host/files/w32atomic.h"
 #include "host/shell/w32dialogs.h"
 #include "host/files/w32file.h"
 #include "host/window/w32keys.h"
@@ -100,25 +96,6 @@ int32_t GetFileLength(const char* name) {
 bool MakeDirectory(const char* name) {
   char path[kBaseFolderSize];
   return JoinBaseFolder(name, path) && CreateDirectoryA(path, nullptr) != FALSE;
-}
-
-namespace {
-constexpr char kDamagedSuffix[] = ".damaged";
-}  // namespace
-
-bool KeepDamagedCopy(const char* name) {
-  host::UniqueFile file(host::FOpen(name, "rb"));
-  if (file == nullptr) return false;
-  const int64_t size = host::FileLength(file.get());
-  if (size <= 0) return false;
-  std::vector<char> bytes(static_cast<size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-  return host::WriteFileAtomic((std::string(name) + kDamagedSuffix).c_str(), bytes.data(), bytes.size());
-}
-
-bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file) {
-  return strcasecmp(name.c_str(), file.c_str()) == 0 ||
-         strcasecmp(name.c_str(), (file + kDamagedSuffix).c_str()) == 0;
 }
 
 bool ShowFileDialog(HWND owner, char* path, const char* title, const char* initial_folder, const char* filter,

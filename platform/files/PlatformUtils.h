@@ -36,16 +36,6 @@ int32_t GetFileLength(const char* name);
 // cannot be made.
 bool MakeDirectory(const char* name);
 
-// Copies the file `name` (opened as given), found damaged, to the same name
-// with ".damaged" added (replacing an older copy) before anything replaces
-// it; false when there is nothing to copy or the copy cannot be written.
-bool KeepDamagedCopy(const char* name);
-
-// Whether the file name `name` is `file` or the name of the copy
-// KeepDamagedCopy keeps of it, without regard to ASCII case (as files are
-// found).
-bool NamesFileOrDamagedCopy(const std::string& name, const std::string& file);
-
 // Lets the user pick a file to open (or, with `save`, to save). `filter` is
 // pairs of zero-terminated description and ";"-separated patterns ended by an
 // empty description. On a choice, the full path goes to `path` and the name

@@ -10,6 +10,7 @@
 #include "host/core/Closers.h"
 #include "host/files/w32atomic.h"
 #include "host/files/w32file.h"
+#include "platform/files/DamagedSave.h"
 #include "platform/files/PlatformUtils.h"
 
 namespace {

@@ -9,7 +9,8 @@
 # a program that ran long on a loaded machine did) has its stall judged
 # all the same: only the wait since the end was asked is forgiven. An end
 # that waits seconds for the processor, in its main thread or for a child
-# it killed, is in time; a stall beside such a wait is not.
+# it killed, is in time; a stall beside such a wait is not, nor one beside
+# a wait that a child made before the clock first saw it.
 # Usage: end_clock_test.sh <work folder>
 set -uo pipefail
 source "$(dirname "$0")/game_session.sh"
@@ -84,7 +85,12 @@ done <<< "$cases"
 # whole machine; these do not.
 # main: queued or running (R, its run time standing or growing), sleeping
 # (a sleep of its own), waiting for the child (`named`) or for any child.
-# child: none, queued (R), dying and queued, sleeping.
+# child: none, queued (R), dying and queued, sleeping, or `late`: sleeping
+# after 5 s in the run queue, seen by the clock only once the clock itself
+# was held up 2.5 s (a starved clock on a loaded machine). A task's wait
+# counts from the clock's first look at it: what it waited before, since
+# its own start, is never forgiven, however long the clock's next look
+# took.
 fake_main=4242 fake_child=4343
 fake=$WORK/proc
 # fake_task DIR STATE RUN_NS WAIT_NS WCHAN SYSCALL [SIGKILL PENDING: 1]
@@ -115,6 +121,14 @@ fake_running() {
     queued) fake_task "$fake/$fake_child" R 1000000 2000000 0 "running" ;;
     dying) fake_task "$fake/$fake_child" R 1000000 2000000 0 "running" 1 ;;
     sleeping) fake_task "$fake/$fake_child" S 1000000 2000000 poll_schedule_timeout "7 0x5 0x1 0x0" ;;
+    late)
+      if [ -z "${fake_held:-}" ]; then
+        echo > "$main/children"
+        # Only the clock's own looks are held up, not the first writing.
+        [ -z "${end_sleep_fd:-}" ] || { fake_held=1; read -r -t 2.5 -u "$end_sleep_fd" _; }
+        return 0
+      fi
+      fake_task "$fake/$fake_child" S 1000000 5000000000 poll_schedule_timeout "7 0x5 0x1 0x0" ;;
   esac
   echo "$fake_child " > "$main/children"
 }
@@ -127,11 +141,12 @@ named      sleeping  too slow
 any        dying     in time
 any        queued    too slow
 sleeping   dying     too slow
+named      late      too slow
 "
 while read -r fake_main_state fake_child_state verdict; do
   [ -n "$fake_main_state" ] || continue
   rm -rf "$fake"
-  fake_from=${EPOCHREALTIME//[!0-9]/} fake_seen_late=
+  fake_from=${EPOCHREALTIME//[!0-9]/} fake_seen_late= fake_held=
   fake_running "$fake_main"
   # The 3 s count from the clock's start.
   got=$(END_PROC=$fake; end_clock_start "$fake_main"; fake_from=$(( end_sent / 1000 ))

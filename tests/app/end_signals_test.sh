@@ -17,8 +17,9 @@
 #   starting     quorvel just started: the signal is caught, no window yet
 #   sound-box    quorvel's "Error initializing DirectSound" box at start-up
 #   preloader    quorvel's first screen
-#   first-player the first-player screen, a name typed; the next start reads
-#                back what the end saved
+#   first-player the first-player screen, a name typed and not confirmed:
+#                no player is half made (no profile, nameless or not), and
+#                the next start asks for the name again
 #   menu         the main menu
 #   question     the main menu's question "quit?" (Esc)
 #   game         a solo game after some shots; Continue restores its field
@@ -164,6 +165,16 @@ to_menu() {
   fail "$1: the menu does not greet Ann"
 }
 
+# The number of Profile elements in the profiles file (0 without one) in
+# `players`, its text in profiles.txt.
+players_saved() {
+  rm -f "$WORK/profiles.txt"
+  players=0
+  [ -e "$profiles/profiles.xml" ] || return 0
+  "$GAME/../tools/qscramble" "$profiles/profiles.xml" "$WORK/profiles.txt" || { fail "$1: cannot read the profiles"; return 0; }
+  players=$(grep -o '<Profile[ />]' "$WORK/profiles.txt" | wc -l)
+}
+
 # Ann, made on a first start that a signal ended: what Quit saves, the
 # signal saved.
 make_ann() {
@@ -245,18 +256,30 @@ case $state in
     for sig in $ENDS; do
       start_game "$state-$sig"
       game_window "$state-$sig"
+      hover 700 560                    # the pointer where a later start finds it
       settled "first-player-$sig" 3
       type_text "Ann"
       changed "typed-$sig" "first-player-$sig"
       # What an earlier round saved must not count for this one.
       rm -f "$profiles/profiles.xml"
       ends_by "$sig" "$state-$sig"
-      [ -s "$profiles/profiles.xml" ] || fail "$sig: the end saved no profiles"
+      players_saved "$sig"
+      [ "$players" = 0 ] || fail "$sig: the end at the name box saved $players profile(s): $(tr -s '\n ' ' ' < "$WORK/profiles.txt")"
     done
     # What the ends saved reads back whole (a damaged file would be kept
-    # beside it): the next start asks for the first player, the one made
-    # then is greeted by the start after.
-    make_ann
+    # beside it): the next start asks for the name again, on the screen the
+    # first start showed, and the player made then is greeted by the start
+    # after.
+    start_game again
+    game_window again
+    hover 700 560
+    settled asks-again 3
+    apart=$(bytes_apart "$WORK/step-first-player-${ENDS%% *}.rgb" "$WORK/step-asks-again.rgb")
+    [ "$apart" -lt 1500 ] || fail "the next start did not ask for the name: $apart bytes from the name box"
+    first_player_ann
+    ends_by TERM again
+    players_saved again
+    [ "$players" = 1 ] || fail "Ann made: $players profile(s) saved: $(tr -s '\n ' ' ' < "$WORK/profiles.txt")"
     start_game after
     to_menu after
     ends_by TERM after

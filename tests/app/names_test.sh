@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Names and notes a new player meets, in the real game, on a machine without
 # zenity and with a damaged top-ten file left by an earlier run: the
-# damaged file is kept beside as 00000000.bin.damaged and written anew at
-# the end; a name of blanks leaves OK disabled; a Chinese name is drawn in
+# damaged file is kept beside as 00000000.bin.damaged, one Alert box at the
+# start names it and its copy, and it is written anew at the end; a name of
+# blanks leaves OK disabled; a Chinese name is drawn in
 # the greeting (a bitmap font) and in the name field (a TrueType font), each
 # character differently, where boxes or "?" would all look alike (they are
 # pasted: typing them needs an input method); the
@@ -34,7 +35,15 @@ ok_button=180x46+210+415
 edit_field=244x32+278+182
 greeting=400x36+200+180
 
-game_start || session_end
+# The box comes while the game starts, before its window shows.
+(cd "$PLAY_DIR" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy $GAME_WRAP ./quorvel) &
+pid=$!
+alert_box damaged-top-ten
+case $ALERT_TEXT in
+  "The top-ten file\\n$profiles/00000000.bin\\nwas cut short: "*"kept as\\n$profiles/00000000.bin.damaged") ;;
+  *) fail "the alert says: $ALERT_TEXT" ;;
+esac
+find_window || { fail "no window titled Quorvel"; session_end; }
 settled first-player 3
 [ "$(cat "$profiles/00000000.bin.damaged" 2>/dev/null)" = record ] ||
   fail "the damaged top-ten file was not kept beside"
@@ -103,5 +112,5 @@ in_menu changed menu-end edit-after-alert
 quit_by_esc 1
 [ "$(stat -c %s "$profiles/00000000.bin")" = 724 ] || fail "the top-ten file was not written anew"
 [ "$(cat "$profiles/00000000.bin.damaged")" = record ] || fail "the kept copy changed"
-[ "$(wc -l < "$QUORVEL_MSGBOX_LOG")" = 1 ] || fail "boxes: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
+[ "$(wc -l < "$QUORVEL_MSGBOX_LOG")" = 2 ] || fail "boxes: $(cut -f3- "$QUORVEL_MSGBOX_LOG")"
 session_end

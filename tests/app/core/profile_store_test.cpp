@@ -144,6 +144,68 @@ TEST_F(ProfileStoreTest, DeletingPicksTheNamedNeighbour) {
   }
 }
 
+// The other damages of a file: it is kept aside before anything replaces
+// it, and the store tells what it found.
+TEST_F(ProfileStoreTest, EmptyForeignAndOverlongFilesAreKeptAsideAndTold) {
+  const std::string good =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserProfiles Default=\"A\">\n"
+      "    <Profile iProfileName=\"A\" iSoloLevel=\"3\" />\n</UserProfiles>\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    GProfileStore::LoadResult result;
+    int64_t tail;
+    const char* defaultName;
+  };
+  const Case kCases[] = {
+      {"whole", good, GProfileStore::kLoaded, 0, "A"},
+      {"white space after it", good + "\n\n  ", GProfileStore::kLoaded, 0, "A"},
+      {"empty", "", GProfileStore::kEmpty, 0, ""},
+      {"junk after it", good + "junk\x01\x02", GProfileStore::kLongTail, 6, "A"},
+      {"another layout", "<Players Version=\"2\"><Player Name=\"A\"/></Players>", GProfileStore::kSalvaged, 0, ""},
+  };
+  const std::filesystem::path damaged = folder_.path() / "prof" / "profiles.xml.damaged";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(damaged);
+    WriteProfiles(c.text);
+    GProfileStore& store = Fresh();
+    EXPECT_EQ(store.LoadProfiles(), c.result);
+    EXPECT_EQ(store.GetDefaultName(), c.defaultName);
+    const DamagedSave& damage = store.GetDamage();
+    EXPECT_EQ(damage.length, static_cast<int64_t>(c.text.size()));
+    EXPECT_EQ(damage.tail, c.tail);
+    const bool isDamaged = c.result != GProfileStore::kLoaded;
+    EXPECT_EQ(damage.path, isDamaged ? "prof/profiles.xml" : "");
+    EXPECT_EQ(damage.kept, isDamaged ? KeptAside::kCopied : KeptAside::kNot);
+    EXPECT_EQ(std::filesystem::exists(damaged), isDamaged);
+    if (isDamaged) {
+      EXPECT_EQ(ReadXml(damaged), c.text);
+    }
+    ASSERT_EQ(store.SaveCurrentProfile(), 1);
+    GProfileStore& reread = Fresh();
+    EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded) << ReadXml(File());
+    EXPECT_EQ(reread.ProfileExists("A"), std::string(c.defaultName) == "A" ? 1 : 0);
+  }
+}
+
+// A save without a player (a new player's name box still open) writes the
+// players' list as it stands, and makes no profile for nobody.
+TEST_F(ProfileStoreTest, ASaveWithoutAPlayerMakesNoProfile) {
+  GProfileStore& store = Fresh();
+  EXPECT_EQ(store.LoadProfiles(), GProfileStore::kMissing);
+  store.current.name = "Ann";  // typed, not confirmed
+  EXPECT_EQ(store.SaveCurrentProfile(), 1);
+  const std::string xml = ReadXml(File());
+  EXPECT_NE(xml.find("<UserProfiles"), std::string::npos) << xml;
+  EXPECT_TRUE(ProfileAttributes(xml).empty()) << xml;
+  GProfileStore& reread = Fresh();
+  EXPECT_EQ(reread.LoadProfiles(), GProfileStore::kLoaded);
+  EXPECT_TRUE(reread.GetDefaultName().IsEmpty());
+  CreateFirstPlayer(reread, "Ann");
+  EXPECT_EQ(ProfileAttributes(ReadXml(File())).size(), 1u) << "the player confirmed later is the only profile";
+}
+
 TEST_F(ProfileStoreTest, ASaveWithoutADefaultKeepsEveryProfile) {
   WriteProfiles(
       "<UserProfiles><Profile iProfileName=\"A\" iSoloLevel=\"4\"/>"
@@ -160,6 +222,7 @@ TEST_F(ProfileStoreTest, ASaveWithoutADefaultKeepsEveryProfile) {
   EXPECT_EQ(list.At(0)->name, "A");
   EXPECT_EQ(list.At(1)->name, "B");
   EXPECT_EQ(Attribute(ReadXml(File()), "iSoloLevel"), "4");
+  EXPECT_EQ(ProfileAttributes(ReadXml(File())).size(), 2u) << "and adds no nameless one";
 }
 
 TEST_F(ProfileStoreTest, LoadingCutsValuesToTheirMembers) {
@@ -276,14 +339,19 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsTheProfilesThatCanBeRead) {
     const char* name;
     std::string text;
     std::vector<std::string> kept;
+    int lost;
     const char* defaultName;
+    const char* lostDefault;
   };
   const size_t cutInC = whole.find("iSoloLevel=\"9");
+  const size_t cutInB = whole.find("iSoloLevel=\"5");
   const Case kCases[] = {
-      {"truncated in the third profile", whole.substr(0, cutInC), {"A", "B"}, "B"},
-      {"truncated after the profiles", whole.substr(0, whole.size() - 8), {"A", "B", "C"}, "B"},
-      {"garbage in the middle", whole.substr(0, cutInC) + "\x01<<&" + whole.substr(cutInC), {"A", "B"}, "B"},
-      {"cut inside the root tag", whole.substr(0, whole.find("=\"B\"")), {}, ""},
+      {"truncated in the third profile", whole.substr(0, cutInC), {"A", "B"}, 1, "B", ""},
+      {"truncated after the profiles", whole.substr(0, whole.size() - 8), {"A", "B", "C"}, 0, "B", ""},
+      {"garbage in the middle", whole.substr(0, cutInC) + "\x01<<&" + whole.substr(cutInC), {"A", "B"}, 1, "B", ""},
+      {"garbage in the default's profile", whole.substr(0, cutInB) + "<" + whole.substr(cutInB), {"A", "C"}, 1, "",
+       "B"},
+      {"cut inside the root tag", whole.substr(0, whole.find("=\"B\"")), {}, 0, "", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +359,10 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsTheProfilesThatCanBeRead) {
     GProfileStore& store = Fresh();
     EXPECT_EQ(store.LoadProfiles(), GProfileStore::kSalvaged);
     EXPECT_EQ(store.GetSalvagedCount(), static_cast<int>(c.kept.size()));
-    EXPECT_EQ(store.GetDefaultName(), c.defaultName);
+    EXPECT_EQ(store.GetLostCount(), c.lost);
+    EXPECT_EQ(store.GetDefaultName(), c.defaultName) << "a default is kept only with its profile";
+    EXPECT_EQ(store.GetLostDefault(), c.lostDefault);
+    EXPECT_EQ(store.GetDamage().kept, KeptAside::kCopied);
     GArray<GProfileEntry> list;
     store.ListProfiles(list);
     ASSERT_EQ(list.Count(), static_cast<int>(c.kept.size()));

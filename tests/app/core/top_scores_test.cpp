@@ -136,10 +136,17 @@ TEST_F(TopScoresFileTest, DamagedRecordsLeaveTheTablesAsTheyWere) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    folder_.Write("prof/00000000.bin", app_test::Scramble(c.bytes, 0));
+    const std::string stored = app_test::Scramble(c.bytes, 0);
+    folder_.Write("prof/00000000.bin", stored);
+    std::filesystem::remove(Record().string() + ".damaged");
     GTopScores tables;
     tables.Insert(1, Entry(9, "kept"));
-    EXPECT_EQ(tables.LoadChecked(0, "prof"), c.result);
+    DamagedSave damage;
+    EXPECT_EQ(tables.LoadChecked(0, "prof", &damage), c.result);
+    EXPECT_EQ(damage.path, "prof/00000000.bin");
+    EXPECT_EQ(damage.length, static_cast<int64_t>(c.bytes.size()));
+    EXPECT_EQ(damage.kept, KeptAside::kCopied);
+    EXPECT_EQ(TempFolder::Read(Record().string() + ".damaged"), stored) << "kept aside, an empty file too";
     EXPECT_EQ(tables.Load(0, "prof"), 0);
     EXPECT_EQ(tables.GetEntry(1, 0)->GetName(), "kept");
     EXPECT_EQ(tables.GetEntry(0, 0)->GetScore(), 0u);
@@ -147,6 +154,29 @@ TEST_F(TopScoresFileTest, DamagedRecordsLeaveTheTablesAsTheyWere) {
   GTopScores none;
   std::filesystem::remove(Record());
   EXPECT_EQ(none.LoadChecked(0, "prof"), GTopScores::kMissing);
+}
+
+// A whole record with bytes after it is read; the bytes are no part of it,
+// and the file is kept aside before a save leaves them out.
+TEST_F(TopScoresFileTest, ARecordWithBytesAfterItIsReadAndKeptAside) {
+  GTopScores good;
+  good.Insert(1, Entry(700, "Ann"));
+  ASSERT_EQ(good.Save(0, "prof"), 1);
+  const std::string stored = TempFolder::Read(Record()) + std::string(1000, '\x5A');
+  folder_.Write("prof/00000000.bin", stored);
+  GTopScores tables;
+  DamagedSave damage;
+  EXPECT_EQ(tables.LoadChecked(0, "prof", &damage), GTopScores::kLongTail);
+  EXPECT_EQ(Scores(tables, 1), Scores(good, 1));
+  EXPECT_EQ(damage.length, GTopScores::kBytes + 1000);
+  EXPECT_EQ(damage.tail, 1000);
+  EXPECT_EQ(damage.kept, KeptAside::kCopied);
+  EXPECT_EQ(TempFolder::Read(Record().string() + ".damaged"), stored);
+  GTopScores again;
+  EXPECT_EQ(again.Load(0, "prof"), 1) << "read as well";
+  ASSERT_EQ(tables.Save(0, "prof"), 1);
+  EXPECT_EQ(TempFolder::Read(Record()).size(), static_cast<size_t>(GTopScores::kBytes));
+  EXPECT_EQ(tables.LoadChecked(0, "prof", &damage), GTopScores::kLoaded);
 }
 
 TEST_F(TopScoresFileTest, ASaveKilledAtAnyStepLeavesThePreviousRecord) {

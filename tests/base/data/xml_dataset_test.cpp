@@ -101,6 +101,46 @@ TEST_F(XmlDataset, AFailedLoadLeavesNothingToFind) {
   }
 }
 
+// What follows the end of a document is no part of it: a load says how many
+// bytes of the file that is (white space aside), counted in the file's own
+// bytes even where stray bytes are read as their letters.
+TEST_F(XmlDataset, ALoadTellsTheBytesAfterTheEndOfTheDocument) {
+  const std::string document = "<UserProfiles Default=\"Zo\xEB\"><Profile iProfileName=\"Ann\"/></UserProfiles>";
+  struct Case {
+    const char* what;
+    std::string text;
+    int loaded;
+    size_t unread;
+  };
+  const Case kCases[] = {
+      {"the document alone", document, 1, 0},
+      {"white space after it", document + " \r\n\t\n", 1, 0},
+      {"a comment after it", document + "\n<!-- kept -->\n", 1, 0},
+      {"text after it", document + "\njunk", 1, 4},
+      {"stray bytes after it", document + "\n\x80\x81\xE9junk", 1, 7},
+      {"a zero byte and more after it", document + std::string("\0<a/>", 5), 1, 5},
+      {"a document that does not parse", document.substr(0, 40) + "junk", 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    folder_.Write("file.xml", Scrambled(c.text, kKey));
+    GXmlDataset data;
+    EXPECT_EQ(data.Load("file.xml", kKey), c.loaded);
+    EXPECT_EQ(data.GetUnreadBytes(), c.unread);
+    if (c.loaded == 0) continue;
+    EXPECT_EQ(data.Child("UserProfiles")->GetAttributeString("Default", ""), GWideString(u"Zo\u00EB"));
+    ASSERT_EQ(data.Save(PathOf("saved.xml").c_str(), kKey), 1);
+    GXmlDataset saved;
+    ASSERT_EQ(saved.Load("saved.xml", kKey), 1);
+    EXPECT_EQ(saved.GetUnreadBytes(), 0u) << "what a save writes has nothing after its end";
+  }
+  GXmlDataset text;
+  ASSERT_EQ(text.LoadFromText("<a/>tail"), 1);
+  EXPECT_EQ(text.GetUnreadBytes(), 4u);
+  ASSERT_EQ(text.LoadFromText("<a/>"), 1);
+  EXPECT_EQ(text.GetUnreadBytes(), 0u) << "each parse tells its own";
+}
+
 std::string Nested(int depth, const std::string& inside = "") {
   std::string text;
   for (int i = 0; i < depth; ++i) text += "<a x='>'>";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -122,6 +123,21 @@ TEST(CodePage, ValidUtf8ReadsAStrayByteAsItsWindows1252Letter) {
     letters.insert(valid);
   }
   EXPECT_EQ(letters.size(), 128u);
+}
+
+// Every byte ValidUtf8 gives comes from the sequence or stray byte of the
+// text whose form holds it: a position in the result maps back to where that
+// piece starts, whatever lies before it.
+TEST(CodePage, ValidUtf8SourceFindsTheByteAPositionCameFrom) {
+  const std::string text = "a\xE9" "b\xC3\xA9" "c\x80";  // a, stray é, b, é, c, stray euro sign
+  const std::string valid = host::ValidUtf8(text);
+  ASSERT_EQ(valid, "a\xC3\xA9" "b\xC3\xA9" "c\xE2\x82\xAC");
+  const size_t from[] = {0, 1, 1, 2, 3, 3, 5, 6, 6, 6};
+  ASSERT_EQ(std::size(from), valid.size());
+  for (size_t at = 0; at < valid.size(); ++at) EXPECT_EQ(host::ValidUtf8Source(text, at), from[at]) << at;
+  EXPECT_EQ(host::ValidUtf8Source(text, valid.size()), text.size());
+  EXPECT_EQ(host::ValidUtf8Source(text, valid.size() + 5), text.size());
+  EXPECT_EQ(host::ValidUtf8Source("", 0), 0u);
 }
 
 TEST(CodePage, TooSmallBufferFailsWithoutWritingPastIt) {

@@ -118,6 +118,20 @@ TEST_F(FileTest, DeleteFileRemovesOneFile) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Both names are found as FOpen finds them; a file of the new name is
+// replaced, and a missing file leaves everything as it was.
+TEST_F(FileTest, RenameFileReplacesTheFileOfTheNewName) {
+  folder_.Write("Dir/Old.txt", "old");
+  folder_.Write("Dir/Kept.txt", "earlier");
+  EXPECT_TRUE(host::RenameFile("dir\\old.TXT", "DIR/kept.txt"));
+  EXPECT_FALSE(fs::exists("Dir/Old.txt"));
+  EXPECT_EQ(quorvel_test::TempFolder::Read("Dir/Kept.txt"), "old");
+  EXPECT_TRUE(host::RenameFile("dir/kept.txt", "dir/New.txt"));
+  EXPECT_EQ(quorvel_test::TempFolder::Read("Dir/New.txt"), "old") << "a new name is made as given";
+  EXPECT_FALSE(host::RenameFile("dir/missing.txt", "dir/New.txt"));
+  EXPECT_EQ(quorvel_test::TempFolder::Read("Dir/New.txt"), "old");
+}
+
 TEST_F(FileTest, CurrentFolderRoundTripsInBackslashForm) {
   fs::create_directory("Browse");
   const std::string start = host::ToWindowsPath(fs::current_path().string());
