@@ -42,10 +42,14 @@ WPARAM KeyCode(XKeyEvent* key) {
   if (sym >= XK_a && sym <= XK_z) return static_cast<WPARAM>('A' + (sym - XK_a));
   if (sym >= XK_0 && sym <= XK_9) return static_cast<WPARAM>('0' + (sym - XK_0));
   switch (sym) {
-    case XK_space: return VK_SPACE;
-    case XK_Return: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    default: return 0xFF;
+    case XK_space:
+      return VK_SPACE;
+    case XK_Return:
+      return VK_RETURN;
+    case XK_Escape:
+      return VK_ESCAPE;
+    default:
+      return 0xFF;
   }
 }
 
@@ -84,7 +88,8 @@ std::vector<SDL_Rect> SdlMonitors() {
   return monitors;
 }
 
-XMonitorCovers::XMonitorCovers(HWND hwnd, MonitorList monitors) : hwnd_(hwnd), monitors_(std::move(monitors)) {
+XMonitorCovers::XMonitorCovers(HWND hwnd, MonitorList monitors)
+    : hwnd_(hwnd), monitors_(std::move(monitors)) {
   DrawTarget target;
   if (!GetDrawTarget(hwnd, &target)) return;
   const XWindowOf x = X11WindowOf(target.sdl);
@@ -199,10 +204,10 @@ unsigned long XMonitorCovers::MakeCover(const SDL_Rect& place) {
   attributes.background_pixel = BlackPixel(display_, screen);
   attributes.cursor = blankCursor_;
   attributes.event_mask = PointerMotionMask | ButtonPressMask | KeyPressMask | VisibilityChangeMask;
-  const Window cover = XCreateWindow(
-      display_, RootWindow(display_, screen), place.x, place.y, static_cast<unsigned>(place.w),
-      static_cast<unsigned>(place.h), 0, CopyFromParent, InputOutput, CopyFromParent,
-      CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &attributes);
+  const Window cover =
+      XCreateWindow(display_, RootWindow(display_, screen), place.x, place.y, static_cast<unsigned>(place.w),
+                    static_cast<unsigned>(place.h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &attributes);
   XStoreName(display_, cover, "Monitor cover");
   XMapRaised(display_, cover);
   return cover;

@@ -71,12 +71,23 @@ std::vector<std::string> g_input;
 LRESULT NoteInput(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   const short x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
-    case WM_MOUSEMOVE: g_input.push_back("move " + std::to_string(x) + " " + std::to_string(y)); break;
-    case WM_LBUTTONDOWN: g_input.push_back("lbutton " + std::to_string(x) + " " + std::to_string(y)); break;
-    case WM_RBUTTONDOWN: g_input.push_back("rbutton"); break;
-    case WM_MOUSEWHEEL: g_input.push_back("wheel " + std::to_string(static_cast<short>(HIWORD(wparam)))); break;
-    case WM_KEYDOWN: g_input.push_back("key " + std::to_string(wparam)); break;
-    default: break;
+    case WM_MOUSEMOVE:
+      g_input.push_back("move " + std::to_string(x) + " " + std::to_string(y));
+      break;
+    case WM_LBUTTONDOWN:
+      g_input.push_back("lbutton " + std::to_string(x) + " " + std::to_string(y));
+      break;
+    case WM_RBUTTONDOWN:
+      g_input.push_back("rbutton");
+      break;
+    case WM_MOUSEWHEEL:
+      g_input.push_back("wheel " + std::to_string(static_cast<short>(HIWORD(wparam))));
+      break;
+    case WM_KEYDOWN:
+      g_input.push_back("key " + std::to_string(wparam));
+      break;
+    default:
+      break;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
@@ -120,8 +131,8 @@ Setting PopupAt(const std::string& display_name, const SDL_Rect& place) {
   wc.lpfnWndProc = NoteInput;
   wc.lpszClassName = "Covered";
   if (RegisterClassExA(&wc) == 0) _exit(21);
-  HWND hwnd = CreateWindowExA(0, "Covered", "C", WS_POPUP, place.x, place.y, place.w, place.h, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "Covered", "C", WS_POPUP, place.x, place.y, place.w, place.h, nullptr,
+                              nullptr, nullptr, nullptr);
   if (hwnd == nullptr) _exit(22);
   ShowWindow(hwnd, SW_SHOW);
   return Setting{other, hwnd};
@@ -140,8 +151,8 @@ bool StandsBlackAt(Display* other, unsigned long cover, const SDL_Rect& place) {
   if (a.map_state != IsViewable || a.override_redirect != True || a.x != place.x || a.y != place.y ||
       a.width != place.w || a.height != place.h)
     return false;
-  XImage* image = XGetImage(other, DefaultRootWindow(other), place.x + place.w / 2, place.y + place.h / 2, 1, 1,
-                            AllPlanes, ZPixmap);
+  XImage* image = XGetImage(other, DefaultRootWindow(other), place.x + place.w / 2, place.y + place.h / 2, 1,
+                            1, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
   XDestroyImage(image);
@@ -170,11 +181,37 @@ void PressOver(Display* other, unsigned long cover, int type, unsigned int detai
   XEvent event{};
   event.type = type;
   if (type == ButtonPress) {
-    event.xbutton = XButtonEvent{ButtonPress, 0, True, other, cover, DefaultRootWindow(other), 0, CurrentTime,
-                                 x_root - kRight.x, y_root - kRight.y, x_root, y_root, 0, detail, True};
+    event.xbutton = XButtonEvent{ButtonPress,
+                                 0,
+                                 True,
+                                 other,
+                                 cover,
+                                 DefaultRootWindow(other),
+                                 0,
+                                 CurrentTime,
+                                 x_root - kRight.x,
+                                 y_root - kRight.y,
+                                 x_root,
+                                 y_root,
+                                 0,
+                                 detail,
+                                 True};
   } else {
-    event.xkey = XKeyEvent{KeyPress, 0, True, other, cover, DefaultRootWindow(other), 0, CurrentTime,
-                           x_root - kRight.x, y_root - kRight.y, x_root, y_root, 0, detail, True};
+    event.xkey = XKeyEvent{KeyPress,
+                           0,
+                           True,
+                           other,
+                           cover,
+                           DefaultRootWindow(other),
+                           0,
+                           CurrentTime,
+                           x_root - kRight.x,
+                           y_root - kRight.y,
+                           x_root,
+                           y_root,
+                           0,
+                           detail,
+                           True};
   }
   XSendEvent(other, cover, False, type == ButtonPress ? ButtonPressMask : KeyPressMask, &event);
   XSync(other, False);
@@ -238,8 +275,8 @@ void CheckCoversFollowAFramedWindow(const std::string& display_name) {
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(2);
   const Window window = host::X11WindowOf(target.sdl).window;
-  const Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), kRight.x, kRight.y, kRight.w,
-                                           kRight.h, 0, 0, 0);
+  const Window frame =
+      XCreateSimpleWindow(other, DefaultRootWindow(other), kRight.x, kRight.y, kRight.w, kRight.h, 0, 0, 0);
   XMapWindow(other, frame);
   XReparentWindow(other, window, frame, 0, 0);
   XSync(other, False);
