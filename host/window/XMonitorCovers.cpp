@@ -11,6 +11,7 @@
 #include "host/window/w32wndinternal.h"
 
 // Xlib's macros (None, Bool...) stay below every other include.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -102,6 +103,7 @@ XMonitorCovers::XMonitorCovers(HWND hwnd, MonitorList monitors)
   XColor black{};
   blankCursor_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
   XFreePixmap(display_, empty);
+  bypassCompositor_ = XInternAtom(display_, "_NET_WM_BYPASS_COMPOSITOR", False);
   Live().push_back(this);
   SDL_AddEventWatch(Watch, this);
   Update();
@@ -209,6 +211,12 @@ unsigned long XMonitorCovers::MakeCover(const SDL_Rect& place) {
                     static_cast<unsigned>(place.h), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &attributes);
   XStoreName(display_, cover, "Monitor cover");
+  // A compositing manager takes a window over a whole monitor for a game's
+  // full screen and stops compositing for it (xfwm4 then showed nothing of
+  // the other windows, the saver's own among them): 2 asks it to go on.
+  const long keep_compositing = 2;
+  XChangeProperty(display_, cover, bypassCompositor_, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&keep_compositing), 1);
   XMapRaised(display_, cover);
   return cover;
 }

@@ -70,7 +70,8 @@ class XMonitorCovers {
   MonitorList monitors_;
   Display* display_ = nullptr;
   unsigned long blankCursor_ = 0;
-  SDL_Rect windowPlace_{};  // where the window stood at the last look
+  unsigned long bypassCompositor_ = 0;  // the atom _NET_WM_BYPASS_COMPOSITOR
+  SDL_Rect windowPlace_{};              // where the window stood at the last look
   std::vector<Cover> covers_;
 };
 

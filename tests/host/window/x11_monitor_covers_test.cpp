@@ -22,6 +22,7 @@
 #include "tests/host/VirtualDisplay.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -159,6 +160,24 @@ bool StandsBlackAt(Display* other, unsigned long cover, const SDL_Rect& place) {
   return pixel == 0;
 }
 
+// Whether a cover asks a compositing manager to go on compositing
+// (_NET_WM_BYPASS_COMPOSITOR 2): one that stops for a window over a whole
+// monitor shows nothing of the other windows, the full-screen one's among
+// them.
+bool KeepsCompositing(Display* other, unsigned long cover) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom bypass = XInternAtom(other, "_NET_WM_BYPASS_COMPOSITOR", False);
+  if (XGetWindowProperty(other, cover, bypass, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  const bool keeps = data != nullptr && count == 1 && format == 32 && *reinterpret_cast<long*>(data) == 2;
+  if (data != nullptr) XFree(data);
+  return keeps;
+}
+
 bool WindowGone(Display* other, unsigned long window) {
   XSync(other, False);
   const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -225,6 +244,7 @@ void CheckCovers(const std::string& display_name) {
   host::XMonitorCovers covers(hwnd, TwoMonitors);
   if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(1);
   if (!StandsBlackAt(other, covers.Windows()[0], kRight)) _exit(2);
+  if (!KeepsCompositing(other, covers.Windows()[0])) _exit(11);
 
   // The pointer moving over the cover: the window hears of it, in its own
   // client coordinates (off its client area).
