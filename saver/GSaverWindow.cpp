@@ -18,6 +18,7 @@
 #include "host/system/w32module.h"
 #include "host/system/w32sysinfo.h"
 #include "host/system/w32time.h"
+#include "host/window/SaverCovers.h"
 #include "host/window/w32cursor.h"
 #include "platform/core/GRect.h"
 #include "platform/files/GRegistryKey.h"
@@ -110,6 +111,7 @@ GSaverWindow::GSaverWindow() : GDialogStack(&GDibSurface::CreateBackBuffer) {
 }
 
 GSaverWindow::~GSaverWindow() {
+  host::UncoverMonitors();
   SetSaverLog(nullptr);
   if (previewPicture != nullptr) DeleteObject(previewPicture);
   if (passwordModule != nullptr) FreeLibrary(passwordModule);
@@ -324,7 +326,12 @@ bool GSaverWindow::OnCreate() {
   SetSaverLog(app->GetLog());
   SetTitle("Pellumar");
   SetFrameInterval(30);
-  if (canvas == kCanvasOwn) SetFullScreen(true);
+  if (canvas == kCanvasOwn) {
+    SetFullScreen(true);
+    // The monitors beside the one the scene covers go black, and input
+    // over them comes here as over the scene.
+    host::CoverOtherMonitors(hwnd);
+  }
   return true;
 }
 

@@ -7,9 +7,11 @@
 //     each picture pixel read at the middle of its block, where a scaled
 //     picture shows that pixel unblended (a plain copy at 1:1). Prints the
 //     window's size, "WxH".
-//   qgrab screen <out.rgb>
+//   qgrab screen <out.rgb> [WxH+X+Y ...]
 //     The whole screen at its own size. Prints "W H" and the box of the
-//     screen that is not black, "w h x y" (0 0 0 0 when all is black).
+//     screen that is not black, "w h x y" (0 0 0 0 when all is black); then,
+//     on a line of its own for each rectangle given (a monitor), the box
+//     that is not black inside it, "w h x y" in screen pixels.
 //   qgrab pictures <window id> <folder> <pid> <count> <period ms>
 //     Pictures as "picture" takes them, one every <period> milliseconds (or
 //     as fast as the display gives them), into <folder>/1.rgb, 2.rgb, ...
@@ -322,30 +324,55 @@ int Pictures(SharedImage* shared, Display* display, Window window, const std::st
 // Whether a pixel is lit: further from black than about 4% of full scale.
 bool Lit(const Rgb& p) { return p.r * p.r + p.g * p.g + p.b * p.b > 3 * 10 * 10; }
 
-int WholeScreen(SharedImage* shared, Display* display, const std::string& out) {
+// The box of lit pixels inside a rectangle of the screen (exclusive right
+// and bottom edges); "w h x y", 0 0 0 0 when none is lit.
+struct LitBox {
+  int x0, y0, x1, y1;
+  int left, top, right = -1, bottom = -1;
+  LitBox(int x, int y, int w, int h) : x0(x), y0(y), x1(x + w), y1(y + h), left(x1), top(y1) {}
+  void Note(int x, int y) {
+    if (x < x0 || x >= x1 || y < y0 || y >= y1) return;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  void Print() const {
+    if (right < 0)
+      std::printf("0 0 0 0\n");
+    else
+      std::printf("%d %d %d %d\n", right - left + 1, bottom - top + 1, left, top);
+  }
+};
+
+int WholeScreen(SharedImage* shared, Display* display, const std::string& out, int region_count,
+                char** region_texts) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes a;
   if (XGetWindowAttributes(display, root, &a) == 0) return 1;
+  std::vector<LitBox> boxes{LitBox(0, 0, a.width, a.height)};
+  for (int i = 0; i < region_count; ++i) {
+    int w, h, x, y;
+    char end;
+    if (std::sscanf(region_texts[i], "%dx%d+%d+%d%c", &w, &h, &x, &y, &end) != 4 || w < 0 || h < 0) {
+      std::fprintf(stderr, "qgrab: %s is no rectangle WxH+X+Y\n", region_texts[i]);
+      return 2;
+    }
+    boxes.emplace_back(x, y, w, h);
+  }
   const Capture capture(shared, display, root, 0, 0, a.width, a.height);
   if (!capture.Ok()) return 1;
   std::vector<Rgb> pixels(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
-  int left = a.width, top = a.height, right = -1, bottom = -1;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
       const Rgb p = capture.At(x, y);
       pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)] = p;
-      if (Lit(p)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
+      if (Lit(p))
+        for (LitBox& box : boxes) box.Note(x, y);
     }
   if (!Write(out, pixels)) return 1;
-  if (right < 0)
-    std::printf("%d %d 0 0 0 0\n", a.width, a.height);
-  else
-    std::printf("%d %d %d %d %d %d\n", a.width, a.height, right - left + 1, bottom - top + 1, left, top);
+  std::printf("%d %d ", a.width, a.height);
+  for (const LitBox& box : boxes) box.Print();
   return 0;
 }
 
@@ -517,10 +544,10 @@ int main(int argc, char** argv) {
   if (mode == "png" && argc == 4) return Png(argv[2], argv[3]);
   Condition condition;
   const bool wait = mode == "wait" && argc >= 8 && ParseCondition(argc - 7, argv + 7, &condition);
-  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc == 3) ||
+  if (!((mode == "picture" && argc == 4) || (mode == "screen" && argc >= 3) ||
         (mode == "pictures" && argc == 7) || wait)) {
     std::fprintf(stderr,
-                 "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> |"
+                 "usage: qgrab picture <window id> <out.rgb> | qgrab screen <out.rgb> [WxH+X+Y ...] |"
                  " qgrab pictures <window id> <folder> <pid> <count> <period ms> |"
                  " qgrab apart <a.rgb> <b.rgb> [WxH+X+Y] | qgrab png <in.rgb> <out.png> |"
                  " qgrab wait <window id> <pid> <limit ms> <period ms> <out.rgb> <condition>\n");
@@ -541,7 +568,7 @@ int main(int argc, char** argv) {
              : mode == "picture"  ? Picture(&shared, display, window(), argv[3], false)
              : mode == "pictures" ? Pictures(&shared, display, window(), argv[3], argv[4], std::atoi(argv[5]),
                                              std::atoi(argv[6]))
-                                  : WholeScreen(&shared, display, argv[2]);
+                                  : WholeScreen(&shared, display, argv[2], argc - 3, argv + 3);
   }
   XCloseDisplay(display);
   return result;

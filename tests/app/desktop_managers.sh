@@ -3,10 +3,11 @@
 # display, each started the least way it runs there, and icewm with its task
 # bar, a small manager that guards the focus as kwin does.
 #
-#   start_desktop_manager mutter|kwin|xfwm4|icewm    # exits 77 when it is missing
+#   start_desktop_manager mutter|kwin|xfwm4|icewm|openbox   # exits 77 when it is missing
 #
 # xfwm4 comes with its compositor and xfce4-panel as a panel along the top
-# (DESKTOP_PANEL pixels high, its strut reserving them). Each gets a session
+# (DESKTOP_PANEL pixels high, its strut reserving them; on the monitor that
+# RandR calls DESKTOP_PANEL_OUTPUT where that is set). Each gets a session
 # bus of the test's own, and a home, configuration, cache and runtime folder
 # inside the work folder (nothing is written outside it). The function
 # returns once the manager really manages the screen (its check window is
@@ -22,11 +23,13 @@ start_desktop_manager() {
     kwin) command=(kwin_x11 --replace) ;;
     xfwm4) command=(xfwm4 --replace --compositor=on) ;;
     icewm) command=(icewm --replace) ;;
+    openbox) command=(openbox --replace --sm-disable) ;;
     *) fail "no desktop manager called $name"; session_end ;;
   esac
   desktop_tools "${command[0]}" dbus-daemon xprop
   [ "$name" != xfwm4 ] || desktop_tools xfce4-panel
   desktop_folders
+  [ "$name" != mutter ] || [ -z "${SESSION_MONITORS:-}" ] || mutter_monitors
   trap 'desktop_cleanup; session_cleanup' EXIT
   desktop_bus || { fail "no session bus could be started"; session_end; }
   desktop_run "$name" "${command[@]}"
@@ -63,6 +66,29 @@ desktop_run() {
   setsid "$@" >"$WORK/$name.log" 2>&1 &
   desktop_groups+=($!)
   [ "$name" = bus ] || [ "$name" = panel ] || wm_pid=$!
+}
+
+# Mutter lays monitors out anew as it starts, each at its own preferred
+# mode (a dummy output has no preferences: the largest), unless its
+# configuration names the layout: the layout of dummy_monitors.sh, each
+# output with the mode xrandr gave it (at its own refresh rate).
+mutter_monitors() {
+  local rect i=0 w h x y rate
+  {
+    echo '<monitors version="2"><configuration>'
+    for rect in "${monitors[@]}"; do
+      read -r w h x y <<< "${rect//[x+]/ }"
+      rate=$(xrandr --verbose 2>/dev/null | awk -v o="DUMMY$i" '
+        $1 == o { on = 1; next } /^[^ \t]/ { on = 0 }
+        on && /\*current/ { c = 1 } on && c && /v: .*clock/ { print $NF; exit }' | tr -d 'Hz')
+      echo "<logicalmonitor><x>$x</x><y>$y</y><scale>1</scale>$([ "$i" = 0 ] && echo '<primary>yes</primary>')"
+      echo "<monitor><monitorspec><connector>DUMMY$i</connector><vendor>unknown</vendor><product>unknown</product>"
+      echo "<serial>unknown</serial></monitorspec><mode><width>$w</width><height>$h</height><rate>$rate</rate></mode>"
+      echo "</monitor></logicalmonitor>"
+      i=$((i + 1))
+    done
+    echo '</configuration></monitors>'
+  } >"$XDG_CONFIG_HOME/monitors.xml"
 }
 
 # A session bus of the test's own; its address reaches every program
@@ -115,6 +141,7 @@ start_top_panel() {
       <property name="length" type="uint" value="100"/>
       <property name="position-locked" type="bool" value="true"/>
       <property name="size" type="uint" value="$((DESKTOP_PANEL - 1))"/>
+      ${DESKTOP_PANEL_OUTPUT:+<property name="output-name" type="string" value="$DESKTOP_PANEL_OUTPUT"/>}
       <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
       </property>

@@ -12,12 +12,17 @@
 # sleep). Coordinates are those of the 800x600 picture, wherever and however
 # large the window shows it; screenshots are kept as <work>/step-<name>.png
 # for a person to look at. The virtual screen is SCREEN_SIZE (default
-# 1024x768). Windows are looked for every FIND_POLL seconds (default 0.1).
+# 1024x768). With SESSION_MONITORS ("1366x768 2560x1440": the primary
+# first, the others to its right) the display is an Xorg of the test's own
+# with those monitors instead, which SDL counts as displays
+# (dummy_monitors.sh), and SCREEN_SIZE is the whole screen they make.
+# Windows are looked for every FIND_POLL seconds (default 0.1).
 
-session_tools="Xvfb xdotool xwd xprop xwininfo convert cmp"
+session_tools="xdotool xwd xprop xwininfo convert cmp"
 
 session_begin() {
   local tool
+  [ -n "${SESSION_MONITORS:-}" ] || session_tools="Xvfb $session_tools"
   for tool in $session_tools; do
     if ! command -v "$tool" >/dev/null; then
       echo "SKIP: $tool is not installed (scripts/setup installs it)"
@@ -29,6 +34,10 @@ session_begin() {
   # The build's capture tool; an installation's session names it.
   QGRAB=${QGRAB:-$GAME/../tools/qgrab}
   [ -x "$QGRAB" ] || { echo "FAIL: no qgrab at $QGRAB (it is built with the tools)"; exit 1; }
+  if [ -n "${SESSION_MONITORS:-}" ]; then
+    source "$(dirname "${BASH_SOURCE[0]}")/dummy_monitors.sh"
+    monitors_tools || exit 77
+  fi
   mkdir -p "$2"
   WORK=$(cd "$2" && pwd)
   rm -rf "$WORK"/*.png "$WORK"/*.rgb "$WORK"/*.xwd "$WORK/appdata" "$WORK/registry" "$WORK/state" "$WORK/result" \
@@ -76,8 +85,10 @@ shared_log_state() { stat -c '%i %s %.9Y' "$shared_log" 2>/dev/null; }
 # X servers started at the same moment never race for one. Without -noreset
 # the server resets when its last client leaves (the readiness probe below),
 # and a program connecting during that reset is turned away.
+# SESSION_MONITORS asks for Xorg's display instead.
 session_display() {
   local numberfile="$WORK/display" i
+  [ -z "${SESSION_MONITORS:-}" ] || { monitors_display; return; }
   rm -f "$numberfile"
   Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
   xvfb_pid=$!
