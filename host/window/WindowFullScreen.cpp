@@ -96,7 +96,8 @@ bool SetDesktopFullScreen(HWND hwnd, bool on) {
   WindowRec* w = Find(hwnd);
   if (w == nullptr || OwnSdl(*w) == nullptr) return false;
   if (w->full.Wanted() == on) return true;
-  if (on) w->monitor = MonitorBounds(MonitorOfRect(WindowMonitor(*w)));
+  // The monitor's bounds as they are now (monitors come and go).
+  if (on) w->monitor = MonitorBounds(MonitorOfRect(w->monitor));
   Drive(hwnd, &on);
   return true;
 }
@@ -134,11 +135,10 @@ void NoteFullScreenShowing(HWND hwnd) {
   if (w != nullptr && w->full.Stage() != fsWindowed) Drive(hwnd, nullptr);
 }
 
-SDL_Rect WindowMonitor(const WindowRec& w) {
-  if (w.full.Stage() != fsWindowed) return w.monitor;
-  if (!w.ever_shown) return MonitorBounds(0);
+void NoteWindowPlaced(WindowRec& w) {
+  if (w.full.Stage() != fsWindowed) return;
   const RECT c = ClientArea(w);
-  return MonitorBounds(MonitorOfRect(SDL_Rect{c.left, c.top, Width(c), Height(c)}));
+  w.monitor = MonitorBounds(MonitorOfRect(SDL_Rect{c.left, c.top, Width(c), Height(c)}));
 }
 
 void ApplyFrame(WindowRec& w) {

@@ -36,10 +36,11 @@ void AdvanceFullScreens();
 void PrepareFullScreenForMap(WindowRec& w);
 void NoteFullScreenShowing(HWND hwnd);
 
-// The monitor the window's place is reckoned on: the one its full screen
-// covers (or last covered, until it is windowed), the primary for a window
-// never shown, else the one it stands on.
-SDL_Rect WindowMonitor(const WindowRec& w);
+// The window was placed anew (by the program, or by the window system, as
+// the player moved it): while windowed, the monitor its place is reckoned
+// on (WindowRec::monitor) is the one it stands on now. Full screen keeps
+// the monitor it covers, and a window leaving it is centred there.
+void NoteWindowPlaced(WindowRec& w);
 
 // Gives the window the frame its style asks for (none while it covers the
 // monitor itself). A frame that would have to be taken off a shown window

@@ -8,6 +8,7 @@
 #include "host/window/XErrors.h"
 #include "host/window/XProperty.h"
 #include "host/window/XWindowOf.h"
+#include "host/window/XWorkArea.h"
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
@@ -76,24 +77,6 @@ void WriteState(Display* display, Window window, bool full) {
   if (full) atoms.push_back(static_cast<long>(full_atom));
   XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-}
-
-// A manager sizes a window within its normal hints: the fixed size SDL
-// gives a window that cannot be resized is lifted for full screen.
-void FixSize(Display* display, Window window, bool fixed, SDL_Point size) {
-  XSizeHints* hints = XAllocSizeHints();
-  if (hints == nullptr) return;
-  long given = 0;
-  XGetWMNormalHints(display, window, hints, &given);
-  if (fixed) {
-    hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = std::max(size.x, 1);
-    hints->min_height = hints->max_height = std::max(size.y, 1);
-  } else {
-    hints->flags &= ~(PMinSize | PMaxSize);
-  }
-  XSetWMNormalHints(display, window, hints);
-  XFree(hints);
 }
 
 }  // namespace
@@ -166,12 +149,12 @@ void AskFullScreen(SDL_Window* window, bool full, SDL_Point windowed) {
     if (window != nullptr) SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
-  if (full) FixSize(x.display, x.window, false, windowed);
+  if (full) FixWindowSize(window, false, windowed);
   if (NotTaken(x.display, x.window))
     WriteState(x.display, x.window, full);
   else
     SendState(x.display, x.window, full ? kAdd : kRemove);
-  if (!full) FixSize(x.display, x.window, true, windowed);
+  if (!full) FixWindowSize(window, true, windowed);
   XFlush(x.display);
 }
 

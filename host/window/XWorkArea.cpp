@@ -88,6 +88,19 @@ std::vector<std::vector<long>> Struts(Display* display) {
   return struts;
 }
 
+// The window's own area in root coordinates, as the X server has it now.
+bool PlaceNow(const XWindowOf& x, SDL_Rect* place) {
+  XWindowAttributes now{};
+  Window child = 0;
+  if (XGetWindowAttributes(x.display, x.window, &now) == 0 ||
+      XTranslateCoordinates(x.display, x.window, DefaultRootWindow(x.display), 0, 0, &place->x, &place->y, &child) ==
+          0)
+    return false;
+  place->w = now.width;
+  place->h = now.height;
+  return true;
+}
+
 }  // namespace
 
 SDL_Rect MonitorLessStruts(const SDL_Rect& monitor, SDL_Point screen, const std::vector<std::vector<long>>& struts) {
@@ -161,14 +174,45 @@ void PlaceWithoutFrame(SDL_Window* window) {
   XFree(hints);
 }
 
+void FixWindowSize(SDL_Window* window, bool fixed, SDL_Point size) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long given = 0;
+  XGetWMNormalHints(x.display, x.window, hints, &given);
+  if (fixed) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = std::max(size.x, 1);
+    hints->min_height = hints->max_height = std::max(size.y, 1);
+  } else {
+    hints->flags &= ~(PMinSize | PMaxSize);
+  }
+  XSetWMNormalHints(x.display, x.window, hints);
+  XFree(hints);
+}
+
+void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
+  const bool asked_so = SDL_RectEquals(asked, &place) == SDL_TRUE;
+  *asked = place;
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) {
+    SDL_SetWindowPosition(window, place.x, place.y);
+    SDL_SetWindowSize(window, place.w, place.h);
+    return;
+  }
+  SDL_Rect now{};
+  if (asked_so && PlaceNow(x, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE) return;
+  FixWindowSize(window, true, SDL_Point{place.w, place.h});
+  XMoveResizeWindow(x.display, x.window, place.x, place.y, static_cast<unsigned>(std::max(place.w, 1)),
+                    static_cast<unsigned>(std::max(place.h, 1)));
+  XFlush(x.display);
+}
+
 bool StandsAt(SDL_Window* window, int x_place, int y_place) {
   const XWindowOf x = X11WindowOf(window);
-  if (x.display == nullptr) return false;
-  Window child = 0;
-  int x_now = 0, y_now = 0;
-  return XTranslateCoordinates(x.display, x.window, DefaultRootWindow(x.display), 0, 0, &x_now, &y_now,
-                               &child) != 0 &&
-         x_now == x_place && y_now == y_place;
+  SDL_Rect now{};
+  return x.display != nullptr && PlaceNow(x, &now) && now.x == x_place && now.y == y_place;
 }
 
 }  // namespace host

@@ -53,6 +53,23 @@ bool FrameChangeEvent(const SDL_SysWMmsg* message);
 // frame's width lower. Nothing off X11.
 void PlaceWithoutFrame(SDL_Window* window);
 
+// Fixes the size of the window at `size` in the hints a manager sizes it
+// by (the program's windows cannot be resized by the player), or lifts
+// it (a manager refuses full screen to a window that cannot be sized).
+// Nothing off X11.
+void FixWindowSize(SDL_Window* window, bool fixed, SDL_Point size);
+
+// Puts the window's own area (its frame around it) at `place`, in root
+// coordinates and with its size, in one request that asks nothing else:
+// SDL's sizing of a window that cannot be resized also moves it to the
+// place SDL last knew and raises it, and waits for the manager. `asked`
+// holds the place last asked: nothing is asked again of a window that
+// stands so already and was last asked for it. The server's geometry alone
+// cannot tell, as a manager carries out a request later: a window may still
+// stand as it did before another place was asked. Off X11: SDL's place and
+// size.
+void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked);
+
 // Whether the window stands at (x, y) of the screen now, as the X server
 // has it. False off X11.
 bool StandsAt(SDL_Window* window, int x, int y);

@@ -1,17 +1,12 @@
 // The translation of SDL's events into window messages, and the keyboard
 // state the key messages leave behind.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "host/test/w32test_window.h"
-#include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
 #include "host/window/XFocus.h"
 #include "host/window/XFullScreen.h"
@@ -19,6 +14,7 @@
 #include "host/window/w32active.h"
 #include "host/core/w32codepage.h"
 #include "host/window/w32keyboard.h"
+#include "host/window/w32keymap.h"
 #include "host/window/w32keys.h"
 #include "host/window/w32wndinternal.h"
 
@@ -36,115 +32,6 @@ struct InputState {
 InputState& Input() {
   static InputState state;
   return state;
-}
-
-// The code Windows gives a key that its keyboard layout leaves unassigned:
-// such a key still reaches the window (a screensaver ends on any key), and
-// the game, which knows no such code, ignores it.
-constexpr BYTE kUnassignedKey = 0xFF;
-
-// Virtual keys of the USB usage ids below 232 that do not depend on NumLock;
-// 0 for none. The keypad's digits and point (89..99) are chosen by
-// MapKeypad; the modifiers (224 on) by VirtualKey.
-constexpr std::array<BYTE, 232> kUsageToVk = [] {
-  std::array<BYTE, 232> t{};
-  for (int i = 0; i < 26; ++i) t[4 + i] = static_cast<BYTE>('A' + i);
-  for (int i = 0; i < 9; ++i) t[30 + i] = static_cast<BYTE>('1' + i);
-  t[39] = '0';
-  t[40] = VK_RETURN;
-  t[41] = VK_ESCAPE;
-  t[42] = VK_BACK;
-  t[43] = VK_TAB;
-  t[44] = VK_SPACE;
-  // Punctuation keys of the US layout (the VK_OEM_ codes).
-  t[45] = 0xBD;
-  t[46] = 0xBB;
-  t[47] = 0xDB;
-  t[48] = 0xDD;
-  t[49] = 0xDC;
-  t[50] = 0xDC;  // the hash key of ISO keyboards, where the backslash key is on US ones
-  t[51] = 0xBA;
-  t[52] = 0xDE;
-  t[53] = 0xC0;
-  t[54] = 0xBC;
-  t[55] = 0xBE;
-  t[56] = 0xBF;
-  t[57] = 0x14;  // CapsLock
-  for (int i = 0; i < 12; ++i) t[58 + i] = static_cast<BYTE>(VK_F1 + i);
-  t[70] = 0x2C;  // PrintScreen
-  t[71] = 0x91;  // ScrollLock
-  t[72] = 0x13;  // Pause
-  t[73] = VK_INSERT;
-  t[74] = VK_HOME;
-  t[75] = VK_PRIOR;
-  t[76] = VK_DELETE;
-  t[77] = VK_END;
-  t[78] = VK_NEXT;
-  t[79] = VK_RIGHT;
-  t[80] = VK_LEFT;
-  t[81] = VK_DOWN;
-  t[82] = VK_UP;
-  t[83] = VK_NUMLOCK;
-  t[84] = 0x6F;  // keypad divide
-  t[85] = 0x6A;  // multiply
-  t[86] = 0x6D;  // subtract
-  t[87] = 0x6B;  // add
-  t[88] = VK_RETURN;
-  t[100] = 0xE2;  // the extra key beside the left Shift of ISO keyboards
-  t[101] = 0x5D;  // the application (menu) key
-  // F13 to F24
-  for (int i = 0; i < 12; ++i) t[104 + i] = static_cast<BYTE>(VK_F1 + 12 + i);
-  t[127] = 0xAD;  // mute
-  t[128] = 0xAF;  // volume up
-  t[129] = 0xAE;  // volume down
-  t[138] = 0x1C;  // convert
-  t[139] = 0x1D;  // no convert
-  t[144] = 0x15;  // Hangul / Kana
-  t[145] = 0x19;  // Hanja / Kanji
-  t[227] = 0x5B;  // the left and right Windows (Super) keys
-  t[231] = 0x5C;
-  return t;
-}();
-
-// Keypad 1..9, 0 and the point (usage 89..99) with NumLock on and off.
-constexpr std::array<BYTE, 11> kKeypadNumLockOn = {VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD3, VK_NUMPAD4,
-                                                   VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8,
-                                                   VK_NUMPAD9, VK_NUMPAD0, 0x6E};
-constexpr std::array<BYTE, 11> kKeypadNumLockOff = {VK_END,  VK_DOWN, VK_NEXT,  VK_LEFT,   VK_CLEAR, VK_RIGHT,
-                                                    VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT, VK_DELETE};
-
-int VirtualKey(int usage, bool num_lock) {
-  if (usage >= 89 && usage <= 99) return (num_lock ? kKeypadNumLockOn : kKeypadNumLockOff)[usage - 89];
-  switch (usage) {
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-      return VK_CONTROL;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-      return VK_SHIFT;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-      return VK_MENU;
-    case SDL_SCANCODE_AUDIONEXT:
-      return 0xB0;
-    case SDL_SCANCODE_AUDIOPREV:
-      return 0xB1;
-    case SDL_SCANCODE_AUDIOSTOP:
-      return 0xB2;
-    case SDL_SCANCODE_AUDIOPLAY:
-      return 0xB3;
-    case SDL_SCANCODE_AUDIOMUTE:
-      return 0xAD;
-    default:
-      break;
-  }
-  const int vk = usage >= 0 && usage < static_cast<int>(kUsageToVk.size()) ? kUsageToVk[usage] : 0;
-  return vk != 0 ? vk : kUnassignedKey;
-}
-
-bool IsExtended(int usage) {
-  return (usage >= 73 && usage <= 82) || usage == 84 || usage == 88 || usage == SDL_SCANCODE_RCTRL ||
-         usage == SDL_SCANCODE_RALT;
 }
 
 void SetToggle(int vk, bool on) {
@@ -190,12 +77,12 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
   const bool down = key.state == SDL_PRESSED;
   SetToggle(VK_NUMLOCK, (key.keysym.mod & KMOD_NUM) != 0);
   SetToggle(0x14, (key.keysym.mod & KMOD_CAPS) != 0);
-  const int vk = VirtualKey(usage, (key.keysym.mod & KMOD_NUM) != 0);
+  const int vk = host::VirtualKeyOfUsage(usage, (key.keysym.mod & KMOD_NUM) != 0);
   const bool was_down = KeyDown(vk);
   in.keys[vk] = static_cast<BYTE>((in.keys[vk] & 1) | (down ? 0x80 : 0));
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0 || (vk == VK_MENU && down);
   const bool system = alt || vk == VK_F10;
-  LPARAM data = 1 | (static_cast<LPARAM>(usage & 0xFF) << 16) | (IsExtended(usage) ? 1 << 24 : 0) |
+  LPARAM data = 1 | (static_cast<LPARAM>(usage & 0xFF) << 16) | (host::IsExtendedKey(usage) ? 1 << 24 : 0) |
                 (alt ? 1 << 29 : 0) | (was_down || !down ? 1 << 30 : 0) | (down ? 0 : 1u << 31);
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   PostMessageA(hwnd, message, static_cast<WPARAM>(vk), data);
@@ -233,10 +120,32 @@ void TranslateButton(HWND hwnd, const SDL_MouseButtonEvent& b) {
   PostMessageA(hwnd, message, w, PackPoint(x, y));
 }
 
+// A move of the pointer to (x, y) of the SDL window, told in the client
+// area's coordinates.
+void PostPointerMove(HWND hwnd, int x, int y, Uint32 buttons) {
+  ToClient(hwnd, &x, &y);
+  host::NotePointer(hwnd, x, y);
+  host::SendSetCursor(hwnd, WM_MOUSEMOVE);
+  PostMessageA(hwnd, WM_MOUSEMOVE, MouseKeyFlags(buttons), PackPoint(x, y));
+}
+
 // The window system placed or sized the window: wherever the pointer
-// stands now, it did not move to it.
+// stands now, it did not move to it. The X server is asked where it is
+// (SDL learns it as a move). Where SDL has it at the same pixel of the
+// window still, SDL reports nothing, yet a picture scaled anew puts
+// another point of the client area under that pixel: that is told here.
 void ReportPointerOf(HWND hwnd, Uint32 window_id) {
-  if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) host::ReportPointerAgain(SDL_GetWindowFromID(window_id));
+  SDL_Window* window = SDL_GetWindowFromID(window_id);
+  if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || window == nullptr) return;
+  host::ReportPointerAgain(window);
+  if (SDL_GetMouseFocus() != window) return;
+  int x = 0, y = 0;
+  const Uint32 buttons = SDL_GetMouseState(&x, &y);
+  int client_x = x, client_y = y;
+  ToClient(hwnd, &client_x, &client_y);
+  POINT screen{client_x, client_y};
+  ClientToScreen(hwnd, &screen);
+  if (screen.x != Input().pointer.x || screen.y != Input().pointer.y) PostPointerMove(hwnd, x, y, buttons);
 }
 
 void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
@@ -296,75 +205,9 @@ void Push(SDL_Event& event) {
   SDL_PushEvent(&event);
 }
 
-// Whether SDL settled on a driver that draws into memory only, as it does
-// when no display can be opened. Tests ask for such a driver by name; a
-// program nobody can see must not run for ever.
-bool FellBackToMemory() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
-
-// The desktop bus library, asked by SDL for the session bus, starts
-// "dbus-launch" to find one when neither the environment nor the runtime
-// folder names it: a process made and waited for before the window can show.
-// Without that tool the attempt can only fail, so the library is told at once
-// that there is no bus (an address it does not know) while the video starts.
-bool SessionBusUnreachable() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && address[0] != '\0') return false;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] != '\0' && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0)
-    return false;
-  return access("/usr/bin/dbus-launch", X_OK) != 0;
-}
-
-bool InitVideoSubsystem() {
-  const bool noBus = SessionBusUnreachable();
-  if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  return started;
-}
-
 }  // namespace
 
 namespace host {
-
-bool EnsureVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  const char* headless = std::getenv("QUORVEL_HEADLESS");
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const bool driverChosen = driver != nullptr && driver[0] != '\0';
-  const bool headlessRun = headless != nullptr && std::strcmp(headless, "0") != 0;
-  if (headlessRun && !driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  // A release outside the window is not delivered (no capture); the program
-  // minimises itself when it loses the focus in full screen; closing the last
-  // window and signals are the program's own business.
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The pictures are drawn in memory and only copied out: the window system's
-  // own framebuffer does that cheaply, where SDL's default would load OpenGL
-  // (a software rasteriser with a thread per core on a display without one).
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  CatchXErrors();
-  if (!InitVideoSubsystem()) {
-    std::fprintf(stderr, "host: cannot open a display: %s\n", SDL_GetError());
-    return false;
-  }
-  if (!headlessRun && !driverChosen && FellBackToMemory()) {
-    std::fprintf(stderr, "host: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
-  EndWhenDisplayLost();
-  // The window system's own events: the end of a window of ours, or of
-  // another program's that we draw into.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  return true;
-}
 
 void TranslateEvent(const SDL_Event& event) {
   switch (event.type) {
@@ -376,13 +219,8 @@ void TranslateEvent(const SDL_Event& event) {
       if (HWND hwnd = WindowFromSdl(event.text.windowID)) TranslateText(hwnd, event.text.text);
       break;
     case SDL_MOUSEMOTION:
-      if (HWND hwnd = WindowFromSdl(event.motion.windowID)) {
-        int x = event.motion.x, y = event.motion.y;
-        ToClient(hwnd, &x, &y);
-        NotePointer(hwnd, x, y);
-        SendSetCursor(hwnd, WM_MOUSEMOVE);
-        PostMessageA(hwnd, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state), PackPoint(x, y));
-      }
+      if (HWND hwnd = WindowFromSdl(event.motion.windowID))
+        PostPointerMove(hwnd, event.motion.x, event.motion.y, event.motion.state);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

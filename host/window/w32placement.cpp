@@ -51,7 +51,7 @@ SDL_Window* OwnSdl(const WindowRec& w) {
   return w.foreign || w.destroying || host::OwnWindowGone(w.sdl) ? nullptr : w.sdl;
 }
 
-void SyncSdlGeometry(const WindowRec& w) {
+void SyncSdlGeometry(WindowRec& w) {
   if (OwnSdl(w) == nullptr || w.minimized) return;
   SDL_Rect r{};
   if (w.full.Stage() == fsWindowed) {
@@ -62,19 +62,7 @@ void SyncSdlGeometry(const WindowRec& w) {
   } else {
     return;
   }
-  // SDL sizes a window that cannot be resized by also raising it: asked of
-  // a window in the background, a manager marks it as asking for the
-  // player's attention. So a window already of its size is not sized.
-  int width = 0, height = 0;
-  SDL_GetWindowSize(w.sdl, &width, &height);
-  if (width != r.w || height != r.h) SDL_SetWindowSize(w.sdl, r.w, r.h);
-  if (StandsAt(w.sdl, r.x, r.y)) return;
-  // SDL takes the place for the window's own and moves the frame's corner
-  // there by the frame it knows of; the manager takes a move as the
-  // window's own (PlaceWithoutFrame), so SDL's frame is added back.
-  int top = 0, left = 0;
-  SDL_GetWindowBordersSize(w.sdl, &top, &left, nullptr, nullptr);
-  SDL_SetWindowPosition(w.sdl, r.x + left, r.y + top);
+  host::PlaceWindow(w.sdl, r, &w.asked_place);
 }
 
 void RefitForeignParent(const WindowRec& w) {
@@ -106,8 +94,8 @@ void InvalidateAll(WindowRec& w) {
 
 // A top-level window the program places in the middle of the screen (as
 // the screen's size gives it: the primary monitor's) goes to the middle of
-// the work area a window manager leaves it on its monitor (WindowMonitor:
-// the monitor itself where no manager publishes one): the program knows
+// the work area a window manager leaves it on its monitor (the monitor
+// itself where no manager publishes one): the program knows
 // nothing of the desktop's panels or of other monitors, and a window
 // centred on the whole screen would stand partly under a panel, across two
 // monitors, or be pushed off centre by the manager. Any other place, and
@@ -126,7 +114,7 @@ bool AskedForMiddle(const WindowRec& w, POINT asked) {
 // the work area keeps its client area's corner in it. False off X11.
 bool PlaceCentred(WindowRec& w, POINT* corner) {
   SDL_Rect area{};
-  if (!host::WorkArea(w.sdl, host::WindowMonitor(w), &area)) return false;
+  if (!host::WorkArea(w.sdl, w.monitor, &area)) return false;
   const host::FrameSides manager = host::ManagerFrame(w.sdl);
   const RECT frame = host::FrameOf(w.style);
   const int framed_width = Width(w.outer) - frame.left - frame.right + manager.left + manager.right,
@@ -156,7 +144,6 @@ void ShowOnScreen(HWND hwnd, WindowRec& w) {
     SDL_ShowWindow(sdl);
   }
   w.minimized = false;
-  w.ever_shown = true;
   // The full screen it had is taken again before the window is placed: a
   // window the manager minimised there is still full screen with it.
   if (w.parent == nullptr) host::ResumeExclusiveMode(hwnd);
@@ -243,6 +230,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     POINT place{x, y};
     w->centred = AskedForMiddle(*w, place) && PlaceCentred(*w, &place);
     w->outer = RECT{place.x, place.y, place.x + Width(w->outer), place.y + Height(w->outer)};
+    if (!w->centred && w->parent == nullptr) host::NoteWindowPlaced(*w);
   }
   // A full-screen window stands where its manager stacks full screen,
   // above the rest while it has the keyboard and below the program's own

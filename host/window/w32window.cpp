@@ -15,6 +15,7 @@
 #include "host/window/EndRequest.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XErrors.h"
+#include "host/window/Monitors.h"
 #include "host/window/WindowFullScreen.h"
 #include "host/window/XFullScreen.h"
 #include "host/window/w32active.h"
@@ -256,6 +257,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) x = 64, y = 64;
   rec->outer = RECT{x, y, x + width, y + height};
   if (rec->parent == nullptr && (rec->sdl = CreateSdlWindow(*rec)) == nullptr) return nullptr;
+  // A new window belongs to the primary monitor until it is placed.
+  if (rec->parent == nullptr) rec->monitor = host::MonitorBounds(0);
 
   HWND hwnd = reinterpret_cast<HWND>(rec.get());
   if (rec->sdl != nullptr) {

@@ -157,6 +157,7 @@ void NoteWindowMoved(HWND hwnd, int x, int y) {
   const RECT c = ClientArea(*w);
   const int dx = x - c.left, dy = y - c.top;
   w->outer = RECT{w->outer.left + dx, w->outer.top + dy, w->outer.right + dx, w->outer.bottom + dy};
+  NoteWindowPlaced(*w);
   // The manager may publish the frame before it carries out the place asked.
   KeepCentred(*w);
 }

@@ -35,14 +35,16 @@ struct WindowRec {
   std::string title;
   bool visible = false;
   bool minimized = false;
-  // Shown at least once: one never shown goes on the primary monitor.
-  bool ever_shown = false;
-  // Full screen (WindowFullScreen.h), and the monitor it covers or last
-  // covered.
+  // Full screen (WindowFullScreen.h), and the monitor the window belongs
+  // to: the primary at first, the one it stands on once placed while
+  // windowed (NoteWindowPlaced), the one it covers while full screen, and
+  // the one a window leaving full screen is centred on.
   host::FullScreenState full;
   SDL_Rect monitor{};
-  // The frame last asked of the window system (ApplyFrame).
+  // The frame last asked of the window system (ApplyFrame), and the place
+  // (its own area, in root coordinates) last asked (SyncSdlGeometry).
   bool framed = false;
+  SDL_Rect asked_place{};
   LONG_PTR user_data = 0;
   DWORD thread = 0;
   RECT update{};  // client coordinates, empty when nothing needs painting
@@ -104,7 +106,7 @@ SDL_Window* OwnSdl(const WindowRec& w);
 // (not while minimised: it is placed again when shown); over its monitor
 // while it covers the monitor itself; a window manager's full screen is
 // left to the manager.
-void SyncSdlGeometry(const WindowRec& w);
+void SyncSdlGeometry(WindowRec& w);
 // A window the program centred, whose manager has published another frame
 // since, is centred again with it, unless it stands elsewhere by now (the
 // player moved it).
