@@ -2,28 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace {
-
-// The installed fonts in fontconfig's order of preference for a sans-serif
-// text holding `code`; null when fontconfig has none.
-FcFontSet* FontsFor(char32_t code) {
-  FcCharSet* wanted = FcCharSetCreate();
-  FcPattern* pattern = FcPatternCreate();
-  FcFontSet* fonts = nullptr;
-  if (wanted != nullptr && pattern != nullptr && FcCharSetAddChar(wanted, code) &&
-      FcPatternAddCharSet(pattern, FC_CHARSET, wanted) &&
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif")) &&
-      FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-  }
-  if (pattern != nullptr) FcPatternDestroy(pattern);
-  if (wanted != nullptr) FcCharSetDestroy(wanted);
-  return fonts;
-}
-
-}  // namespace
+#include "host/files/FontFiles.h"
 
 GFallbackFaces& GFallbackFaces::Instance() {
   static GFallbackFaces faces;
@@ -51,23 +30,11 @@ FT_Face GFallbackFaces::Find(char32_t code) {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
   if (library == nullptr) return nullptr;
-  FcFontSet* fonts = FontsFor(code);
-  if (fonts == nullptr) return nullptr;
-  FT_Face found = nullptr;
-  for (int i = 0; i < fonts->nfont && found == nullptr; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    FcCharSet* has = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, code))
-      continue;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    FT_Face face = Open(reinterpret_cast<const char*>(file), index);
-    if (face != nullptr && FT_Get_Char_Index(face, code) != 0) found = face;
+  for (const host::FontFile& file : host::InstalledFonts(nullptr, "sans-serif", code)) {
+    FT_Face face = Open(file.path, file.index);
+    if (face != nullptr && FT_Get_Char_Index(face, code) != 0) return face;
   }
-  FcFontSetDestroy(fonts);
-  return found;
+  return nullptr;
 }
 
 // Only faces that scale: a face of fixed bitmap sizes cannot follow the

@@ -1,6 +1,7 @@
 #include "host/draw/XShmCanvas.h"
 
 #include "host/window/XDisplayClose.h"
+#include "host/window/XErrors.h"
 #include "host/window/XWindowOf.h"
 
 #include <poll.h>
@@ -30,7 +31,6 @@ struct XShmCanvas::X {
 namespace {
 
 bool g_disabled = false;
-bool g_attach_failed = false;
 void (*g_wait_hook)() = nullptr;
 int g_waits_timed_out = 0;
 
@@ -46,11 +46,6 @@ XShmCanvas::X*& CanvasList() {
 void OnDisplayClose(Display* display) {
   for (XShmCanvas::X* x = CanvasList(); x != nullptr; x = x->next)
     if (x->display == display) x->display = nullptr;
-}
-
-int OnAttachError(Display*, XErrorEvent*) {
-  g_attach_failed = true;
-  return 0;
 }
 
 // A server on this machine: one reached over the network would attach a
@@ -73,13 +68,10 @@ bool TakesBgrx(Display* display, const XWindowAttributes& a) {
 // The server attaches the segment; false (and nothing attached) when it
 // cannot, as a server in another namespace or without access cannot.
 bool Attach(Display* display, XShmSegmentInfo* segment) {
-  XSync(display, False);
-  g_attach_failed = false;
-  const XErrorHandler previous = XSetErrorHandler(OnAttachError);
+  const host::PassXErrors refusal(display);
   const bool sent = XShmAttach(display, segment) != 0;
   XSync(display, False);
-  XSetErrorHandler(previous);
-  return sent && !g_attach_failed;
+  return sent && !refusal.Met();
 }
 
 // Whether the server has carried out the request numbered `serial`. Xlib

@@ -2,38 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace {
-
-// The installed fonts in the order of preference of fontconfig's
-// configuration `config` for a text in `family`, holding `letter` unless it
-// is 0; null when there are none.
-FcFontSet* FontsFor(FcConfig* config, const char* family, char32_t letter) {
-  FcPattern* pattern = FcPatternCreate();
-  FcCharSet* wanted = letter != 0 ? FcCharSetCreate() : nullptr;
-  FcFontSet* fonts = nullptr;
-  const bool asked = pattern != nullptr &&
-                     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family)) &&
-                     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue) &&
-                     (letter == 0 || (wanted != nullptr && FcCharSetAddChar(wanted, letter) &&
-                                      FcPatternAddCharSet(pattern, FC_CHARSET, wanted)));
-  if (asked && FcConfigSubstitute(config, pattern, FcMatchPattern)) {
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    fonts = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-  }
-  if (wanted != nullptr) FcCharSetDestroy(wanted);
-  if (pattern != nullptr) FcPatternDestroy(pattern);
-  return fonts;
-}
-
-// Whether fontconfig says `font` has `letter` (any letter when it is 0).
-bool Has(FcPattern* font, char32_t letter) {
-  FcCharSet* has = nullptr;
-  return letter == 0 ||
-         (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, letter));
-}
-
-}  // namespace
+#include "host/files/FontFiles.h"
 
 namespace host {
 
@@ -44,15 +13,8 @@ BoxFaces::BoxFaces(int pixels) : pixels_(pixels) {
   }
   config_ = FcInitLoadConfigAndFonts();
   if (config_ == nullptr) return;
-  FcFontSet* fonts = FontsFor(config_, "DejaVu Sans", 0);
-  for (int i = 0; fonts != nullptr && i < fonts->nfont && main_ == nullptr; ++i) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    main_ = Open(reinterpret_cast<const char*>(file), index);
-  }
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  for (const FontFile& file : InstalledFonts(config_, "DejaVu Sans", 0))
+    if (main_ == nullptr) main_ = Open(file.path, file.index);
 }
 
 BoxFaces::~BoxFaces() {
@@ -72,20 +34,11 @@ FT_Face BoxFaces::FaceFor(char32_t letter) {
 }
 
 FT_Face BoxFaces::Find(char32_t letter) {
-  FcFontSet* fonts = FontsFor(config_, "sans-serif", letter);
-  if (fonts == nullptr) return nullptr;
-  FT_Face found = nullptr;
-  for (int i = 0; i < fonts->nfont && found == nullptr; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (!Has(font, letter) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    FT_Face face = Open(reinterpret_cast<const char*>(file), index);
-    if (face != nullptr && FT_Get_Char_Index(face, letter) != 0) found = face;
+  for (const FontFile& file : InstalledFonts(config_, "sans-serif", letter)) {
+    FT_Face face = Open(file.path, file.index);
+    if (face != nullptr && FT_Get_Char_Index(face, letter) != 0) return face;
   }
-  FcFontSetDestroy(fonts);
-  return found;
+  return nullptr;
 }
 
 // Only faces that scale: a face of fixed bitmap sizes cannot take the

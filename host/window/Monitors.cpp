@@ -15,6 +15,12 @@ SDL_Rect MonitorBounds(int index) {
   return SDL_Rect{0, 0, 800, 600};
 }
 
+std::vector<SDL_Rect> AllMonitors() {
+  std::vector<SDL_Rect> monitors;
+  for (int i = 0; i < MonitorCount(); ++i) monitors.push_back(MonitorBounds(i));
+  return monitors;
+}
+
 int MonitorAt(SDL_Point point) {
   int nearest = 0;
   long long nearest_distance = LLONG_MAX;

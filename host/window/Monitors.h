@@ -6,12 +6,15 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace host {
 
 // The bounds of every monitor, the primary's first; never empty (a video
 // driver that counts none gives the primary's desktop size at the origin).
 int MonitorCount();
 SDL_Rect MonitorBounds(int index);
+std::vector<SDL_Rect> AllMonitors();
 
 // The monitor holding `point` (root coordinates), else the one nearest it.
 int MonitorAt(SDL_Point point);

@@ -79,16 +79,6 @@ std::vector<SDL_Rect> MonitorsToCover(const SDL_Rect& window, const std::vector<
   return covered;
 }
 
-std::vector<SDL_Rect> SdlMonitors() {
-  std::vector<SDL_Rect> monitors;
-  const int count = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < count; ++i) {
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(i, &bounds) == 0) monitors.push_back(bounds);
-  }
-  return monitors;
-}
-
 XMonitorCovers::XMonitorCovers(HWND hwnd, MonitorList monitors)
     : hwnd_(hwnd), monitors_(std::move(monitors)) {
   DrawTarget target;

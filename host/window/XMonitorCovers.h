@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/window/Monitors.h"
 #include "host/window/w32window.h"
 
 typedef struct _XDisplay Display;  // as Xlib declares it
@@ -19,9 +20,6 @@ namespace host {
 // it covers one of `monitors` wholly (it is full screen there); then each
 // monitor it does not reach, in the order given.
 std::vector<SDL_Rect> MonitorsToCover(const SDL_Rect& window, const std::vector<SDL_Rect>& monitors);
-
-// The monitors as the program sees them: SDL's displays, the primary first.
-std::vector<SDL_Rect> SdlMonitors();
 
 // Covers, on SDL's own X connection, the monitors that the top-level
 // window `hwnd` leaves uncovered while it is full screen on one of them
@@ -40,7 +38,7 @@ class XMonitorCovers {
  public:
   using MonitorList = std::function<std::vector<SDL_Rect>()>;
 
-  explicit XMonitorCovers(HWND hwnd, MonitorList monitors = SdlMonitors);
+  explicit XMonitorCovers(HWND hwnd, MonitorList monitors = AllMonitors);
   ~XMonitorCovers();
   XMonitorCovers(const XMonitorCovers&) = delete;
   XMonitorCovers& operator=(const XMonitorCovers&) = delete;

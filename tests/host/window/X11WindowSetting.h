@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -84,14 +85,28 @@ inline bool Placed(HWND hwnd, const SDL_Rect& expected) {
   return r.x == expected.x && r.y == expected.y && r.w == expected.w && r.h == expected.h;
 }
 
+// Whether SDL, whose window size the program's picture is fitted to, has
+// heard that the window is `w` x `h` (the X server may have it so before).
+inline bool SdlSizeIs(HWND hwnd, int w, int h) {
+  host::DrawTarget target;
+  int sdl_w = 0, sdl_h = 0;
+  if (host::GetDrawTarget(hwnd, &target)) SDL_GetWindowSize(target.sdl, &sdl_w, &sdl_h);
+  return sdl_w == w && sdl_h == h;
+}
+
 inline bool ComesToStand(HWND hwnd, const SDL_Rect& expected, int limit_ms = 10000) {
-  return PumpUntil([hwnd, expected] { return Placed(hwnd, expected); }, limit_ms);
+  return PumpUntil([hwnd, expected] { return Placed(hwnd, expected) && SdlSizeIs(hwnd, expected.w, expected.h); },
+                   limit_ms);
 }
 
 // Whether the window is told, within a few seconds, that the pointer
 // stands at `at` in its client area.
 inline bool PointerReportedAt(POINT at) {
-  return PumpUntil([at] { return g_last_move.x == at.x && g_last_move.y == at.y; }, 5000);
+  if (PumpUntil([at] { return g_last_move.x == at.x && g_last_move.y == at.y; }, 5000)) return true;
+  std::fprintf(stderr, "the pointer was last reported at %ld,%ld, not at %ld,%ld\n",
+               static_cast<long>(g_last_move.x), static_cast<long>(g_last_move.y), static_cast<long>(at.x),
+               static_cast<long>(at.y));
+  return false;
 }
 
 // What names a window manager on the root window, set up by hand: none,

@@ -139,12 +139,17 @@ Setting PopupAt(const std::string& display_name, const SDL_Rect& place) {
   return Setting{other, hwnd};
 }
 
+// Whether the covers come to stand at `places` within a few seconds.
 bool CoversAre(const host::XMonitorCovers& covers, const std::vector<SDL_Rect>& places) {
-  return Text(covers.Places()) == Text(places);
+  if (Comes([&] { return Text(covers.Places()) == Text(places); })) return true;
+  std::fprintf(stderr, "the covers stand at \"%s\", not at \"%s\"\n", Text(covers.Places()).c_str(),
+               Text(places).c_str());
+  return false;
 }
 
 // What the other connection sees of a cover: shown, override-redirect, at
-// its place, and black on the screen there.
+// its place, and black on the screen there. The covers are made on SDL's
+// connection: the server may take this connection's requests first.
 bool StandsBlackAt(Display* other, unsigned long cover, const SDL_Rect& place) {
   XSync(other, False);
   XWindowAttributes a{};
@@ -242,8 +247,9 @@ void CheckCovers(const std::string& display_name) {
   const auto [other, hwnd] = PopupAt(display_name, kLeft);
   Pump(100);
   host::XMonitorCovers covers(hwnd, TwoMonitors);
-  if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(1);
-  if (!StandsBlackAt(other, covers.Windows()[0], kRight)) _exit(2);
+  if (!CoversAre(covers, {kRight})) _exit(1);
+  if (!Comes([&covers, other = other] { return StandsBlackAt(other, covers.Windows()[0], kRight); }))
+    _exit(2);
   if (!KeepsCompositing(other, covers.Windows()[0])) _exit(11);
 
   // The pointer moving over the cover: the window hears of it, in its own
@@ -263,19 +269,19 @@ void CheckCovers(const std::string& display_name) {
 
   // The window full screen on the other monitor: the cover moves over.
   SetWindowPos(hwnd, nullptr, kRight.x, kRight.y, kRight.w, kRight.h, SWP_NOZORDER);
-  if (!Comes([&] { return CoversAre(covers, {kLeft}); })) _exit(5);
-  if (!StandsBlackAt(other, covers.Windows()[0], kLeft)) _exit(6);
+  if (!CoversAre(covers, {kLeft})) _exit(5);
+  if (!Comes([&covers, other = other] { return StandsBlackAt(other, covers.Windows()[0], kLeft); })) _exit(6);
   // Hidden, or smaller than a monitor (not full screen), it leaves them
   // uncovered; full screen and shown again, covered.
   const unsigned long first = covers.Windows()[0];
   ShowWindow(hwnd, SW_HIDE);
   if (!Comes([&] { return covers.Places().empty(); }) || !WindowGone(other, first)) _exit(7);
   ShowWindow(hwnd, SW_SHOW);
-  if (!Comes([&] { return CoversAre(covers, {kLeft}); })) _exit(8);
+  if (!CoversAre(covers, {kLeft})) _exit(8);
   SetWindowPos(hwnd, nullptr, 100, 50, 120, 100, SWP_NOZORDER);
   if (!Comes([&] { return covers.Places().empty(); })) _exit(9);
   SetWindowPos(hwnd, nullptr, kLeft.x, kLeft.y, kLeft.w, kLeft.h, SWP_NOZORDER);
-  if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(10);
+  if (!CoversAre(covers, {kRight})) _exit(10);
   _exit(0);
 }
 
@@ -291,7 +297,7 @@ void CheckCoversFollowAFramedWindow(const std::string& display_name) {
   const auto [other, hwnd] = PopupAt(display_name, kLeft);
   Pump(100);
   host::XMonitorCovers covers(hwnd, TwoMonitors);
-  if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(1);
+  if (!CoversAre(covers, {kRight})) _exit(1);
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(2);
   const Window window = host::X11WindowOf(target.sdl).window;
@@ -300,8 +306,8 @@ void CheckCoversFollowAFramedWindow(const std::string& display_name) {
   XMapWindow(other, frame);
   XReparentWindow(other, window, frame, 0, 0);
   XSync(other, False);
-  if (!Comes([&] { return CoversAre(covers, {kLeft}); })) _exit(3);
-  if (!StandsBlackAt(other, covers.Windows()[0], kLeft)) _exit(4);
+  if (!CoversAre(covers, {kLeft})) _exit(3);
+  if (!Comes([&covers, other = other] { return StandsBlackAt(other, covers.Windows()[0], kLeft); })) _exit(4);
   _exit(0);
 }
 
@@ -316,12 +322,12 @@ void CheckCoversGo(const std::string& display_name) {
   unsigned long cover = 0;
   {
     host::XMonitorCovers covers(hwnd, TwoMonitors);
-    if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(1);
+    if (!CoversAre(covers, {kRight})) _exit(1);
     cover = covers.Windows()[0];
   }
   if (!WindowGone(other, cover)) _exit(2);
   host::XMonitorCovers covers(hwnd, TwoMonitors);
-  if (!Comes([&] { return CoversAre(covers, {kRight}); })) _exit(3);
+  if (!CoversAre(covers, {kRight})) _exit(3);
   cover = covers.Windows()[0];
   DestroyWindow(hwnd);
   if (!Comes([&] { return covers.Places().empty(); }) || !WindowGone(other, cover)) _exit(4);
