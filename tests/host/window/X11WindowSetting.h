@@ -44,8 +44,9 @@ inline LRESULT NoteMoves(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
-// Runs the program's message loop, as its main loop does, until `done`
-// holds or `limit_ms` passed; whether it came to hold.
+// Runs the program's message loop, as its main loop does (waiting as it
+// does, for input or 10 ms), until `done` holds or `limit_ms` passed;
+// whether it came to hold.
 inline bool PumpUntil(const std::function<bool()>& done, int limit_ms) {
   const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(limit_ms);
   for (;;) {
@@ -53,7 +54,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int limit_ms) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (done()) return true;
     if (SDL_GetTicks64() >= end) return false;
-    SDL_Delay(10);
+    MsgWaitForMultipleObjects(0, nullptr, TRUE, 10, QS_ALLINPUT);
   }
 }
 
@@ -138,6 +139,9 @@ inline Window PutManager(Display* other, Manager manager) {
 // 24 when it cannot start. It ends with the display.
 inline void StartQwm(const std::string& display_name, const std::vector<std::string>& options,
                      const std::string& log) {
+  // qwm adds to its log: one left by an earlier run of the same process
+  // number would read as this run's.
+  std::remove(log.c_str());
   const pid_t pid = fork();
   if (pid == 0) {
     // It outlives the run that started it: it must not hold the death

@@ -113,9 +113,26 @@ struct LateCase {
   bool listed;               // the manager lists full screen at the end
 };
 
+// Whether qwm's log shows pings answered, several of them, each within
+// `limit_ms` ("ping 0x600002 12 ms"; one still out is not logged yet).
+bool PingsAnsweredWithin(const std::string& log, long limit_ms) {
+  const std::vector<std::string> answers = LogLines(log, "ping ");
+  for (const std::string& line : answers) {
+    unsigned long window = 0;
+    long ms = 0;
+    if (std::sscanf(line.c_str(), "ping %lx %ld ms", &window, &ms) != 2 || ms >= limit_ms) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return false;
+    }
+  }
+  return answers.size() >= 5;
+}
+
 void CheckLateManager(const std::string& display_name, const LateCase& c) {
   const std::string log = "/tmp/qwm-" + std::to_string(getpid()) + ".log";
-  StartQwm(display_name, {std::string("--full-screen=") + c.answer}, log);
+  // The manager pings the window every 200 ms, as desktops do to find a
+  // program that stopped answering.
+  StartQwm(display_name, {std::string("--full-screen=") + c.answer, "--ping=200"}, log);
   const auto [other, hwnd] =
       WindowUnder(display_name, Manager::kNone, DefWindowProcA, c.framed_first ? WS_POPUP | WS_CAPTION : WS_POPUP);
   ShowWindow(hwnd, SW_SHOW);
@@ -147,16 +164,17 @@ void CheckLateManager(const std::string& display_name, const LateCase& c) {
   check(ListedFullScreen(other, hwnd) == c.listed, 6, "the manager's state is not as expected");
   check(AskedFrameless(other, hwnd), 7, "the window kept a frame");
   check(LogLines(log, "full-screen remove").empty(), 8, "the request was withdrawn");
+  check(PingsAnsweredWithin(log, 1000), 9, "a ping went unanswered for a second or more");
   _exit(wrong);
 }
 
 TEST(X11FullScreenTest, AManagerLateOrDeafToFullScreenIsNotWaitedFor) {
   const LateCase cases[] = {
       {"a manager that never carries it out", "ignore", false, true, "covering", false},
-      {"the same, a framed window made a popup first", "ignore", true, true, "covering", false},
+      {"the same, a framed window made a popup first (never)", "ignore", true, true, "covering", false},
       {"a manager 2 s late", "late:2000", false, false, "held", true},
       {"a manager 7 s late", "late:7000", false, true, "held", true},
-      {"the same, a framed window made a popup first", "late:7000", true, true, "held", true},
+      {"the same, a framed window made a popup first (7 s late)", "late:7000", true, true, "held", true},
   };
   for (const LateCase& c : cases) {
     SCOPED_TRACE(c.name);
