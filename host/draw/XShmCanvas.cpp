@@ -194,15 +194,14 @@ void XShmCanvas::Release() {
 void XShmCanvas::Put(const SDL_Rect* rects, int count) {
   if (x_ == nullptr || x_->display == nullptr || count <= 0) return;
   // The server carries out a connection's requests in order, so the last
-  // Put carried out means the others were: only its completion is waited
-  // for, but each asks for one (the server sends it at the end of the Put,
-  // so every one comes, and the connection has always something to read
-  // when a Put is outstanding).
+  // Put carried out means the others were: only the last asks for its
+  // completion (which the server sends at its end, so the connection has
+  // something to read while a Put is outstanding).
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
     put_serial_ = NextRequest(x_->display);
     XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), True);
+                 static_cast<unsigned>(r.h), i == count - 1 ? True : False);
   }
   put_outstanding_ = true;
   XFlush(x_->display);

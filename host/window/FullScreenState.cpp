@@ -75,7 +75,6 @@ FullScreenActions FullScreenState::Note(const FullScreenFacts& facts, uint64_t n
   // for at most one more: the bound only guards against a mistake here.
   for (int steps = 0; steps < 4 && Step(facts, now_ms, &actions); ++steps) {
   }
-  KeepDeadline(facts, now_ms);
   return actions;
 }
 

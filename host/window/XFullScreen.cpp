@@ -13,7 +13,6 @@
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace host {
 namespace {
@@ -81,7 +80,6 @@ void WriteState(Display* display, Window window, bool full) {
 
 }  // namespace
 
-unsigned long XIdOf(SDL_Window* window) { return X11WindowOf(window).window; }
 
 namespace {
 
@@ -134,7 +132,7 @@ FullScreenFacts ReadFullScreenFacts(SDL_Window* window, const SDL_Rect& monitor)
   }
   facts.managed = FullScreenManaged(window);
   facts.advertised = facts.managed && FullScreenAdvertised(window);
-  facts.iconic = facts.managed && WmState(x.display, x.window) == kIconicState;
+  facts.iconic = facts.managed && Iconic(window);
   facts.listed = ListsAtom(x.display, x.window, "_NET_WM_STATE", kFullScreenAtom);
   facts.covers = Covers(x.display, x.window, monitor);
   XWindowAttributes attributes{};

@@ -71,7 +71,4 @@ void RaiseWithoutActivating(SDL_Window* window);
 // WM_STATE), its place or size, its mapping. 0 for other events.
 unsigned long FullScreenEvent(const SDL_SysWMmsg* message);
 
-// The X window behind an SDL window (0 off X11).
-unsigned long XIdOf(SDL_Window* window);
-
 }  // namespace host

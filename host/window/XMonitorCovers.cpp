@@ -67,6 +67,23 @@ WPARAM MouseKeys(unsigned int state) {
 
 LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// The window events after which the window may stand elsewhere, or be
+// shown or hidden (the pointer's and the keyboard's are not).
+bool MovesTheWindow(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::vector<SDL_Rect> MonitorsToCover(const SDL_Rect& window, const std::vector<SDL_Rect>& monitors) {
@@ -129,7 +146,7 @@ int SDLCALL XMonitorCovers::Watch(void* self, SDL_Event* event) {
   if (!IsMainThread() || covers->display_ == nullptr) return 0;
   switch (event->type) {
     case SDL_WINDOWEVENT:
-      if (event->window.windowID == covers->windowId_) covers->Update();
+      if (event->window.windowID == covers->windowId_ && MovesTheWindow(event->window.event)) covers->Update();
       break;
     case SDL_DISPLAYEVENT:
       covers->Update();

@@ -88,6 +88,21 @@ std::vector<std::vector<long>> Struts(Display* display) {
   return struts;
 }
 
+// Reads the size hints a manager places and sizes the window by, lets
+// `edit` change them and writes them back. Nothing off X11.
+template <typename Edit>
+void EditNormalHints(SDL_Window* window, Edit edit) {
+  const XWindowOf x = X11WindowOf(window);
+  if (x.display == nullptr) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long given = 0;
+  XGetWMNormalHints(x.display, x.window, hints, &given);
+  edit(hints);
+  XSetWMNormalHints(x.display, x.window, hints);
+  XFree(hints);
+}
+
 // The window's own area in root coordinates, as the X server has it now.
 bool PlaceNow(const XWindowOf& x, SDL_Rect* place) {
   XWindowAttributes now{};
@@ -162,38 +177,27 @@ bool FrameChangeEvent(const SDL_SysWMmsg* message) {
 }
 
 void PlaceWithoutFrame(SDL_Window* window) {
-  const XWindowOf x = X11WindowOf(window);
-  if (x.display == nullptr) return;
-  XSizeHints* hints = XAllocSizeHints();
-  if (hints == nullptr) return;
-  long given = 0;
-  XGetWMNormalHints(x.display, x.window, hints, &given);
-  hints->flags |= PWinGravity;
-  hints->win_gravity = StaticGravity;
-  XSetWMNormalHints(x.display, x.window, hints);
-  XFree(hints);
+  EditNormalHints(window, [](XSizeHints* hints) {
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+  });
 }
 
 void FixWindowSize(SDL_Window* window, bool fixed, SDL_Point size) {
-  const XWindowOf x = X11WindowOf(window);
-  if (x.display == nullptr) return;
-  XSizeHints* hints = XAllocSizeHints();
-  if (hints == nullptr) return;
-  long given = 0;
-  XGetWMNormalHints(x.display, x.window, hints, &given);
-  if (fixed) {
-    hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = std::max(size.x, 1);
-    hints->min_height = hints->max_height = std::max(size.y, 1);
-  } else {
-    hints->flags &= ~(PMinSize | PMaxSize);
-  }
-  XSetWMNormalHints(x.display, x.window, hints);
-  XFree(hints);
+  EditNormalHints(window, [fixed, size](XSizeHints* hints) {
+    if (fixed) {
+      hints->flags |= PMinSize | PMaxSize;
+      hints->min_width = hints->max_width = std::max(size.x, 1);
+      hints->min_height = hints->max_height = std::max(size.y, 1);
+    } else {
+      hints->flags &= ~(PMinSize | PMaxSize);
+    }
+  });
 }
 
 void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
   const bool asked_so = SDL_RectEquals(asked, &place) == SDL_TRUE;
+  const bool sized_so = asked->w == place.w && asked->h == place.h;
   *asked = place;
   const XWindowOf x = X11WindowOf(window);
   if (x.display == nullptr) {
@@ -203,7 +207,9 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
   }
   SDL_Rect now{};
   if (asked_so && PlaceNow(x, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE) return;
-  FixWindowSize(window, true, SDL_Point{place.w, place.h});
+  // A manager sizes the window within its hints, which SDL keeps at the
+  // size it knows of.
+  if (!sized_so) FixWindowSize(window, true, SDL_Point{place.w, place.h});
   XMoveResizeWindow(x.display, x.window, place.x, place.y, static_cast<unsigned>(std::max(place.w, 1)),
                     static_cast<unsigned>(std::max(place.h, 1)));
   XFlush(x.display);

@@ -3,7 +3,6 @@
 // and hiding.
 #include <algorithm>
 
-#include "host/window/EndRequest.h"
 #include "host/window/Monitors.h"
 #include "host/window/WindowFullScreen.h"
 #include "host/window/XDisplayClose.h"
@@ -140,16 +139,21 @@ void ShowOnScreen(HWND hwnd, WindowRec& w) {
     // ask the manager for the keyboard, which a manager refuses a program
     // in the background with a call for the player's attention, and would
     // write the manager's state into a minimised window itself.
-    if (w.minimized && host::XIdOf(sdl) == 0) SDL_RestoreWindow(sdl);
+    if (w.minimized && w.xid == 0) SDL_RestoreWindow(sdl);
     SDL_ShowWindow(sdl);
   }
   w.minimized = false;
   // The full screen it had is taken again before the window is placed: a
   // window the manager minimised there is still full screen with it.
-  if (w.parent == nullptr) host::ResumeExclusiveMode(hwnd);
+  const bool top_level = w.parent == nullptr;
+  if (top_level) host::ResumeExclusiveMode(hwnd);
   host::NoteFullScreenShowing(hwnd);
-  if (WindowRec* shown = Find(hwnd)) SyncSdlGeometry(*shown);  // some desktops place a window only once it is mapped
-  if (w.parent == nullptr) host::Activate(hwnd);
+  // Some desktops place a window only once it is mapped. What was done
+  // above may have ended the window (the program's own code runs).
+  WindowRec* shown = Find(hwnd);
+  if (shown == nullptr) return;
+  SyncSdlGeometry(*shown);
+  if (top_level) host::Activate(hwnd);
 }
 
 }  // namespace

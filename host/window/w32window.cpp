@@ -18,6 +18,7 @@
 #include "host/window/Monitors.h"
 #include "host/window/WindowFullScreen.h"
 #include "host/window/XFullScreen.h"
+#include "host/window/XWindowOf.h"
 #include "host/window/w32active.h"
 #include "host/draw/w32bmp.h"
 #include "host/files/w32file.h"
@@ -263,7 +264,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD st
   HWND hwnd = reinterpret_cast<HWND>(rec.get());
   if (rec->sdl != nullptr) {
     SDL_SetWindowData(rec->sdl, "hwnd", hwnd);
-    rec->xid = host::XIdOf(rec->sdl);
+    rec->xid = host::X11WindowOf(rec->sdl).window;
     // Said in the hints every manager reads: SDL says so only where some
     // program has named those hints on the display before.
     rec->framed = host::HasCaption(rec->style);

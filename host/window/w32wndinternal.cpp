@@ -170,10 +170,17 @@ void NoteFrameEvent(const SDL_SysWMmsg* message) {
     for (auto& [hwnd, w] : State().windows)
       if (w->centred || w->full.Stage() == fsCovering) placed.push_back(hwnd);
   }
-  // A window covering its monitor was placed by the frame SDL knew of
-  // then, which the manager has just taken off.
-  for (HWND hwnd : placed)
-    if (WindowRec* w = Find(hwnd)) w->full.Stage() == fsCovering ? SyncSdlGeometry(*w) : KeepCentred(*w);
+  // A manager taking its frame off a window covering the monitor may leave
+  // the window's own area where the frame was: it is put over the monitor
+  // again unless it stands there.
+  for (HWND hwnd : placed) {
+    WindowRec* w = Find(hwnd);
+    if (w == nullptr) continue;
+    if (w->full.Stage() == fsCovering)
+      SyncSdlGeometry(*w);
+    else
+      KeepCentred(*w);
+  }
 }
 
 bool GetDrawTarget(HWND hwnd, DrawTarget* target) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// The folder of the files the running checks make (a tool's log), its own
+// for each run and removed after it.
+inline std::string RunFolder() {
+  const char* folder = std::getenv("QUORVEL_TEST_RUN_FOLDER");
+  return folder != nullptr ? folder : std::filesystem::temp_directory_path().string();
+}
+
 // Runs `checks` (which must end the process: _exit(0) when every check
 // holds, another code naming the one that failed) on a display of its own.
 // Checks that end the process some other way give the code they end with
@@ -61,15 +69,19 @@ inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& c
   // The checks run in a new run of this program, which finds the display
   // named here (a server of its own would keep the death test's pipe open).
   constexpr const char* kDisplayVariable = "QUORVEL_TEST_X_DISPLAY";
+  constexpr const char* kFolderVariable = "QUORVEL_TEST_RUN_FOLDER";
   std::optional<VirtualDisplay> server;
-  std::string name;
+  std::string name, folder;
   if (const char* given = std::getenv(kDisplayVariable)) {
     name = given;
   } else {
     server.emplace();
     name = server->Name();
     if (name.empty()) GTEST_SKIP() << "no Xvfb to run an X display";
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-display-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
     setenv(kDisplayVariable, name.c_str(), 1);
+    if (!folder.empty()) setenv(kFolderVariable, folder.c_str(), 1);
   }
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   // With no session bus named, SDL's bus library would start one on the
@@ -81,7 +93,13 @@ inline void RunOnVirtualDisplay(const std::function<void(const std::string&)>& c
         checks(name);
       },
       testing::ExitedWithCode(code), stderr_pattern);
-  if (server) unsetenv(kDisplayVariable);
+  if (!server) return;
+  unsetenv(kDisplayVariable);
+  unsetenv(kFolderVariable);
+  // The tools the checks started end with the display.
+  server.reset();
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace quorvel_test

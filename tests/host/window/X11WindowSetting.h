@@ -139,9 +139,6 @@ inline Window PutManager(Display* other, Manager manager) {
 // 24 when it cannot start. It ends with the display.
 inline void StartQwm(const std::string& display_name, const std::vector<std::string>& options,
                      const std::string& log) {
-  // qwm adds to its log: one left by an earlier run of the same process
-  // number would read as this run's.
-  std::remove(log.c_str());
   const pid_t pid = fork();
   if (pid == 0) {
     // It outlives the run that started it: it must not hold the death

@@ -129,7 +129,7 @@ bool PingsAnsweredWithin(const std::string& log, long limit_ms) {
 }
 
 void CheckLateManager(const std::string& display_name, const LateCase& c) {
-  const std::string log = "/tmp/qwm-" + std::to_string(getpid()) + ".log";
+  const std::string log = quorvel_test::RunFolder() + "/qwm.log";
   // The manager pings the window every 200 ms, as desktops do to find a
   // program that stopped answering.
   StartQwm(display_name, {std::string("--full-screen=") + c.answer, "--ping=200"}, log);
@@ -194,7 +194,7 @@ struct MinimiseCase {
 };
 
 void CheckFullScreenAfterMinimise(const std::string& display_name, const MinimiseCase& c) {
-  const std::string log = "/tmp/qwm-" + std::to_string(getpid()) + ".log";
+  const std::string log = quorvel_test::RunFolder() + "/qwm.log";
   std::vector<std::string> options;
   if (c.drop[0] != '\0') options.push_back(std::string("--drop-full-screen=") + c.drop);
   StartQwm(display_name, options, log);
@@ -205,7 +205,10 @@ void CheckFullScreenAfterMinimise(const std::string& display_name, const Minimis
   const size_t asked = LogLines(log, "full-screen add").size();
   ShowWindow(hwnd, SW_MINIMIZE);
   if (!PumpUntil([&] { return Iconicity(other, hwnd); }, 10000)) _exit(3);
-  // Nothing is asked of the manager while the window is minimised.
+  // Nothing is asked of the manager while the window is minimised: the
+  // program's requests so far have reached the server, and the main loop
+  // turns for a while longer, ample for qwm (which reads every 20 ms).
+  XSync(SdlDisplay(hwnd), False);
   PumpUntil([] { return false; }, 300);
   if (LogLines(log, "full-screen add").size() != asked) _exit(4);
   ShowWindow(hwnd, SW_RESTORE);
@@ -234,7 +237,7 @@ TEST(X11FullScreenTest, AFullScreenWindowComesBackFullScreenAfterAMinimise) {
 // program), leaves it once shown again: windowed, at its place, its
 // manager's state without full screen. Exits 0 when it does.
 void CheckLeftWhileMinimised(const std::string& display_name) {
-  StartQwm(display_name, {}, "/tmp/qwm-" + std::to_string(getpid()) + ".log");
+  StartQwm(display_name, {}, quorvel_test::RunFolder() + "/qwm.log");
   const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
   ShowWindow(hwnd, SW_SHOW);
   Toggle(hwnd, true, 1);
@@ -258,7 +261,7 @@ TEST(X11FullScreenTest, AWindowTakenOutOfFullScreenWhileMinimisedLeavesItWhenSho
 // out of it: the pointer stays where the player put it, and the program is
 // told where that is in the window. Exits 0 when every check holds.
 void CheckPointerKept(const std::string& display_name, bool with_manager) {
-  if (with_manager) StartQwm(display_name, {}, "/tmp/qwm-" + std::to_string(getpid()) + ".log");
+  if (with_manager) StartQwm(display_name, {}, quorvel_test::RunFolder() + "/qwm.log");
   const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, NoteMoves);
   const Window root = DefaultRootWindow(other);
   const auto pointer_at = [other = other, root](int x, int y) {

@@ -136,6 +136,14 @@ Setting PopupAt(const std::string& display_name, const SDL_Rect& place) {
                               nullptr, nullptr, nullptr);
   if (hwnd == nullptr) _exit(22);
   ShowWindow(hwnd, SW_SHOW);
+  host::DrawTarget target;
+  if (!host::GetDrawTarget(hwnd, &target)) _exit(22);
+  const Window window = host::X11WindowOf(target.sdl).window;
+  if (!Comes([other, window] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(other, window, &a) != 0 && a.map_state == IsViewable;
+      }))
+    _exit(23);
   return Setting{other, hwnd};
 }
 
@@ -245,7 +253,6 @@ void PressOver(Display* other, unsigned long cover, int type, unsigned int detai
 // holds, else with the number of the first that failed.
 void CheckCovers(const std::string& display_name) {
   const auto [other, hwnd] = PopupAt(display_name, kLeft);
-  Pump(100);
   host::XMonitorCovers covers(hwnd, TwoMonitors);
   if (!CoversAre(covers, {kRight})) _exit(1);
   if (!Comes([&covers, other = other] { return StandsBlackAt(other, covers.Windows()[0], kRight); }))
@@ -295,7 +302,6 @@ TEST(X11MonitorCoversTest, CoversStandBlackOverTheOtherMonitorFollowTheWindowAnd
 // goes over the first. Exits 0 when it does.
 void CheckCoversFollowAFramedWindow(const std::string& display_name) {
   const auto [other, hwnd] = PopupAt(display_name, kLeft);
-  Pump(100);
   host::XMonitorCovers covers(hwnd, TwoMonitors);
   if (!CoversAre(covers, {kRight})) _exit(1);
   host::DrawTarget target;
@@ -318,7 +324,6 @@ TEST(X11MonitorCoversTest, CoversFollowAWindowInAManagersFrame) {
 // The covers go with the object that made them, and with the window.
 void CheckCoversGo(const std::string& display_name) {
   const auto [other, hwnd] = PopupAt(display_name, kLeft);
-  Pump(100);
   unsigned long cover = 0;
   {
     host::XMonitorCovers covers(hwnd, TwoMonitors);
