@@ -324,6 +324,17 @@ int Pictures(SharedImage* shared, Display* display, Window window, const std::st
 // Whether a pixel is lit: further from black than about 4% of full scale.
 bool Lit(const Rgb& p) { return p.r * p.r + p.g * p.g + p.b * p.b > 3 * 10 * 10; }
 
+// A rectangle given as "WxH+X+Y".
+struct Rect {
+  int w = 0, h = 0, x = 0, y = 0;
+};
+
+// False when `text` is no rectangle of a size >= 0.
+bool ParseRect(const char* text, Rect* r) {
+  char end;
+  return std::sscanf(text, "%dx%d+%d+%d%c", &r->w, &r->h, &r->x, &r->y, &end) == 4 && r->w >= 0 && r->h >= 0;
+}
+
 // The box of lit pixels inside a rectangle of the screen (exclusive right
 // and bottom edges); "w h x y", 0 0 0 0 when none is lit.
 struct LitBox {
@@ -352,13 +363,12 @@ int WholeScreen(SharedImage* shared, Display* display, const std::string& out, i
   if (XGetWindowAttributes(display, root, &a) == 0) return 1;
   std::vector<LitBox> boxes{LitBox(0, 0, a.width, a.height)};
   for (int i = 0; i < region_count; ++i) {
-    int w, h, x, y;
-    char end;
-    if (std::sscanf(region_texts[i], "%dx%d+%d+%d%c", &w, &h, &x, &y, &end) != 4 || w < 0 || h < 0) {
+    Rect r;
+    if (!ParseRect(region_texts[i], &r)) {
       std::fprintf(stderr, "qgrab: %s is no rectangle WxH+X+Y\n", region_texts[i]);
       return 2;
     }
-    boxes.emplace_back(x, y, w, h);
+    boxes.emplace_back(r.x, r.y, r.w, r.h);
   }
   const Capture capture(shared, display, root, 0, 0, a.width, a.height);
   if (!capture.Ok()) return 1;
@@ -383,12 +393,10 @@ struct Region {
 
 // "WxH+X+Y"; false when the text is not one.
 bool ParseRegion(const char* text, Region* region) {
-  int w, h, x, y;
-  char end;
-  if (std::sscanf(text, "%dx%d+%d+%d%c", &w, &h, &x, &y, &end) != 4 || w < 0 || h < 0 || x < 0 || y < 0)
-    return false;
-  *region = Region{std::min(x, kPictureW), std::min(y, kPictureH), std::min(x + w, kPictureW),
-                   std::min(y + h, kPictureH)};
+  Rect r;
+  if (!ParseRect(text, &r) || r.x < 0 || r.y < 0) return false;
+  *region = Region{std::min(r.x, kPictureW), std::min(r.y, kPictureH), std::min(r.x + r.w, kPictureW),
+                   std::min(r.y + r.h, kPictureH)};
   return true;
 }
 

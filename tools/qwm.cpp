@@ -6,7 +6,7 @@
 // (_NET_WM_PING). It can be told to carry full-screen requests out late or
 // never while saying it takes them, as a loaded or a broken manager does.
 //
-//   qwm [--full-screen=obey|ignore|late:MS] [--no-advertise] [--caption=PX]
+//   qwm [--full-screen=obey|ignore|late:MS]
 //       [--drop-full-screen=on-minimise|on-restore] [--ping=MS] [--log=FILE]
 //
 // --drop-full-screen makes it forget a window's full screen as it
@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr int kCaption = 24;  // the height of the caption above a framed window
+
 enum class FullScreenAnswer { kObey, kIgnore, kLate };
 enum class Drop { kNever, kOnMinimise, kOnRestore };
 
@@ -43,8 +45,6 @@ struct Options {
   FullScreenAnswer full_screen = FullScreenAnswer::kObey;
   long late_ms = 0;
   Drop drop = Drop::kNever;
-  bool advertise = true;
-  int caption = 24;
   long ping_ms = 0;
   std::string log;
 };
@@ -95,7 +95,7 @@ class Manager {
     check_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
     std::vector<Atom> supported = {A("_NET_WM_STATE"), A("_NET_ACTIVE_WINDOW"), A("_NET_WM_PING"),
                                    A("_NET_FRAME_EXTENTS"), A("_NET_CLIENT_LIST"), A("_NET_WORKAREA")};
-    if (o_.advertise) supported.push_back(A("_NET_WM_STATE_FULLSCREEN"));
+    supported.push_back(A("_NET_WM_STATE_FULLSCREEN"));
     SetAtoms(root_, "_NET_SUPPORTED", supported);
     const long area[4] = {0, 0, screen_w_, screen_h_};
     XChangeProperty(d_, root_, A("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
@@ -363,23 +363,23 @@ class Manager {
   // The caption above a framed window that is shown and not full screen,
   // and the frame published for it.
   void Decorate(Client& c) {
-    const bool shown = c.framed && c.mapped && !c.iconic && !c.full && o_.caption > 0;
+    const bool shown = c.framed && c.mapped && !c.iconic && !c.full;
     const XRectangle g = Geometry(c.window);
     if (shown) {
       if (c.caption == 0) {
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.background_pixel = 0x3050A0;
-        c.caption = XCreateWindow(d_, root_, g.x, g.y - o_.caption, g.width, static_cast<unsigned>(o_.caption), 0,
+        c.caption = XCreateWindow(d_, root_, g.x, g.y - kCaption, g.width, static_cast<unsigned>(kCaption), 0,
                                   CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
       }
-      XMoveResizeWindow(d_, c.caption, g.x, g.y - o_.caption, std::max<unsigned>(g.width, 1),
-                        static_cast<unsigned>(o_.caption));
+      XMoveResizeWindow(d_, c.caption, g.x, g.y - kCaption, std::max<unsigned>(g.width, 1),
+                        static_cast<unsigned>(kCaption));
       XMapRaised(d_, c.caption);
     } else if (c.caption != 0) {
       XUnmapWindow(d_, c.caption);
     }
-    const long extents[4] = {0, 0, shown ? o_.caption : 0, 0};
+    const long extents[4] = {0, 0, shown ? kCaption : 0, 0};
     XChangeProperty(d_, c.window, A("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(extents), 4);
   }
@@ -470,10 +470,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->drop = Drop::kOnMinimise;
     } else if (arg == "--drop-full-screen=on-restore") {
       o->drop = Drop::kOnRestore;
-    } else if (arg == "--no-advertise") {
-      o->advertise = false;
-    } else if (arg.rfind("--caption=", 0) == 0) {
-      o->caption = std::atoi(arg.c_str() + 10);
     } else if (arg.rfind("--ping=", 0) == 0) {
       o->ping_ms = std::atol(arg.c_str() + 7);
     } else if (arg.rfind("--log=", 0) == 0) {
@@ -491,7 +487,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: qwm [--full-screen=obey|ignore|late:MS] [--no-advertise] [--caption=PX] "
+                 "usage: qwm [--full-screen=obey|ignore|late:MS] "
                  "[--drop-full-screen=on-minimise|on-restore] [--ping=MS] [--log=FILE]\n");
     return 2;
   }

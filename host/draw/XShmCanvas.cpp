@@ -13,7 +13,6 @@
 
 // Xlib's macros (None, Bool, Status...) stay below every other include.
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // reading the connection, a broken connection's mark
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
@@ -82,16 +81,6 @@ bool Attach(Display* display, XShmSegmentInfo* segment) {
 bool CarriedOut(Display* display, unsigned long serial) {
   return static_cast<long>(LastKnownRequestProcessed(display) - serial) >= 0;
 }
-
-// Reads what the server sent into Xlib's queue without waiting (an event
-// SDL would read next stays there for its pump, which looks there first).
-void ReadWhatCame(Display* display) {
-  LockDisplay(display);
-  _XEventsQueued(display, QueuedAfterFlush);
-  UnlockDisplay(display);
-}
-
-bool Broken(Display* display) { return (display->flags & XlibDisplayIOError) != 0; }
 
 }  // namespace
 
@@ -210,12 +199,12 @@ void XShmCanvas::Put(const SDL_Rect* rects, int count) {
 void XShmCanvas::WaitForServer() {
   put_outstanding_ = false;
   Display* display = x_ != nullptr ? x_->display : nullptr;
-  if (display == nullptr || CarriedOut(display, put_serial_) || Broken(display)) return;
+  if (display == nullptr || CarriedOut(display, put_serial_) || ConnectionBroken(display)) return;
   if (g_wait_hook != nullptr) g_wait_hook();
   const Uint64 deadline = SDL_GetTicks64() + kServerAnswersWithinMs;
   for (;;) {
     ReadWhatCame(display);
-    if (CarriedOut(display, put_serial_) || Broken(display)) return;
+    if (CarriedOut(display, put_serial_) || ConnectionBroken(display)) return;
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) {
       ++g_waits_timed_out;

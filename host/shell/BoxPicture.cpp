@@ -74,21 +74,13 @@ uint32_t IconColour(BoxIcon icon, Point p) {
   return kNothing;
 }
 
+// Where the text's lines start: right of the icon, if any.
+int TextLeft(BoxIcon icon) { return kMargin + (icon != biNone ? kIconSize + kIconGap : 0); }
+
 // Removes the carriage returns of line ends written "\r\n".
 std::string WithoutReturns(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
 }
 
 }  // namespace
@@ -97,8 +89,7 @@ BoxPicture::BoxPicture(BoxText& text, const std::string& message, BoxIcon icon, 
                        int screenWidth, int screenHeight)
     : text_(text), message_(WithoutReturns(message)), icon_(icon), button_(button) {
   const int room = std::max(kMinWidth, screenWidth - 2 * kScreenRoom);
-  const int textX = kMargin + (icon != biNone ? kIconSize + kIconGap : 0);
-  const int widest = std::max(kMinTextWidth, room - textX - kMargin);
+  const int widest = std::max(kMinTextWidth, room - TextLeft(icon) - kMargin);
   LayOut(std::min(kTextWidth, widest));
   const int tallest = std::max(1, screenHeight - 2 * kScreenRoom);
   if (height_ > tallest && widest > kTextWidth) LayOut(widest);
@@ -122,7 +113,7 @@ void BoxPicture::Place() {
   for (const std::string& line : lines_) widest = std::max(widest, text_.Width(line));
   const int textHeight = static_cast<int>(lines_.size()) * text_.LineHeight();
   const int iconHeight = icon_ != biNone ? kIconSize : 0;
-  textX_ = kMargin + (icon_ != biNone ? kIconSize + kIconGap : 0);
+  textX_ = TextLeft(icon_);
   textY_ = kMargin + std::max(0, (iconHeight - textHeight) / 2);
   const int band = kMargin + std::max(textHeight, iconHeight) + kMargin;
   const int buttonWidth = std::max(kButtonMinWidth, text_.Width(button_) + 2 * kButtonPad);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/shell/BoxTextWrap.h"
 #include "host/shell/TextClusters.h"
 
 namespace host {
@@ -67,13 +68,7 @@ size_t BoxText::ClusterWidth(const std::string& cluster) {
 }
 
 int BoxText::Width(const std::string& line) {
-  size_t width = 0;
-  for (size_t at = 0; at < line.size();) {
-    const size_t end = ClusterEnd(line, at);
-    width += ClusterWidth(line.substr(at, end - at));
-    at = end;
-  }
-  return static_cast<int>(width);
+  return static_cast<int>(TextWidth(line, [this](const std::string& cluster) { return ClusterWidth(cluster); }));
 }
 
 void BoxText::Draw(BoxPixels& pixels, int x, int baseline, const std::string& line, uint32_t colour) {

@@ -12,15 +12,7 @@ class Measure {
  public:
   explicit Measure(const host::ClusterWidth& widthOf) : widthOf_(widthOf) {}
 
-  size_t Width(const std::string& text) const {
-    size_t width = 0;
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = host::ClusterEnd(text, at);
-      width += widthOf_(text.substr(at, end - at));
-      at = end;
-    }
-    return width;
-  }
+  size_t Width(const std::string& text) const { return host::TextWidth(text, widthOf_); }
 
   // The byte length of the longest start of `text` that is at most `width`
   // wide, never less than its first cluster, and not followed by a closing
@@ -52,17 +44,6 @@ size_t WordBreak(const Measure& measure, const std::string& word, size_t width) 
   const size_t limit = measure.PrefixBytes(word, width);
   const size_t slash = word.rfind('/', limit - 1);
   return slash != std::string::npos && slash > 0 ? slash + 1 : limit;
-}
-
-std::vector<std::string> SplitAt(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
 // The lines of one paragraph (a text without line feeds), given word by
@@ -131,10 +112,31 @@ size_t ClusterColumns(const std::string& cluster) {
 
 }  // namespace
 
+size_t host::TextWidth(const std::string& text, const ClusterWidth& widthOf) {
+  size_t width = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = ClusterEnd(text, at);
+    width += widthOf(text.substr(at, end - at));
+    at = end;
+  }
+  return width;
+}
+
+std::vector<std::string> host::SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
 std::string host::WrapBoxText(const std::string& text, size_t width, const ClusterWidth& widthOf) {
   const Measure measure(widthOf);
   std::string wrapped;
-  const std::vector<std::string> paragraphs = SplitAt(text, '\n');
+  const std::vector<std::string> paragraphs = SplitLines(text);
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) wrapped += '\n';
     wrapped += WrapParagraph(paragraphs[i], measure, width);

@@ -5,12 +5,20 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
 // The width of a cluster (a letter with what joins it, TextClusters.h), a
 // space among them, in the unit of the line's width.
 using ClusterWidth = std::function<size_t(const std::string& cluster)>;
+
+// The width of `text`: the sum of its clusters' widths.
+size_t TextWidth(const std::string& text, const ClusterWidth& widthOf);
+
+// The lines of `text`, split at its line feeds (one line more than it has
+// line feeds).
+std::vector<std::string> SplitLines(const std::string& text);
 
 // `text` (UTF-8) with every line at most `width` wide, `width` > 0, each
 // cluster as wide as `widthOf` says. Lines break at spaces (the spaces at a

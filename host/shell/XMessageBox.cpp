@@ -244,9 +244,6 @@ void BoxWindow::Draw() {
 
 XBoxEnd ShowXMessageBox(SDL_Window* owner, const std::string& caption, const std::string& text,
                         BoxIcon icon) {
-  // A box may come before the program's video has started (and with it the
-  // program's answer to X errors).
-  CatchXErrors();
   const XWindowOf x = X11WindowOf(owner);
   Display* display = XOpenDisplay(x.display != nullptr ? DisplayString(x.display) : nullptr);
   if (display == nullptr) return xbNotShown;

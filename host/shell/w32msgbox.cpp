@@ -115,17 +115,6 @@ int AnswerFromScript(const w32test::MessageBoxRecord& box) {
   return responder ? responder(box) : IDOK;
 }
 
-Uint32 SdlIcon(UINT flags) {
-  switch (flags & kIconMask) {
-    case MB_ICONERROR:
-      return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING:
-      return SDL_MESSAGEBOX_WARNING;
-    default:
-      return SDL_MESSAGEBOX_INFORMATION;
-  }
-}
-
 // SDL may show its boxes through zenity, which, with no display to open,
 // ends as if the box had been closed: the text would be lost.
 bool HasDisplay() {
@@ -149,6 +138,18 @@ host::BoxIcon IconOf(UINT flags) {
   }
 }
 
+// SDL's icons: no icon is not among them.
+Uint32 SdlIcon(host::BoxIcon icon) {
+  switch (icon) {
+    case host::biError:
+      return SDL_MESSAGEBOX_ERROR;
+    case host::biWarning:
+      return SDL_MESSAGEBOX_WARNING;
+    default:
+      return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
 // SDL's own box, where the host's cannot be shown (Wayland alone, or no
 // installed face).
 bool ShowSdlBox(const w32test::MessageBoxRecord& box, SDL_Window* parent) {
@@ -156,7 +157,7 @@ bool ShowSdlBox(const w32test::MessageBoxRecord& box, SDL_Window* parent) {
       SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
   const std::string wrapped = host::WrapBoxText(box.text, kBoxColumns);
   const SDL_MessageBoxData data{
-      SdlIcon(box.flags), parent, box.caption.c_str(), wrapped.c_str(), 1, &ok, nullptr};
+      SdlIcon(IconOf(box.flags)), parent, box.caption.c_str(), wrapped.c_str(), 1, &ok, nullptr};
   int pressed = IDOK;
   return SDL_ShowMessageBox(&data, &pressed) == 0;
 }

@@ -37,6 +37,11 @@ int MonitorAt(SDL_Point point) {
   return nearest;
 }
 
+bool RectWithin(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.w > 0 && inner.h > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
+}
+
 int MonitorOfRect(const SDL_Rect& rect) { return MonitorAt(SDL_Point{rect.x + rect.w / 2, rect.y + rect.h / 2}); }
 
 }  // namespace host

@@ -19,6 +19,9 @@ std::vector<SDL_Rect> AllMonitors();
 // The monitor holding `point` (root coordinates), else the one nearest it.
 int MonitorAt(SDL_Point point);
 
+// Whether `inner`, not empty, lies wholly inside `outer`.
+bool RectWithin(const SDL_Rect& inner, const SDL_Rect& outer);
+
 // The monitor a rectangle mostly lies on (its centre's monitor).
 int MonitorOfRect(const SDL_Rect& rect);
 

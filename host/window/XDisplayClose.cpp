@@ -12,7 +12,7 @@
 
 // Xlib's macros (min, max, None...) stay below every other include.
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // XESetCloseDisplay, a display's exit handler
+#include <X11/Xlibint.h>  // XESetCloseDisplay, a display's exit handler, reading the connection
 
 namespace host {
 
@@ -67,6 +67,14 @@ void EndInOrderWhenLost(Display* display) {
 
 QuickEndOnDisplayLoss::QuickEndOnDisplayLoss() { ++t_quick_end; }
 QuickEndOnDisplayLoss::~QuickEndOnDisplayLoss() { --t_quick_end; }
+
+void ReadWhatCame(Display* display) {
+  LockDisplay(display);
+  _XEventsQueued(display, QueuedAfterFlush);
+  UnlockDisplay(display);
+}
+
+bool ConnectionBroken(Display* display) { return (display->flags & XlibDisplayIOError) != 0; }
 
 bool CallOnClose(Display* display, DisplayClosed closed) {
   auto& watches = Watches();

@@ -14,6 +14,16 @@ using DisplayClosed = void (*)(Display* display);
 // the caller must then not keep anything for `display`.
 bool CallOnClose(Display* display, DisplayClosed closed);
 
+// Reads what the server sent into Xlib's queue without waiting for more,
+// also when events are queued already (XEventsQueued would then return
+// without reading). An event SDL would read next stays there for its pump,
+// which looks there first.
+void ReadWhatCame(Display* display);
+
+// Whether the connection has broken: Xlib's calls on it return at once
+// with nothing read.
+bool ConnectionBroken(Display* display);
+
 }  // namespace host
 
 namespace host {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/window/Monitors.h"
 #include "host/window/XErrors.h"
 #include "host/window/XProperty.h"
 #include "host/window/XWindowOf.h"
@@ -42,14 +43,9 @@ bool NotTaken(Display* display, Window window) {
 }
 
 bool Covers(Display* display, Window window, const SDL_Rect& area) {
-  Window root = 0, child = 0;
-  int x = 0, y = 0;
-  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  SDL_Rect place{};
   const PassXErrors window_may_have_gone(display);
-  if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) return false;
-  if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) == 0) return false;
-  return x <= area.x && y <= area.y && x + static_cast<int>(width) >= area.x + area.w &&
-         y + static_cast<int>(height) >= area.y + area.h;
+  return XPlaceOnScreen(display, window, &place) && RectWithin(area, place);
 }
 
 void SendState(Display* display, Window window, long action) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/window/Monitors.h"
 #include "host/window/XDisplayClose.h"
 #include "host/window/XWindowOf.h"
 #include "host/window/w32keys.h"
@@ -19,15 +20,6 @@
 namespace host {
 
 namespace {
-
-bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
-
-bool SamePlace(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
 
 // The covers alive, so that the close of their connection reaches them.
 std::vector<XMonitorCovers*>& Live() {
@@ -88,7 +80,7 @@ bool MovesTheWindow(Uint8 event) {
 
 std::vector<SDL_Rect> MonitorsToCover(const SDL_Rect& window, const std::vector<SDL_Rect>& monitors) {
   const bool full_screen =
-      std::any_of(monitors.begin(), monitors.end(), [&](const SDL_Rect& m) { return Contains(window, m); });
+      std::any_of(monitors.begin(), monitors.end(), [&](const SDL_Rect& m) { return RectWithin(m, window); });
   std::vector<SDL_Rect> covered;
   if (!full_screen) return covered;
   for (const SDL_Rect& monitor : monitors)
@@ -175,14 +167,9 @@ void XMonitorCovers::DisplayClosed(Display* display) {
 // frame (the window's own ConfigureNotify then stays at the frame's corner).
 // False while it is not shown, or gone.
 bool XMonitorCovers::WindowPlace(SDL_Rect* place) const {
-  if (SDL_GetWindowFromID(windowId_) == nullptr) return false;
-  XWindowAttributes a{};
-  if (XGetWindowAttributes(display_, window_, &a) == 0 || a.map_state != IsViewable) return false;
-  Window child = 0;
-  int x = 0, y = 0;
-  if (XTranslateCoordinates(display_, window_, a.root, 0, 0, &x, &y, &child) == 0) return false;
-  *place = SDL_Rect{x, y, a.width, a.height};
-  return true;
+  bool viewable = false;
+  return SDL_GetWindowFromID(windowId_) != nullptr && XPlaceOnScreen(display_, window_, place, &viewable) &&
+         viewable;
 }
 
 void XMonitorCovers::Update() {
@@ -196,7 +183,7 @@ void XMonitorCovers::Update() {
     const SDL_Rect& place = wanted[i];
     if (i == covers_.size()) {
       covers_.push_back(Cover{MakeCover(place), place});
-    } else if (!SamePlace(covers_[i].place, place)) {
+    } else if (SDL_RectEquals(&covers_[i].place, &place) != SDL_TRUE) {
       XMoveResizeWindow(display_, covers_[i].window, place.x, place.y, static_cast<unsigned>(place.w),
                         static_cast<unsigned>(place.h));
       XRaiseWindow(display_, covers_[i].window);

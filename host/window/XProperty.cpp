@@ -8,24 +8,44 @@
 
 namespace host {
 
+namespace {
+
+// A property's items as Xlib hands them over, freed with it.
+struct Items {
+  unsigned char* data = nullptr;
+  unsigned long count = 0;
+  Items() = default;
+  Items(const Items&) = delete;
+  Items& operator=(const Items&) = delete;
+  ~Items() {
+    if (data != nullptr) XFree(data);
+  }
+};
+
+// Reads at most `most` longs' worth of `window`'s property when it holds
+// items of `type` and `format` (8, 16 or 32); false otherwise, or when the
+// window has gone.
+bool Read(Display* display, unsigned long window, unsigned long property, unsigned long type, int format,
+          long most, Items* items) {
+  if (display == nullptr || window == 0 || property == 0) return false;
+  Atom actual = 0;
+  int actual_format = 0;
+  unsigned long after = 0;
+  const PassXErrors window_may_have_gone(display);
+  return XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &actual_format,
+                            &items->count, &after, &items->data) == Success &&
+         actual == type && actual_format == format && items->data != nullptr;
+}
+
+}  // namespace
+
 std::vector<long> ReadProperty(Display* display, unsigned long window, unsigned long property,
                                unsigned long type, long most) {
-  std::vector<long> items;
-  if (display == nullptr || window == 0 || property == 0) return items;
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const PassXErrors window_may_have_gone(display);
-  if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after,
-                         &data) == Success &&
-      actual == type && format == 32 && data != nullptr) {
-    // Xlib hands 32-bit items over as longs.
-    const auto* longs = reinterpret_cast<const long*>(data);
-    items.assign(longs, longs + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
+  Items items;
+  if (!Read(display, window, property, type, 32, most, &items)) return {};
+  // Xlib hands 32-bit items over as longs.
+  const auto* longs = reinterpret_cast<const long*>(items.data);
+  return std::vector<long>(longs, longs + items.count);
 }
 
 std::vector<long> ReadProperty(Display* display, unsigned long window, const char* name, unsigned long type,
@@ -44,22 +64,13 @@ bool ListsAtom(Display* display, unsigned long window, const char* name, const c
 }
 
 std::string ReadTextProperty(Display* display, unsigned long window, const char* name) {
-  std::string text;
-  if (display == nullptr || window == 0) return text;
-  const Atom property = XInternAtom(display, name, True);
-  if (property == 0) return text;
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  if (display == nullptr) return {};
   constexpr long kMostLongs = 256;
-  const PassXErrors window_may_have_gone(display);
-  if (XGetWindowProperty(display, window, property, 0, kMostLongs, False, XInternAtom(display, "UTF8_STRING", False),
-                         &actual, &format, &count, &after, &data) == Success &&
-      format == 8 && data != nullptr)
-    text.assign(reinterpret_cast<const char*>(data), count);
-  if (data != nullptr) XFree(data);
-  return text;
+  Items items;
+  if (!Read(display, window, XInternAtom(display, name, True), XInternAtom(display, "UTF8_STRING", False), 8,
+            kMostLongs, &items))
+    return {};
+  return std::string(reinterpret_cast<const char*>(items.data), items.count);
 }
 
 unsigned long NamedWindow(Display* display, unsigned long window, const char* name) {

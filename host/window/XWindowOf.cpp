@@ -29,6 +29,18 @@ XWindowOf X11WindowOf(SDL_Window* window) {
   return {info.info.x11.display, info.info.x11.window};
 }
 
+bool XPlaceOnScreen(Display* display, unsigned long window, SDL_Rect* place, bool* viewable) {
+  XWindowAttributes a{};
+  Window child = 0;
+  if (XGetWindowAttributes(display, window, &a) == 0 ||
+      XTranslateCoordinates(display, window, a.root, 0, 0, &place->x, &place->y, &child) == 0)
+    return false;
+  place->w = a.width;
+  place->h = a.height;
+  if (viewable != nullptr) *viewable = a.map_state == IsViewable;
+  return true;
+}
+
 Display* SdlXDisplay() {
   if (g_sdl_display != nullptr) return g_sdl_display;
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -16,6 +16,13 @@ struct XWindowOf {
 // Both empty when `window` is null or not shown through X.
 XWindowOf X11WindowOf(SDL_Window* window);
 
+// Where `window` stands on the screen as the server has it now: its area in
+// root coordinates (inside a reparenting manager's frame too, where SDL's
+// own record keeps the frame's corner), and in `viewable` whether it is
+// shown. False when the server has no such window: a caller asking about a
+// window that may have gone passes the error (XErrors.h).
+bool XPlaceOnScreen(Display* display, unsigned long window, SDL_Rect* place, bool* viewable = nullptr);
+
 // SDL's own connection to the X server, that of the program's windows and
 // of SDL's clipboard; null off X11 or when SDL can make no window. SDL
 // names it only for a window: a hidden one is made and destroyed for the

@@ -36,11 +36,6 @@ bool CurrentDesktopArea(Display* display, const std::vector<long>& areas, SDL_Re
   return true;
 }
 
-bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
-  return inner.w > 0 && inner.h > 0 && inner.x >= outer.x && inner.y >= outer.y &&
-         inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
-}
-
 // The monitor's work area as a manager publishes one for each monitor of
 // the current desktop (a list of rectangles, one inside each monitor).
 bool PublishedMonitorArea(Display* display, const SDL_Rect& monitor, SDL_Rect* area) {
@@ -50,7 +45,7 @@ bool PublishedMonitorArea(Display* display, const SDL_Rect& monitor, SDL_Rect* a
   for (size_t i = 0; i + 4 <= areas.size(); i += 4) {
     const SDL_Rect r{static_cast<int>(areas[i]), static_cast<int>(areas[i + 1]), static_cast<int>(areas[i + 2]),
                      static_cast<int>(areas[i + 3])};
-    if (Inside(r, monitor)) {
+    if (RectWithin(r, monitor)) {
       *area = r;
       return true;
     }
@@ -101,19 +96,6 @@ void EditNormalHints(SDL_Window* window, Edit edit) {
   edit(hints);
   XSetWMNormalHints(x.display, x.window, hints);
   XFree(hints);
-}
-
-// The window's own area in root coordinates, as the X server has it now.
-bool PlaceNow(const XWindowOf& x, SDL_Rect* place) {
-  XWindowAttributes now{};
-  Window child = 0;
-  if (XGetWindowAttributes(x.display, x.window, &now) == 0 ||
-      XTranslateCoordinates(x.display, x.window, DefaultRootWindow(x.display), 0, 0, &place->x, &place->y, &child) ==
-          0)
-    return false;
-  place->w = now.width;
-  place->h = now.height;
-  return true;
 }
 
 }  // namespace
@@ -206,7 +188,7 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
     return;
   }
   SDL_Rect now{};
-  if (asked_so && PlaceNow(x, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE) return;
+  if (asked_so && XPlaceOnScreen(x.display, x.window, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE) return;
   // A manager sizes the window within its hints, which SDL keeps at the
   // size it knows of.
   if (!sized_so) FixWindowSize(window, true, SDL_Point{place.w, place.h});
@@ -218,7 +200,7 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
 bool StandsAt(SDL_Window* window, int x_place, int y_place) {
   const XWindowOf x = X11WindowOf(window);
   SDL_Rect now{};
-  return x.display != nullptr && PlaceNow(x, &now) && now.x == x_place && now.y == y_place;
+  return x.display != nullptr && XPlaceOnScreen(x.display, x.window, &now) && now.x == x_place && now.y == y_place;
 }
 
 }  // namespace host

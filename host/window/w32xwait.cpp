@@ -4,7 +4,7 @@
 #include "host/window/XWindowOf.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // the output buffer, the queue, a broken connection's mark
+#include <X11/Xlibint.h>  // the output buffer
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -73,14 +73,10 @@ bool PumpDue(SDL_Window* window) {
 
 void PumpSdlEvents(SDL_Window* window) {
   if (Display* display = X11Display(window)) {
-    // Reads whatever came, also when events are queued already (which
-    // XEventsQueued would return without reading).
-    LockDisplay(display);
-    _XEventsQueued(display, QueuedAfterFlush);
-    UnlockDisplay(display);
+    ReadWhatCame(display);
     // Xlib keeps what it had queued before the loss, but no answer comes
     // now: SDL gets none of it, here or in a later wait of its own.
-    if ((display->flags & XlibDisplayIOError) != 0) {
+    if (ConnectionBroken(display)) {
       XEvent dropped;
       while (XQLength(display) > 0) XNextEvent(display, &dropped);
       return;

@@ -65,19 +65,19 @@ ends_with() {
 # long folder that has gone.
 mkdir -p "$WORK/lone"
 cp "$GAME/zembra" "$WORK/lone/"
-write_key "$long/" "$TRUE_BYTES"
-(cd "$WORK" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$WORK/lone/zembra" /s \
-  2>"$WORK/stderr-saver") &
-pid=$!
-fits_screen saver-box "The game's data is in neither $long/ (app_path) nor $WORK/lone/ (beside the program)."
-ends_with 0 saver-box
-emoji=$WORK/$(printf '😀%.0s' $(seq 60))
-write_key "$emoji/" "$TRUE_BYTES"
-(cd "$WORK" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$WORK/lone/zembra" /s \
-  2>"$WORK/stderr-saver-emoji") &
-pid=$!
-fits_screen saver-emoji "The game's data is in neither $emoji/ (app_path) nor $WORK/lone/ (beside the program)."
-ends_with 0 saver-emoji
+# The saver run with app_path naming FOLDER/: its box about the data, kept
+# as TAG, and a clean end once the box is closed.
+saver_without_data() {
+  local tag=$1 folder=$2
+  write_key "$folder/" "$TRUE_BYTES"
+  (cd "$WORK" && exec env -u QUORVEL_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$WORK/lone/zembra" /s \
+    2>"$WORK/stderr-$tag") &
+  pid=$!
+  fits_screen "$tag" "The game's data is in neither $folder/ (app_path) nor $WORK/lone/ (beside the program)."
+  ends_with 0 "$tag"
+}
+saver_without_data saver-box "$long"
+saver_without_data saver-emoji "$WORK/$(printf '😀%.0s' $(seq 60))"
 
 # The game, its profile folder long and read-only: the first player's
 # profile cannot be saved. Root writes anywhere; the game runs without that

@@ -31,25 +31,13 @@ start_desktop_manager "$manager"
 active_window() { xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*' | head -1; }
 same_window() { [ -n "$1" ] && [ -n "$2" ] && [ $(($1)) = $(($2)) ]; }
 game_state() {
-  xprop -id "$wid" _NET_WM_STATE WM_STATE 2>/dev/null | tr -s '\t\n' '  '
+  window_states_now
   echo "(the active window $(active_window), the game $(printf 0x%x "$wid"), the other $(printf 0x%x "$other"))"
 }
-# Waits until the game's state matches every pattern given and the window
-# named ACTIVE (a window id) holds the focus.
-await() {
-  local active=$1 i state
-  shift
-  for i in $(seq 1 600); do
-    state=$(game_state)
-    if same_window "$(active_window)" "$active"; then
-      local pattern matched=1
-      for pattern in "$@"; do grep -q -- "$pattern" <<< "$state" || matched=0; done
-      [ "$matched" = 1 ] && return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+# Waits until the window named ACTIVE (a window id) holds the focus and the
+# game's state matches every pattern given: await ACTIVE PATTERN...
+await() { within 60 active_and_holding "$@"; }
+active_and_holding() { same_window "$(active_window)" "$1" && shift && states_hold "$@"; }
 # Every change of the game window's state, from now on, as xprop sees it.
 spy_states() {
   setsid xprop -spy -id "$wid" _NET_WM_STATE WM_STATE >"$WORK/states.txt" 2>&1 &

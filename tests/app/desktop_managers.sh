@@ -73,14 +73,15 @@ desktop_run() {
 # configuration names the layout: the layout of dummy_monitors.sh, each
 # output with the mode xrandr gave it (at its own refresh rate).
 mutter_monitors() {
-  local rect i=0 w h x y rate
+  local rect i=0 w h x y rate modes
+  modes=$(xrandr --verbose 2>/dev/null)
   {
     echo '<monitors version="2"><configuration>'
     for rect in "${monitors[@]}"; do
       read -r w h x y <<< "${rect//[x+]/ }"
-      rate=$(xrandr --verbose 2>/dev/null | awk -v o="DUMMY$i" '
+      rate=$(awk -v o="DUMMY$i" '
         $1 == o { on = 1; next } /^[^ \t]/ { on = 0 }
-        on && /\*current/ { c = 1 } on && c && /v: .*clock/ { print $NF; exit }' | tr -d 'Hz')
+        on && /\*current/ { c = 1 } on && c && /v: .*clock/ { print $NF; exit }' <<< "$modes" | tr -d 'Hz')
       echo "<logicalmonitor><x>$x</x><y>$y</y><scale>1</scale>$([ "$i" = 0 ] && echo '<primary>yes</primary>')"
       echo "<monitor><monitorspec><connector>DUMMY$i</connector><vendor>unknown</vendor><product>unknown</product>"
       echo "<serial>unknown</serial></monitorspec><mode><width>$w</width><height>$h</height><rate>$rate</rate></mode>"
@@ -162,6 +163,16 @@ EOF
   session_end
 }
 work_area_top() { xprop -root -notype _NET_WORKAREA 2>/dev/null | awk -F', *' '{ print $2 }'; }
+
+# The manager's states of the game window, its _NET_WM_STATE and WM_STATE,
+# on one line.
+window_states_now() { xprop -id "$wid" _NET_WM_STATE WM_STATE 2>/dev/null | tr -s '\t\n' '  '; }
+# Whether they hold every pattern given.
+states_hold() {
+  local state pattern
+  state=$(window_states_now)
+  for pattern in "$@"; do grep -q -- "$pattern" <<< "$state" || return 1; done
+}
 
 # Ends every group started here, the bus last, and waits for them: a
 # group still there after 10 s is killed.

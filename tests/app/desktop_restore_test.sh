@@ -17,16 +17,8 @@ rm -f "$WORK/states"
 source "$(dirname "$0")/desktop_managers.sh"
 start_desktop_manager "$manager"
 
-# The manager's state of the window: its _NET_WM_STATE and WM_STATE.
-states() { xprop -id "$wid" _NET_WM_STATE WM_STATE 2>/dev/null | tr -s '\t\n' '  '; }
-await_state() {
-  local i
-  for i in $(seq 1 300); do
-    states | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The manager's state of the window comes to hold PATTERN.
+await_state() { within 30 states_hold "$1"; }
 
 game_start || session_end
 first_player_ann
@@ -34,21 +26,21 @@ fills_screen menu
 read -r opt_x opt_y <<< "$(menu_button options)"
 hover "$opt_x" "$opt_y"
 in_menu stable lit
-echo "before: $(states)" >> "$WORK/states"
+echo "before: $(window_states_now)" >> "$WORK/states"
 
 case $manager in
   xfwm4) key alt+F9 ;;
   kwin) xdotool windowminimize "$wid" ;;
 esac
-await_state "window state: Iconic" || fail "the game was never minimised: $(states)"
-echo "minimised: $(states)" >> "$WORK/states"
+await_state "window state: Iconic" || fail "the game was never minimised: $(window_states_now)"
+echo "minimised: $(window_states_now)" >> "$WORK/states"
 screen_shot minimised >/dev/null
 
 xdotool windowactivate "$wid" 2>/dev/null
-await_state "window state: Normal" || fail "the game never came back: $(states)"
-await_state "_NET_WM_STATE_FULLSCREEN" || fail "the game came back out of full screen: $(states)"
+await_state "window state: Normal" || fail "the game never came back: $(window_states_now)"
+await_state "_NET_WM_STATE_FULLSCREEN" || fail "the game came back out of full screen: $(window_states_now)"
 fills_screen restored
-echo "restored: $(states)" >> "$WORK/states"
+echo "restored: $(window_states_now)" >> "$WORK/states"
 
 # The button under the resting pointer is lit as it was before, and a
 # click there opens the options.

@@ -90,22 +90,17 @@ EOF
 # and switches none (run as root it would take one over). Then lays the
 # monitors out and checks what SDL sees.
 monitors_display() {
-  local dir="$WORK/xorg" numberfile="$WORK/display" i
+  local dir="$WORK/xorg" numberfile="$WORK/display"
   monitors_layout
   rm -rf "$dir" "$numberfile"
   monitors_config "$dir"
   Xorg -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
     -noreset -nolisten tcp -br -sharevts -novtswitch 3>"$numberfile" >"$dir/stderr" 2>&1 &
   xvfb_pid=$!
-  for i in $(seq 1 600); do
-    if [ -s "$numberfile" ]; then
-      export DISPLAY=":$(head -1 "$numberfile")"
-      xdotool getmouselocation >/dev/null 2>&1 && break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xorg ended at its start (log: $dir/Xorg.log)"; return 1; }
-    sleep 0.05
-  done
-  xdotool getmouselocation >/dev/null 2>&1 || return 1
+  if ! await_display "$xvfb_pid" "$numberfile"; then
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "Xorg ended at its start (log: $dir/Xorg.log)"
+    return 1
+  fi
   monitors_set "$dir" || return 1
   monitors_seen_by_sdl
 }

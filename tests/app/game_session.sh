@@ -87,17 +87,25 @@ shared_log_state() { stat -c '%i %s %.9Y' "$shared_log" 2>/dev/null; }
 # and a program connecting during that reset is turned away.
 # SESSION_MONITORS asks for Xorg's display instead.
 session_display() {
-  local numberfile="$WORK/display" i
+  local numberfile="$WORK/display"
   [ -z "${SESSION_MONITORS:-}" ] || { monitors_display; return; }
   rm -f "$numberfile"
   Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset 3>"$numberfile" 2>"$WORK/xvfb.log" &
   xvfb_pid=$!
-  for i in $(seq 1 300); do
+  await_display "$xvfb_pid" "$numberfile"
+}
+
+# Waits until the X server PID has written its display's number into FILE
+# and takes connections, and names it in DISPLAY; fails when the server
+# ends first or 30 s pass.
+await_display() {
+  local server=$1 numberfile=$2 i
+  for i in $(seq 1 600); do
     if [ -s "$numberfile" ]; then
       export DISPLAY=":$(head -1 "$numberfile")"
       xdotool getmouselocation >/dev/null 2>&1 && return 0
     fi
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    kill -0 "$server" 2>/dev/null || return 1
     sleep 0.05
   done
   return 1
@@ -487,6 +495,18 @@ end_where() {
   for wchan in "${!end_main_blocked[@]}"; do
     echo "$(( end_main_blocked[$wchan] / 1000000 )) $wchan"
   done | sort -rn | awk '$1 > 0 { printf "%s%s %d ms", n++ ? ", " : "", $2, $1 } END { print "" }'
+}
+
+# Polls the command given every 0.1 s until it succeeds or SECONDS have
+# passed: within SECONDS COMMAND... (on a busy machine one try may take
+# most of a second: the limit is time, not tries).
+within() {
+  local until=$(( ${EPOCHREALTIME/./} + $1 * 1000000 ))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits until two captures in a row agree, then keeps it as step-<name>.png.

@@ -40,18 +40,6 @@ layout=$(monitors_as_laid) || { fail "${manager}: $layout"; session_end; }
 fullscreen_box="127 283"
 primary=0 other=1
 
-# Polls the command given every 0.1 s until it succeeds or SECONDS have
-# passed: within SECONDS COMMAND... (a capture of the whole screen takes
-# most of a second on a busy machine: the limit is time, not tries).
-within() {
-  local until=$(( ${EPOCHREALTIME/./} + $1 * 1000000 ))
-  shift
-  until "$@"; do
-    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The fields of a rectangle "WxH+X+Y": rw rh rx ry.
 rect_fields() { read -r rw rh rx ry <<< "${1//[x+]/ }"; }
 

@@ -5,11 +5,10 @@
 // while the server may still be reading it for the last Show.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <poll.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,5 @@
 // GoogleTest before Xlib, whose macros (None...) break its names.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -239,9 +238,14 @@ void CheckAnswers(const std::string& display_name) {
     Window box = 0;
     if (!Within10s([&] { return (box = person.Box("Click")) != 0; })) _exit(30);
     const auto [bx, by] = Person::InButton(person.ButtonAt(box));
-    // Pressed beside the button and let go on it: no answer.
+    // Pressed beside the button and let go on it: no answer. The pointer
+    // then over the button: the box, still up, lights it.
+    const unsigned long unlit = person.PixelAt(box, bx, by);
     person.Mouse(box, ButtonPress, 2, 2);
     person.Mouse(box, ButtonRelease, bx, by);
+    person.Mouse(box, MotionNotify, bx, by);
+    if (!Within10s([&] { return shown.Ended() || person.PixelAt(box, bx, by) != unlit; })) _exit(33);
+    if (shown.Ended()) _exit(34);
     person.Mouse(box, ButtonPress, bx, by);
     person.Mouse(box, ButtonRelease, bx, by);
     if (shown.End(31) != host::xbAnswered) _exit(32);

@@ -70,6 +70,24 @@ inline Window XWindowOfHwnd(HWND hwnd) {
   return host::X11WindowOf(target.sdl).window;
 }
 
+// The 32-bit items of `window`'s property `name` when it holds items of
+// `type` (`type` 0: the property's own atom, as WM_STATE and the motif hints
+// are typed); empty when it holds none.
+inline std::vector<long> Items(Display* other, Window window, const char* name, Atom type, long most) {
+  const Atom property = XInternAtom(other, name, False);
+  Atom got_type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> items;
+  if (XGetWindowProperty(other, window, property, 0, most, False, type != 0 ? type : property, &got_type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32)
+    items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+  if (data != nullptr) XFree(data);
+  return items;
+}
+
 inline SDL_Rect PlaceOnScreen(HWND hwnd) {
   Display* display = SdlDisplay(hwnd);
   Window root = 0, child = 0;
@@ -96,8 +114,9 @@ inline bool SdlSizeIs(HWND hwnd, int w, int h) {
 }
 
 inline bool ComesToStand(HWND hwnd, const SDL_Rect& expected, int limit_ms = 10000) {
-  return PumpUntil([hwnd, expected] { return Placed(hwnd, expected) && SdlSizeIs(hwnd, expected.w, expected.h); },
-                   limit_ms);
+  return PumpUntil(
+      [hwnd, expected] { return Placed(hwnd, expected) && SdlSizeIs(hwnd, expected.w, expected.h); },
+      limit_ms);
 }
 
 // Whether the window is told, within a few seconds, that the pointer
@@ -155,17 +174,8 @@ inline void StartQwm(const std::string& display_name, const std::vector<std::str
   }
   Display* probe = XOpenDisplay(display_name.c_str());
   if (pid < 0 || probe == nullptr) _exit(24);
-  const Atom check = XInternAtom(probe, "_NET_SUPPORTING_WM_CHECK", False);
   for (int i = 0; i < 1000; ++i) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool named = XGetWindowProperty(probe, DefaultRootWindow(probe), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       count == 1;
-    if (data != nullptr) XFree(data);
-    if (named) {
+    if (Items(probe, DefaultRootWindow(probe), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1) {
       XCloseDisplay(probe);
       return;
     }
@@ -204,76 +214,36 @@ inline Setting WindowUnder(const std::string& display_name, Manager manager, WND
   wc.lpfnWndProc = proc;
   wc.lpszClassName = "Full screen";
   if (RegisterClassExA(&wc) == 0) _exit(21);
-  HWND hwnd = CreateWindowExA(0, "Full screen", "F", style, kWindowX, kWindowY, kWindowW, kWindowH, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "Full screen", "F", style, kWindowX, kWindowY, kWindowW, kWindowH, nullptr,
+                              nullptr, nullptr, nullptr);
   if (hwnd == nullptr) _exit(22);
   return Setting{other, hwnd};
 }
 
 // Whether the window system is asked to give the window no frame.
 inline bool AskedFrameless(Display* other, HWND hwnd) {
-  const Atom motif = XInternAtom(other, "_MOTIF_WM_HINTS", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool frameless = false;
-  if (XGetWindowProperty(other, XWindowOfHwnd(hwnd), motif, 0, 5, False, motif, &type, &format, &count, &after,
-                         &data) == Success &&
-      count >= 3 && data != nullptr) {
-    const long* hints = reinterpret_cast<const long*>(data);
-    frameless = (hints[0] & 2) != 0 && hints[2] == 0;
-  }
-  if (data != nullptr) XFree(data);
-  return frameless;
+  const std::vector<long> hints = Items(other, XWindowOfHwnd(hwnd), "_MOTIF_WM_HINTS", 0, 5);
+  return hints.size() >= 3 && (hints[0] & 2) != 0 && hints[2] == 0;
 }
 
 // Whether the manager lists full screen in the window's state.
 inline bool ListedFullScreen(Display* other, HWND hwnd) {
-  const Atom state = XInternAtom(other, "_NET_WM_STATE", False);
   const Atom full = XInternAtom(other, "_NET_WM_STATE_FULLSCREEN", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool listed = false;
-  if (XGetWindowProperty(other, XWindowOfHwnd(hwnd), state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr)
-    for (unsigned long i = 0; i < count; ++i) listed = listed || reinterpret_cast<Atom*>(data)[i] == full;
-  if (data != nullptr) XFree(data);
-  return listed;
+  for (long atom : Items(other, XWindowOfHwnd(hwnd), "_NET_WM_STATE", XA_ATOM, 64))
+    if (static_cast<Atom>(atom) == full) return true;
+  return false;
 }
 
 // Whether the manager keeps the window minimised (WM_STATE Iconic).
 inline bool Iconicity(Display* other, HWND hwnd) {
-  const Atom wm_state = XInternAtom(other, "WM_STATE", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  if (XGetWindowProperty(other, XWindowOfHwnd(hwnd), wm_state, 0, 2, False, wm_state, &type, &format, &count,
-                         &after, &data) == Success &&
-      count >= 1 && data != nullptr)
-    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-  if (data != nullptr) XFree(data);
-  return iconic;
+  const std::vector<long> state = Items(other, XWindowOfHwnd(hwnd), "WM_STATE", 0, 2);
+  return !state.empty() && state[0] == IconicState;
 }
 
 // The top of the frame the manager publishes for the window (0: none).
 inline long FrameTop(Display* other, HWND hwnd) {
-  const Atom extents = XInternAtom(other, "_NET_FRAME_EXTENTS", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long top = 0;
-  if (XGetWindowProperty(other, XWindowOfHwnd(hwnd), extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      count == 4 && data != nullptr)
-    top = reinterpret_cast<const long*>(data)[2];
-  if (data != nullptr) XFree(data);
-  return top;
+  const std::vector<long> extents = Items(other, XWindowOfHwnd(hwnd), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  return extents.size() == 4 ? extents[2] : 0;
 }
 
 }  // namespace x11_window_setting

@@ -191,7 +191,7 @@ bool KeepsCompositing(Display* other, unsigned long cover) {
   return keeps;
 }
 
-bool WindowGone(Display* other, unsigned long window) {
+bool WindowGoneNow(Display* other, unsigned long window) {
   XSync(other, False);
   const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XWindowAttributes a{};
@@ -199,6 +199,13 @@ bool WindowGone(Display* other, unsigned long window) {
   XSync(other, False);
   XSetErrorHandler(previous);
   return gone;
+}
+
+// Whether `window` goes within a few seconds: the program's connection
+// only flushes its destroy, and the server may answer this connection
+// before it reads it.
+bool WindowGone(Display* other, unsigned long window) {
+  return Comes([other, window] { return WindowGoneNow(other, window); });
 }
 
 bool Got(const std::string& input) {
@@ -211,39 +218,26 @@ bool Got(const std::string& input) {
 // button's or a key's press there.
 void PressOver(Display* other, unsigned long cover, int type, unsigned int detail, int x_root, int y_root) {
   XEvent event{};
-  event.type = type;
+  // A press of a button and of a key have the same fields but the last.
+  const auto fill = [&](auto& press) {
+    press.type = type;
+    press.send_event = True;
+    press.display = other;
+    press.window = cover;
+    press.root = DefaultRootWindow(other);
+    press.time = CurrentTime;
+    press.x = x_root - kRight.x;
+    press.y = y_root - kRight.y;
+    press.x_root = x_root;
+    press.y_root = y_root;
+    press.same_screen = True;
+  };
   if (type == ButtonPress) {
-    event.xbutton = XButtonEvent{ButtonPress,
-                                 0,
-                                 True,
-                                 other,
-                                 cover,
-                                 DefaultRootWindow(other),
-                                 0,
-                                 CurrentTime,
-                                 x_root - kRight.x,
-                                 y_root - kRight.y,
-                                 x_root,
-                                 y_root,
-                                 0,
-                                 detail,
-                                 True};
+    fill(event.xbutton);
+    event.xbutton.button = detail;
   } else {
-    event.xkey = XKeyEvent{KeyPress,
-                           0,
-                           True,
-                           other,
-                           cover,
-                           DefaultRootWindow(other),
-                           0,
-                           CurrentTime,
-                           x_root - kRight.x,
-                           y_root - kRight.y,
-                           x_root,
-                           y_root,
-                           0,
-                           detail,
-                           True};
+    fill(event.xkey);
+    event.xkey.keycode = detail;
   }
   XSendEvent(other, cover, False, type == ButtonPress ? ButtonPressMask : KeyPressMask, &event);
   XSync(other, False);

@@ -45,23 +45,34 @@ bool ComesToShow(Display* display, HWND hwnd, uint32_t colour) {
   return false;
 }
 
-enum class Lost { kUncovered, kSized, kMapped };
-
-void CheckPictureShownAgain(const std::string& display_name, Lost lost) {
-  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+// Shows the window painted kPictureColour and waits for the server to
+// have it so; returns the window's X id. Exits 1 or 2 when it does not.
+Window ShowPainted(Display* other, HWND hwnd) {
   ShowWindow(hwnd, SW_SHOW);
   host::DrawTarget target;
   if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
   for (int y = 0; y < target.picture->Height(); ++y)
     for (int x = 0; x < target.picture->Width(); ++x) target.picture->Row(y)[x] = kPictureColour;
-  host::RefreshSurface(hwnd);
+  host::RefreshSurface(hwnd);  // as after a change of size
   if (!ComesToShow(other, hwnd, kPictureColour)) _exit(2);
-  // Blackened, with nothing said to the program.
-  const Window window = host::X11WindowOf(target.sdl).window;
+  return host::X11WindowOf(target.sdl).window;
+}
+
+// Another client blackens the window with nothing said to the program.
+// Exits 3 when the window does not show black.
+void Blacken(Display* other, HWND hwnd, Window window) {
   XSetForeground(other, DefaultGC(other, DefaultScreen(other)), 0);
   XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kScreenW, kScreenH);
   XSync(other, False);
   if (WindowPixel(other, hwnd, kWindowW / 2, kWindowH / 2) != 0) _exit(3);
+}
+
+enum class Lost { kUncovered, kSized, kMapped };
+
+void CheckPictureShownAgain(const std::string& display_name, Lost lost) {
+  const auto [other, hwnd] = WindowUnder(display_name, Manager::kNone, DefWindowProcA);
+  const Window window = ShowPainted(other, hwnd);
+  Blacken(other, hwnd, window);
   switch (lost) {
     case Lost::kUncovered:
       XClearArea(other, window, 0, 0, 0, 0, True);
@@ -100,18 +111,7 @@ void CheckShownAgainUnderMutter(const std::string& display_name) {
   XChangeProperty(other, check, XInternAtom(other, "_NET_WM_NAME", False), XInternAtom(other, "UTF8_STRING", False),
                   8, PropModeReplace, reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1);
   XSync(other, False);
-  ShowWindow(hwnd, SW_SHOW);
-  host::DrawTarget target;
-  if (!host::GetDrawTarget(hwnd, &target)) _exit(1);
-  for (int y = 0; y < target.picture->Height(); ++y)
-    for (int x = 0; x < target.picture->Width(); ++x) target.picture->Row(y)[x] = kPictureColour;
-  host::RefreshSurface(hwnd);  // as after a change of size
-  if (!ComesToShow(other, hwnd, kPictureColour)) _exit(2);
-  const Window window = host::X11WindowOf(target.sdl).window;
-  XSetForeground(other, DefaultGC(other, DefaultScreen(other)), 0);
-  XFillRectangle(other, window, DefaultGC(other, DefaultScreen(other)), 0, 0, kWindowW, kWindowH);
-  XSync(other, False);
-  if (WindowPixel(other, hwnd, kWindowW / 2, kWindowH / 2) != 0) _exit(3);
+  Blacken(other, hwnd, ShowPainted(other, hwnd));
   if (!ComesToShow(other, hwnd, kPictureColour)) _exit(4);
   _exit(0);
 }
