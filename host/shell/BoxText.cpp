@@ -68,7 +68,8 @@ size_t BoxText::ClusterWidth(const std::string& cluster) {
 }
 
 int BoxText::Width(const std::string& line) {
-  return static_cast<int>(TextWidth(line, [this](const std::string& cluster) { return ClusterWidth(cluster); }));
+  return static_cast<int>(
+      TextWidth(line, [this](const std::string& cluster) { return ClusterWidth(cluster); }));
 }
 
 void BoxText::Draw(BoxPixels& pixels, int x, int baseline, const std::string& line, uint32_t colour) {

@@ -188,7 +188,8 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
     return;
   }
   SDL_Rect now{};
-  if (asked_so && XPlaceOnScreen(x.display, x.window, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE) return;
+  if (asked_so && XPlaceOnScreen(x.display, x.window, &now) && SDL_RectEquals(&now, &place) == SDL_TRUE)
+    return;
   // A manager sizes the window within its hints, which SDL keeps at the
   // size it knows of.
   if (!sized_so) FixWindowSize(window, true, SDL_Point{place.w, place.h});
@@ -200,7 +201,8 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, SDL_Rect* asked) {
 bool StandsAt(SDL_Window* window, int x_place, int y_place) {
   const XWindowOf x = X11WindowOf(window);
   SDL_Rect now{};
-  return x.display != nullptr && XPlaceOnScreen(x.display, x.window, &now) && now.x == x_place && now.y == y_place;
+  return x.display != nullptr && XPlaceOnScreen(x.display, x.window, &now) && now.x == x_place &&
+         now.y == y_place;
 }
 
 }  // namespace host
